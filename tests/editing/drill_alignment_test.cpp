@@ -1,0 +1,115 @@
+// The automatic alignment of drill holes to round pads.
+#include "editing/drill_alignment.h"
+
+#include "document/board_records.h"
+#include "document/program_objects.h"
+#include "document/velm_doc.h"
+#include "import/work_order_dlg.h"
+#include "support/scripted_host.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class DrillAlignment : public testing::Test {
+protected:
+    void SetUp() override { doc = std::make_unique<CVelmDoc>(); }
+
+    void Pad(float x, float y, int type = 0)
+    {
+        auto f = std::make_unique<CFlashRecord>();
+        f->x = x;
+        f->y = y;
+        f->radius = 20;
+        f->type = static_cast<std::uint8_t>(type);
+        doc->m_FlashList.push_back(std::move(f));
+    }
+
+    void Hole(double x, double y)
+    {
+        if (g_HoleList.empty())
+            g_HoleList.push_back(std::make_unique<CDrillTool>());
+        g_HoleList.back()->holes.push_back(std::make_unique<CDPoint>(x, y));
+    }
+
+    CDPoint HoleAt(std::size_t i) const { return *g_HoleList.back()->holes[i]; }
+
+    std::unique_ptr<CVelmDoc> doc;
+};
+
+}  // namespace
+
+TEST_F(DrillAlignment, FindsTheShiftThatPutsTheHolesOnThePads)
+{
+    // A 5 x 5 grid of pads, 100 mil apart; the holes sit 1234.5, -678 away,
+    // one hole has no pad, and an end pad of a stroke never counts.
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            Pad(100.0f * i, 100.0f * j);
+    Pad(9000, 9000, 3);
+    Hole(9000 - 1234.5, 9000 + 678);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            Hole(100.0 * i - 1234.5, 100.0 * j + 678);
+    int redraws = 0;
+    doc->m_ViewHooks.updateAllViews = [&] { ++redraws; };
+
+    EXPECT_EQ(AutoAlignDrills(*doc), 1);
+    EXPECT_NEAR(HoleAt(1).x, 0.0, 1e-9);
+    EXPECT_NEAR(HoleAt(1).y, 0.0, 1e-9);
+    EXPECT_NEAR(HoleAt(25).x, 400.0, 1e-9);
+    EXPECT_EQ(g_DrillDataSet, 1);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_GT(TestHost().Pumps(), 0);
+}
+
+TEST_F(DrillAlignment, NoMajorityLeavesTheHolesAndSaysSo)
+{
+    struct Case {
+        const char* what;
+        int pads;       // pads on a 100-mil row
+        int holes;      // holes on the same row, shifted
+        int offPattern; // holes far from any pattern
+    } cases[] = {
+        {"no pads", 0, 10, 0},
+        {"no holes", 10, 0, 0},
+        {"too few holes match", 4, 4, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->m_FlashList.clear();
+        g_HoleList.clear();
+        g_StatusText.clear();
+        for (int i = 0; i < c.pads; ++i)
+            Pad(100.0f * i, 0);
+        for (int i = 0; i < c.holes; ++i)
+            Hole(100.0 * i + 55, 33);
+        for (int i = 0; i < c.offPattern; ++i)
+            Hole(5000.0 + 37 * i * i, 7000.0 - 91 * i);
+        std::vector<CDPoint> before;
+        for (const auto& t : g_HoleList)
+            for (const auto& h : t->holes)
+                before.push_back(*h);
+
+        EXPECT_EQ(AutoAlignDrills(*doc), 0);
+        std::size_t k = 0;
+        for (const auto& t : g_HoleList)
+            for (const auto& h : t->holes)
+                EXPECT_EQ(*h, before[k++]);
+        EXPECT_EQ(g_StatusText, "無法自動對齊鑽孔點位置 !");
+    }
+}
+
+TEST_F(DrillAlignment, StopsSearchingWhenCancelled)
+{
+    for (int i = 0; i < 30; ++i)
+        Pad(100.0f * i, 0);
+    for (int i = 0; i < 30; ++i)
+        Hole(5000.0 + 37 * i * i, 7000.0 - 91 * i);
+    TestHost().OnPump([](int) { g_AlignEnable = 0; });
+    EXPECT_EQ(AutoAlignDrills(*doc), 0);
+    // One anchor's search ran to its end; no second anchor was tried.
+    EXPECT_LE(TestHost().Pumps(), 30 * 30);
+}
