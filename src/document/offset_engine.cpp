@@ -5,6 +5,10 @@
 #include "offset/grouping.h"
 #include "offset/source_elements.h"
 #include "offset/trimming.h"
+#include "planning/scan_raster.h"
+#include "ui/message_dlg.h"
+
+#include <unordered_set>
 #include "settings/work_order_dlg.h"
 
 void CVelmDoc::BuildSourceElements()
@@ -21,3 +25,53 @@ void CVelmDoc::BuildGroups(CRefList<CIsoElement>& sources, CRefList<CIsoGroup>& 
 void CVelmDoc::ComposeArcs(CRefList<CIsoElement>& pieces) { ::ComposeArcs(m_IsoElements, pieces); }
 
 void CVelmDoc::TrimGroup(CRefList<CIsoElement>& pieces) { ::TrimGroup(m_IsoElements, pieces); }
+
+// Source elements buried in copper: each line (with its round ends) and
+// each round pad is cut from a fresh raster in the element's own name; an
+// element that ends no free stretch of any scan line lies under other
+// copper and is marked as inside a large copper area. Nothing calls it yet;
+// the removal passes read the mark it leaves.
+void CVelmDoc::ComputeLargeCopperArea()
+{
+    CMessageDlg notice;
+    notice.ShowF("計算大面銅箔");
+    m_RowList.clear();
+    m_ColumnList.clear();
+    if (!InitCells())
+        return;
+    ForgetScanLineCopies();
+    auto cutDisc = [this](CIsoElement* e, const CDPoint& at, float radius) {
+        CFlashRecord pad;
+        pad.x = float(at.x);
+        pad.y = float(at.y);
+        pad.radius = radius;
+        CutFlashRows(*this, pad, e);
+        CutFlashColumns(*this, pad, e);
+    };
+    for (CIsoElement* e : m_IsoSources) {
+        if (e->Kind == ISO_LINE) {
+            CTrackRecord track;
+            track.x1 = float(e->Pt0.x);
+            track.y1 = float(e->Pt0.y);
+            track.x2 = float(e->Pt1.x);
+            track.y2 = float(e->Pt1.y);
+            track.width = float(e->Radius);
+            CutTrackRows(*this, track, e);
+            CutTrackColumns(*this, track, e);
+            cutDisc(e, e->Pt0, float(e->Radius / 2.0));
+            cutDisc(e, e->Pt1, float(e->Radius / 2.0));
+        } else if (e->Kind == ISO_CIRCLE) {
+            cutDisc(e, e->Pt0, e->Radius == 0.0 ? 2.0f : float(e->Radius));
+        }
+    }
+    std::unordered_set<const void*> touched;
+    for (auto* lines : {&m_RowList, &m_ColumnList})
+        for (const auto& line : *lines)
+            for (const auto& in : line->intervals) {
+                touched.insert(in->startSource);
+                touched.insert(in->endSource);
+            }
+    for (CIsoElement* e : m_IsoSources)
+        if (e->Kind == ISO_LINE || e->Kind == ISO_CIRCLE)
+            e->AreaMark = touched.count(e) ? 0 : 1;
+}
