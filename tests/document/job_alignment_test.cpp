@@ -1,0 +1,385 @@
+// Jobs loaded as a new user loads them: a fresh settings file and system
+// folder, File/New with automatic file handling (the default) and again with
+// it off. In both the holes must lie on the pads of every copper side and the
+// outline must stand where it stands against the copper; only a drill file
+// that nothing can match may say so, once. The made-up jobs always run, the
+// jobs of the shared corpus when it is there.
+#include "document/velm_doc.h"
+#include "platform/paths.h"
+#include "platform/program_objects.h"
+#include "platform/resources.h"
+#include "records/board_records.h"
+#include "records/track_geometry.h"
+#include "resource_ids.h"
+#include "settings/default_files.h"
+#include "settings/system_settings_dlg.h"
+#include "settings/work_order_dlg.h"
+#include "support/scripted_host.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// FILETYPE blocks of the settings file a new system folder starts with.
+constexpr int kAnyDialect = -1;
+constexpr int kOrcad = 4;
+constexpr int kWorkbench = 6;
+
+struct Job {
+    const char* name = "";
+    std::string component, solder, componentApertures, drill, route;
+    int dialect = kAnyDialect;
+    const char* dialectName = "";
+    // The drill file is in another frame than the copper: only the search
+    // of the automatic alignment can put its holes on the pads.
+    bool otherFrame = false;
+    // Neither the copper's shift nor the search puts the holes on the pads
+    // (of a side that lacks most pads, or of a pattern no pad has): the load
+    // says so once.
+    bool saysNotAligned = false;
+};
+
+// What one load left.
+struct Loaded {
+    std::size_t holes = 0;
+    int onComponent = -1, onSolder = -1;   // -1: the job has no such side
+    bool outline = false;
+    CDPoint outlineFromCopper;             // the outline's low corner less the copper's
+    std::vector<std::string> said;
+};
+
+// The low corner of copper records, by a measure that moves with them.
+void Widen(CDPoint& low, const CSideRecords& side)
+{
+    for (const auto& f : side.flashes) {
+        low.x = std::min(low.x, double(f->x) - f->radius);
+        low.y = std::min(low.y, double(f->y) - f->radius);
+    }
+    for (const auto& t : side.tracks)
+        if (t->type < 3) {
+            low.x = std::min({low.x, double(t->x1), double(t->x2)});
+            low.y = std::min({low.y, double(t->y1), double(t->y2)});
+        }
+}
+
+// The holes whose centre lies inside a pad of `side` or one of its pads'
+// strokes.
+int HolesOnPads(const CSideRecords& side)
+{
+    int on = 0;
+    for (const auto& tool : g_HoleList)
+        for (const auto& hole : tool->holes) {
+            bool inside = false;
+            for (const auto& f : side.flashes)
+                inside = inside || (f->type != 3 &&
+                                    std::hypot(f->x - hole->x, f->y - hole->y) <= f->radius);
+            for (const CTrackRecord* t : side.references)
+                inside = inside || PointInTrack(*t, *hole);
+            on += inside ? 1 : 0;
+        }
+    return on;
+}
+
+// The job through File/New with a settings file and system folder never
+// used before.
+Loaded LoadFresh(const Job& job, int fileAuto, const std::string& folder)
+{
+    Loaded result;
+    std::filesystem::create_directories(folder);
+    ::setenv("ORDUNE_SETTINGS_FILE", JoinPath(folder, "settings.reg").c_str(), 1);
+    ResetProgramObjects();
+    EXPECT_TRUE(SeedSystemDir(folder));
+    g_SystemDir = folder;
+    auto doc = std::make_unique<CVelmDoc>();
+    EXPECT_EQ(doc->LoadSettings(), 1);
+    g_FileAuto = fileAuto;
+    if (job.dialect != kAnyDialect) {
+        g_ApertureFormat = job.dialect;
+        g_CadDialect = job.dialectName;
+    }
+    g_ComponentGerberFile = job.component;
+    g_SolderGerberFile = job.solder;
+    g_ComponentApertureFile = job.componentApertures;
+    g_DrillFile = job.drill;
+    g_RouteFile = job.route;
+    const std::size_t before = TestHost().Boxes().size();
+    EXPECT_TRUE(doc->LoadWorkOrder());
+    for (std::size_t i = before; i < TestHost().Boxes().size(); ++i)
+        result.said.push_back(TestHost().Boxes()[i].text);
+
+    for (const auto& tool : g_HoleList)
+        result.holes += tool->holes.size();
+    CDPoint copper(std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    for (int side : {0, 1}) {
+        if (!(side == 0 ? g_HasComponentSide : g_HasSolderSide))
+            continue;
+        CSideRecords records;
+        EXPECT_EQ(CVelmDoc::ReadTempFile(side == 0 ? "top.tmp" : "bot.tmp", records), 1);
+        (side == 0 ? result.onComponent : result.onSolder) = HolesOnPads(records);
+        Widen(copper, records);
+    }
+    if (const CNamedLayer* route = doc->FindNamedLayer("route"); route && !route->tracks.empty()) {
+        CSideRecords outline;
+        for (const auto& t : route->tracks)
+            outline.tracks.push_back(std::make_unique<CTrackRecord>(*t));
+        CDPoint low(std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+        Widen(low, outline);
+        result.outline = true;
+        result.outlineFromCopper = low - copper;
+    }
+    return result;
+}
+
+// ---- made-up jobs: inch Gerber of format 2.3 (digits are mil), an inch
+// drill file with decimal points ----
+
+std::string Write(const std::string& name, const std::string& text)
+{
+    const std::string path = JoinPath(TestDir(), name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+struct Point {
+    int x, y;
+};
+
+// A side of 60 mil round pads at `pads` and strokes `tracks` (pairs of ends).
+std::string Side(const std::string& name, const std::vector<Point>& pads,
+                 const std::vector<std::pair<Point, Point>>& tracks = {})
+{
+    std::ostringstream body;
+    body << "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.060*%\n%ADD11C,0.010*%\nD10*\n";
+    for (const Point& p : pads)
+        body << "X" << p.x << "Y" << p.y << "D03*\n";
+    body << "D11*\n";
+    for (const auto& [a, b] : tracks)
+        body << "X" << a.x << "Y" << a.y << "D02*\nX" << b.x << "Y" << b.y << "D01*\n";
+    body << "M02*\n";
+    return Write(name, body.str());
+}
+
+std::string Drill(const std::string& name, const std::vector<Point>& holes, Point offset)
+{
+    std::ostringstream text;
+    text << "M48\nINCH\nT1C0.035\n%\nG90\nG05\nT1\n" << std::fixed << std::setprecision(3);
+    for (const Point& h : holes)
+        text << "X" << (h.x + offset.x) / 1000.0 << "Y" << (h.y + offset.y) / 1000.0 << "\n";
+    text << "M30\n";
+    return Write(name, text.str());
+}
+
+std::string Outline(const std::string& name, Point low, Point high)
+{
+    std::ostringstream body;
+    body << "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\n"
+         << "X" << low.x << "Y" << low.y << "D02*\n"
+         << "X" << high.x << "Y" << low.y << "D01*\n"
+         << "X" << high.x << "Y" << high.y << "D01*\n"
+         << "X" << low.x << "Y" << high.y << "D01*\n"
+         << "X" << low.x << "Y" << low.y << "D01*\nM02*\n";
+    return Write(name, body.str());
+}
+
+// Through-hole pads of a made-up board, on both sides, in a pattern of no
+// symmetry (a grid would match itself shifted).
+std::vector<Point> ThroughHoles()
+{
+    std::vector<Point> pads;
+    for (int i = 0; i < 12; ++i)
+        pads.push_back({3000 + 100 * i, 2000 + (i * i * 37) % 500});
+    for (int i = 0; i < 6; ++i)
+        pads.push_back({3300 + 250 * i, 3100 - 90 * i});
+    return pads;
+}
+
+Job MakeJob(const char* name, std::string component, std::string solder, std::string drill,
+            std::string route)
+{
+    Job job;
+    job.name = name;
+    job.component = std::move(component);
+    job.solder = std::move(solder);
+    job.drill = std::move(drill);
+    job.route = std::move(route);
+    return job;
+}
+
+std::vector<Job> MadeUpJobs()
+{
+    const std::vector<Point> pads = ThroughHoles();
+    // The component side's copper reaches past the board edge to the lower
+    // left (a logo) and has a lone round pad beyond the solder side's top
+    // right corner; the route is the board edge, inside that copper.
+    std::vector<Point> component = pads;
+    component.push_back({4700, 3600});
+    const std::vector<std::pair<Point, Point>> logo = {{{2000, 1200}, {2600, 1200}},
+                                                        {{2000, 1200}, {2000, 1700}}};
+    std::vector<Job> jobs;
+    jobs.push_back(MakeJob("made up: copper past the outline", Side("past-top.gbr", component, logo),
+                           Side("past-bot.gbr", pads, {{{3000, 2000}, {3500, 2100}}}),
+                           Drill("past.drl", pads, {0, 0}),
+                           Outline("past-edge.gbr", {2800, 1800}, {4600, 3500})));
+    jobs.push_back(MakeJob("made up: drill file in another frame", Side("frame-top.gbr", pads),
+                           Side("frame-bot.gbr", pads), Drill("frame.drl", pads, {-2750, 1234}),
+                           Outline("frame-edge.gbr", {2900, 1900}, {4700, 3300})));
+    jobs.back().otherFrame = true;
+    // Holes of a pattern the pads do not have, nowhere near them.
+    std::vector<Point> stray;
+    for (int i = 0; i < 10; ++i)
+        stray.push_back({5200 + 170 * i, 900 + (i * 53) % 310});
+    jobs.push_back(MakeJob("made up: holes that match nothing", Side("stray-top.gbr", pads),
+                           Side("stray-bot.gbr", pads), Drill("stray.drl", stray, {0, 0}), ""));
+    jobs.back().saysNotAligned = true;
+    return jobs;
+}
+
+std::vector<Job> CorpusJobs()
+{
+    auto c = [](const std::string& relative) { return CorpusPath(relative); };
+    const std::string d1 = "boards/D1MiniGSR/D1MiniGSR-";
+    const std::string ex = "boards/example_board_new_default/example_board-";
+    const std::string mv = "boards/multivibrator/multivibrator";
+    const std::string pc = "boards/project-controller/project-controller";
+    const std::string hb = "gerbv-examples/hellboard/hellboard.";
+    const std::string oc = "gerbv-examples/orcad/";
+    std::vector<Job> jobs = {
+        MakeJob("D1MiniGSR", c(d1 + "F_Cu.gbr"), c(d1 + "B_Cu.gbr"), c(d1 + "PTH.drl"),
+                c(d1 + "Edge_Cuts.gbr")),
+        MakeJob("example_board_new_default", c(ex + "F.Cu.gbr"), c(ex + "B.Cu.gbr"),
+                c(ex + "PTH.drl"), c(ex + "Edge.Cuts.gbr")),
+        MakeJob("multivibrator", "", c(mv + "-B.Cu.gbr"), c(mv + ".drl"), c(mv + "-Edge.Cuts.gbr")),
+        MakeJob("project-controller", "", c(pc + "-B_Cu.gbr"), c(pc + ".drl"),
+                c(pc + "-Edge_Cuts.gbr")),
+        MakeJob("hellboard", c(hb + "front.gbr"), c(hb + "back.gbr"), c(hb + "plated-drill.cnc"), ""),
+        MakeJob("orcad", c(oc + "rs232_cm.top"), c(oc + "rs232_cm.bot"), c(oc + "thruhole.tap"), ""),
+        MakeJob("ekf", c("gerbv-examples/ekf/l1.off"), "", "", ""),
+    };
+    // Most pads of this board are not on the side the corpus has.
+    jobs[3].saysNotAligned = true;
+    // The aperture dialect an operator picks for these in the work order.
+    jobs[5].dialect = kOrcad;
+    jobs[5].dialectName = "ORCAD";
+    jobs[6].componentApertures = c("gerbv-examples/ekf/ekf.gap");
+    jobs[6].dialect = kWorkbench;
+    jobs[6].dialectName = "WORKBENCH";
+    return jobs;
+}
+
+std::string Count(int on, std::size_t holes)
+{
+    return on < 0 ? "-" : std::to_string(on) + "/" + std::to_string(holes);
+}
+
+std::string Said(const std::vector<std::string>& said)
+{
+    if (said.empty())
+        return "nothing";
+    std::string text;
+    for (const std::string& s : said)
+        text += (text.empty() ? "" : " | ") + s.substr(0, s.find('\n'));
+    return std::to_string(said.size()) + ": " + text;
+}
+
+// Loads `job` both ways, checks what the loads left and adds its row to
+// `table`.
+void CheckJob(const Job& job, int& load, std::string& table)
+{
+    SCOPED_TRACE(job.name);
+    const Loaded automatic = LoadFresh(job, 1, JoinPath(TestDir(), "load" + std::to_string(++load)));
+    const Loaded plain = LoadFresh(job, 0, JoinPath(TestDir(), "load" + std::to_string(++load)));
+
+    ASSERT_EQ(automatic.holes, plain.holes);
+    const int all = int(automatic.holes);
+    for (auto [onAutomatic, onPlain] : {std::pair{automatic.onComponent, plain.onComponent},
+                                        std::pair{automatic.onSolder, plain.onSolder}}) {
+        if (job.otherFrame) {
+            EXPECT_EQ(onAutomatic, all);
+            EXPECT_EQ(onPlain, 0);
+        } else {
+            // The holes stand against the copper as the files have them.
+            EXPECT_EQ(onAutomatic, onPlain);
+        }
+    }
+    ASSERT_EQ(automatic.outline, plain.outline);
+    if (automatic.outline) {
+        EXPECT_NEAR(automatic.outlineFromCopper.x, plain.outlineFromCopper.x, 1.0);
+        EXPECT_NEAR(automatic.outlineFromCopper.y, plain.outlineFromCopper.y, 1.0);
+    }
+    EXPECT_TRUE(plain.said.empty()) << Said(plain.said);
+    if (job.saysNotAligned) {
+        // Once, with what was tried: the holes on pads with the copper's
+        // shift, and no shift found.
+        const int onPads = automatic.onComponent < 0   ? automatic.onSolder
+                           : automatic.onSolder < 0    ? automatic.onComponent
+                                                       : std::min(automatic.onComponent,
+                                                                  automatic.onSolder);
+        char expected[512];
+        std::snprintf(expected, sizeof expected, LoadResString(IDS_DRILLS_NOT_ALIGNED).c_str(),
+                      onPads, all);
+        ASSERT_EQ(automatic.said.size(), 1u) << Said(automatic.said);
+        EXPECT_EQ(automatic.said[0], expected);
+    } else {
+        EXPECT_TRUE(automatic.said.empty()) << Said(automatic.said);
+    }
+
+    auto outline = [](const Loaded& l) {
+        char text[64];
+        if (!l.outline)
+            return std::string("none");
+        std::snprintf(text, sizeof text, "(%.1f, %.1f)", l.outlineFromCopper.x, l.outlineFromCopper.y);
+        return std::string(text);
+    };
+    char row[1024];
+    std::snprintf(row, sizeof row, "%s | %zu | %s, %s | %s, %s | %s | %s | %s | %s\n", job.name,
+                  automatic.holes, Count(automatic.onComponent, automatic.holes).c_str(),
+                  Count(automatic.onSolder, automatic.holes).c_str(),
+                  Count(plain.onComponent, plain.holes).c_str(),
+                  Count(plain.onSolder, plain.holes).c_str(), outline(automatic).c_str(),
+                  outline(plain).c_str(), Said(automatic.said).c_str(), Said(plain.said).c_str());
+    table += row;
+}
+
+void PrintTable(const std::string& rows)
+{
+    std::printf("\njob | holes | on pads, automatic (component, solder) | on pads, plain | outline - "
+                "copper, automatic | outline - copper, plain | said, automatic | said, plain\n%s",
+                rows.c_str());
+}
+
+}  // namespace
+
+TEST(JobAlignment, MadeUpJobsOfCopperPastTheOutlineAndDrillsInAnotherFrame)
+{
+    std::string rows;
+    int load = 0;
+    for (const Job& job : MadeUpJobs())
+        CheckJob(job, load, rows);
+    PrintTable(rows);
+}
+
+TEST(JobAlignment, EveryCorpusJobKeepsItsHolesOnThePadsAndItsOutline)
+{
+    if (CorpusPath("boards").empty())
+        GTEST_SKIP() << "no corpus";
+    std::string rows;
+    int load = 0;
+    for (const Job& job : CorpusJobs())
+        CheckJob(job, load, rows);
+    PrintTable(rows);
+}
