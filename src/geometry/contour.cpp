@@ -1,6 +1,7 @@
 // Contours: corners, the even-odd inside test and the fill strokes.
 #include "geometry/contour.h"
 
+#include "geometry/area_set.h"
 #include "geometry/plane_geometry.h"
 
 #include <algorithm>
@@ -22,44 +23,15 @@ CContourStroke Stroke(float x1, float y1, float x2, float y2, float width, int g
     return CContourStroke{x1, y1, x2, y2, width, groupNo};
 }
 
+// The width of every outline and fill stroke, mil, and of the outline of an
+// area too thin for them.
+constexpr double kStrokeWidth = 3.0;
+constexpr double kThinStrokeWidth = 1.0;
+
 // Crossings between two calls of the progress callback.
 constexpr std::size_t kProgressWork = std::size_t(1) << 21;
 
 }  // namespace
-
-// Orders a column's crossings from the bottom up. Only y and the slope's
-// square make a stroke, so crossings at the same height with the same
-// square are interchangeable and any sort gives the same strokes. Where
-// crossings at one height differ in slope (or a height is not a number) the
-// pairing depends on the order the first form of the fill left them in:
-// then that order is rebuilt from the corner order by its own exchange sort,
-// so the strokes stay what they were.
-void CContour::SortCrossings(std::vector<Crossing>& crossings)
-{
-    bool plain = std::none_of(crossings.begin(), crossings.end(),
-                              [](const Crossing& c) { return std::isnan(c.y); });
-    if (plain) {
-        // Most columns cross an area once: two crossings.
-        if (crossings.size() == 2) {
-            if (crossings[1].y < crossings[0].y)
-                std::swap(crossings[0], crossings[1]);
-        } else {
-            std::sort(crossings.begin(), crossings.end(),
-                      [](const Crossing& a, const Crossing& b) { return a.y < b.y; });
-        }
-        for (std::size_t i = 0; i + 1 < crossings.size() && plain; ++i)
-            plain = !(crossings[i].y == crossings[i + 1].y &&
-                      crossings[i].m * crossings[i].m != crossings[i + 1].m * crossings[i + 1].m);
-        if (plain)
-            return;
-    }
-    std::sort(crossings.begin(), crossings.end(),
-              [](const Crossing& a, const Crossing& b) { return a.edge < b.edge; });
-    for (std::size_t i = 0; i + 1 < crossings.size(); ++i)
-        for (std::size_t j = i; j < crossings.size(); ++j)
-            if (crossings[i].y > crossings[j].y)
-                std::swap(crossings[i], crossings[j]);
-}
 
 CContour::CContour() : m_Max(-kInfinity, -kInfinity), m_Min(kInfinity, kInfinity) {}
 
@@ -72,9 +44,30 @@ void CContour::AddPoint(CDPoint p)
     m_Max.y = std::max(m_Max.y, p.y);
 }
 
+void CContour::EndRing()
+{
+    const std::size_t start = m_RingEnds.empty() ? 0 : m_RingEnds.back();
+    if (m_Vertices.size() > start)
+        m_RingEnds.push_back(m_Vertices.size());
+}
+
+std::vector<std::vector<CDPoint>> CContour::Rings() const
+{
+    std::vector<std::vector<CDPoint>> rings;
+    std::size_t start = 0;
+    for (std::size_t end : m_RingEnds) {
+        rings.emplace_back(m_Vertices.begin() + std::ptrdiff_t(start), m_Vertices.begin() + std::ptrdiff_t(end));
+        start = end;
+    }
+    if (start < m_Vertices.size())
+        rings.emplace_back(m_Vertices.begin() + std::ptrdiff_t(start), m_Vertices.end());
+    return rings;
+}
+
 void CContour::Clear()
 {
     m_Vertices.clear();
+    m_RingEnds.clear();
     m_DrawRecords.clear();
     m_Max = CDPoint(-kInfinity, -kInfinity);
     m_Min = CDPoint(kInfinity, kInfinity);
@@ -103,8 +96,13 @@ int CContour::IsPointInside(double x, double y) const
         return 0;
     float fx = float(x), fy = float(y);
     int inside = 0;
-    const CDPoint* prev = &m_Vertices.back();
-    for (const CDPoint& vertex : m_Vertices) {
+    std::size_t ring = 0, ringStart = 0;
+    for (std::size_t k = 0; k < m_Vertices.size(); ++k) {
+        if (ring < m_RingEnds.size() && k == m_RingEnds[ring])
+            ringStart = m_RingEnds[ring++];
+        const std::size_t ringEnd = ring < m_RingEnds.size() ? m_RingEnds[ring] : m_Vertices.size();
+        const CDPoint& vertex = m_Vertices[k];
+        const CDPoint* prev = &m_Vertices[k == ringStart ? ringEnd - 1 : k - 1];
         float vx = float(vertex.x), vy = float(vertex.y);
         float px = float(prev->x), py = float(prev->y);
         // A vertex within 0.001 of the row counts as lying below it.
@@ -113,9 +111,17 @@ int CContour::IsPointInside(double x, double y) const
         bool crosses = (vBelow && fy < py) || (pBelow && fy < vy);
         if (crosses && fx < (fy - vy) * (px - vx) / (py - vy) + vx)
             inside = !inside;
-        prev = &vertex;
     }
     return inside;
+}
+
+void CContour::OutlineRing(const std::vector<CDPoint>& ring, float width)
+{
+    const CDPoint* prev = &ring.back();
+    for (const CDPoint& vertex : ring) {
+        m_DrawRecords.push_back(Stroke(float(prev->x), float(prev->y), float(vertex.x), float(vertex.y), width, 0));
+        prev = &vertex;
+    }
 }
 
 bool CContour::ComputeFill(const std::function<void(int percent)>& progress, double maxSize)
@@ -123,31 +129,53 @@ bool CContour::ComputeFill(const std::function<void(int percent)>& progress, dou
     if (m_Vertices.empty())
         return true;
 
-    // Outline: one thin stroke per edge.
-    const CDPoint* prev = &m_Vertices.back();
-    for (const CDPoint& vertex : m_Vertices) {
-        m_DrawRecords.push_back(Stroke(float(prev->x), float(prev->y), float(vertex.x),
-                                       float(vertex.y), 1.0f, 0));
-        prev = &vertex;
-    }
-
     // A corner at infinity, or an area no board has, would make the column
     // walk endless.
     if (!std::isfinite(m_Min.x) || !std::isfinite(m_Max.x) || !std::isfinite(m_Min.y) ||
         !std::isfinite(m_Max.y) || !(m_Max.x - m_Min.x <= std::min(maxSize, kMaxFillSize)) ||
-        !(m_Max.y - m_Min.y <= std::min(maxSize, kMaxFillSize)))
+        !(m_Max.y - m_Min.y <= std::min(maxSize, kMaxFillSize))) {
+        for (const std::vector<CDPoint>& ring : Rings())
+            OutlineRing(ring, 1.0f);
         return false;
+    }
 
-    // Fill: vertical strokes of width 3.0 every 2.0 mil, each pulled in from
-    // the edges so that its round end stays inside the contour. The columns
-    // are counted, so far from the origin, where adding a step to a double
-    // may change nothing, the walk still ends; their x never decreases.
-    const double width = 3.0, radius = width / 2.0, step = width - 1.0;
+    // The strokes' centre lines run in the area shrunk by their radius, so
+    // no stroke reaches past an edge: the outline follows the shrunk rings
+    // and reaches back out to the edges, and columns every 2 mil fill what
+    // lies inside it. A point the columns miss lies within a column's step
+    // of a shrunk ring, where the outline covers it.
+    CAreaSet area;
+    if (!area.AddRings(Rings())) {
+        for (const std::vector<CDPoint>& ring : Rings())
+            OutlineRing(ring, 1.0f);
+        return false;
+    }
+    const double radius = kStrokeWidth / 2.0, step = kStrokeWidth - 1.0;
+    const std::vector<CRing> rings = area.Shrunk(radius).Rings();
+    if (rings.empty()) {
+        // An area too thin for the fill keeps what a thinner stroke draws.
+        for (const CRing& ring : area.Shrunk(kThinStrokeWidth / 2.0).Rings())
+            OutlineRing(ring, float(kThinStrokeWidth));
+        return true;
+    }
+    const std::size_t before = m_DrawRecords.size();
+    for (const CRing& ring : rings)
+        OutlineRing(ring, float(kStrokeWidth));
+
+    // The columns are counted, so far from the origin, where adding a step
+    // to a double may change nothing, the walk still ends; their x never
+    // decreases.
+    double minX = kInfinity, maxX = -kInfinity;
+    for (const CRing& ring : rings)
+        for (const CDPoint& p : ring) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+        }
     std::vector<double>& columns = m_Columns;
     columns.clear();
     for (long k = 0;; ++k) {
-        const double c = m_Min.x + radius + double(k) * step;
-        if (!(c < m_Max.x - radius))
+        const double c = minX + step / 2 + double(k) * step;
+        if (!(c < maxX))
             break;
         columns.push_back(c);
     }
@@ -155,31 +183,26 @@ bool CContour::ComputeFill(const std::function<void(int percent)>& progress, dou
         return true;
 
     // The edge table: each edge with the run of columns it crosses. An edge
-    // counts when the column passes between its ends; the end the edge leaves
-    // from is included, so a column through a vertex counts only the edge
-    // leaving it. Vertical edges never count. Edge i runs from corner i-1 to
-    // corner i, the first from the last corner.
-    const std::size_t n = m_Vertices.size();
+    // counts for the columns from its left end up to, not including, its
+    // right end, whichever way it runs: a column through a corner counts
+    // the corner once on each side it goes on to, and vertical edges never
+    // count.
     std::vector<ColumnEdge>& table = m_Table;
     table.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        const CDPoint& p = m_Vertices[i == 0 ? n - 1 : i - 1];
-        const CDPoint& v = m_Vertices[i];
-        std::size_t first = 0, end = 0;
-        if (p.x > v.x) {  // columns with v.x < c <= p.x
-            first = std::size_t(std::upper_bound(columns.begin(), columns.end(), v.x) - columns.begin());
-            end = std::size_t(std::upper_bound(columns.begin(), columns.end(), p.x) - columns.begin());
-        } else if (p.x < v.x) {  // columns with p.x <= c < v.x
-            first = std::size_t(std::lower_bound(columns.begin(), columns.end(), p.x) - columns.begin());
-            end = std::size_t(std::lower_bound(columns.begin(), columns.end(), v.x) - columns.begin());
-        }
-        if (first < end) {
-            const float m = float((p.y - v.y) / (p.x - v.x));
-            const float b = float(v.y - double(m) * v.x);
-            // Where a circle of the stroke's radius on the column touches
-            // the edge: the offset along the column is r * sqrt(1 + m^2).
-            const float keepOff = float(radius) * std::sqrt(1.0f + m * m);
-            table.push_back({first, end, i, m, b, keepOff});
+    for (const CRing& ring : rings) {
+        const CDPoint* prev = &ring.back();
+        for (const CDPoint& v : ring) {
+            const CDPoint& p = *prev;
+            prev = &v;
+            const double left = std::min(p.x, v.x), right = std::max(p.x, v.x);
+            const std::size_t first =
+                std::size_t(std::lower_bound(columns.begin(), columns.end(), left) - columns.begin());
+            const std::size_t end =
+                std::size_t(std::lower_bound(columns.begin(), columns.end(), right) - columns.begin());
+            if (first < end) {
+                const double m = (p.y - v.y) / (p.x - v.x);
+                table.push_back({first, end, m, v.y - m * v.x});
+            }
         }
     }
     // Every crossing costs the walk a step and may make half a stroke:
@@ -187,13 +210,17 @@ bool CContour::ComputeFill(const std::function<void(int percent)>& progress, dou
     std::size_t total = 0;
     for (const ColumnEdge& e : table)
         total += e.end - e.first;
-    if (total > kMaxFillCrossings)
+    if (total > kMaxFillCrossings) {
+        m_DrawRecords.resize(before);
+        for (const std::vector<CDPoint>& ring : Rings())
+            OutlineRing(ring, 1.0f);
         return false;
+    }
     std::sort(table.begin(), table.end(),
               [](const ColumnEdge& a, const ColumnEdge& b) { return a.first < b.first; });
 
     std::vector<const ColumnEdge*>& active = m_Active;
-    std::vector<Crossing>& crossings = m_Crossings;  // grows with the column, within the bound
+    std::vector<double>& crossings = m_Crossings;  // grows with the column, within the bound
     active.clear();
     std::size_t next = 0, work = 0;
     for (std::size_t k = 0; k < columns.size(); ++k) {
@@ -206,17 +233,12 @@ bool CContour::ComputeFill(const std::function<void(int percent)>& progress, dou
 
         crossings.clear();
         for (const ColumnEdge* e : active)
-            crossings.push_back({float(e->m * c + e->b), e->m, e->keepOff, e->edge});
-        SortCrossings(crossings);
-
-        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            const Crossing& lo = crossings[i];
-            const Crossing& hi = crossings[i + 1];
-            const float yLo = lo.y + lo.keepOff;
-            const float yHi = hi.y - hi.keepOff;
-            if (std::fabs(yHi - yLo) <= std::fabs(hi.y - lo.y) && yHi >= yLo)
-                m_DrawRecords.push_back(Stroke(float(c), yHi, float(c), yLo, float(width), 1));
-        }
+            crossings.push_back(e->m * c + e->b);
+        std::sort(crossings.begin(), crossings.end());
+        // The shrunk rings never cross, so inside and outside alternate.
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
+            m_DrawRecords.push_back(Stroke(float(c), float(crossings[i + 1]), float(c), float(crossings[i]),
+                                           float(kStrokeWidth), 1));
 
         work += crossings.size() + 1;
         if (progress && work >= kProgressWork) {

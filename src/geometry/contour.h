@@ -1,6 +1,6 @@
-// A closed polygon: the Gerber readers build one per area fill and turn it
-// into outline and fill strokes; the editor builds one from a chain of path
-// segments and asks which points lie inside.
+// A closed polygon, or several rings of one: the Gerber readers build one
+// per area fill and turn it into outline and fill strokes; the editor
+// builds one from a chain of path segments and asks which points lie inside.
 #pragma once
 
 #include "geometry/point.h"
@@ -9,9 +9,10 @@
 #include <functional>
 #include <vector>
 
-// A stroke of the contour's outline or fill, mil. Outline strokes are 1 mil
-// wide in group 0, fill strokes 3 mil wide in group 1; the reader that asked
-// for them makes its records from them.
+// A stroke of the contour's outline or fill, mil, 3 mil wide (an area too
+// thin for that gets an outline 1 mil wide): outline strokes in group 0,
+// fill strokes in group 1; the reader that asked for them makes its records
+// from them.
 struct CContourStroke {
     float x1, y1, x2, y2;
     float width;
@@ -20,7 +21,7 @@ struct CContourStroke {
 
 class CContour {
 public:
-    std::vector<CDPoint> m_Vertices;    // corners in order; closes back to the first
+    std::vector<CDPoint> m_Vertices;    // corners in order; each ring closes back to its first
     CDPoint m_Max;                      // largest x and y seen
     CDPoint m_Min;                      // smallest x and y seen
     // Strokes made by ComputeFill, for the caller to turn into records.
@@ -29,6 +30,9 @@ public:
     CContour();
 
     void AddPoint(CDPoint p);
+    // The corners added from now on make a new ring (the ones before close
+    // on their own first corner).
+    void EndRing();
     // Empties the vertices and the draw records and resets the corners; the
     // room they took is kept for the next contour.
     void Clear();
@@ -46,7 +50,10 @@ public:
         SetPointsFrom(edges);
     }
 
-    // Even-odd test; 1 inside, 0 outside or empty.
+    // The rings as lists of corners.
+    std::vector<std::vector<CDPoint>> Rings() const;
+
+    // Even-odd test over every ring; 1 inside, 0 outside or empty.
     int IsPointInside(double x, double y) const;
 
     // No copper area this wide or tall (mil, 100 inches) is real: such a
@@ -58,12 +65,19 @@ public:
     // grow with its crossings, which its corners can make without end.
     static constexpr std::size_t kMaxFillCrossings = std::size_t(1) << 22;
 
-    // Appends the outline strokes and the column fill strokes (mil). False
-    // when the contour is wider or taller than `maxSize` (mil), not finite,
-    // or its columns would cross more than kMaxFillCrossings edges: then
-    // only the outline is made. A long fill calls `progress` now and then
-    // with the share of columns done (0 to 100), so the caller can keep the
-    // window alive; a short one never does.
+    // Appends the outline strokes and the column fill strokes (mil) of the
+    // area the rings enclose under the non-zero rule, each ring as it was
+    // drawn. Every stroke keeps its whole width inside the area, and
+    // together they cover all of it that a 3-mil stroke can reach: the
+    // edges stand where the corners put them (convex corners rounded by
+    // the stroke), so a clearance in a fill is as wide as it was drawn.
+    // False when the contour is wider or taller than `maxSize` (mil), not
+    // finite or beyond any board, or its columns would cross more than
+    // kMaxFillCrossings edges: then only the outline is made, on the
+    // corners as they are. A long
+    // fill calls `progress` now and then with the share of columns done
+    // (0 to 100), so the caller can keep the window alive; a short one
+    // never does.
     bool ComputeFill(const std::function<void(int percent)>& progress = {},
                      double maxSize = kMaxFillSize);
 
@@ -75,22 +89,20 @@ private:
     void SetPointsFrom(const std::vector<Edge>& segments);
 
     // An edge of the fill and the columns [first, end) it crosses, with its
-    // line y = m x + b and how far a stroke's end keeps off it along a
-    // column, worked out once for all its columns.
+    // line y = m x + b, worked out once for all its columns.
     struct ColumnEdge {
-        std::size_t first, end, edge;
-        float m, b, keepOff;
+        std::size_t first, end;
+        double m, b;
     };
-    struct Crossing {
-        float y, m, keepOff;
-        std::size_t edge;  // the edge's place in the corner order
-    };
-    static void SortCrossings(std::vector<Crossing>& crossings);
+    // A stroke of `width` along each edge of the ring.
+    void OutlineRing(const std::vector<CDPoint>& ring, float width);
 
     // The fill's working lists, kept so that a reader filling thousands of
     // small areas does not set them up anew for each.
     std::vector<double> m_Columns;
     std::vector<ColumnEdge> m_Table;
     std::vector<const ColumnEdge*> m_Active;
-    std::vector<Crossing> m_Crossings;
+    std::vector<double> m_Crossings;
+    // Where each ring but the last ends in m_Vertices.
+    std::vector<std::size_t> m_RingEnds;
 };

@@ -323,6 +323,7 @@ void CApertureTable::Define(const std::string& param)
         record->dCode = code;
     }
     record->macro = nullptr;
+    record->polygon = name == "P";
     // Any name but a standard template's may be a macro, one letter too.
     if (name != "C" && name != "R" && name != "O" && name != "P") {
         for (auto& m : m_Macros)

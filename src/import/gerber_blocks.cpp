@@ -540,6 +540,10 @@ auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
         in.NoteRefusals();
         if (IsGerberStepRepeat(param) && !in.m_StepRepeatLine)
             in.m_StepRepeatLine = in.Line();
+        if (StartsWith(param, "LPC"))
+            in.m_ClearPolarity = true;
+        else if (StartsWith(param, "LPD"))
+            in.m_ClearPolarity = false;
     };
 }
 

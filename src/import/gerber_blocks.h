@@ -54,6 +54,8 @@ public:
     // the code as written.
     long m_RefusedDCodeLine = 0;
     std::string m_RefusedDCode;
+    // The image polarity the last %LP parameter set: true for clear.
+    bool m_ClearPolarity = false;
 
     // Notes at the line read last the first refusal the conversions met
     // since the last call (a number or a D code); true once the file is

@@ -17,14 +17,14 @@ namespace {
 // each word.
 struct CGWords {
     bool g94 = false, g75 = false, g74 = false, g36 = false, g37 = false;
-    bool g03 = false, g3 = false, g02 = false, g2 = false;
-    bool j = false;
+    bool g03 = false, g3 = false, g02 = false, g2 = false, g01 = false;
+    bool offsets = false;  // an I or a J
 
     explicit CGWords(const std::string& block)
     {
         const std::size_t n = block.size();
         const char* text = block.data();
-        j = std::memchr(text, 'J', n) != nullptr;
+        offsets = std::memchr(text, 'J', n) != nullptr || std::memchr(text, 'I', n) != nullptr;
         for (const char* g = static_cast<const char*>(std::memchr(text, 'G', n)); g;
              g = static_cast<const char*>(std::memchr(g + 1, 'G', std::size_t(text + n - g - 1)))) {
             const std::size_t at = std::size_t(g - text);
@@ -39,6 +39,7 @@ struct CGWords {
             g3 |= c1 == '3';
             g02 |= c1 == '0' && c2 == '2';
             g2 |= c1 == '2';
+            g01 |= (c1 == '0' && c2 == '1') || (c1 == '1' && !(c2 >= '0' && c2 <= '9'));
         }
     }
 };
@@ -77,6 +78,8 @@ void CGerberInterpreter::Read(CGerberSource& in)
     m_Modal = 0;
     m_Cur = m_Prev = CDPoint(0.0, 0.0);
     m_ExchangeAxes = m_MultiQuadrant = false;
+    m_Clear = false;
+    in.m_ClearPolarity = false;
     m_Sink.BeginFile(in.Path());
     ClearGerberRefusals();
     TakeMacroDivisionByZero();
@@ -131,6 +134,12 @@ bool CGerberInterpreter::NextBlock()
 void CGerberInterpreter::Interpret()
 {
     const std::string& block = m_Block;
+    // The polarity parameter came before the block: it holds for what the
+    // block draws.
+    if (m_In->m_ClearPolarity != m_Clear) {
+        m_Clear = m_In->m_ClearPolarity;
+        m_Sink.Polarity(m_Clear);
+    }
     if (const int op = OperationOf(m_DWord))
         m_Modal = op;
     // After G94 every block's position comes with its axes exchanged.
@@ -138,7 +147,7 @@ void CGerberInterpreter::Interpret()
         m_Cur = CDPoint(m_Cur.y, std::trunc(m_Cur.x));
     // The length first: asked of every block, the comparison would measure
     // "D01" each time.
-    if (block.size() == 3 && block == "D01" && !m_Sink.InRegion())
+    if (m_Options.loneDrawGoesBack && block.size() == 3 && block == "D01" && !m_Sink.InRegion())
         m_Cur = m_LastMove;
     const CGWords g(block);
     if (g.g94)
@@ -156,11 +165,13 @@ void CGerberInterpreter::Interpret()
     const bool region = g.g36 || g.g37;
     const bool ccwWord = (g.g03 || g.g3) && !region;
     const bool cwWord = g.g02 || g.g2;
-    const bool offsetJ = !m_Options.explicitArcs && g.j;
-    if ((offsetJ && m_ArcMode == 3 && !g.g02) || ccwWord) {
+    // An arc block that leaves out its G code (and maybe one offset) goes
+    // on turning the way the last arc did.
+    const bool modalArc = !m_Options.explicitArcs && g.offsets && !g.g01;
+    if ((modalArc && m_ArcMode == 3 && !g.g02) || ccwWord) {
         m_ArcMode = 3;
         Arc(true);
-    } else if ((offsetJ && m_ArcMode == 2 && !g.g03) ||
+    } else if ((modalArc && m_ArcMode == 2 && !g.g03) ||
                (cwWord && !(m_Options.explicitArcs && region))) {
         m_ArcMode = 2;
         Arc(false);

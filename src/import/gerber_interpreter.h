@@ -59,6 +59,9 @@ public:
     // G36 and G37.
     virtual void RegionBegin() {}
     virtual void RegionEnd() {}
+    // The polarity (%LPC*% clear, %LPD*% dark) of what is drawn from here
+    // on changes; every file starts dark.
+    virtual void Polarity(bool /*clear*/) {}
 
     // A D code other than D01 to D03: the aperture later operations use.
     // The move that follows it is reported too.
@@ -81,9 +84,14 @@ public:
         bool wholeMil = false;
         // The route reader takes an arc only from a G02 or G03 of the block
         // itself, and never in a region block. The copper readers also
-        // continue the last arc for a block that gives a J offset without a
-        // G code, and take a G02 wherever it stands.
+        // continue the last arc for a block that gives an I or J offset
+        // without a G code, and take a G02 wherever it stands.
         bool explicitArcs = false;
+        // A lone "D01" block outside a region draws back to the last move
+        // (the outline readers' closing of a contour). The copper reader
+        // draws it where the pen stands: a photoplot that ends its strokes
+        // so means no stroke back across the board.
+        bool loneDrawGoesBack = true;
     };
 
     CGerberInterpreter(CApertureTable& apertures, CGerberSink& sink);
@@ -115,6 +123,7 @@ private:
     CDPoint m_Cur, m_Prev;
     bool m_ExchangeAxes = false;
     bool m_MultiQuadrant = false;
+    bool m_Clear = false;  // the polarity last told the sink
     // Across files.
     CDPoint m_LastMove;
     int m_ArcMode = 0;   // 3 after a counter-clockwise arc, 2 clockwise, 0 straight

@@ -4,6 +4,7 @@
 // default) fills them with strokes.
 #include "import/gerber_reader.h"
 
+#include "geometry/area_set.h"
 #include "geometry/contour.h"
 #include "geometry/plane_geometry.h"
 #include "import/aperture_table.h"
@@ -24,6 +25,7 @@
 #include <limits>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -47,6 +49,9 @@ constexpr float kPadShrink = 0.03f;      // end pads of the plain reader
 constexpr float kFillPadShrink = 0.5f;   // end pads of the area-fill reader
 // Polygons of a macro have 3 to 12 corners; a larger count is a broken file.
 constexpr int kMaxPolygonVertices = 1000;
+// Nor does a moire have more rings than this.
+constexpr int kMaxMoireRings = 1000;
+constexpr double kPi = 3.14159265358979323846;
 
 // The layer reader's aperture shape code survives from one read to the next.
 int& ShapeCode() { return g_GerberShapeCodes.layer; }
@@ -60,6 +65,69 @@ bool PadAtAnEnd(const CFlashRecord& pad, const CTrackRecord& t)
     const double reach = double(pad.radius) - 1.5;
     return std::hypot(pad.x - t.x1, pad.y - t.y1) < reach || std::hypot(pad.x - t.x2, pad.y - t.y2) < reach;
 }
+
+// Items by the square cells their boxes cover. An item covering more
+// than kMaxCells cells, or lying beyond any board, is checked on every
+// search instead.
+class CCellGrid {
+public:
+    explicit CCellGrid(double cell) : m_Cell(cell) {}
+
+    void Add(double x1, double y1, double x2, double y2, std::size_t item)
+    {
+        long long cx1, cy1, cx2, cy2;
+        if (!Cells(x1, y1, x2, y2, cx1, cy1, cx2, cy2) || (cx2 - cx1 + 1) * (cy2 - cy1 + 1) > kMaxCells) {
+            m_Everywhere.push_back(item);
+            return;
+        }
+        for (long long cx = cx1; cx <= cx2; ++cx)
+            for (long long cy = cy1; cy <= cy2; ++cy)
+                m_Cells[Key(cx, cy)].push_back(item);
+    }
+
+    // Appends the items whose cells meet the box (some twice, some
+    // that only come near).
+    void Find(double x1, double y1, double x2, double y2, std::vector<std::size_t>& out) const
+    {
+        out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
+        long long cx1, cy1, cx2, cy2;
+        if (!Cells(x1, y1, x2, y2, cx1, cy1, cx2, cy2))
+            return;
+        if ((cx2 - cx1 + 1) * (cy2 - cy1 + 1) > kMaxCells) {
+            for (const auto& cell : m_Cells)
+                out.insert(out.end(), cell.second.begin(), cell.second.end());
+            return;
+        }
+        for (long long cx = cx1; cx <= cx2; ++cx)
+            for (long long cy = cy1; cy <= cy2; ++cy)
+                if (auto it = m_Cells.find(Key(cx, cy)); it != m_Cells.end())
+                    out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+
+private:
+    static constexpr long long kMaxCells = 256;
+    static constexpr double kFar = 1e9;  // cells, beyond any board
+
+    bool Cells(double x1, double y1, double x2, double y2, long long& cx1, long long& cy1,
+               long long& cx2, long long& cy2) const
+    {
+        const double margin = 0.002;  // points closer than 0.001 meet
+        const double a = std::floor((x1 - margin) / m_Cell), b = std::floor((y1 - margin) / m_Cell);
+        const double c = std::floor((x2 + margin) / m_Cell), d = std::floor((y2 + margin) / m_Cell);
+        if (!(std::fabs(a) < kFar && std::fabs(b) < kFar && std::fabs(c) < kFar && std::fabs(d) < kFar))
+            return false;
+        cx1 = (long long)a, cy1 = (long long)b, cx2 = (long long)c, cy2 = (long long)d;
+        return true;
+    }
+    static std::uint64_t Key(long long cx, long long cy)
+    {
+        return (std::uint64_t(std::uint32_t(cx)) << 32) | std::uint32_t(cy);
+    }
+
+    double m_Cell;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_Cells;
+    std::vector<std::size_t> m_Everywhere;
+};
 
 // Which tracks touch, for the grouping: two round tracks where an end of one
 // meets an end of the other, a round and a rectangular track where an end of
@@ -156,69 +224,6 @@ private:
         double x1, y1, x2, y2;
     };
 
-    // Items by the square cells their boxes cover. An item covering more
-    // than kMaxCells cells, or lying beyond any board, is checked on every
-    // search instead.
-    class CGrid {
-    public:
-        explicit CGrid(double cell) : m_Cell(cell) {}
-
-        void Add(double x1, double y1, double x2, double y2, std::size_t item)
-        {
-            long long cx1, cy1, cx2, cy2;
-            if (!Cells(x1, y1, x2, y2, cx1, cy1, cx2, cy2) || (cx2 - cx1 + 1) * (cy2 - cy1 + 1) > kMaxCells) {
-                m_Everywhere.push_back(item);
-                return;
-            }
-            for (long long cx = cx1; cx <= cx2; ++cx)
-                for (long long cy = cy1; cy <= cy2; ++cy)
-                    m_Cells[Key(cx, cy)].push_back(item);
-        }
-
-        // Appends the items whose cells meet the box (some twice, some
-        // that only come near).
-        void Find(double x1, double y1, double x2, double y2, std::vector<std::size_t>& out) const
-        {
-            out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
-            long long cx1, cy1, cx2, cy2;
-            if (!Cells(x1, y1, x2, y2, cx1, cy1, cx2, cy2))
-                return;
-            if ((cx2 - cx1 + 1) * (cy2 - cy1 + 1) > kMaxCells) {
-                for (const auto& cell : m_Cells)
-                    out.insert(out.end(), cell.second.begin(), cell.second.end());
-                return;
-            }
-            for (long long cx = cx1; cx <= cx2; ++cx)
-                for (long long cy = cy1; cy <= cy2; ++cy)
-                    if (auto it = m_Cells.find(Key(cx, cy)); it != m_Cells.end())
-                        out.insert(out.end(), it->second.begin(), it->second.end());
-        }
-
-    private:
-        static constexpr long long kMaxCells = 256;
-        static constexpr double kFar = 1e9;  // cells, beyond any board
-
-        bool Cells(double x1, double y1, double x2, double y2, long long& cx1, long long& cy1,
-                   long long& cx2, long long& cy2) const
-        {
-            const double margin = 0.002;  // points closer than 0.001 meet
-            const double a = std::floor((x1 - margin) / m_Cell), b = std::floor((y1 - margin) / m_Cell);
-            const double c = std::floor((x2 + margin) / m_Cell), d = std::floor((y2 + margin) / m_Cell);
-            if (!(std::fabs(a) < kFar && std::fabs(b) < kFar && std::fabs(c) < kFar && std::fabs(d) < kFar))
-                return false;
-            cx1 = (long long)a, cy1 = (long long)b, cx2 = (long long)c, cy2 = (long long)d;
-            return true;
-        }
-        static std::uint64_t Key(long long cx, long long cy)
-        {
-            return (std::uint64_t(std::uint32_t(cx)) << 32) | std::uint32_t(cy);
-        }
-
-        double m_Cell;
-        std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_Cells;
-        std::vector<std::size_t> m_Everywhere;
-    };
-
     // What PointInTrack can find inside a rectangular track.
     static Box BoxOf(const CTrackRecord& t)
     {
@@ -263,10 +268,10 @@ private:
 
     std::vector<CTrackRecord*> m_Tracks;
     std::vector<bool> m_Taken;
-    CGrid m_Ends{1.0};         // both ends of every round track
-    CGrid m_EndsCoarse{64.0};  // the same, for the rectangles' searches
-    CGrid m_Rects{64.0};       // rectangular tracks
-    CGrid m_Pads{64.0};        // the flash list's pads of type 3
+    CCellGrid m_Ends{1.0};         // both ends of every round track
+    CCellGrid m_EndsCoarse{64.0};  // the same, for the rectangles' searches
+    CCellGrid m_Rects{64.0};       // rectangular tracks
+    CCellGrid m_Pads{64.0};        // the flash list's pads of type 3
     std::vector<CFlashRecord*> m_PadList;
 };
 
@@ -284,9 +289,6 @@ public:
         m_Model.m_TrackList.clear();
         m_Model.m_FlashList.clear();
         m_Model.m_TrackRefList.clear();
-        m_FillColumns.clear();
-        m_FillBandRows.clear();
-        m_FillColumnsIndexed = 0;
         try {
             const std::size_t expected = ExpectedGerberTracks(paths);
             m_Model.m_TrackList.reserve(expected);
@@ -295,7 +297,7 @@ public:
             // Room that cannot be set aside now is taken as the lists grow.
         }
 
-        CGerberInterpreter interpreter(m_Apertures, *this);
+        CGerberInterpreter interpreter(m_Apertures, *this, {.loneDrawGoesBack = false});
         std::string rest = paths;
         std::string name;
         while (NextGerberPath(rest, name)) {
@@ -320,6 +322,7 @@ public:
                 RegionEnd();
                 ReportAreaNotClosed(m_Path);
             }
+            FinishFile();
         }
         CommitPads();
         backup.Keep();
@@ -341,6 +344,12 @@ private:
     {
         if (width <= 0.0f && !keepZeroWidth)
             return nullptr;
+        if (m_ClearNow) {
+            if (width > 0.0f)
+                AddClearRing(type == 1 ? SquareStrokeRing({x1, y1}, {x2, y2}, width / 2.0)
+                                       : RoundStrokeRing({x1, y1}, {x2, y2}, width / 2.0));
+            return nullptr;
+        }
         CTrackRecord* raw =
             AddTail(m_Model.m_TrackList,
                     NewGerberTrack(x1, y1, x2, y2, width, type, m_Group, m_Model.m_ReaderState));
@@ -353,7 +362,13 @@ private:
     {
         if (radius <= 0.0f)
             return nullptr;
-        return m_Pads.Add(NewGerberPad(x, y, radius, type, m_Model.m_ReaderState), head);
+        if (m_ClearNow) {
+            AddClearRing(CircleRing({x, y}, radius));
+            return nullptr;
+        }
+        CFlashRecord* pad = m_Pads.Add(NewGerberPad(x, y, radius, type, m_Model.m_ReaderState), head);
+        m_FilePads.push_back(pad);
+        return pad;
     }
 
     template <class Record>
@@ -373,9 +388,28 @@ private:
         m_Model.m_ReaderState = 1;
         m_Aperture.clear();
         m_PenValid = m_StartPadPending = false;
-        m_PrimitiveReported = false;
+        m_ReportedPrimitives.clear();
         m_TooLargeReported = false;
         m_RegionOpen = false;
+        m_ClearNow = false;
+        m_Areas.clear();
+        m_ClearRings.clear();
+        m_ClearBoxes.clear();
+        m_FileTracks = m_TracksIndexed = m_Model.m_TrackList.size();
+        m_FilePads.clear();
+        m_PadsIndexed = 0;
+        m_DarkRecords.clear();
+        m_DarkGrid = CCellGrid(kDarkCell);
+        m_Dead.clear();
+    }
+
+    void Polarity(bool clear) override
+    {
+        // What a clear stretch took away is settled before anything dark
+        // is drawn over it again.
+        if (m_ClearNow && !clear)
+            ApplyClearShapes();
+        m_ClearNow = clear;
     }
 
     bool InRegion() const override { return m_Fill ? m_InRegion : m_Model.m_AreaFillFlag != 0; }
@@ -417,13 +451,18 @@ private:
     CDPoint ChordArc(const CDPoint& start, const CDPoint& end, const CDPoint& c, bool ccw, float w)
     {
         const double r = DistanceF(float(c.x), float(c.y), float(start.x), float(start.y));
-        const double step = r > 1000 ? 0.01 : r > 200 ? 0.05 : r > 100 ? 0.1 : 0.2;
+        double step = r > 1000 ? 0.01 : r > 200 ? 0.05 : r > 100 ? 0.1 : 0.2;
+        // An area's edge, or a clear cut, follows the arc closely: the
+        // chords of a copper track are covered by its width, those of an
+        // edge are the edge.
+        if ((m_Fill && m_InRegion) || m_ClearNow)
+            step = std::min(step, 2 * kPi / ArcPieces(r, 2 * kPi));
         const double rawA1 = std::atan2(start.y - c.y, start.x - c.x);
         const double rawA2 = std::atan2(end.y - c.y, end.x - c.x);
         double a1 = rawA1, a2 = rawA2;
         auto at = [&](double a) { return CDPoint(c.x + r * std::cos(a), c.y + r * std::sin(a)); };
         const bool inRegion = m_Fill && m_InRegion;
-        if (!inRegion) {
+        if (!inRegion && !m_ClearNow) {
             ++m_Model.m_ReaderState;
             auto arc = std::make_unique<CTrackRecord>();
             arc->type = 8;
@@ -463,9 +502,10 @@ private:
         double a = a1;
         bool first = true;
         auto chord = [&](const CDPoint& p, const CDPoint& q) {
-            CTrackRecord* t = AddTrack(p.x, p.y, q.x, q.y, w, ShapeCode(), false, true);
-            t->chordMark = 100;
-            SetAperture(t);
+            if (CTrackRecord* t = AddTrack(p.x, p.y, q.x, q.y, w, ShapeCode(), false, true)) {
+                t->chordMark = 100;
+                SetAperture(t);
+            }
         };
         auto chordPad = [&](const CDPoint& p, float radius) {
             if (CFlashRecord* f = MakePad(p.x, p.y, radius, 3, true)) {
@@ -493,7 +533,8 @@ private:
         chord(at(a), last);
         chordPad(at(a), pad);
         chordPad(last, pad);
-        ++m_Model.m_ReaderState;
+        if (!m_ClearNow)
+            ++m_Model.m_ReaderState;
         return last;
     }
 
@@ -520,9 +561,14 @@ private:
         ++m_Group;
     }
 
-    void Move(const CDPoint&) override
+    void Move(const CDPoint& to) override
     {
         CheckApertureUnits();
+        // A move inside a region ends one contour and starts the next.
+        if (m_Fill && m_InRegion) {
+            m_Contour.EndRing();
+            m_Contour.AddPoint(to);
+        }
         m_StartPadPending = true;
         m_PenValid = true;
         if (m_Fill || !g_GerberFormatDlg.GroupFlag)
@@ -625,16 +671,19 @@ private:
         const int shape = ShapeCode();
         const double x = at.x, y = at.y;
         const int mark = m_Fill ? 1 : 0;
+        if (FlashWithHole(at)) {
+            m_PenValid = true;
+            m_StartPadPending = false;
+            return;
+        }
         if (shape == 0 || shape == 2) {
             const float d = w - h;
             const int type = m_Fill ? shape : 0;
             if (d == 0.0f) {
                 const float r = w / 2.0f;
                 CFlashRecord* f = nullptr;
-                if (r > 0.0f) {
-                    f = MakePad(x, y, r, type, false);
+                if (r > 0.0f && (f = MakePad(x, y, r, type, false)) != nullptr)
                     f->spare40 = mark;
-                }
                 ++m_Model.m_ReaderState;
                 KeepLongestRunValue(r);
             } else {
@@ -662,14 +711,22 @@ private:
     }
 
     // ---- aperture macros ----
+    // One primitive of a macro with the parameters in force where it
+    // stands (assignments change them for the primitives after them).
+    struct CMacroPrimitive {
+        int code;
+        std::vector<std::string> fields;
+        std::vector<float> params;
+    };
+
     void FlashMacro(double x, double y)
     {
         CApertureRecord* aperture = m_Apertures.Find(m_Aperture);
         if (!aperture || !aperture->macro)
             return;
-        // Assignments change the parameters for the primitives after them.
         std::vector<float> params = aperture->params;
         const std::string& body = aperture->macro->body;
+        std::vector<CMacroPrimitive> primitives;
         std::size_t pos = 0;
         while (pos < body.size()) {
             std::size_t end = body.find('*', pos);
@@ -689,11 +746,156 @@ private:
             if (fields.empty())
                 continue;
             std::string first = fields[0];
-            first.erase(0, first.find_first_not_of(" \t"));
+            first.erase(0, first.find_first_not_of(" \t\r\n"));
             if (first.empty() || !std::isdigit(static_cast<unsigned char>(first[0])))
                 continue;
-            Primitive(std::atoi(first.c_str()), fields, params, x, y);
+            primitives.push_back({std::atoi(first.c_str()), std::move(fields), params});
         }
+        // A macro of copper shapes alone is drawn as the readers always drew
+        // it; one that clears part of itself, or draws a thermal or a moire,
+        // is worked out as an area and filled.
+        bool area = m_ClearNow;
+        for (const CMacroPrimitive& p : primitives)
+            area = area || p.code == 6 || p.code == 7 || (p.code != 0 && !Exposed(p));
+        if (!area) {
+            for (const CMacroPrimitive& p : primitives)
+                Primitive(p.code, p.fields, p.params, x, y);
+            return;
+        }
+        CAreaSet shape;
+        for (const CMacroPrimitive& p : primitives) {
+            std::vector<CRing> rings;
+            if (!PrimitiveRings(p, x, y, rings))
+                continue;
+            if (p.code == 6 || p.code == 7 || Exposed(p)) {
+                shape.AddRings(rings);
+            } else {
+                CAreaSet off;
+                off.AddRings(rings);
+                shape.Subtract(off);
+            }
+        }
+        AddArea(std::move(shape));
+        ++m_Model.m_ReaderState;
+    }
+
+    // A number of a primitive that is no length (a count, an exposure, an
+    // angle in degrees): the operand as written, whatever the unit.
+    static double Plain(const std::vector<std::string>& f, std::size_t n, const std::vector<float>& params)
+    {
+        const double v = Value(f, n, params) / 1000.0;
+        return g_GerberFormatDlg.InchMM == 1 ? v / (39.37 / 1000.0) : v;
+    }
+
+    // Exposure 0 clears, any other value draws.
+    static bool Exposed(const CMacroPrimitive& p) { return std::lround(Plain(p.fields, 1, p.params)) != 0; }
+
+    // The rings of one primitive placed at the flash (mil), counter-
+    // clockwise, the holes of a ring or a moire clockwise; false for a
+    // primitive that draws nothing or is not known.
+    bool PrimitiveRings(const CMacroPrimitive& p, double x, double y, std::vector<CRing>& rings)
+    {
+        const std::vector<std::string>& f = p.fields;
+        auto value = [&](std::size_t n) { return Value(f, n, p.params); };
+        auto plain = [&](std::size_t n) { return Plain(f, n, p.params); };
+        auto place = [&](CRing ring, double degrees) {
+            const double a = degrees * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+            for (CDPoint& q : ring)
+                q = CDPoint(x + q.x * c - q.y * s, y + q.x * s + q.y * c);
+            rings.push_back(std::move(ring));
+        };
+        auto box = [](double x1, double y1, double x2, double y2) {
+            return CRing{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+        };
+        auto hole = [](CRing ring) {
+            std::reverse(ring.begin(), ring.end());
+            return ring;
+        };
+        switch (p.code) {
+        case 1:
+            if (!(value(2) > 0))
+                return false;
+            place(CircleRing({value(3), value(4)}, value(2) / 2), f.size() > 5 ? plain(5) : 0.0);
+            return true;
+        case 2:
+        case 20:
+            if (!(value(2) > 0))
+                return false;
+            place(SquareStrokeRing({value(3), value(4)}, {value(5), value(6)}, value(2) / 2), plain(7));
+            return true;
+        case 21:
+        case 22: {
+            const double w = value(2), h = value(3);
+            if (!(w > 0 && h > 0))
+                return false;
+            const double x1 = p.code == 21 ? value(4) - w / 2 : value(4);
+            const double y1 = p.code == 21 ? value(5) - h / 2 : value(5);
+            place(box(x1, y1, x1 + w, y1 + h), plain(6));
+            return true;
+        }
+        case 4: {
+            const long n = std::lround(plain(2));
+            if (n < 1 || n > kMaxPolygonVertices || f.size() < std::size_t(3 + 2 * (n + 1)))
+                return false;
+            CRing ring;
+            for (long k = 0; k <= n; ++k)
+                ring.emplace_back(value(std::size_t(3 + 2 * k)), value(std::size_t(4 + 2 * k)));
+            place(std::move(ring), plain(std::size_t(3 + 2 * (n + 1))));
+            return true;
+        }
+        case 5: {
+            const long n = std::lround(plain(2));
+            const double r = value(5) / 2;
+            if (n < 3 || n > kMaxPolygonVertices || !(r > 0))
+                return false;
+            CRing ring;
+            for (long k = 0; k < n; ++k)
+                ring.emplace_back(value(3) + r * std::cos(2 * kPi * double(k) / double(n)),
+                                  value(4) + r * std::sin(2 * kPi * double(k) / double(n)));
+            place(std::move(ring), plain(6));
+            return true;
+        }
+        case 6: {
+            // Rings from the outside in, each `thickness` wide with `gap`
+            // between them, and a cross hair over them.
+            const CDPoint c(value(1), value(2));
+            const double thickness = value(4), gap = value(5);
+            const long count = std::lround(plain(6));
+            const double cross = value(7), length = value(8), rotation = plain(9);
+            double outer = value(3) / 2;
+            for (long k = 0; k < std::min<long>(count, kMaxMoireRings) && outer > 0 && thickness > 0; ++k) {
+                place(CircleRing(c, outer), rotation);
+                if (outer - thickness > 0)
+                    place(hole(CircleRing(c, outer - thickness)), rotation);
+                outer -= thickness + gap;
+            }
+            if (cross > 0 && length > 0) {
+                place(box(c.x - length / 2, c.y - cross / 2, c.x + length / 2, c.y + cross / 2), rotation);
+                place(box(c.x - cross / 2, c.y - length / 2, c.x + cross / 2, c.y + length / 2), rotation);
+            }
+            return !rings.empty();
+        }
+        case 7: {
+            // A ring cut into four by a cross of the gap's width.
+            const CDPoint c(value(1), value(2));
+            const double outer = value(3) / 2, inner = value(4) / 2, gap = value(5) / 2;
+            const double rotation = plain(6);
+            if (!(outer > inner && inner >= 0 && gap >= 0))
+                return false;
+            CAreaSet ring, cut;
+            ring.AddRings({CircleRing(c, outer), hole(CircleRing(c, std::max(inner, 0.0)))});
+            cut.AddRings({box(c.x - outer, c.y - gap, c.x + outer, c.y + gap),
+                          box(c.x - gap, c.y - outer, c.x + gap, c.y + outer)});
+            ring.Subtract(cut);
+            for (CRing& piece : ring.Rings())
+                place(std::move(piece), rotation);
+            return !rings.empty();
+        }
+        default:
+            break;
+        }
+        ReportPrimitive(p.code);
+        return false;
     }
 
     static double Value(const std::vector<std::string>& f, std::size_t n, const std::vector<float>& params)
@@ -704,20 +906,8 @@ private:
     void Primitive(int code, const std::vector<std::string>& f, const std::vector<float>& params,
                    double x, double y)
     {
-        // Rotation is in degrees about the macro origin (the flash point);
-        // EvalMacroOperand gives thousandths, so the angle is read as a
-        // plain number.
-        auto angle = [&](std::size_t n) {
-            if (n >= f.size())
-                return 0.0;
-            const std::string& t = f[n];
-            bool param = !t.empty() && t[0] == '$';
-            double v = EvalMacroOperand(t, params) / 1000.0;
-            // A literal angle is not a length: undo the millimetre scaling.
-            if (!param && g_GerberFormatDlg.InchMM == 1)
-                v /= (39.37 / 1000.0);
-            return v * 3.14159265358979 / 180.0;
-        };
+        // Rotation is in degrees about the macro origin (the flash point).
+        auto angle = [&](std::size_t n) { return Plain(f, n, params) * kPi / 180.0; };
         auto place = [&](double px, double py, double rot) {
             const double c = std::cos(rot), s = std::sin(rot);
             return CDPoint(x + px * c - py * s, y + px * s + py * c);
@@ -742,19 +932,21 @@ private:
             AddTrack(a.x, a.y, b.x, b.y, float(Value(f, 2, params)), 1, false);
             return;
         }
-        case 21: {
+        case 21:
+        case 22: {
+            // A centre line, or a line by its lower left corner.
             const double rot = angle(6);
             const double w = Value(f, 2, params), h = Value(f, 3, params);
-            const double cx = Value(f, 4, params), cy = Value(f, 5, params);
+            const double cx = Value(f, 4, params) + (code == 22 ? w / 2 : 0.0);
+            const double cy = Value(f, 5, params) + (code == 22 ? h / 2 : 0.0);
             const CDPoint a = place(cx - w / 2, cy, rot);
             const CDPoint b = place(cx + w / 2, cy, rot);
             AddTrack(a.x, a.y, b.x, b.y, float(h), 1, false);
             return;
         }
         case 4: {
-            const int n = int(Value(f, 2, params) / 1000.0 /
-                              (g_GerberFormatDlg.InchMM == 1 ? 39.37 / 1000.0 : 1.0) + 0.5);
-            if (n < 1 || f.size() < std::size_t(3 + 2 * (n + 1)))
+            const int n = int(Plain(f, 2, params) + 0.5);
+            if (n < 1 || n > kMaxPolygonVertices || f.size() < std::size_t(3 + 2 * (n + 1)))
                 break;
             const double rot = angle(std::size_t(3 + 2 * (n + 1)));
             std::vector<CDPoint> points;
@@ -766,8 +958,7 @@ private:
         }
         case 5: {
             // A regular polygon: made an outline like primitive 4.
-            const int n = int(Value(f, 2, params) / 1000.0 /
-                              (g_GerberFormatDlg.InchMM == 1 ? 39.37 / 1000.0 : 1.0) + 0.5);
+            const int n = int(Plain(f, 2, params) + 0.5);
             if (n < 3 || n > kMaxPolygonVertices)
                 break;
             const double cx = Value(f, 3, params), cy = Value(f, 4, params);
@@ -784,10 +975,14 @@ private:
         default:
             break;
         }
-        if (!m_PrimitiveReported) {
-            m_PrimitiveReported = true;
+        ReportPrimitive(code);
+    }
+
+    // Each primitive the reader cannot draw is named once a file.
+    void ReportPrimitive(int code)
+    {
+        if (m_ReportedPrimitives.insert(code).second)
             ReportUnsupportedPrimitive(m_Path, code);
-        }
     }
 
     // Fills a contour; one that is too large is left as its outline, and
@@ -817,252 +1012,286 @@ private:
         CContour contour;
         for (const CDPoint& p : points)
             contour.AddPoint(p);
+        Fill(contour, false);
+    }
+
+    // Fills a contour (or an area's piece) with strokes of one new group,
+    // each with a pad at both ends: a region's pads are marked as the area
+    // fill's, a macro outline's carry the aperture.
+    void Fill(CContour& contour, bool region)
+    {
         FillContour(contour);
         ++m_Group;
         for (const CContourStroke& stroke : contour.m_DrawRecords) {
             CTrackRecord* t = AddTail(m_Model.m_TrackList, TrackOf(stroke));
             t->groupNo = m_Group;
             t->recordNo = m_Model.m_ReaderState++;
-            const float r = t->width / 2 - kPadShrink;
-            for (auto [px, py] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}})
-                SetAperture(MakePad(px, py, r, 3, true));
+            for (auto [px, py] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}}) {
+                CFlashRecord* f = MakePad(px, py, region ? t->width / 2 : t->width / 2 - kPadShrink, 3, true);
+                if (f && region) {
+                    f->aperture = t->aperture;
+                    f->apertureNo = t->apertureNo;
+                    f->spare40 = 1;
+                    f->groupNo = m_Group;
+                } else {
+                    SetAperture(f);
+                }
+            }
         }
         contour.m_DrawRecords.clear();
     }
 
     // ---- regions of the area-fill reader ----
-    // A new column of the overlap deletion: its x, its place in the
-    // region's list and the stroke.
-    struct ColumnAt {
-        float x;
-        std::size_t k;
-        CTrackRecord* t;
-    };
-
+    // A region becomes an area of the file, filled once the file is read
+    // with every area it overlaps; one too large to be an area is filled
+    // as the contour it is, which tells the operator.
     void CloseRegion()
     {
-        FillContour(m_Contour);
-        ++m_Group;
-        COwnedList<CTrackRecord>& fresh = m_Fresh;
-        fresh.clear();
-        for (const CContourStroke& stroke : m_Contour.m_DrawRecords)
-            fresh.push_back(TrackOf(stroke));
-        m_Contour.m_DrawRecords.clear();
-        if (g_GerberFormatDlg.OverlapDelete)
-            DeleteOverlaps(fresh);
-        for (auto& stroke : fresh) {
-            CTrackRecord* t = AddTail(m_Model.m_TrackList, std::move(stroke));
-            t->recordNo = m_Model.m_ReaderState++;
-            t->groupNo = m_Group;
-            for (auto [px, py] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}})
-                if (CFlashRecord* f = MakePad(px, py, t->width / 2, 3, true)) {
-                    f->aperture = t->aperture;
-                    f->apertureNo = t->apertureNo;
-                    f->spare40 = 1;
-                    f->groupNo = m_Group;
-                }
-        }
-        fresh.clear();
+        CAreaSet area;
+        if (area.AddRings(m_Contour.Rings()))
+            AddArea(std::move(area));
+        else
+            Fill(m_Contour, true);
         m_Contour.Clear();
     }
 
-    static void TopFirst(CTrackRecord& t)
+    // ---- polarity ----
+    // Dark shapes a photoplot draws overlap, and a clear shape takes away
+    // whatever was drawn before it. Records stay what they are until a
+    // clear shape meets them; then they, and the areas it meets, become one
+    // area cut by it. The file's areas are united and filled at its end.
+    void AddArea(CAreaSet&& area)
     {
-        if (t.y1 < t.y2)
-            std::swap(t.y1, t.y2);
-    }
-
-    // Whether a new column can still be cut: longer than 3 mil, and not cut
-    // yet.
-    static bool Cuttable(const CTrackRecord& n) { return !(std::fabs(n.y1 - n.y2) <= 3.0f) && n.recordNo == 0; }
-
-    // An earlier column `e` that runs past both ends of the new one `n`
-    // gives up the stretch they share; `n` takes what is left of `e` below it.
-    static void GiveWay(CTrackRecord& e, CTrackRecord& n)
-    {
-        if (!Cuttable(n) || std::fabs(n.x1 - e.x1) >= 3.0f || n.width != e.width)
+        if (area.Empty())
             return;
-        TopFirst(e);
-        TopFirst(n);
-        if (!(e.y1 > n.y1 && e.y2 < n.y2))
+        if (!m_ClearNow) {
+            m_Areas.push_back(std::move(area));
             return;
-        n.recordNo = 1;
-        std::swap(e.y2, n.y1);
-        TopFirst(e);
-        TopFirst(n);
-    }
-
-    // Earlier fill columns that run past both ends of a new one give up the
-    // stretch they share with it: the overlap stays unfilled.
-    void DeleteOverlaps(COwnedList<CTrackRecord>& fresh)
-    {
-        // The new strokes that can meet an earlier column: vertical (which
-        // no x that is not a number is), of the one width the index holds
-        // and longer than 3 mil, by x, in list order where x is equal. The
-        // others, and one already cut, never pass GiveWay's first test.
-        std::vector<ColumnAt>& byX = m_ByX;
-        byX.clear();
-        for (std::size_t k = 0; k < fresh.size(); ++k) {
-            CTrackRecord& n = *fresh[k];
-            if (n.x1 == n.x2 && n.width == kFillColumnWidth && Cuttable(n))
-                byX.push_back({n.x1, k, &n});
         }
-        if (byX.empty())
+        for (CRing& ring : area.Rings())
+            AddClearRing(std::move(ring));
+    }
+
+    // A ring of a clear shape: counter-clockwise, or a hole of one that
+    // came as an area.
+    void AddClearRing(CRing&& ring)
+    {
+        CAreaBox box;
+        for (const CDPoint& p : ring)
+            box.Add({p.x, p.y, p.x, p.y});
+        if (box.Empty() || !(std::fabs(box.minX) <= CAreaSet::kMaxCoordinate &&
+                             std::fabs(box.maxX) <= CAreaSet::kMaxCoordinate &&
+                             std::fabs(box.minY) <= CAreaSet::kMaxCoordinate &&
+                             std::fabs(box.maxY) <= CAreaSet::kMaxCoordinate))
             return;
-        // A fill's columns come from left to right, so they are in x order
-        // already and, within any run of x, in list order.
-        const bool inListOrder = std::is_sorted(
-            byX.begin(), byX.end(), [](const ColumnAt& a, const ColumnAt& b) { return a.x < b.x; });
-        if (!inListOrder)
-            std::sort(byX.begin(), byX.end(), [](const ColumnAt& a, const ColumnAt& b) {
-                if (a.x < b.x || b.x < a.x)
-                    return a.x < b.x;
-                return a.k < b.k;
-            });
-        auto firstAbove = [&](float x) {
-            return std::upper_bound(byX.begin(), byX.end(), x,
-                                    [](float v, const ColumnAt& c) { return v < c.x; });
-        };
+        m_ClearRings.push_back(std::move(ring));
+        m_ClearBoxes.push_back(box);
+    }
 
-        // Only earlier columns within reach of a new one, and (when they
-        // already run top first) beside the area's height, can share with
-        // it; they are taken in list order, as a walk of the whole list would.
-        IndexFillColumns();
-        std::vector<std::size_t>& earlier = m_Earlier;
-        earlier.clear();
-        GatherFillColumns(byX, earlier);
-
-        auto& tracks = m_Model.m_TrackList;
-        std::vector<std::size_t>& near = m_Near;
-        for (std::size_t index : earlier) {
-            CTrackRecord& e = *tracks[index];
-            const auto from = firstAbove(e.x1 - 3.0f);
-            auto to = from;
-            while (to != byX.end() && to->x < e.x1 + 3.0f)
-                ++to;
-            if (inListOrder) {
-                for (auto it = from; it != to; ++it)
-                    GiveWay(e, *it->t);
-                continue;
+    // A flash of a standard aperture with a hole: the aperture less its
+    // hole, as an area. False for any other flash.
+    bool FlashWithHole(const CDPoint& at)
+    {
+        const CApertureRecord* a = m_Apertures.Find(m_Aperture);
+        if (!a || a->macro)
+            return false;
+        const std::string& shape = a->shape;
+        const std::vector<float>& v = a->params;
+        // The hole's values follow the size: after the diameter of a circle,
+        // after the sides of a rectangle or an obround, after the corners
+        // and the rotation of a polygon. Two values are a square hole.
+        const bool polygon = a->polygon;
+        const std::size_t first = polygon ? 3 : shape == "ROUND" ? 1 : 2;
+        const double hx = v.size() > first ? double(v[first]) * 1000.0 : 0.0;
+        const double hy = v.size() > first + 1 ? double(v[first + 1]) * 1000.0 : 0.0;
+        if (!(hx > 0))
+            return false;
+        const double w = a->width, h = a->height;
+        CRing outer;
+        if (polygon) {
+            const long n = std::lround(v[1]);
+            if (n < 3 || n > kMaxPolygonVertices)
+                return false;
+            const double rot = double(v[2]) * kPi / 180.0;
+            for (long k = 0; k < n; ++k) {
+                const double angle = rot + 2 * kPi * double(k) / double(n);
+                outer.emplace_back(at.x + w / 2 * std::cos(angle), at.y + w / 2 * std::sin(angle));
             }
-            near.clear();
-            for (auto it = from; it != to; ++it)
-                near.push_back(it->k);
-            std::sort(near.begin(), near.end());
-            for (std::size_t k : near)
-                GiveWay(e, *fresh[k]);
+        } else if (shape == "RECT") {
+            outer = SquareStrokeRing({at.x, at.y - h / 2}, {at.x, at.y + h / 2}, w / 2);
+        } else if (shape == "ROUND" || w == h) {
+            outer = CircleRing(at, w / 2);
+        } else if (w > h) {
+            outer = RoundStrokeRing({at.x - (w - h) / 2, at.y}, {at.x + (w - h) / 2, at.y}, h / 2);
+        } else {
+            outer = RoundStrokeRing({at.x, at.y - (h - w) / 2}, {at.x, at.y + (h - w) / 2}, w / 2);
         }
+        CRing hole = hy > 0 ? SquareStrokeRing({at.x, at.y - hy / 2}, {at.x, at.y + hy / 2}, hx / 2)
+                            : CircleRing(at, hx / 2);
+        std::reverse(hole.begin(), hole.end());
+        CAreaSet area;
+        area.AddRings({outer, hole});
+        AddArea(std::move(area));
+        ++m_Model.m_ReaderState;
+        return true;
     }
 
-    // Appends to `earlier`, in list order and once each, the indexed
-    // columns in the cells that the new columns `byX` (in x order) reach,
-    // less those that GiveWay would leave as they are with every one of
-    // them.
-    void GatherFillColumns(const std::vector<ColumnAt>& byX, std::vector<std::size_t>& earlier)
-    {
-        float top = -std::numeric_limits<float>::infinity(), bottom = -top;
-        bool allTopFirst = true;
-        for (const ColumnAt& c : byX) {
-            top = std::max({top, c.t->y1, c.t->y2});
-            bottom = std::min({bottom, c.t->y1, c.t->y2});
-            allTopFirst = allTopFirst && !(c.t->y1 < c.t->y2);
-        }
-        // While the new columns run top first (a fill's always do), one
-        // that is cut stays so and is cut no more, and the others keep
-        // their ends: an earlier column that runs top first too and does
-        // not reach below the lowest of them and above the highest meets
-        // none in full, so GiveWay would not touch it or them.
-        const auto& tracks = m_Model.m_TrackList;
-        auto mayGiveWay = [&](std::size_t index) {
-            const CTrackRecord& e = *tracks[index];
-            return !allTopFirst || e.y1 < e.y2 || (e.y1 > bottom && e.y2 < top);
-        };
-        const bool allRows =
-            !(std::isfinite(top) && std::isfinite(bottom) && FillRow(top) - FillRow(bottom) < kMaxRows);
-        const long long rowLow = allRows ? 0 : FillRow(bottom), rowHigh = allRows ? -1 : FillRow(top);
-        // The bands each new column reaches, each once: in x order the
-        // reaches only move right.
-        long long nextBand = std::numeric_limits<long long>::min();
-        std::size_t lists = 0;
-        auto take = [&](const std::vector<std::size_t>& list) {
-            for (std::size_t index : list)
-                if (mayGiveWay(index))
-                    earlier.push_back(index);
-            ++lists;
-        };
-        auto cell = [&](long long band, long long row) {
-            if (auto found = m_FillColumns.find(FillKey(band, row)); found != m_FillColumns.end())
-                take(found->second);
-        };
-        for (const ColumnAt& c : byX) {
-            const long long last = FillBand(c.x + kBandReach);
-            for (long long b = std::max(nextBand, FillBand(c.x - kBandReach)); b <= last; ++b) {
-                if (allRows) {
-                    if (auto rows = m_FillBandRows.find(std::uint32_t(b)); rows != m_FillBandRows.end())
-                        for (long long r : rows->second)
-                            cell(b, r);
-                    continue;
-                }
-                cell(b, kAnyRow);
-                for (long long r = rowLow; r <= rowHigh; ++r)
-                    cell(b, r);
-            }
-            nextBand = std::max(nextBand, last + 1);
-        }
-        // Each cell's list is in list order already.
-        if (lists > 1) {
-            std::sort(earlier.begin(), earlier.end());
-            earlier.erase(std::unique(earlier.begin(), earlier.end()), earlier.end());
-        }
-    }
-
-    // The index cells: bands of x 4 mil wide by rows of y an inch high. A
-    // column within 3 mil of x lies in a band of x - kBandReach to
-    // x + kBandReach (the extra half mil covers rounding). A column that
-    // does not run top first yet is turned by the deletion wherever a new
-    // column comes near, so it is kept in its band's row kAnyRow, as is one
-    // too long or not finite.
-    static constexpr double kBandWidth = 4.0, kBandReach = 3.5, kRowHeight = 1000.0;
-    static constexpr float kFillColumnWidth = 3.0f;  // the contour fill's
-    static constexpr long long kAnyRow = -(1LL << 31), kMaxRows = 64;
-    static long long Cell(double v)
-    {
-        // Coordinates beyond any board share the outermost cells.
-        if (std::isnan(v))
-            return 0;
-        return v >= 1e9 ? 1000000000LL : v <= -1e9 ? -1000000000LL : (long long)std::floor(v);
-    }
-    static long long FillBand(double x) { return Cell(x / kBandWidth); }
-    static long long FillRow(double y) { return Cell(y / kRowHeight); }
-    static std::uint64_t FillKey(long long band, long long row)
-    {
-        return (std::uint64_t(std::uint32_t(band)) << 32) | std::uint32_t(row);
-    }
-
-    void IndexFillColumns()
+    // The records of the file drawn since the last clear shapes, in the
+    // index the clear shapes search.
+    void IndexDarkRecords()
     {
         auto& tracks = m_Model.m_TrackList;
-        for (; m_FillColumnsIndexed < tracks.size(); ++m_FillColumnsIndexed) {
-            const CTrackRecord& e = *tracks[m_FillColumnsIndexed];
-            if (e.width != kFillColumnWidth || e.x1 != e.x2)
-                continue;
-            const long long band = FillBand(e.x1);
-            if (e.y1 >= e.y2 && std::isfinite(e.y1) && std::isfinite(e.y2) &&
-                FillRow(e.y1) - FillRow(e.y2) < kMaxRows) {
-                for (long long r = FillRow(e.y2), high = FillRow(e.y1); r <= high; ++r)
-                    IndexFillColumn(band, r);
+        for (; m_TracksIndexed < tracks.size(); ++m_TracksIndexed) {
+            CTrackRecord* t = tracks[m_TracksIndexed].get();
+            CAreaBox box;
+            if (t->type == 8) {
+                const double r = double(t->width) + t->arcHalfWidth;
+                box = {t->x1 - r, t->y1 - r, t->x1 + r, t->y1 + r};
             } else {
-                IndexFillColumn(band, kAnyRow);
+                const double half = std::fabs(double(t->width)) / 2;
+                box = {std::min<double>(t->x1, t->x2) - half, std::min<double>(t->y1, t->y2) - half,
+                       std::max<double>(t->x1, t->x2) + half, std::max<double>(t->y1, t->y2) + half};
             }
+            AddDarkRecord({t, nullptr, box});
+        }
+        for (; m_PadsIndexed < m_FilePads.size(); ++m_PadsIndexed) {
+            CFlashRecord* f = m_FilePads[m_PadsIndexed];
+            const double r = f->radius;
+            AddDarkRecord({nullptr, f, {f->x - r, f->y - r, f->x + r, f->y + r}});
         }
     }
 
-    void IndexFillColumn(long long band, long long row)
+    struct CDarkRecord {
+        CTrackRecord* track;
+        CFlashRecord* pad;
+        CAreaBox box;
+    };
+
+    void AddDarkRecord(const CDarkRecord& record)
     {
-        std::vector<std::size_t>& list = m_FillColumns[FillKey(band, row)];
-        if (list.empty())
-            m_FillBandRows[std::uint32_t(band)].push_back(row);
-        list.push_back(m_FillColumnsIndexed);
+        const CAreaBox& b = record.box;
+        if (!(b.minX <= b.maxX && b.minY <= b.maxY))
+            return;  // not a number: no clear shape can find it
+        m_DarkGrid.Add(b.minX, b.minY, b.maxX, b.maxY, m_DarkRecords.size());
+        m_DarkRecords.push_back(record);
+    }
+
+    // The copper of a record as a ring; false for one that has none of its
+    // own (an arc's record, whose chords follow it; a stroke of no width).
+    static bool RingOf(const CDarkRecord& r, CRing& ring)
+    {
+        if (r.pad) {
+            ring = CircleRing({r.pad->x, r.pad->y}, r.pad->radius);
+            return r.pad->radius > 0;
+        }
+        const CTrackRecord& t = *r.track;
+        if (t.type == 8 || !(t.width > 0))
+            return false;
+        ring = t.type == 1 ? SquareStrokeRing({t.x1, t.y1}, {t.x2, t.y2}, t.width / 2.0)
+                           : RoundStrokeRing({t.x1, t.y1}, {t.x2, t.y2}, t.width / 2.0);
+        return true;
+    }
+
+    // Takes the clear shapes drawn since the last dark ones out of what the
+    // file drew before them.
+    void ApplyClearShapes()
+    {
+        if (m_ClearRings.empty())
+            return;
+        IndexDarkRecords();
+        CAreaBox all;
+        CCellGrid clearGrid(kDarkCell);
+        for (std::size_t i = 0; i < m_ClearBoxes.size(); ++i) {
+            const CAreaBox& b = m_ClearBoxes[i];
+            clearGrid.Add(b.minX, b.minY, b.maxX, b.maxY, i);
+            all.Add(b);
+        }
+        auto meetsClear = [&](const CAreaBox& box, std::vector<std::size_t>& near) {
+            near.clear();
+            clearGrid.Find(box.minX, box.minY, box.maxX, box.maxY, near);
+            return std::any_of(near.begin(), near.end(), [&](std::size_t i) { return m_ClearBoxes[i].Meets(box); });
+        };
+
+        // The records a clear shape's box meets.
+        std::vector<CRing> darkRings;
+        std::vector<std::size_t> found, near;
+        for (const CAreaBox& b : m_ClearBoxes)
+            m_DarkGrid.Find(b.minX, b.minY, b.maxX, b.maxY, found);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        for (std::size_t i : found) {
+            const CDarkRecord& r = m_DarkRecords[i];
+            const void* key = r.pad ? static_cast<const void*>(r.pad) : r.track;
+            if (m_Dead.count(key) || !meetsClear(r.box, near))
+                continue;
+            CRing ring;
+            if (RingOf(r, ring))
+                darkRings.push_back(std::move(ring));
+            // A stroke of no width draws nothing a clear shape could cut.
+            if (r.pad || r.track->type == 8 || r.track->width > 0)
+                m_Dead.insert(key);
+        }
+        // The areas it meets.
+        CAreaSet cut;
+        cut.AddRings(darkRings);
+        std::vector<const CAreaSet*> areas;
+        std::vector<std::size_t> met;
+        for (std::size_t k = 0; k < m_Areas.size(); ++k)
+            if (m_Areas[k].Box().Meets(all) && meetsClear(m_Areas[k].Box(), near)) {
+                areas.push_back(&m_Areas[k]);
+                met.push_back(k);
+            }
+        cut.Unite(areas);
+        CAreaSet clear;
+        clear.AddRings(m_ClearRings);
+        cut.Subtract(clear);
+        for (std::size_t k : met)
+            m_Areas[k] = CAreaSet();
+        std::erase_if(m_Areas, [](const CAreaSet& a) { return a.Empty(); });
+        if (!cut.Empty())
+            m_Areas.push_back(std::move(cut));
+        m_ClearRings.clear();
+        m_ClearBoxes.clear();
+    }
+
+    // The end of a file: its last clear shapes are applied, its areas
+    // united and filled, and the records they took the place of dropped.
+    void FinishFile()
+    {
+        ApplyClearShapes();
+        m_ClearNow = false;
+        if (!m_Areas.empty()) {
+            CAreaSet copper;
+            std::vector<const CAreaSet*> areas;
+            for (const CAreaSet& a : m_Areas)
+                areas.push_back(&a);
+            copper.Unite(areas);
+            m_Areas.clear();
+            for (const std::vector<CRing>& piece : copper.Pieces()) {
+                CContour contour;
+                for (const CRing& ring : piece) {
+                    for (const CDPoint& p : ring)
+                        contour.AddPoint(p);
+                    contour.EndRing();
+                }
+                Fill(contour, true);
+            }
+        }
+        if (m_Dead.empty())
+            return;
+        auto dead = [&](const void* record) { return m_Dead.count(record) != 0; };
+        auto& tracks = m_Model.m_TrackList;
+        tracks.erase(std::remove_if(tracks.begin() + std::ptrdiff_t(m_FileTracks), tracks.end(),
+                                    [&](const std::unique_ptr<CTrackRecord>& t) { return dead(t.get()); }),
+                     tracks.end());
+        std::erase_if(m_Model.m_TrackRefList, dead);
+        m_Pads.RemoveIf(dead);
+        m_Dead.clear();
+        m_DarkRecords.clear();
+        m_DarkGrid = CCellGrid(kDarkCell);
+        m_FilePads.clear();
+        m_PadsIndexed = 0;
+        m_FileTracks = m_TracksIndexed = tracks.size();
     }
 
     // ---- grouping ----
@@ -1136,24 +1365,26 @@ private:
     // only sets where the next stroke starts. A move's start pad waits for
     // the stroke.
     bool m_PenValid = false, m_StartPadPending = false;
-    bool m_PrimitiveReported = false;
+    std::unordered_set<int> m_ReportedPrimitives;
     bool m_TooLargeReported = false;
     bool m_RegionOpen = false;  // a G36 without its G37 so far
     std::string m_Path;
-    // The list's vertical fill-width tracks by band of x, for the overlap
-    // deletion; the list only grows during a read, so the index follows it.
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_FillColumns;
-    // The rows that hold columns in each band, for a new column taller than
-    // the rows are looked up one by one: it visits only its bands' cells,
-    // never the whole index.
-    std::unordered_map<std::uint32_t, std::vector<long long>> m_FillBandRows;
-    std::size_t m_FillColumnsIndexed = 0;
-    // The region's strokes and the overlap deletion's lists, kept from one
-    // region to the next.
-    COwnedList<CTrackRecord> m_Fresh;
-    std::vector<ColumnAt> m_ByX;
-    std::vector<std::size_t> m_Earlier, m_Near;
     CPadCollector m_Pads;
+    // Per file: the polarity in force, the dark areas to fill at its end,
+    // the clear shapes not yet applied (with their boxes), and the records
+    // drawn so far, indexed from m_FileTracks and m_FilePads for the clear
+    // shapes to find; those a clear shape took are dropped at its end.
+    static constexpr double kDarkCell = 64.0;
+    bool m_ClearNow = false;
+    std::vector<CAreaSet> m_Areas;
+    std::vector<CRing> m_ClearRings;
+    std::vector<CAreaBox> m_ClearBoxes;
+    std::size_t m_FileTracks = 0, m_TracksIndexed = 0;
+    std::vector<CFlashRecord*> m_FilePads;
+    std::size_t m_PadsIndexed = 0;
+    std::vector<CDarkRecord> m_DarkRecords;
+    CCellGrid m_DarkGrid{kDarkCell};
+    std::unordered_set<const void*> m_Dead;
 };
 
 }  // namespace

@@ -56,6 +56,13 @@ public:
     // (which is replaced).
     void MoveInto(COwnedList<CFlashRecord>& list);
     void Clear();
+    // Drops the pads `dead` names.
+    template <class Dead>
+    void RemoveIf(Dead dead)
+    {
+        for (COwnedList<CFlashRecord>* list : {&m_Heads, &m_Tails})
+            std::erase_if(*list, [&](const std::unique_ptr<CFlashRecord>& f) { return dead(f.get()); });
+    }
 
 private:
     COwnedList<CFlashRecord> m_Heads, m_Tails;

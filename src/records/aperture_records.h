@@ -23,6 +23,7 @@ struct CApertureRecord {
     std::string comment;            // ";User Define" for those records
     CApertureMacro* macro = nullptr;  // attached macro (not owned), or none
     std::vector<float> params;      // values of the %AD definition, inches
+    bool polygon = false;           // defined as a regular polygon, drawn round
 };
 
 struct CApertureMacro {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -59,105 +62,128 @@ CContour Comb(int teeth, double high, double gap, double length)
     return c;
 }
 
-// Checks the fill strokes of a square of side 10 at (x0, y0).
-void ExpectSquareFill(double x0, double y0)
+// Distance from p to the segment ab.
+double SegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b)
 {
-    CContour c = Polygon({{x0, y0}, {x0 + 10, y0}, {x0 + 10, y0 + 10}, {x0, y0 + 10}});
-    c.ComputeFill();
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
 
-    std::vector<const CContourStroke*> outline = Strokes(c, 0);
-    ASSERT_EQ(outline.size(), 4u);
-    // One stroke per edge, from the vertex before to the vertex.
-    EXPECT_FLOAT_EQ(outline[0]->x1, float(x0));
-    EXPECT_FLOAT_EQ(outline[0]->y1, float(y0 + 10));
-    EXPECT_FLOAT_EQ(outline[0]->x2, float(x0));
-    EXPECT_FLOAT_EQ(outline[0]->y2, float(y0));
-    for (const CContourStroke* t : outline)
-        EXPECT_EQ(t->width, 1.0f);
-
-    // Columns 1.5, 3.5, 5.5, 7.5 from the left; 9.5 is not below 8.5.
-    std::vector<const CContourStroke*> fill = Strokes(c, 1);
-    ASSERT_EQ(fill.size(), 4u) << x0 << "," << y0;
-    for (int i = 0; i < 4; ++i) {
-        const CContourStroke* t = fill[i];
-        EXPECT_FLOAT_EQ(t->x1, float(x0 + 1.5 + 2.0 * i));
-        EXPECT_FLOAT_EQ(t->x2, t->x1);
-        EXPECT_FLOAT_EQ(t->y1, float(y0 + 8.5));  // from the top down
-        EXPECT_FLOAT_EQ(t->y2, float(y0 + 1.5));
-        EXPECT_EQ(t->width, 3.0f);
+// Samples the contour's box every `step` mil and judges the fill against
+// the area the rings enclose: no stroke reaches past an edge, and every
+// point of the area is covered but next to an edge or near a corner (which
+// a round stroke end cannot fill). Returns the number of samples that fail.
+int FillFaults(const CContour& c, double step, std::string& where)
+{
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    for (const CDPoint& p : c.m_Vertices) {
+        minX = std::min(minX, p.x), minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
     }
+    const auto rings = c.Rings();
+    int faults = 0;
+    for (double y = minY - 1; y <= maxY + 1; y += step)
+        for (double x = minX - 1; x <= maxX + 1; x += step) {
+            const CDPoint p(x, y);
+            // Near a corner of angle a a stroke end of radius 1.5 touches
+            // the edges 1.5 / tan(a / 2) from it.
+            double edge = 1e9;
+            bool nearCorner = false;
+            for (const auto& ring : rings)
+                for (std::size_t i = 0; i < ring.size(); ++i) {
+                    const CDPoint& v = ring[i];
+                    const CDPoint& prev = ring[(i + ring.size() - 1) % ring.size()];
+                    const CDPoint& next = ring[(i + 1) % ring.size()];
+                    edge = std::min(edge, SegmentDistance(p, v, next));
+                    const double a = std::fabs(std::remainder(
+                        std::atan2(prev.y - v.y, prev.x - v.x) - std::atan2(next.y - v.y, next.x - v.x), 2 * M_PI));
+                    nearCorner = nearCorner || std::hypot(p.x - v.x, p.y - v.y) <= 1.5 / std::tan(a / 2) + 0.1;
+                }
+            bool inked = false;
+            for (const CContourStroke& t : c.m_DrawRecords)
+                inked = inked || SegmentDistance(p, {t.x1, t.y1}, {t.x2, t.y2}) <= t.width / 2.0;
+            const bool inside = c.IsPointInside(x, y) != 0;
+            const bool fault = edge > 0.05 && (inked ? !inside : inside && !nearCorner);
+            if (fault && faults++ == 0)
+                where = (inked ? "ink outside at " : "no ink at ") + std::to_string(x) + ", " + std::to_string(y);
+        }
+    return faults;
 }
 
 }  // namespace
 
-TEST(Contour, SquareGivesOutlineAndColumnStrokes)
+// The strokes' round ends and sides stand on the edges the corners give,
+// on either side of a clearance, whatever the edges' slope: a fill that
+// stood a mil proud made a 10-mil clearance in a pour read as 8.
+TEST(Contour, FillStaysOnTheEdgesAndCoversTheArea)
 {
-    ExpectSquareFill(0, 0);
+    CContour withHole = Polygon({{0, 0}, {30, 0}, {30, 24}, {0, 24}});
+    withHole.EndRing();
+    for (const CDPoint& p : {CDPoint(10, 7), CDPoint(10, 17), CDPoint(20.5, 17), CDPoint(20.5, 7)})
+        withHole.AddPoint(p);  // drawn the other way round: a clearance
+    struct Case {
+        const char* what;
+        CContour area;
+    } cases[] = {
+        {"square", Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}})},
+        {"square at negative coordinates", Polygon({{-20, -20}, {-10, -20}, {-10, -10}, {-20, -10}})},
+        {"diamond whose corners lie on a column", Polygon({{0, 5}, {5.5, 0}, {11, 5}, {5.5, 10}})},
+        {"L", Polygon({{0, 0}, {25, 0}, {25, 6}, {7, 6}, {7, 20}, {0, 20}})},
+        {"triangle", Polygon({{0, 0}, {27, 3}, {9, 21}})},
+        {"square with a clearance", std::move(withHole)},
+        {"comb", Comb(5, 4, 2.5, 20)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.area.ComputeFill());
+        EXPECT_FALSE(Strokes(c.area, 1).empty());
+        for (const CContourStroke& t : c.area.m_DrawRecords)
+            EXPECT_EQ(t.width, 3.0f);
+        std::string where;
+        EXPECT_EQ(FillFaults(c.area, 0.25, where), 0) << where;
+    }
 }
 
-TEST(Contour, SquareAtNegativeCoordinatesIsFilledToo)
+TEST(Contour, AreasThinnerThanTheFillKeepAThinOutline)
 {
-    ExpectSquareFill(-20, -20);
-    ExpectSquareFill(-5, 30);
-}
-
-TEST(Contour, SliverNarrowerThanTheStrokeGetsOnlyItsOutline)
-{
-    CContour c = Polygon({{0, 0}, {10, 0}, {10, 2}, {0, 2}});
-    c.ComputeFill();
-    EXPECT_EQ(Strokes(c, 0).size(), 4u);
-    EXPECT_TRUE(Strokes(c, 1).empty());
+    // 2 mil high: a 1-mil outline inside it, no column.
+    CContour sliver = Polygon({{0, 0}, {10, 0}, {10, 2}, {0, 2}});
+    EXPECT_TRUE(sliver.ComputeFill());
+    EXPECT_FALSE(Strokes(sliver, 0).empty());
+    EXPECT_TRUE(Strokes(sliver, 1).empty());
+    for (const CContourStroke& t : sliver.m_DrawRecords) {
+        EXPECT_EQ(t.width, 1.0f);
+        for (float y : {t.y1, t.y2}) {
+            EXPECT_GE(y, 0.5f - 1e-3f);
+            EXPECT_LE(y, 1.5f + 1e-3f);
+        }
+    }
+    // Half a mil: nothing a stroke could draw.
+    CContour hair = Polygon({{0, 0}, {10, 0}, {10, 0.5}, {0, 0.5}});
+    EXPECT_TRUE(hair.ComputeFill());
+    EXPECT_TRUE(hair.m_DrawRecords.empty());
 
     CContour empty;
     empty.ComputeFill();
     EXPECT_TRUE(empty.m_DrawRecords.empty());
-
-    // A corner at infinity (garbled input) ends with the outline, not a hang.
-    CContour unbounded = Polygon({{0, 0}, {INFINITY, 0}, {0, 10}});
-    EXPECT_FALSE(unbounded.ComputeFill());
-    EXPECT_EQ(Strokes(unbounded, 0).size(), 3u);
-    EXPECT_TRUE(Strokes(unbounded, 1).empty());
-
-    // So does an area no board has, and one far out where a 2-mil step no
-    // longer changes a double.
-    CContour huge = Polygon({{0, 0}, {1e6, 0}, {1e6, 10}, {0, 10}});
-    EXPECT_FALSE(huge.ComputeFill());
-    EXPECT_TRUE(Strokes(huge, 1).empty());
-    CContour far = Polygon({{1e17, 0}, {1e17 + 64, 0}, {1e17 + 64, 10}, {1e17, 10}});
-    EXPECT_TRUE(far.ComputeFill());
-    EXPECT_EQ(Strokes(far, 0).size(), 4u);
-}
-
-TEST(Contour, ColumnThroughAVertexCountsOnlyTheEdgeLeavingIt)
-{
-    // Column 5.5 passes through the bottom and top corners of this diamond.
-    CContour c = Polygon({{0, 5}, {5.5, 0}, {11, 5}, {5.5, 10}});
-    c.ComputeFill();
-    const CContourStroke* middle = nullptr;
-    for (const CContourStroke* t : Strokes(c, 1))
-        if (t->x1 == 5.5f)
-            middle = t;
-    ASSERT_NE(middle, nullptr);
-    double pull = 1.5 * std::sqrt(1.0 + (5.0 / 5.5) * (5.0 / 5.5));
-    EXPECT_NEAR(middle->y1, 10.0 - pull, 1e-4);
-    EXPECT_NEAR(middle->y2, pull, 1e-4);
 }
 
 TEST(Contour, ColumnsWithMoreThanAHundredCrossingsAreFilled)
 {
     // A comb of 60 teeth, 4 high with gaps of 2: every column through the
-    // teeth crosses 120 edges.
+    // teeth crosses 120 edges and draws a stroke in each tooth.
     const int teeth = 60;
     CContour c = Comb(teeth, 4, 2, 50);
     c.ComputeFill();
 
-    int onColumn = 0;
+    std::map<float, int> onColumn;
     for (const CContourStroke* t : Strokes(c, 1))
-        if (t->x1 == 19.5f) {
-            ++onColumn;
-            EXPECT_NEAR(t->y1 - t->y2, 1.0, 1e-3);
-        }
-    EXPECT_EQ(onColumn, teeth);
+        if (t->x1 > 10 && t->x1 < 40)
+            ++onColumn[t->x1];
+    ASSERT_FALSE(onColumn.empty());
+    for (auto [x, count] : onColumn)
+        EXPECT_EQ(count, teeth) << x;
 
     EXPECT_EQ(c.IsPointInside(20, 6.0 * 30 + 2), 1);
     EXPECT_EQ(c.IsPointInside(20, 6.0 * 30 + 5), 0);
@@ -165,9 +191,8 @@ TEST(Contour, ColumnsWithMoreThanAHundredCrossingsAreFilled)
 
 TEST(Contour, OnlyALongFillReportsItsProgress)
 {
-    // A comb of 300 teeth 1 mil high across 8000 mil: every column crosses
-    // 600 edges and no stroke fits, so the work is all in the crossings.
-    CContour comb = Comb(300, 1, 3, 8000);
+    // A comb of 400 teeth across 8000 mil: every column crosses 800 edges.
+    CContour comb = Comb(400, 4, 3, 8000);
     std::vector<int> shares;
     EXPECT_TRUE(comb.ComputeFill([&](int percent) { shares.push_back(percent); }));
     ASSERT_FALSE(shares.empty());
@@ -182,21 +207,31 @@ TEST(Contour, OnlyALongFillReportsItsProgress)
 
 TEST(Contour, AFillPastItsBoundsMakesOnlyTheOutline)
 {
-    // Wider than the size the caller allows, or crossed by its columns
-    // more often than any board's area: outlined, never walked.
-    struct Case { CContour area; double maxSize; bool filled; } cases[] = {
+    // Wider than the size the caller allows, not finite, beyond any board,
+    // or crossed by its columns more often than any board's area: outlined
+    // on its corners, never walked.
+    struct Case {
+        CContour area;
+        double maxSize;
+        bool filled;
+    } cases[] = {
         {Polygon({{0, 0}, {1000, 0}, {1000, 50}, {0, 50}}), 1000.0, true},
         {Polygon({{0, 0}, {1000, 0}, {1000, 50}, {0, 50}}), 999.0, false},
         {Polygon({{0, 0}, {50, 0}, {50, 1000}, {0, 1000}}), 999.0, false},
-        {Comb(1000, 1, 1, 2000), CContour::kMaxFillSize, true},
-        {Comb(2200, 1, 1, 2000), CContour::kMaxFillSize, false},
+        {Polygon({{0, 0}, {1e6, 0}, {1e6, 10}, {0, 10}}), CContour::kMaxFillSize, false},
+        {Polygon({{0, 0}, {INFINITY, 0}, {0, 10}}), CContour::kMaxFillSize, false},
+        {Polygon({{1e17, 0}, {1e17 + 64, 0}, {1e17 + 64, 10}, {1e17, 10}}), CContour::kMaxFillSize, false},
+        {Comb(1000, 4, 1, 2000), CContour::kMaxFillSize, true},
+        {Comb(2200, 4, 1, 2000), CContour::kMaxFillSize, false},
     };
     for (Case& c : cases) {
         EXPECT_EQ(c.area.ComputeFill({}, c.maxSize), c.filled);
+        if (c.filled)
+            continue;
+        EXPECT_TRUE(Strokes(c.area, 1).empty());
         EXPECT_EQ(Strokes(c.area, 0).size(), c.area.m_Vertices.size());
-        if (!c.filled) {
-            EXPECT_TRUE(Strokes(c.area, 1).empty());
-        }
+        for (const CContourStroke* t : Strokes(c.area, 0))
+            EXPECT_EQ(t->width, 1.0f);
     }
 }
 

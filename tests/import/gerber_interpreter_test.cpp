@@ -60,6 +60,7 @@ public:
         calls.push_back("draw " + Pt(from) + " " + Pt(to));
     }
     void Flash(const CDPoint& at) override { calls.push_back("flash " + Pt(at)); }
+    void Polarity(bool clear) override { calls.push_back(clear ? "clear" : "dark"); }
     CDPoint Arc(const CDPoint& from, const CGerberArc& arc) override
     {
         calls.push_back(std::string(arc.ccw ? "ccw " : "cw ") + Pt(from) + " " + Pt(arc.end) +
@@ -137,6 +138,17 @@ TEST(GerberInterpreter, TellsTheSinkWhatEachBlockDoes)
          {"X50Y0D02*G03X0Y50I-50J0D01*X-50Y0J-50D01*X0Y0D01*"},
          {"file", "move 50,0", "ccw 50,0 0,50 ij -50,0", "ccw 0,50 -50,0 ij 0,-50",
           "draw -50,0 0,0"}},
+        {"... as does an I offset alone or both without the G code; G01 ends the arcs",
+         {"X0Y0D02*G02X100Y0I50J0D01*X200Y0I50D01*X300Y0I50J0D01*G01X400Y0I50J0D01*"},
+         {"file", "move 0,0", "cw 0,0 100,0 ij 50,0", "cw 100,0 200,0 ij 50,0", "cw 200,0 300,0 ij 50,0",
+          "draw 300,0 400,0"}},
+        {"the copper reader's lone D01 draws where the pen stands",
+         {"X0Y0D02*X100Y0D01*D01*"},
+         {"file", "move 0,0", "draw 0,0 100,0", "draw 100,0 100,0"},
+         {.loneDrawGoesBack = false}},
+        {"polarity changes reach the sink before the block they come with",
+         {"X0Y0D02*%LPC*%X10Y0D01*%LPC*%X20Y0D01*%LPD*%X30Y0D01*"},
+         {"file", "move 0,0", "clear", "draw 0,0 10,0", "draw 10,0 20,0", "dark", "draw 20,0 30,0"}},
         {"... and is a straight draw for the route reader",
          {"X50Y0D02*G03X0Y50I-50J0D01*X-50Y0J-50D01*"},
          {"file", "move 50,0", "ccw 50,0 0,50 ij -50,0", "draw 0,50 -50,0"},

@@ -7,6 +7,7 @@
 #include "resource_ids.h"
 #include "settings/model_defaults.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -99,10 +100,12 @@ TEST_F(GerberLayer, FlashesOfEveryShape)
         "%AMBAR*21,1,0.1,0.02,0,0,90*%\n"         // 100 x 20 centre line, turned upright
         "%AMSQ*4,1,4,0,0,0.1,0,0.1,0.1,0,0.1,0,0,0*%\n"
         "%AMHEX*5,1,6,0,0,0.1,0*%\n"
-        "%AMODD*0 comment*7,0,0,0.1,0.08,0.01,0*%\n";
+        "%AMODD*0 comment*9,1,0.1*%\n"
+        "%AMODDER*8,1,0.1*9,1,0.1*%\n"
+        "%AMLL*22,1,0.1,0.02,0,0,90*%\n";            // 100 x 20 from its corner, turned upright
     const std::string apertures = std::string(kApertures) + macros +
                                   "%ADD20CIRC,0.05*%%ADD21LINE*%%ADD22BAR*%%ADD23SQ*%"
-                                  "%ADD24HEX*%%ADD25ODD*%\n";
+                                  "%ADD24HEX*%%ADD25ODD*%%ADD26ODDER*%%ADD27LL*%\n";
     struct Case { const char* body; std::size_t tracks, pads; };
     const Case cases[] = {
         {"D10*X100Y200D03*", 0, 1},  // round: one flash record
@@ -133,6 +136,8 @@ TEST_F(GerberLayer, FlashesOfEveryShape)
     ExpectStroke(*doc->m_TrackList[0], {100, 200, 100, 300, 10, 1});
     ReadLayer(Gerber(apertures, "D22*X100Y200D03*"));
     ExpectStroke(*doc->m_TrackList[0], {100, 150, 100, 250, 20, 1});
+    ReadLayer(Gerber(apertures, "D27*X100Y200D03*"));
+    ExpectStroke(*doc->m_TrackList[0], {90, 200, 90, 300, 20, 1});
 
     // Outlines (primitive 4, and the polygon 5) are filled with strokes.
     for (const char* body : {"D23*X100Y200D03*", "D24*X100Y200D03*"}) {
@@ -141,18 +146,19 @@ TEST_F(GerberLayer, FlashesOfEveryShape)
         ASSERT_GT(doc->m_TrackList.size(), 10u);
         float minX = 1e9f, maxX = -1e9f;
         for (auto& t : doc->m_TrackList) {
-            minX = std::min({minX, t->x1, t->x2});
-            maxX = std::max({maxX, t->x1, t->x2});
+            minX = std::min({minX, t->x1 - t->width / 2, t->x2 - t->width / 2});
+            maxX = std::max({maxX, t->x1 + t->width / 2, t->x2 + t->width / 2});
         }
-        EXPECT_NEAR(maxX - minX, 100.0f, 2.0f);
+        EXPECT_NEAR(maxX - minX, 100.0f, 1.0f);
         EXPECT_EQ(doc->m_FlashList.size(), 2 * doc->m_TrackList.size());
     }
     EXPECT_TRUE(TestHost().BoxTexts().empty());
 
-    // An unsupported primitive is reported once per file.
-    ReadLayer(Gerber(apertures, "D25*X100Y200D03*X300Y200D03*"));
-    ASSERT_EQ(TestHost().BoxTexts().size(), 1u);
-    EXPECT_NE(TestHost().BoxTexts()[0].find(" 7"), std::string::npos);
+    // Each unsupported primitive is named once per file.
+    ReadLayer(Gerber(apertures, "D25*X100Y200D03*X300Y200D03*D26*X500Y200D03*"));
+    ASSERT_EQ(TestHost().BoxTexts().size(), 2u);
+    EXPECT_NE(TestHost().BoxTexts()[0].find(" 9"), std::string::npos);
+    EXPECT_NE(TestHost().BoxTexts()[1].find(" 8"), std::string::npos);
 }
 
 TEST_F(GerberLayer, ArcsBecomeChords)
@@ -206,15 +212,20 @@ TEST_F(GerberLayer, RegionsOutlinedOrFilled)
         EXPECT_FLOAT_EQ(t->width, 1.0f);
     EXPECT_EQ(doc->m_AreaFillFlag, 0);
 
-    // The area-fill reader fills it: 4 edges of width 1, vertical strokes
-    // of width 3, two pads per record, one group.
+    // The area-fill reader fills it with strokes of width 3 whose sides
+    // stand on its edges (the centre lines 1.5 inside), two pads per
+    // record, one group.
     ASSERT_EQ(ReadLayer(Gerber(kApertures, square), true), 1);
-    std::size_t edges = 0, fills = 0;
+    std::size_t fills = 0;
     for (auto& t : doc->m_TrackList) {
-        (t->width == 1.0f ? edges : fills) += 1;
+        EXPECT_FLOAT_EQ(t->width, 3.0f);
+        for (float v : {t->x1, t->y1, t->x2, t->y2}) {
+            EXPECT_GE(v, 1.5f - 1e-3f);
+            EXPECT_LE(v, 98.5f + 1e-3f);
+        }
+        fills += t->x1 == t->x2;
         EXPECT_EQ(t->groupNo, doc->m_TrackList[0]->groupNo);
     }
-    EXPECT_EQ(edges, 4u);
     EXPECT_GT(fills, 40u);
     EXPECT_EQ(doc->m_FlashList.size(), 2 * doc->m_TrackList.size());
     for (auto& f : doc->m_FlashList) {
@@ -230,11 +241,12 @@ TEST_F(GerberLayer, RegionsOutlinedOrFilled)
 
 TEST_F(GerberLayer, ADamagedHugeRegionIsOutlinedReportedOnceAndReadQuickly)
 {
-    // Two regions spanning 999 inches: a damaged coordinate, no board. Each
-    // is kept as its outline; the operator hears of it once.
+    // Two regions spanning 999 inches: a damaged coordinate, no board.
+    // They are one area (the same twice), kept as its outline; the operator
+    // hears of it once.
     const std::string huge = "G36*X0Y0D02*X9990000Y0D01*X9990000Y100D01*X0Y100D01*X0Y0D01*G37*";
     ASSERT_EQ(ReadLayer(Gerber(kApertures, huge + huge), true), 1);
-    EXPECT_EQ(doc->m_TrackList.size(), 8u);
+    EXPECT_EQ(doc->m_TrackList.size(), 4u);
     ASSERT_EQ(TestHost().Boxes().size(), 1u);
     EXPECT_NE(TestHost().Boxes()[0].text.find("layer.gbr"), std::string::npos);
 }
@@ -252,29 +264,6 @@ TEST_F(GerberLayer, TheHugeRegionMessageShowsTheFileNameAsItIs)
     EXPECT_EQ(text.find('\x01'), std::string::npos) << text;
 }
 
-TEST_F(GerberLayer, OverlapDeletionCutsSharedColumns)
-{
-    const std::string big = "G36*X0Y0D02*X100Y0D01*X100Y300D01*X0Y300D01*X0Y0D01*G37*";
-    const std::string small = "G36*X0Y100D02*X100Y100D01*X100Y200D01*X0Y200D01*X0Y100D01*G37*";
-    auto covered = [&](float y) {
-        int n = 0;
-        for (auto& t : doc->m_TrackList)
-            if (t->width == 3.0f && t->x1 > 40 && t->x1 < 60 &&
-                std::min(t->y1, t->y2) < y && std::max(t->y1, t->y2) > y)
-                ++n;
-        return n;
-    };
-    g_GerberFormatDlg.OverlapDelete = 0;
-    ReadLayer(Gerber(kApertures, "D10*" + big + small), true);
-    EXPECT_GT(covered(150), 0);
-    const int both = covered(150);
-    g_GerberFormatDlg.OverlapDelete = 1;
-    ReadLayer(Gerber(kApertures, "D10*" + big + small), true);
-    EXPECT_LT(covered(150), both);
-    EXPECT_GT(covered(50), 0);
-    EXPECT_GT(covered(250), 0);
-}
-
 // An area with the corners `corners`, mil.
 std::string Area(std::initializer_list<std::pair<int, int>> corners)
 {
@@ -289,85 +278,82 @@ std::string Area(std::initializer_list<std::pair<int, int>> corners)
 
 std::string Area(int x0, int y0, int x1, int y1) { return Area({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}); }
 
-TEST_F(GerberLayer, OverlapDeletionIsAWalkOfTheWholeList)
+// Whether any copper record covers (x, y): round tracks with their ends,
+// square-ended ones without, pads.
+bool Copper(const CVelmDoc& doc, double x, double y)
 {
-    // Areas on shared columns: nested and again nested, across an inch
-    // row, far apart, at negative coordinates, under a drawn column taller
-    // than the index's rows reach, a step whose high columns alone lie within an earlier
-    // area; and 3-mil strokes drawn upwards and downwards that areas then
-    // cover.
-    const std::string body =
-        "D10*" + Area(0, 0, 100, 300) + Area(0, 100, 100, 200) + Area(20, 120, 80, 180) +
-        Area(0, 100, 100, 200) + Area(500, -100, 540, 2100) + Area(500, 950, 540, 1050) +
-        Area(4000, 5000, 4040, 5300) + Area(4001, 5100, 4041, 5200) + Area(-300, -300, -200, -100) +
-        Area(-290, -250, -210, -150) + Area(9000, 1000, 9010, 17000) +
-        Area(7022, 1400, 7040, 1700) +
-        Area({{7000, 0}, {7020, 0}, {7020, 1500}, {7040, 1500}, {7040, 1600}, {7000, 1600}}) +
-        "D14*X700Y100D02*X700Y500D01*X800Y500D02*X800Y100D01*" + Area(680, 200, 820, 300) +
-        "X9005Y70000D02*X9005Y0D01*" + Area(9000, 2000, 9010, 16000);
-    const std::string text = Gerber(std::string(kApertures) + "%ADD14C,0.003*%\n", body);
+    for (auto& t : doc.m_TrackList) {
+        if (t->type == 8)
+            continue;
+        const double dx = t->x2 - t->x1, dy = t->y2 - t->y1, len2 = dx * dx + dy * dy;
+        const double u = len2 > 0 ? ((x - t->x1) * dx + (y - t->y1) * dy) / len2 : 0.0;
+        if (t->type == 1 && (u < 0 || u > 1))
+            continue;
+        const double c = std::clamp(u, 0.0, 1.0);
+        if (std::hypot(x - (t->x1 + c * dx), y - (t->y1 + c * dy)) <= t->width / 2.0)
+            return true;
+    }
+    for (auto& f : doc.m_FlashList)
+        if (std::hypot(x - f->x, y - f->y) <= f->radius)
+            return true;
+    return false;
+}
 
-    // What the reader leaves without the deletion, and the areas' runs in
-    // it: the strokes of one area share a group, its outline first.
-    g_GerberFormatDlg.OverlapDelete = 0;
-    ASSERT_EQ(ReadLayer(text, true), 1);
-    struct Track {
-        float x1, y1, x2, y2, width;
-        int group;
-    };
-    std::vector<Track> walk;
-    for (auto& t : doc->m_TrackList)
-        walk.push_back({t->x1, t->y1, t->x2, t->y2, t->width, t->groupNo});
+// Dark over dark is copper, whatever the overlap deletion setting says:
+// the later of two overlapping regions cuts nothing out of the earlier,
+// and the two are filled as one area.
+TEST_F(GerberLayer, OverlappingDarkRegionsAreOneArea)
+{
+    const std::string body = "D10*" + Area(0, 0, 100, 300) + Area(0, 100, 100, 200) + Area(80, 120, 300, 180);
+    for (int overlapDelete : {0, 1}) {
+        SCOPED_TRACE(overlapDelete);
+        g_GerberFormatDlg.OverlapDelete = overlapDelete;
+        ASSERT_EQ(ReadLayer(Gerber(kApertures, body), true), 1);
+        for (const CDPoint& p : {CDPoint(50, 50), CDPoint(50, 150), CDPoint(50, 250), CDPoint(99, 150),
+                                 CDPoint(200, 150), CDPoint(1, 299)})
+            EXPECT_TRUE(Copper(*doc, p.x, p.y)) << p.x << ", " << p.y;
+        for (const CDPoint& p : {CDPoint(200, 100), CDPoint(200, 200), CDPoint(301, 150), CDPoint(50, 301)})
+            EXPECT_FALSE(Copper(*doc, p.x, p.y)) << p.x << ", " << p.y;
+        for (auto& t : doc->m_TrackList)
+            EXPECT_EQ(t->groupNo, doc->m_TrackList[0]->groupNo);
+    }
+}
 
-    // The rule, walked in full: each area's new vertical columns in list
-    // order against every earlier vertical column of the fill's width, in
-    // list order.
-    auto topFirst = [](Track& t) {
-        if (t.y1 < t.y2)
-            std::swap(t.y1, t.y2);
-    };
-    int cuts = 0, drawnCuts = 0;
-    std::vector<bool> cut(walk.size(), false);
-    for (std::size_t a = 0; a < walk.size();) {
-        std::size_t b = a;
-        while (b < walk.size() && walk[b].group == walk[a].group)
-            ++b;
-        for (std::size_t i = 0; i < a && walk[a].width == 1.0f; ++i) {
-            Track& e = walk[i];
-            if (e.width != 3.0f || e.x1 != e.x2)
-                continue;
-            for (std::size_t k = a; k < b; ++k) {
-                Track& n = walk[k];
-                if (n.x1 != n.x2 || std::fabs(n.y1 - n.y2) <= 3.0f || std::fabs(n.x1 - e.x1) >= 3.0f ||
-                    n.width != e.width || cut[k])
-                    continue;
-                topFirst(e);
-                topFirst(n);
-                if (!(e.y1 > n.y1 && e.y2 < n.y2))
-                    continue;
-                cut[k] = true;
-                ++cuts;
-                drawnCuts += e.x1 == 700.0f || e.x1 == 800.0f;
-                std::swap(e.y2, n.y1);
-                topFirst(e);
-                topFirst(n);
+// A clear shape takes away what was drawn before it (a region, a track, a
+// pad), and only that: what is drawn dark after it is copper again, and
+// records it does not meet stay as they were. Both readers.
+TEST_F(GerberLayer, ClearShapesCutWhatWasDrawnBefore)
+{
+    const std::string body = "%ADD15C,0.040*%%ADD16R,0.060X0.020*%D10*X400Y50D02*X400Y550D01*X700Y50D02*X700Y550D01*" +
+                             Area(0, 0, 300, 300) + "%LPC*%D15*X100Y100D03*D16*X250Y100D03*X400Y300D03*" +
+                             Area(150, 200, 250, 250) + "%LPD*%D10*X100Y100D03*" + Area(200, 210, 220, 240) +
+                             "%LPC*%%LPD*%";
+    for (bool fill : {true, false}) {
+        SCOPED_TRACE(fill);
+        ASSERT_EQ(ReadLayer(Gerber(kApertures, body), fill), 1);
+        // Inside the region only the area-fill reader's copper is there:
+        // the plain one outlines regions.
+        struct Point {
+            double x, y;
+            bool copper, inRegion;
+        } points[] = {
+            {50, 50, true, true},     {290, 290, true, true},   {100, 100, true, false},  // a pad redrawn in its clearance
+            {100, 112, false, false}, {88, 100, false, false},  {250, 100, false, false}, {219, 100, true, true},
+            {250, 89, true, true},    {170, 225, false, false}, {210, 225, true, true},   {400, 300, false, false},
+            {400, 100, true, false},  {400, 500, true, false},  {700, 300, true, false},
+        };
+        for (const Point& p : points) {
+            if (fill || !p.inRegion) {
+                EXPECT_EQ(Copper(*doc, p.x, p.y), p.copper) << p.x << ", " << p.y;
             }
         }
-        a = b;
+        // The track no clear shape met is still one stroke.
+        std::size_t whole = 0;
+        for (auto& t : doc->m_TrackList)
+            whole += t->x1 == 700.0f && t->x2 == 700.0f && t->width == 10.0f;
+        EXPECT_EQ(whole, 1u);
     }
-    EXPECT_GT(cuts, 100);
-    EXPECT_EQ(drawnCuts, 2);
-
-    g_GerberFormatDlg.OverlapDelete = 1;
-    ASSERT_EQ(ReadLayer(text, true), 1);
-    ASSERT_EQ(doc->m_TrackList.size(), walk.size());
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        const CTrackRecord& t = *doc->m_TrackList[i];
-        const Track& w = walk[i];
-        EXPECT_TRUE(t.x1 == w.x1 && t.y1 == w.y1 && t.x2 == w.x2 && t.y2 == w.y2)
-            << i << ": " << t.x1 << "," << t.y1 << " " << t.x2 << "," << t.y2 << " against " << w.x1
-            << "," << w.y1 << " " << w.x2 << "," << w.y2;
-    }
+    EXPECT_TRUE(TestHost().BoxTexts().empty());
 }
 
 // A comb `width` mil wide of `teeth` teeth 20 mil high: every column
@@ -390,13 +376,14 @@ TEST_F(GerberLayer, AnAreaNoMachineTakesIsOutlinedWithOneWarning)
     // fill would be millions of strokes: outlined, said once per file, in
     // a time that grows with the corners, not with the strokes.
     const int table = int(LargestTableSide());
+    // The two overlapping areas are one, outlined on its four corners.
     struct Case { std::string areas; std::size_t outline; bool filled; } cases[] = {
-        {Area(0, 0, table - 100, 100), 4, true},
-        {Area(0, 0, 100, table - 100), 4, true},
+        {Area(0, 0, table - 100, 100), 0, true},
+        {Area(0, 0, 100, table - 100), 0, true},
         {Area(0, 0, table + 100, 100), 4, false},
-        {Area(0, 0, 100, table + 100) + Area(0, 0, 200, table + 200), 8, false},
+        {Area(0, 0, 100, table + 100) + Area(0, 0, 200, table + 200), 4, false},
         {Comb(table - 100, 300), 4 * 300, false},
-        {Comb(400, 300), 4 * 300, true},
+        {Comb(400, 300), 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.areas.substr(0, 60));

@@ -1,8 +1,11 @@
-// Real photoplots from other CAD tools, read by our Gerber import and
-// compared pixel by pixel with the reference renderer gerbv: our copper is
-// rasterised at gerbv's resolution and origin, and the share of pixels
-// where the two disagree (of the pixels either one covers) must stay small.
-// Skips when the corpus or gerbv is absent.
+// Real photoplots from other CAD tools, and small layers of one construct
+// each, read by our Gerber import and compared pixel by pixel with the
+// reference renderer gerbv: our copper is rasterised at gerbv's resolution
+// and origin. The share of pixels where the two disagree (of the pixels
+// either one covers) must stay small, and no place where one side's ink
+// stands alone may be larger than a lost pad or a filled clearance: a
+// board-wide share hides a pad lost on a pour. Skips when gerbv (or the
+// corpus, for its boards) is absent.
 #include "document/velm_doc.h"
 #include "platform/paths.h"
 #include "settings/default_files.h"
@@ -29,6 +32,16 @@ constexpr int kMaxPixels = 2000;
 // Pixels where one rendering has copper and the other none within one
 // pixel (so rounding at the edges does not count), as a share of the copper.
 constexpr double kMismatchBudget = 0.01;
+// The largest place (mil²) where one rendering has ink and the other none
+// within two pixels.
+constexpr double kLoneInkBudget = 100.0;
+
+struct CComparison {
+    double share = 1.0;       // of the copper, beyond one pixel
+    double loneArea = 0.0;    // mil², the largest place beyond two pixels
+    double loneX = 0.0, loneY = 0.0;
+    bool loneOurs = false;    // whose ink it is
+};
 
 // A one-bit picture of the board, row 0 at the top (largest y).
 struct Raster {
@@ -142,15 +155,24 @@ protected:
     // same window and returns the mismatch share.
     double Compare(const std::string& ours, const std::string& reference)
     {
+        const CComparison c = CompareAt(ours, reference, kDpi);
+        EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
+                                              << c.loneX << ", " << c.loneY << ") mil";
+        return c.share;
+    }
+
+    CComparison CompareAt(const std::string& ours, const std::string& reference, double maxDpi)
+    {
+        CComparison result;
         EXPECT_EQ(doc->LoadGerber(ours), 1);
         EXPECT_TRUE(TestHost().BoxTexts().empty()) << TestHost().BoxTexts().front();
         if (doc->m_TrackList.empty() && doc->m_FlashList.empty())
-            return 1.0;
+            return result;
         Box box = CopperBox(*doc);
         const double margin = 20.0;
         const double ox = box.minX - margin, oy = box.minY - margin;
         const double spanX = box.maxX - box.minX + 2 * margin, spanY = box.maxY - box.minY + 2 * margin;
-        const double dpi = std::min(kDpi, kMaxPixels * 1000.0 / std::max(spanX, spanY));
+        const double dpi = std::min(maxDpi, kMaxPixels * 1000.0 / std::max(spanX, spanY));
         const double milPerPixel = 1000.0 / dpi;
         const int w = int(std::ceil(spanX / milPerPixel));
         const int h = int(std::ceil(spanY / milPerPixel));
@@ -167,7 +189,7 @@ protected:
         QImage image(QString::fromStdString(png));
         EXPECT_FALSE(image.isNull()) << command;
         if (image.isNull())
-            return 1.0;
+            return result;
         // gerbv rounds its pixel origin its own way: the two pictures are
         // registered at the best whole-pixel shift of at most one pixel.
         auto theirsAt = [&](int i, int j) {
@@ -197,13 +219,51 @@ protected:
         auto mineAt = [&](int i, int j) {
             return i >= 0 && j >= 0 && i < w && j < h && raster.on[std::size_t(j) * w + i] != 0;
         };
-        auto near = [](auto at, int i, int j) {
-            for (int dj = -1; dj <= 1; ++dj)
-                for (int di = -1; di <= 1; ++di)
+        auto near = [](auto at, int i, int j, int reach = 1) {
+            for (int dj = -reach; dj <= reach; ++dj)
+                for (int di = -reach; di <= reach; ++di)
                     if (at(i + di, j + dj))
                         return true;
             return false;
         };
+        auto theirsShifted = [&](int a, int b) { return theirsAt(a + shiftX, b + shiftY); };
+        // Ink alone beyond two pixels, in 8-connected places.
+        std::vector<std::uint8_t> lone(std::size_t(w) * h);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const bool theirs = theirsShifted(i, j), mine = mineAt(i, j);
+                if (theirs != mine && !(theirs ? near(mineAt, i, j, 2) : near(theirsShifted, i, j, 2)))
+                    lone[std::size_t(j) * w + i] = 1;
+            }
+        std::vector<std::pair<int, int>> stack;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                if (!lone[std::size_t(j) * w + i])
+                    continue;
+                long count = 0;
+                lone[std::size_t(j) * w + i] = 0;
+                stack.assign(1, {i, j});
+                while (!stack.empty()) {
+                    auto [a, b] = stack.back();
+                    stack.pop_back();
+                    ++count;
+                    for (int db = -1; db <= 1; ++db)
+                        for (int da = -1; da <= 1; ++da) {
+                            const int x = a + da, y = b + db;
+                            if (x >= 0 && y >= 0 && x < w && y < h && lone[std::size_t(y) * w + x]) {
+                                lone[std::size_t(y) * w + x] = 0;
+                                stack.push_back({x, y});
+                            }
+                        }
+                }
+                const double area = double(count) * milPerPixel * milPerPixel;
+                if (area > result.loneArea) {
+                    result.loneArea = area;
+                    result.loneX = raster.X(i);
+                    result.loneY = raster.Y(j);
+                    result.loneOurs = mineAt(i, j);
+                }
+            }
         long far = 0;
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
@@ -234,10 +294,12 @@ protected:
             std::string name = reference.substr(reference.find_last_of('/') + 1);
             diff.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
         }
-        std::printf("  mismatch %-30s %6.3f %% beyond one pixel, %6.3f %% in all, of %ld copper pixels at %.0f dpi\n",
+        std::printf("  mismatch %-30s %6.3f %% beyond one pixel, %6.3f %% in all, of %ld copper pixels at %.0f dpi;"
+                    " largest lone ink %.0f mil²\n",
                     reference.substr(reference.find_last_of('/') + 1).c_str(), share * 100, raw * 100,
-                    either, dpi);
-        return share;
+                    either, dpi, result.loneArea);
+        result.share = share;
+        return result;
     }
 
     std::unique_ptr<CVelmDoc> doc;
@@ -259,6 +321,25 @@ TEST_F(GerbvComparison, CopperOfTheCorpusBoards)
         if (path.empty())
             GTEST_SKIP() << "corpus absent";
         EXPECT_LT(Compare(path, path), kMismatchBudget);
+    }
+}
+
+// One construct a layer, each where reading the file literally loses or
+// invents copper: overlapping dark regions, clear regions, pads and tracks
+// cut into a pour and dark pads redrawn inside their clearances, every
+// macro primitive with its exposure on and off, apertures with holes and
+// arcs whose G code is modal. At 1000 dpi a pixel is a mil, so the two-
+// pixel tolerance of the lone-ink check is finer than any clearance.
+TEST_F(GerbvComparison, ConstructsAsTheFileMeansThem)
+{
+    for (const char* name : {"overlapping_regions.gbr", "clear_regions.gbr", "clear_pads_tracks.gbr", "macros.gbr",
+                             "macros_metric.gbr", "aperture_holes.gbr", "modal_arcs.gbr"}) {
+        SCOPED_TRACE(name);
+        const std::string path = TestDataPath(std::string("constructs/") + name);
+        const CComparison c = CompareAt(path, path, 1000.0);
+        EXPECT_LT(c.share, kMismatchBudget);
+        EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
+                                              << c.loneX << ", " << c.loneY << ") mil";
     }
 }
 

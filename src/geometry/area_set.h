@@ -1,0 +1,83 @@
+// Filled areas as polygons, for the copper a photoplot means where its
+// shapes overlap: dark over dark is their union, and a clear shape takes
+// away what was drawn before it. The polygon work is done by the clipping
+// library on whole numbers (a thousandth of a mil), which keeps unions of
+// thousands of touching shapes exact and never leaves slivers between them.
+#pragma once
+
+#include "geometry/point.h"
+
+#include <clipper.hpp>
+
+#include <cstddef>
+#include <vector>
+
+using CRing = std::vector<CDPoint>;
+
+struct CAreaBox {
+    double minX = 0.0, minY = 0.0, maxX = -1.0, maxY = -1.0;
+    bool Empty() const { return maxX < minX || maxY < minY; }
+    bool Meets(const CAreaBox& o) const
+    {
+        return !Empty() && !o.Empty() && minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+    }
+    void Add(const CAreaBox& o);
+};
+
+// A set of areas. Whatever is added is normalised as it comes in: the set
+// always holds rings that do not cross, outer rings counter-clockwise and
+// holes clockwise, so sets can be added to each other and compared.
+class CAreaSet {
+public:
+    // Coordinates farther out than this (mil) are no board's: a shape that
+    // reaches them is left out rather than overflow the whole numbers.
+    static constexpr double kMaxCoordinate = 1e10;
+
+    bool Empty() const { return m_Paths.empty(); }
+    const CAreaBox& Box() const { return m_Box; }
+
+    // The area the rings enclose under the non-zero rule, each ring taken
+    // with the direction it was drawn in (a ring drawn the other way inside
+    // another is a hole, as a photoplot's region means it); united with
+    // what the set holds. False, with nothing added, for a ring that is not
+    // finite or lies beyond any board.
+    bool AddRings(const std::vector<CRing>& rings);
+    bool AddRing(const CRing& ring) { return AddRings({ring}); }
+    // The union of several sets into this one, at one pass.
+    void Unite(const std::vector<const CAreaSet*>& others);
+    void Unite(const CAreaSet& other) { Unite(std::vector<const CAreaSet*>{&other}); }
+    // Takes `clear` out of this set.
+    void Subtract(const CAreaSet& clear);
+
+    // The connected pieces: each an outer ring (counter-clockwise) followed
+    // by the holes inside it (clockwise).
+    std::vector<std::vector<CRing>> Pieces() const;
+    // The set shrunk by `distance` mil on every side (holes grow); corners
+    // that turn into the area are rounded, as the cutter would leave them.
+    CAreaSet Shrunk(double distance) const;
+    // The set's rings, in mil.
+    std::vector<CRing> Rings() const;
+    double AreaSize() const;  // mil²
+    bool Contains(const CDPoint& p) const;
+
+private:
+    void SetPaths(ClipperLib::Paths&& paths);
+
+    ClipperLib::Paths m_Paths;
+    CAreaBox m_Box;
+};
+
+// Rings of the shapes the readers draw, counter-clockwise, with corners no
+// farther than about 0.02 mil inside the true curve.
+CRing CircleRing(const CDPoint& centre, double radius);
+// A stroke of radius r from a to b with round ends.
+CRing RoundStrokeRing(const CDPoint& a, const CDPoint& b, double r);
+// A bar of half width `half` from a to b ending square at a and b; a bar
+// of no length is the square round its point.
+CRing SquareStrokeRing(const CDPoint& a, const CDPoint& b, double half);
+// The corners of an arc of radius r about `centre` from angle a1 to a2
+// (radians; a2 < a1 runs clockwise), both ends included.
+void AppendArc(CRing& ring, const CDPoint& centre, double r, double a1, double a2);
+// How many straight pieces keep an arc of radius r and `sweep` radians
+// within about 0.02 mil of the curve (at least 1, at most a few thousand).
+int ArcPieces(double r, double sweep);

@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Writes the small Gerber layers of the copper constructs the import must
+read as the file means them: overlapping dark regions, clear polarity over
+pours, pads redrawn in their clearances, every macro primitive with its
+exposure on and off, apertures with holes and arcs whose G code is modal.
+Run it in this folder; the layers are kept beside it."""
+
+import math
+
+
+def xy(x, y):
+    # mil to the 2.5 inch format
+    return "X%dY%d" % (round(x * 100), round(y * 100))
+
+
+def ij(i=None, j=None):
+    # arc centre offsets, mil, in the same format; either may be left out
+    return ("" if i is None else "I%d" % round(i * 100)) + ("" if j is None else "J%d" % round(j * 100))
+
+
+class Layer:
+    def __init__(self, name, metric=False):
+        self.name = name
+        self.metric = metric
+        self.lines = ["G04 %s*" % name, "%FSLAX25Y25*%" if not metric else "%FSLAX34Y34*%",
+                      "%MOMM*%" if metric else "%MOIN*%"]
+
+    def add(self, *lines):
+        self.lines.extend(lines)
+
+    def region(self, points, arcs=None):
+        self.add("G36*", xy(*points[0]) + "D02*", "G01*")
+        for p in points[1:] + [points[0]]:
+            self.add(xy(*p) + "D01*")
+        self.add("G37*")
+
+    def rect(self, x1, y1, x2, y2):
+        self.region([(x1, y1), (x2, y1), (x2, y2), (x1, y2)])
+
+    def dark(self):
+        self.add("%LPD*%")
+
+    def clear(self):
+        self.add("%LPC*%")
+
+    def save(self):
+        self.add("M02*")
+        with open(self.name, "w") as out:
+            out.write("\n".join(self.lines) + "\n")
+
+
+def overlapping_regions():
+    g = Layer("overlapping_regions.gbr")
+    g.add("%ADD10C,0.010*%")
+    # Two dark squares overlapping by a third.
+    g.rect(0, 0, 300, 300)
+    g.rect(200, 100, 500, 400)
+    # A pour drawn in overlapping pieces, one piece with an arc edge.
+    g.rect(0, 500, 400, 800)
+    g.rect(350, 550, 900, 750)
+    g.add("G36*", xy(800, 500) + "D02*", "G01*", xy(1000, 500) + "D01*",
+          "G75*", "G03*", xy(1000, 900) + ij(0, 200) + "D01*", "G01*", xy(800, 900) + "D01*",
+          xy(800, 500) + "D01*", "G37*")
+    # SMD pads drawn as regions on the pour and half off it.
+    g.rect(100, 600, 160, 700)
+    g.rect(870, 700, 940, 980)
+    # Nested contours of one region drawn the same way round: all copper.
+    g.add("G36*", xy(0, 1000) + "D02*", "G01*", xy(300, 1000) + "D01*", xy(300, 1300) + "D01*",
+          xy(0, 1300) + "D01*", xy(0, 1000) + "D01*", xy(100, 1100) + "D02*", xy(200, 1100) + "D01*",
+          xy(200, 1200) + "D01*", xy(100, 1200) + "D01*", xy(100, 1100) + "D01*", "G37*")
+    g.save()
+
+
+def clear_regions():
+    g = Layer("clear_regions.gbr")
+    g.rect(0, 0, 1200, 800)
+    g.clear()
+    # Clearances of a pour: rectangles, a triangle, a ring's outline made
+    # of arcs and two clear regions that overlap each other.
+    g.rect(100, 100, 300, 200)
+    g.region([(400, 100), (600, 100), (500, 300)])
+    g.add("G36*", xy(800, 200) + "D02*", "G75*", "G03*", xy(800, 200) + ij(100, 0) + "D01*", "G01*", "G37*")
+    g.rect(100, 400, 400, 500)
+    g.rect(300, 450, 500, 700)
+    # A 10-mil ring round where a pad will stand.
+    g.add("G36*", xy(900, 550) + "D02*", "G75*", "G03*", xy(900, 550) + ij(60, 0) + "D01*", "G01*", "G37*")
+    g.dark()
+    g.add("%ADD10C,0.100*%", "D10*", xy(960, 550) + "D03*")
+    # Copper refilled over part of a cut.
+    g.rect(150, 420, 250, 480)
+    g.save()
+
+
+def clear_pads_and_tracks():
+    g = Layer("clear_pads_tracks.gbr")
+    g.add("%ADD10C,0.060*%", "%ADD11R,0.080X0.050*%", "%ADD12O,0.120X0.060*%", "%ADD13C,0.020*%",
+          "%ADD14C,0.040*%", "%ADD15R,0.030X0.030*%")
+    g.rect(0, 0, 1500, 1000)
+    # Tracks drawn dark before the clear shapes: the clear ones cut them too.
+    g.add("D13*", xy(50, 950) + "D02*", xy(1450, 950) + "D01*")
+    g.clear()
+    g.add("D10*", xy(200, 200) + "D03*", xy(400, 200) + "D03*")
+    g.add("D11*", xy(600, 200) + "D03*")
+    g.add("D12*", xy(800, 200) + "D03*")
+    g.add("D14*", xy(100, 500) + "D02*", xy(700, 500) + "D01*", xy(900, 700) + "D01*")
+    g.add("G75*", xy(1100, 500) + "D02*", "G02*", xy(1300, 500) + ij(100, 0) + "D01*", "G01*")
+    g.add("D15*", xy(100, 800) + "D02*", xy(500, 800) + "D01*")
+    g.add("D13*", xy(700, 950) + "D02*", xy(700, 850) + "D01*")
+    g.dark()
+    # Pads redrawn inside their clearances, a track in its channel.
+    g.add("%ADD16C,0.040*%", "D16*", xy(200, 200) + "D03*", xy(400, 200) + "D03*")
+    g.add("%ADD17R,0.050X0.030*%", "D17*", xy(600, 200) + "D03*")
+    g.add("D13*", xy(150, 500) + "D02*", xy(650, 500) + "D01*")
+    g.clear()
+    # A cut across a redrawn pad.
+    g.add("D13*", xy(180, 150) + "D02*", xy(180, 250) + "D01*")
+    g.dark()
+    g.save()
+
+
+def macros():
+    g = Layer("macros.gbr")
+    g.add("%AMRING*1,1,0.080,0,0*1,0,0.040,0,0*%",
+          "%AMBOXES*21,1,0.100,0.060,0,0,30*20,0,0.010,-0.050,0,0.050,0,30*%",
+          "%AMLL*22,1,0.080,0.040,-0.040,-0.020,0*22,0,0.020,0.020,-0.010,-0.010,0*%",
+          "%AMOUT*4,1,4,-0.040,-0.040,0.040,-0.040,0.040,0.040,-0.040,0.040,-0.040,-0.040,15*"
+          "4,0,3,-0.020,-0.020,0.020,-0.020,0,0.020,-0.020,-0.020,15*%",
+          "%AMPOLY*5,1,6,0,0,0.100,10*5,0,3,0,0,0.040,0*%",
+          "%AMTHERM*7,0,0,0.100,0.070,0.015,0*%",
+          "%AMTHERM45*7,0,0,0.100,0.060,0.020,45*%",
+          "%AMMOIRE*6,0,0,0.150,0.015,0.015,3,0.005,0.180,0*%",
+          "%AMPARAM*1,1,$1,0,0*1,0,$2,0,0*21,1,$1,$3,0,0,$4*%",
+          "%ADD10RING*%", "%ADD11BOXES*%", "%ADD12LL*%", "%ADD13OUT*%", "%ADD14POLY*%",
+          "%ADD15THERM*%", "%ADD16THERM45*%", "%ADD17MOIRE*%", "%ADD18PARAM,0.090X0.050X0.020X60*%")
+    for k, d in enumerate(range(10, 19)):
+        g.add("D%d*" % d, xy(150 + 200 * (k % 5), 150 + 250 * (k // 5)) + "D03*")
+    # Thermals on a pour, in their clearances.
+    g.rect(0, 600, 1000, 900)
+    g.clear()
+    g.add("%ADD20C,0.120*%", "D20*", xy(200, 750) + "D03*", xy(500, 750) + "D03*")
+    g.dark()
+    g.add("D15*", xy(200, 750) + "D03*", "D16*", xy(500, 750) + "D03*")
+    g.save()
+
+
+def metric_macros():
+    g = Layer("macros_metric.gbr", metric=True)
+    mm = lambda v: "%.4f" % v
+
+    def xymm(x, y):
+        return "X%dY%d" % (round(x * 10000), round(y * 10000))
+    g.add("%AMROT*21,1,$1,$2,0,0,$3*1,0,0.5,0,0*%",
+          "%AMTH*7,0,0,2.5,1.8,0.4,$1*%",
+          "%ADD10ROT,2.0X1.0X30*%", "%ADD11TH,45*%", "%ADD12ROT,3.0X0.6X90*%")
+    g.add("D10*", xymm(3, 3) + "D03*", "D11*", xymm(8, 3) + "D03*", "D12*", xymm(13, 3) + "D03*")
+    g.save()
+
+
+def holes():
+    g = Layer("aperture_holes.gbr")
+    g.add("%ADD10C,0.080X0.030*%", "%ADD11R,0.100X0.060X0.030*%", "%ADD12O,0.120X0.060X0.025*%",
+          "%ADD13P,0.100X6X0X0.040*%", "%ADD14R,0.100X0.100X0.040X0.020*%")
+    for k, d in enumerate(range(10, 15)):
+        g.add("D%d*" % d, xy(100 + 200 * k, 100) + "D03*")
+    g.save()
+
+
+def modal_arcs():
+    g = Layer("modal_arcs.gbr")
+    g.add("%ADD10C,0.010*%", "D10*", "G75*")
+    g.add(xy(0, 0) + "D02*", "G02*", xy(200, 0) + ij(100, 0) + "D01*")
+    # The same clockwise arcs, without their G code, one offset only.
+    g.add(xy(400, 0) + ij(100, None) + "D01*", xy(600, 0) + ij(100, None) + "D01*")
+    g.add("G03*", xy(600, 300) + ij(0, 150) + "D01*", xy(600, 600) + ij(None, 150) + "D01*")
+    g.add("G01*", xy(0, 600) + "D01*")
+    g.add("G74*", xy(0, 800) + "D02*", "G02*", xy(100, 900) + ij(100, 0) + "D01*", xy(200, 800) + ij(0, 100) + "D01*")
+    g.save()
+
+
+if __name__ == "__main__":
+    overlapping_regions()
+    clear_regions()
+    clear_pads_and_tracks()
+    macros()
+    metric_macros()
+    holes()
+    modal_arcs()
