@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -336,6 +337,104 @@ TEST_F(GerbvComparison, ConstructsAsTheFileMeansThem)
                              "macros_metric.gbr", "aperture_holes.gbr", "modal_arcs.gbr"}) {
         SCOPED_TRACE(name);
         const std::string path = TestDataPath(std::string("constructs/") + name);
+        const CComparison c = CompareAt(path, path, 1000.0);
+        EXPECT_LT(c.share, kMismatchBudget);
+        EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
+                                              << c.loneX << ", " << c.loneY << ") mil";
+    }
+}
+
+// A layer of random pours, pads, tracks, arcs, thermals and holed pads,
+// the polarity switched between them, every shape overlapping others:
+// what a hand-made layer of one construct each does not meet. It keeps
+// clear of two faults of the reference renderer: a macro flashed clear
+// blanks its whole picture, and a thermal whose sizes are parameters is
+// not drawn at all; so macros are flashed dark and thermals written out.
+std::string RandomLayer(unsigned seed)
+{
+    std::mt19937 random(seed);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto xy = [](double x, double y) {
+        char text[64];
+        std::snprintf(text, sizeof text, "X%lldY%lld", std::llround(x * 100), std::llround(y * 100));
+        return std::string(text);
+    };
+    std::ostringstream g;
+    g << "%FSLAX25Y25*%\n%MOIN*%\n"
+      << "%AMTH1*7,0,0,0.090,0.060,0.012,45*%\n%AMTH2*7,0,0,0.070,0.040,0.010,0*%\n"
+      << "%AMRING*1,1,$1,0,0*1,0,$2,0,0*%\n"
+      << "%ADD10C,0.012*%\n%ADD11C,0.040*%\n%ADD12R,0.060X0.030*%\n%ADD13O,0.070X0.030*%\n"
+      << "%ADD14C,0.070X0.030*%\n%ADD15R,0.080X0.080X0.035*%\n%ADD16TH1*%\n"
+      << "%ADD17TH2*%\n%ADD18RING,0.080X0.050*%\n%ADD19C,0.025*%\n";
+    const double size = 1500;
+    bool clear = false;
+    for (int object = 0; object < 40; ++object) {
+        if (pick(5) == 0) {
+            clear = pick(2) != 0;
+            g << (clear ? "%LPC*%\n" : "%LPD*%\n");
+        }
+        switch (pick(5)) {
+        case 0: {  // a region: a box, a star or a rounded box
+            const double x = uniform(0, size), y = uniform(0, size), w = uniform(30, 500), h = uniform(30, 500);
+            g << "G36*\n" << xy(x, y) << "D02*\nG01*\n";
+            if (pick(2)) {
+                g << xy(x + w, y) << "D01*\n" << xy(x + w, y + h) << "D01*\n" << xy(x, y + h) << "D01*\n";
+            } else {
+                const double r = std::min(w, h) / 4;
+                g << xy(x + w, y) << "D01*\nG75*\nG03*\n" << xy(x + w + r, y + r) << "I0J" << std::llround(r * 100)
+                  << "D01*\nG01*\n" << xy(x + w * 0.6, y + h) << "D01*\n";
+            }
+            g << xy(x, y) << "D01*\nG37*\n";
+            break;
+        }
+        case 1:  // pads of every aperture
+            for (int k = pick(6) + 1; k > 0; --k) {
+                const int code = 11 + pick(9);
+                g << "D" << (clear && code >= 16 && code <= 18 ? 11 : code) << "*\n"
+                  << xy(uniform(0, size), uniform(0, size)) << "D03*\n";
+            }
+            break;
+        case 2: {  // a track of a few strokes
+            g << "D" << (pick(2) ? 10 : 19) << "*\n" << xy(uniform(0, size), uniform(0, size)) << "D02*\n";
+            for (int k = pick(4) + 1; k > 0; --k)
+                g << xy(uniform(0, size), uniform(0, size)) << "D01*\n";
+            break;
+        }
+        case 3: {  // an arc, its G code given once and then modal
+            const double x = uniform(100, size - 100), y = uniform(100, size - 100), r = uniform(20, 200);
+            g << "D" << (pick(2) ? 10 : 11) << "*\nG75*\n" << xy(x + r, y) << "D02*\nG03*\n" << xy(x, y + r)
+              << "I" << std::llround(-r * 100) << "J0D01*\n" << xy(x - r, y) << "J" << std::llround(-r * 100)
+              << "D01*\nG01*\n";
+            break;
+        }
+        default: {  // a pour with pads in clearances
+            const double x = uniform(0, size - 300), y = uniform(0, size - 300);
+            g << "%LPD*%\nG36*\n" << xy(x, y) << "D02*\nG01*\n" << xy(x + 300, y) << "D01*\n" << xy(x + 300, y + 300)
+              << "D01*\n" << xy(x, y + 300) << "D01*\n" << xy(x, y) << "D01*\nG37*\n%LPC*%\nD11*\n";
+            const CDPoint pads[] = {{x + 80, y + 80}, {x + 220, y + 150}, {x + 120, y + 230}};
+            for (const CDPoint& p : pads)
+                g << xy(p.x, p.y) << "D03*\n";
+            g << "%LPD*%\nD" << 16 + pick(3) << "*\n";
+            clear = false;
+            for (const CDPoint& p : pads)
+                g << xy(p.x, p.y) << "D03*\n";
+            break;
+        }
+        }
+    }
+    g << "M02*\n";
+    return g.str();
+}
+
+TEST_F(GerbvComparison, RandomLayersOfEveryConstruct)
+{
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::string path = JoinPath(TestDir(), "random" + std::to_string(seed) + ".gbr");
+        std::ofstream(path, std::ios::binary) << RandomLayer(seed);
+        if (const char* dir = std::getenv("ORDUNE_GERBV_DIFF_DIR"))
+            std::ofstream(JoinPath(dir, "random" + std::to_string(seed) + ".gbr"), std::ios::binary) << RandomLayer(seed);
         const CComparison c = CompareAt(path, path, 1000.0);
         EXPECT_LT(c.share, kMismatchBudget);
         EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
