@@ -244,6 +244,44 @@ TEST_F(DrillImport, DeclaredFormatsLandWithOrWithoutTheAutomaticFormat)
     EXPECT_TRUE(TestHost().Boxes().empty());
 }
 
+TEST_F(DrillImport, AMetricFileThatDoesNotSaySoTakesItsSizesInTheDetectedUnit)
+{
+    // Holes on a 2.54 mm grid, drills of 0.8 and 1.0 mm; no line of the
+    // file names its unit. The automatic format finds millimetres from the
+    // steps, and the sizes must come in that unit as the positions do.
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"decimal points", "M48\nT1C0.8\nT2C1.0\n%\nT1\nX2.54Y2.54\nX5.08Y2.54\nX7.62Y2.54\n"
+                           "X10.16Y2.54\nT2\nX2.54Y7.62\nX5.08Y7.62\nX7.62Y7.62\nM30\n"},
+        {"3.3 digits, every zero kept", "M48\nT1C0.8\nT2C1.0\n%\nT1\nX002540Y002540\n"
+                                        "X005080Y002540\nX007620Y002540\nX010160Y002540\nT2\n"
+                                        "X002540Y007620\nX005080Y007620\nX007620Y007620\nM30\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFreshDrillFormat(1);
+        g_ToolSizes.fill(0.0f);
+        const std::string path = WriteFile("unnamed-unit.drl", c.text);
+        doc->DetectDrillFormat(path);
+        doc->LoadDrillFile(path);
+        ExpectTools({{1, 31.496f, 4}, {2, 39.37f, 3}});
+        EXPECT_NEAR(g_ToolSizes[1], 31.496f, 0.01);
+        EXPECT_NEAR(g_ToolSizes[2], 39.37f, 0.01);
+        std::vector<CDPoint> row;
+        for (const auto& hole : g_HoleList[0]->holes)
+            row.push_back(*hole);
+        ASSERT_EQ(row.size(), 4u);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            EXPECT_NEAR(row[i].x, 100.0 * double(i + 1), 0.01) << "hole " << i;
+            EXPECT_NEAR(row[i].y, 100.0, 0.01) << "hole " << i;
+        }
+    }
+    EXPECT_TRUE(TestHost().Boxes().empty());
+}
+
 TEST_F(DrillImport, ReportsGiveTheToolSizes)
 {
     const std::string drill = "T1C0.001\nT2C0.001\n%\nT1\nX01Y01\nX02Y01\nT2\nX03Y01\n";
