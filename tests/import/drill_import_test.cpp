@@ -295,6 +295,34 @@ TEST_F(DrillImport, ReportsGiveTheToolSizes)
         {"PROTEL", "job.v2/board.DRR",
          "Drill report\nTool  Hole Size  Count\n---\n\nT1 0.8 2\nT2 1.0 1\n--------\nT3 9 1\n",
          31.496f, 39.37f},
+        // The report as the CAD tool writes it: the rule right under the
+        // heading, the first tool right under the rule.
+        {"PROTEL", "job.v2/board.drr",
+         "------------------------------------------------------------\n"
+         "NCDrill File Report For: board.PcbDoc 12/11/2026 9:41:07 AM\n"
+         "------------------------------------------------------------\n"
+         "Layer Pair : Top Layer to Bottom Layer\n"
+         "ASCII RoundHoles File : board-RoundHoles.TXT\n"
+         "EIA File   : board.DRL\n\n"
+         "Tool       Hole Size             Hole Count Plated       Hole Type  Tool Travel\n"
+         "------------------------------------------------------------\n"
+         "T1         0.8mm (31.496mil)     2          PTH          Round      2.54mm (0.10inch)\n"
+         "T2         1mm (39.37mil)        1          PTH          Round      0.00mm (0.00inch)\n"
+         "------------------------------------------------------------\n"
+         "Totals                           3\n\n"
+         "Total Processing Time (hh:mm:ss) : 00:00:00\n",
+         31.496f, 39.37f},
+        // An older report of the same dialect, in mil.
+        {"PROTEL", "job.v2/board.drr",
+         "NCDrill File Report For: board.PCB 11-Dec-2026 09:41:07\n\n"
+         "Layer Pair : TopLayer to BottomLayer\nASCII File : board.TXT\nEIA File : board.DRL\n\n"
+         "Tool  Hole Size    Hole Count   Plated   Tool Travel\n"
+         "------------------------------------------------------------\n"
+         "T1    31mil (0.7874mm)   2                0.10 Inch (2.54 mm)\n"
+         "T2    40mil (1.016mm)    1                0.00 Inch (0.00 mm)\n"
+         "------------------------------------------------------------\n"
+         "Totals                   3\n",
+         31.0f, 40.0f},
         {"ORCAD", "job.v2/board.dts", "x\nTOOL SPEED FEED\n\n\nT1 30 2\nT2 40.5 1\n", 30.0f,
          40.5f},
         {"PADS", "job.v2/board.rep", "Tool list\n\n\n1 0.6 2\n2 0.9 1\n", 23.622f, 35.433f},
@@ -303,7 +331,7 @@ TEST_F(DrillImport, ReportsGiveTheToolSizes)
          39.37f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dialect);
+        SCOPED_TRACE(std::string(c.dialect) + ": " + c.report);
         std::filesystem::remove_all(TestDir() + "/job.v2");
         g_ToolSizes.fill(0.0f);
         g_CadDialect = c.dialect;
