@@ -650,9 +650,10 @@ bool ReadRoute(CVelmDoc& doc, CMessageDlg& notice, bool copper, const CDPoint& s
                             TruncToInt32(max.y)};
         return true;
     }
+    // The pre-scan lowers the data origin to the route's own corner (the
+    // job's reset left it above any board) and measures where the route
+    // reader puts the data.
     doc.ScanRouteExtent(g_RouteFile);
-    g_DataOriginX = doc.m_DataExtent.minX;
-    g_DataOriginY = doc.m_DataExtent.minY;
     if (!doc.LoadRouteGerber(g_RouteFile))
         return false;
     CExtent board = BoardExtent();
