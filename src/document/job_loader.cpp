@@ -28,6 +28,7 @@
 #include "records/board_records.h"
 #include "records/track_geometry.h"
 #include "resource_ids.h"
+#include "settings/drill_format_dlg.h"
 #include "settings/layer_dlg.h"
 #include "settings/machine_settings.h"
 #include "settings/program_options.h"
@@ -567,28 +568,94 @@ std::size_t HolesOnPadsOfBothSides(const CVelmDoc& doc)
     return on;
 }
 
-// With automatic file handling the holes take the copper's move first, as
-// the drill files of most CAD tools share the copper's coordinates. When
-// that leaves too few on the pads of either side, the search for a shift
-// that puts them on the working side's pads runs; when that finds none
-// either, the operator is told once what was tried, and the holes keep the
-// copper's move.
-void AlignDrills(CVelmDoc& doc, const CopperSides& sides)
+// The holes take the copper's move first, as the drill files of most CAD
+// tools share the copper's coordinates. When that leaves too few on the pads
+// of either side, the search for a shift that puts them on the working
+// side's pads runs. True when the holes stand on the pads; `onPads` tells
+// how many the copper's move put there.
+bool PlaceHoles(CVelmDoc& doc, const CopperSides& sides, std::size_t& onPads)
 {
     ShiftHoles(g_HoleList, CDPoint(-(sides.origin.x + sides.shift.x),
                                    -(sides.origin.y + sides.shift.y)));
-    const std::size_t holes = HoleCount(g_HoleList);
-    const std::size_t onPads = HolesOnPadsOfBothSides(doc);
-    if (MostHolesOnPads(onPads, holes))
-        return;
+    onPads = HolesOnPadsOfBothSides(doc);
+    if (MostHolesOnPads(onPads, HoleCount(g_HoleList)))
+        return true;
+    CWaitCursor wait;
+    return ::AutoAlignDrills(doc.m_FlashList, g_HoleList) != 0;
+}
+
+// The members of the drill format that decide how a drill file reads.
+struct DrillNumberFormat {
+    int unitInt, unitDec, inchMM, inchMMSize, zeroSup;
+
+    static DrillNumberFormat Current()
     {
-        CWaitCursor wait;
-        if (::AutoAlignDrills(doc.m_FlashList, g_HoleList))
-            return;
+        const CDrillFormatDlg& f = g_DrillFormatDlg;
+        return {f.dUnitInt, f.dUnitDec, f.dInchMM, f.dInchMMSize, f.dZeroSup};
     }
+    void Restore() const
+    {
+        CDrillFormatDlg& f = g_DrillFormatDlg;
+        f.dUnitInt = unitInt;
+        f.dUnitDec = unitDec;
+        f.dInchMM = inchMM;
+        f.dInchMMSize = inchMMSize;
+        f.dZeroSup = zeroSup;
+    }
+    bool operator==(const DrillNumberFormat&) const = default;
+};
+
+using ToolSizeTable = decltype(g_ToolSizes);
+
+// A drill file that does not declare its unit or its zeros is read in the
+// stored format, which may not be its own: holes ten times too far apart
+// land on no pad. Before the operator is told, the format detected from the
+// file is tried (when the detection did not give the stored one already).
+// Holes it puts on the pads stay, and the detected format stays in memory
+// as the automatic format leaves it (the registry keeps the operator's);
+// otherwise the stored reading, its format and its sizes come back.
+// `sizesBefore` is the size table before the file was read.
+bool PlaceInTheDetectedFormat(CVelmDoc& doc, const CopperSides& sides,
+                              const ToolSizeTable& sizesBefore)
+{
+    CDrillFormatDlg& format = g_DrillFormatDlg;
+    if (format.dAutoFormat)
+        return false;
+    const DrillNumberFormat stored = DrillNumberFormat::Current();
+    COwnedList<CDrillTool> storedHoles = std::move(g_HoleList);
+    g_HoleList.clear();
+    const ToolSizeTable storedSizes = g_ToolSizes;
+    g_ToolSizes = sizesBefore;
+
+    format.dAutoFormat = 1;
+    doc.DetectDrillFormat(g_DrillFile);
+    format.dAutoFormat = 0;
+    bool placed = false;
+    if (DrillNumberFormat::Current() != stored && doc.LoadDrillFile(g_DrillFile)) {
+        doc.ReadDrillReport(g_DrillFile);
+        std::size_t onPads = 0;
+        placed = PlaceHoles(doc, sides, onPads);
+    }
+    if (!placed) {
+        stored.Restore();
+        g_HoleList = std::move(storedHoles);
+        g_ToolSizes = storedSizes;
+    }
+    return placed;
+}
+
+// With automatic file handling the holes are put on the pads: in the stored
+// drill format, then in the format detected from the file. When neither
+// does, the operator is told once what was tried, and the holes keep the
+// copper's move.
+void AlignDrills(CVelmDoc& doc, const CopperSides& sides, const ToolSizeTable& sizesBefore)
+{
+    std::size_t onPads = 0;
+    if (PlaceHoles(doc, sides, onPads) || PlaceInTheDetectedFormat(doc, sides, sizesBefore))
+        return;
     char text[512];
     std::snprintf(text, sizeof text, LoadResString(IDS_DRILLS_NOT_ALIGNED).c_str(), int(onPads),
-                  int(holes));
+                  int(HoleCount(g_HoleList)));
     AfxMessageBox(text, MB_OK);
 }
 
@@ -605,6 +672,7 @@ bool ReadDrills(CVelmDoc& doc, CMessageDlg& notice, bool copper, bool readable,
         return true;
     }
     notice.ShowId(IDS_READING_DRILLS);
+    const ToolSizeTable sizesBefore = g_ToolSizes;
     doc.DetectDrillFormat(g_DrillFile);
     if (!doc.LoadDrillFile(g_DrillFile))
         return false;
@@ -613,7 +681,7 @@ bool ReadDrills(CVelmDoc& doc, CMessageDlg& notice, bool copper, bool readable,
         CDocumentViewHooks::Run(doc.m_ViewHooks.updateAllViews);
         notice.ShowId(IDS_ALIGNING_DRILLS);
         if (g_FileAuto) {
-            AlignDrills(doc, sides);
+            AlignDrills(doc, sides, sizesBefore);
             CDocumentViewHooks::Run(doc.m_ViewHooks.updateAllViews);
         }
         doc.ComputeBoardExtent();
@@ -650,9 +718,10 @@ bool ReadRoute(CVelmDoc& doc, CMessageDlg& notice, bool copper, const CDPoint& s
                             TruncToInt32(max.y)};
         return true;
     }
+    // The pre-scan lowers the data origin to the route's own corner (the
+    // job's reset left it above any board) and measures where the route
+    // reader puts the data.
     doc.ScanRouteExtent(g_RouteFile);
-    g_DataOriginX = doc.m_DataExtent.minX;
-    g_DataOriginY = doc.m_DataExtent.minY;
     if (!doc.LoadRouteGerber(g_RouteFile))
         return false;
     CExtent board = BoardExtent();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -99,6 +100,34 @@ struct ReportDialect {
     const char* endMarker;   // a row containing it ends the table
     std::size_t minRowLength;
 };
+
+// The tool number and size words of a report row; the tool's letter, where
+// the dialect writes one, is cut off and returned (0 when there is none).
+char RowWords(const ReportDialect& dialect, const std::string& line, std::string& tool,
+              std::string& size)
+{
+    std::istringstream words(line);
+    words >> tool >> size;
+    char letter = 0;
+    if (dialect.toolAfterLetter && !tool.empty()) {
+        letter = tool[0];
+        tool.erase(0, 1);
+    }
+    return letter;
+}
+
+// A line that gives a tool and a size as a row of the dialect does ("T1
+// 0.8mm", "1 35"): a heading, a rule or a line of units never does.
+bool IsToolRow(const ReportDialect& dialect, const std::string& line)
+{
+    std::string tool, size;
+    const char letter = RowWords(dialect, line, tool, size);
+    auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    if (dialect.toolAfterLetter && !std::isalpha(static_cast<unsigned char>(letter)))
+        return false;
+    return !tool.empty() && std::all_of(tool.begin(), tool.end(), digit) && !size.empty() &&
+           (digit(size[0]) || (size[0] == '.' && size.size() > 1 && digit(size[1])));
+}
 
 const ReportDialect* FindReportDialect(const std::string& dialect)
 {
@@ -291,8 +320,15 @@ void ReadDrillReport(const std::string& drillPath, COwnedList<CDrillTool>& holeL
     std::string line;
     while (file.ReadLine(line) && line.find(dialect->marker) == std::string::npos) {
     }
-    for (int n = 0; n < dialect->linesAfterMarker && file.ReadLine(line); ++n) {
-    }
+    // The lines between the heading and the first row: its rule, a blank
+    // line, a line of units. Never a row: a report whose rule comes right
+    // under the heading has its first tool there.
+    bool rowWaiting = false;
+    for (int n = 0; n < dialect->linesAfterMarker && file.ReadLine(line); ++n)
+        if (IsToolRow(*dialect, line)) {
+            rowWaiting = true;
+            break;
+        }
     if (dialect->clearsTable) {
         g_ToolSizes.fill(0.0f);
         g_ToolSizes[0] = kDefaultDrillSize;
@@ -303,16 +339,13 @@ void ReadDrillReport(const std::string& drillPath, COwnedList<CDrillTool>& holeL
     std::array<bool, DRILL_TOOL_SIZES> named{};
     long beyondTableLine = 0;
     int beyondTableTool = 0;
-    while (file.ReadLine(line)) {
+    for (; rowWaiting || file.ReadLine(line); rowWaiting = false) {
         if (dialect->endMarker && line.find(dialect->endMarker) != std::string::npos)
             break;
         if (line.size() < dialect->minRowLength)
             break;
-        std::istringstream words(line);
         std::string toolWord, sizeWord;
-        words >> toolWord >> sizeWord;
-        if (dialect->toolAfterLetter && !toolWord.empty())
-            toolWord.erase(0, 1);
+        RowWords(*dialect, line, toolWord, sizeWord);
         const int tool = std::atoi(toolWord.c_str());
         if (!InSizeTable(tool)) {
             if (!beyondTableLine) {

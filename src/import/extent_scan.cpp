@@ -255,7 +255,15 @@ void ScanRouteExtent(CBoardModel& model, const std::string& path)
         ReportBoardBeyondTable(path);
     box.Widen(fileBox);
     box.Grow(100);
-    const POINT size = TakeMeasure(box);
+    TakeMeasure(box);
     model.m_DataChanged = 1;
-    model.m_DataExtent = CExtent{g_DataOriginX, g_DataOriginY, size.x, size.y};
+    // Where the route reader will put the data: less the origin, as every
+    // reader gives its coordinates. Its corners, not the origin and the size:
+    // the job's board is built from them.
+    model.m_DataExtent = EMPTY_EXTENT;
+    if (fileBox.minX <= fileBox.maxX)
+        model.m_DataExtent = CExtent{TruncToInt32(double(fileBox.minX) - g_DataOriginX),
+                                     TruncToInt32(double(fileBox.minY) - g_DataOriginY),
+                                     TruncToInt32(double(fileBox.maxX) - g_DataOriginX),
+                                     TruncToInt32(double(fileBox.maxY) - g_DataOriginY)};
 }

@@ -12,6 +12,8 @@ class CBoardModel;
 // model.m_GerberExtent. A file that cannot be read is reported and ends the
 // scan with nothing measured.
 void ScanGerberExtent(CBoardModel& model, const std::string& paths);
-// The route file (Gerber or HPGL by g_RouteFormat) with a 100 mil margin,
-// into model.m_DataExtent.
+// The route file (Gerber or HPGL by g_RouteFormat): the origin lowered to it
+// with a 100 mil margin, and the corners of its data less that origin (where
+// the route reader puts them) into model.m_DataExtent; an empty extent when
+// it holds no coordinate.
 void ScanRouteExtent(CBoardModel& model, const std::string& path);

@@ -360,16 +360,13 @@ void DetectDrillFormat(CBoardModel& model, const std::string& paths, COwnedList<
         switch (code) {
         case DRILL_TOOL: {
             const int n = reader.m_ToolNumber;
-            const float s = reader.m_ToolSize;
-            float diameter = s;
-            if (n >= 0 && n < DRILL_TOOL_SIZES) {
-                // The reader gives sizes in mil already (its size unit
-                // applied); scaling them again as millimetres or inches would
-                // leave the drill import a table of sizes far too large.
-                if (g_ToolSizes[n] == 0.0f && s > 0.0f)
-                    g_ToolSizes[n] = s;
+            // The size table is left to the drill import: these sizes are
+            // read in the size unit the settings had before this detection,
+            // and only its end knows the file's unit (a metric file that
+            // does not say so would keep sizes 25.4 times too large).
+            float diameter = reader.m_ToolSize;
+            if (n >= 0 && n < DRILL_TOOL_SIZES && g_ToolSizes[n] != 0.0f)
                 diameter = g_ToolSizes[n];
-            }
             current = nullptr;
             for (auto& tool : holes)
                 if (tool->toolNumber == n)

@@ -12,6 +12,7 @@
 #include "records/track_geometry.h"
 #include "resource_ids.h"
 #include "settings/default_files.h"
+#include "settings/drill_format_dlg.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
 #include "support/scripted_host.h"
@@ -61,6 +62,12 @@ struct Loaded {
     bool outline = false;
     CDPoint outlineFromCopper;             // the outline's low corner less the copper's
     std::vector<std::string> said;
+    // Every hole with its tool's diameter, in the order of the hole list.
+    struct Hole {
+        float diameter;
+        CDPoint at;
+    };
+    std::vector<Hole> drilled;
 };
 
 // The low corner of copper records, by a measure that moves with them.
@@ -122,8 +129,11 @@ Loaded LoadFresh(const Job& job, int fileAuto, const std::string& folder)
     for (std::size_t i = before; i < TestHost().Boxes().size(); ++i)
         result.said.push_back(TestHost().Boxes()[i].text);
 
-    for (const auto& tool : g_HoleList)
+    for (const auto& tool : g_HoleList) {
         result.holes += tool->holes.size();
+        for (const auto& hole : tool->holes)
+            result.drilled.push_back({tool->diameter, *hole});
+    }
     CDPoint copper(std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
     for (int side : {0, 1}) {
         if (!(side == 0 ? g_HasComponentSide : g_HasSolderSide))
@@ -371,6 +381,74 @@ TEST(JobAlignment, MadeUpJobsOfCopperPastTheOutlineAndDrillsInAnotherFrame)
     for (const Job& job : MadeUpJobs())
         CheckJob(job, load, rows);
     PrintTable(rows);
+}
+
+// A drill file that names neither its unit nor its zeros, its fields inch
+// 2.4 with the leading zeros left out (3000 mil is X30000). The format a
+// fresh settings file stores leaves out the trailing zeros instead: read so,
+// the holes stand ten times too far apart. The format detected from the file
+// puts them on the pads, and nothing is said; holes that match nothing in
+// either format keep the stored reading, and the load says so once.
+TEST(JobAlignment, AnUndeclaredDrillFormatIsDetectedWhenTheStoredOneMissesThePads)
+{
+    // Two rows of a chip and a connector, in drilling order.
+    std::vector<Point> pads;
+    for (int row : {2000, 2300})
+        for (int i = 0; i < 8; ++i)
+            pads.push_back({3000 + 100 * i, row});
+    for (int i = 0; i < 5; ++i)
+        pads.push_back({4500, 2000 + 100 * i});
+    auto undeclared = [](const std::string& name, const std::vector<Point>& holes) {
+        std::ostringstream text;
+        text << "M48\nT1C0.035\n%\nT1\n";
+        for (const Point& h : holes)
+            text << "X" << h.x * 10 << "Y" << h.y * 10 << "\n";
+        text << "M30\n";
+        return Write(name, text.str());
+    };
+    std::vector<Point> stray;
+    for (int i = 0; i < 10; ++i)
+        stray.push_back({5200 + 170 * i, 900 + (i * 53) % 310});
+
+    struct Case {
+        const char* name;
+        std::vector<Point> holes;
+        bool onPads;
+    };
+    const Case cases[] = {{"holes of the pads", pads, true},
+                          {"holes that match nothing", stray, false}};
+    int load = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Job job = MakeJob(c.name, Side("undeclared-top.gbr", pads),
+                                Side("undeclared-bot.gbr", pads),
+                                undeclared("undeclared.drl", c.holes), "");
+        const Loaded loaded =
+            LoadFresh(job, 1, JoinPath(TestDir(), "undeclared" + std::to_string(++load)));
+        ASSERT_EQ(loaded.holes, c.holes.size());
+        const CDrillFormatDlg& format = g_DrillFormatDlg;
+        if (c.onPads) {
+            EXPECT_TRUE(loaded.said.empty()) << Said(loaded.said);
+            EXPECT_EQ(loaded.onComponent, int(c.holes.size()));
+            EXPECT_EQ(loaded.onSolder, int(c.holes.size()));
+            EXPECT_EQ(format.dZeroSup, 0);
+            EXPECT_NEAR(loaded.drilled[0].diameter, 35.0f, 0.01);
+        } else {
+            char expected[512];
+            std::snprintf(expected, sizeof expected,
+                          LoadResString(IDS_DRILLS_NOT_ALIGNED).c_str(),
+                          std::min(loaded.onComponent, loaded.onSolder), int(c.holes.size()));
+            ASSERT_EQ(loaded.said.size(), 1u) << Said(loaded.said);
+            EXPECT_EQ(loaded.said[0], expected);
+            // The stored format and its reading stay: the first hole ten
+            // times as far from the second as the file means.
+            EXPECT_EQ(format.dZeroSup, 1);
+            EXPECT_EQ(format.dUnitInt, 2);
+            EXPECT_EQ(format.dUnitDec, 4);
+            EXPECT_NEAR(loaded.drilled[1].at.x - loaded.drilled[0].at.x, 1700.0, 0.01);
+        }
+        EXPECT_EQ(format.dAutoFormat, 0);
+    }
 }
 
 TEST(JobAlignment, EveryCorpusJobKeepsItsHolesOnThePadsAndItsOutline)

@@ -259,21 +259,41 @@ TEST_F(JobLoaderTest, ADamagedHugeDrillCoordinateStaysInRange)
 
 TEST_F(JobLoaderTest, RouteOnlyJobTakesItsOwnOrigin)
 {
+    // An outline far from (0, 0): from (5000, 7000) to (6000, 8000).
     const char* kRound10 = "%ADD10C,0.010*%\n";
-    g_RouteFile = WriteFile("r.gbr", Gerber(kRound10, "D10*X5000Y7000D02*X6000Y7000D01*X6000Y8000D01*"));
+    g_RouteFile = WriteFile("r.gbr", Gerber(kRound10, "D10*X5000Y7000D02*X6000Y7000D01*"
+                                                      "X6000Y8000D01*X5000Y8000D01*X5000Y7000D01*"));
+    g_SkipProbeTest = 0;
     int routeShown = 0;
+    CExtent laidOut;
     doc->m_ViewHooks.showRoute = [&] { ++routeShown; };
+    doc->m_ViewHooks.blockLayout = [&] {
+        laidOut = {g_BoardMinX, g_BoardMinY, g_BoardMaxX, g_BoardMaxY};
+    };
     doc->LoadWorkOrder();
     EXPECT_EQ(routeShown, 1);
     const CNamedLayer* route = doc->FindNamedLayer("route");
     ASSERT_NE(route, nullptr);
     ASSERT_FALSE(route->tracks.empty());
-    // The route's own minimum corner is the origin.
-    EXPECT_EQ(g_DataOriginX, doc->m_DataExtent.minX);
-    EXPECT_GT(g_DataOriginX, 4000);
-    EXPECT_LE(g_DataOriginX, 5000);
+    // The route's own minimum corner, less a margin of 100, is the origin.
+    EXPECT_EQ(g_DataOriginX, 4900);
+    EXPECT_EQ(g_DataOriginY, 6900);
     EXPECT_EQ(route->tracks[0]->x1, float(5000 - g_DataOriginX));
     EXPECT_EQ(route->tracks[0]->y1, float(7000 - g_DataOriginY));
+    // The data extent holds the corners of the route as it was read, and
+    // the board (as the layout saw it, and at the end) spans it with 100
+    // mil round it.
+    EXPECT_EQ(doc->m_DataExtent.minX, 100);
+    EXPECT_EQ(doc->m_DataExtent.minY, 100);
+    EXPECT_EQ(doc->m_DataExtent.maxX, 1100);
+    EXPECT_EQ(doc->m_DataExtent.maxY, 1100);
+    for (const CExtent& board : {laidOut, CExtent{g_BoardMinX, g_BoardMinY, g_BoardMaxX,
+                                                  g_BoardMaxY}}) {
+        EXPECT_EQ(board.minX, 0);
+        EXPECT_EQ(board.minY, 0);
+        EXPECT_EQ(board.maxX, 1200);
+        EXPECT_EQ(board.maxY, 1200);
+    }
 }
 
 TEST_F(JobLoaderTest, PlainBranchTakesCoordinatesAsTheyStand)

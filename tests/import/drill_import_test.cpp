@@ -244,6 +244,44 @@ TEST_F(DrillImport, DeclaredFormatsLandWithOrWithoutTheAutomaticFormat)
     EXPECT_TRUE(TestHost().Boxes().empty());
 }
 
+TEST_F(DrillImport, AMetricFileThatDoesNotSaySoTakesItsSizesInTheDetectedUnit)
+{
+    // Holes on a 2.54 mm grid, drills of 0.8 and 1.0 mm; no line of the
+    // file names its unit. The automatic format finds millimetres from the
+    // steps, and the sizes must come in that unit as the positions do.
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"decimal points", "M48\nT1C0.8\nT2C1.0\n%\nT1\nX2.54Y2.54\nX5.08Y2.54\nX7.62Y2.54\n"
+                           "X10.16Y2.54\nT2\nX2.54Y7.62\nX5.08Y7.62\nX7.62Y7.62\nM30\n"},
+        {"3.3 digits, every zero kept", "M48\nT1C0.8\nT2C1.0\n%\nT1\nX002540Y002540\n"
+                                        "X005080Y002540\nX007620Y002540\nX010160Y002540\nT2\n"
+                                        "X002540Y007620\nX005080Y007620\nX007620Y007620\nM30\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFreshDrillFormat(1);
+        g_ToolSizes.fill(0.0f);
+        const std::string path = WriteFile("unnamed-unit.drl", c.text);
+        doc->DetectDrillFormat(path);
+        doc->LoadDrillFile(path);
+        ExpectTools({{1, 31.496f, 4}, {2, 39.37f, 3}});
+        EXPECT_NEAR(g_ToolSizes[1], 31.496f, 0.01);
+        EXPECT_NEAR(g_ToolSizes[2], 39.37f, 0.01);
+        std::vector<CDPoint> row;
+        for (const auto& hole : g_HoleList[0]->holes)
+            row.push_back(*hole);
+        ASSERT_EQ(row.size(), 4u);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            EXPECT_NEAR(row[i].x, 100.0 * double(i + 1), 0.01) << "hole " << i;
+            EXPECT_NEAR(row[i].y, 100.0, 0.01) << "hole " << i;
+        }
+    }
+    EXPECT_TRUE(TestHost().Boxes().empty());
+}
+
 TEST_F(DrillImport, ReportsGiveTheToolSizes)
 {
     const std::string drill = "T1C0.001\nT2C0.001\n%\nT1\nX01Y01\nX02Y01\nT2\nX03Y01\n";
@@ -257,6 +295,34 @@ TEST_F(DrillImport, ReportsGiveTheToolSizes)
         {"PROTEL", "job.v2/board.DRR",
          "Drill report\nTool  Hole Size  Count\n---\n\nT1 0.8 2\nT2 1.0 1\n--------\nT3 9 1\n",
          31.496f, 39.37f},
+        // The report as the CAD tool writes it: the rule right under the
+        // heading, the first tool right under the rule.
+        {"PROTEL", "job.v2/board.drr",
+         "------------------------------------------------------------\n"
+         "NCDrill File Report For: board.PcbDoc 12/11/2026 9:41:07 AM\n"
+         "------------------------------------------------------------\n"
+         "Layer Pair : Top Layer to Bottom Layer\n"
+         "ASCII RoundHoles File : board-RoundHoles.TXT\n"
+         "EIA File   : board.DRL\n\n"
+         "Tool       Hole Size             Hole Count Plated       Hole Type  Tool Travel\n"
+         "------------------------------------------------------------\n"
+         "T1         0.8mm (31.496mil)     2          PTH          Round      2.54mm (0.10inch)\n"
+         "T2         1mm (39.37mil)        1          PTH          Round      0.00mm (0.00inch)\n"
+         "------------------------------------------------------------\n"
+         "Totals                           3\n\n"
+         "Total Processing Time (hh:mm:ss) : 00:00:00\n",
+         31.496f, 39.37f},
+        // An older report of the same dialect, in mil.
+        {"PROTEL", "job.v2/board.drr",
+         "NCDrill File Report For: board.PCB 11-Dec-2026 09:41:07\n\n"
+         "Layer Pair : TopLayer to BottomLayer\nASCII File : board.TXT\nEIA File : board.DRL\n\n"
+         "Tool  Hole Size    Hole Count   Plated   Tool Travel\n"
+         "------------------------------------------------------------\n"
+         "T1    31mil (0.7874mm)   2                0.10 Inch (2.54 mm)\n"
+         "T2    40mil (1.016mm)    1                0.00 Inch (0.00 mm)\n"
+         "------------------------------------------------------------\n"
+         "Totals                   3\n",
+         31.0f, 40.0f},
         {"ORCAD", "job.v2/board.dts", "x\nTOOL SPEED FEED\n\n\nT1 30 2\nT2 40.5 1\n", 30.0f,
          40.5f},
         {"PADS", "job.v2/board.rep", "Tool list\n\n\n1 0.6 2\n2 0.9 1\n", 23.622f, 35.433f},
@@ -265,7 +331,7 @@ TEST_F(DrillImport, ReportsGiveTheToolSizes)
          39.37f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dialect);
+        SCOPED_TRACE(std::string(c.dialect) + ": " + c.report);
         std::filesystem::remove_all(TestDir() + "/job.v2");
         g_ToolSizes.fill(0.0f);
         g_CadDialect = c.dialect;

@@ -274,14 +274,17 @@ TEST_F(FormatDetectionTest, DrillFileOnAHundredMilGrid)
     EXPECT_EQ(g_DrillFormatDlg.dInchMM, 0);
     EXPECT_EQ(g_DrillFormatDlg.dUnitInt, 1);
     EXPECT_EQ(g_DrillFormatDlg.dUnitDec, 4);
-    // The tool table takes the sizes (in mil) only where it was empty.
-    EXPECT_NEAR(g_ToolSizes[1], 32.0f, 1e-3);
-    EXPECT_EQ(g_ToolSizes[2], 40.0f);
     ASSERT_EQ(g_HoleList.size(), 2u);
     EXPECT_EQ(g_HoleList[0]->toolNumber, 1);
     EXPECT_EQ(g_HoleList[0]->holes.size(), 11u);
     EXPECT_EQ(g_HoleList[1]->toolNumber, 2);
     EXPECT_EQ(g_HoleList[1]->holes.size(), 2u);
+    // The sizes were read before the unit was known: the tool table is
+    // left to the import, which takes them (in mil) only where it is empty.
+    EXPECT_EQ(g_ToolSizes[1], 0.0f);
+    doc->LoadDrillFile(path);
+    EXPECT_NEAR(g_ToolSizes[1], 32.0f, 1e-3);
+    EXPECT_EQ(g_ToolSizes[2], 40.0f);
 
     // Read with the detected format the holes are 100 mil apart.
     CDrillReader reader;

@@ -117,23 +117,36 @@ TEST_F(ExtentScan, ExchangedAxesAfterG94)
 
 TEST_F(ExtentScan, HpglRoute)
 {
-    struct Case { const char* text; int minX, minY, maxX, maxY; } cases[] = {
-        {"PU1000,2000;\nPD3000,2000;\n", 900, 1900, 2200, 200},
-        {"PU;PU100;", 0, 0, 200, 200},
-        {"PU 100 200;", -100, 0, 200, 200},
-        {"PA40,50\n", -60, -50, 200, 200},
-        {"SP1;%comment%PU10,20;", -90, -80, 200, 200},
+    // The origin is the data's low corner less a margin of 100; the data
+    // extent gives the corners where the route reader puts the data, that
+    // is less that origin.
+    struct Case {
+        const char* text;
+        int originX, originY;
+        CExtent data;
+    } cases[] = {
+        {"PU1000,2000;\nPD3000,2000;\n", 900, 1900, {100, 100, 2100, 100}},
+        {"PU;PU100;", 0, 0, {100, 100, 100, 100}},
+        {"PU 100 200;", -100, 0, {100, 100, 100, 100}},
+        {"PA40,50\n", -60, -50, {100, 100, 100, 100}},
+        {"SP1;%comment%PU10,20;", -90, -80, {100, 100, 100, 100}},
+        {"PU-3000,8000;\nPD-2000,9500;\n", -3100, 7900, {100, 100, 1100, 1600}},
     };
     g_RouteFormat = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         g_DataOriginX = g_DataOriginY = 10000000;
         doc->ScanRouteExtent(WriteFile("route.plt", c.text));
-        EXPECT_EQ(doc->m_DataExtent.minX, c.minX);
-        EXPECT_EQ(doc->m_DataExtent.minY, c.minY);
-        EXPECT_EQ(doc->m_DataExtent.maxX, c.maxX);
-        EXPECT_EQ(doc->m_DataExtent.maxY, c.maxY);
+        EXPECT_EQ(g_DataOriginX, c.originX);
+        EXPECT_EQ(g_DataOriginY, c.originY);
+        EXPECT_EQ(doc->m_DataExtent.minX, c.data.minX);
+        EXPECT_EQ(doc->m_DataExtent.minY, c.data.minY);
+        EXPECT_EQ(doc->m_DataExtent.maxX, c.data.maxX);
+        EXPECT_EQ(doc->m_DataExtent.maxY, c.data.maxY);
     }
+    // A route file without a coordinate measures nothing.
+    doc->ScanRouteExtent(WriteFile("route.plt", "SP1;PU;\n"));
+    EXPECT_GT(doc->m_DataExtent.minX, doc->m_DataExtent.maxX);
 }
 
 TEST(HpglCommands, ReadOneAtATime)
