@@ -395,6 +395,9 @@ private:
         m_Areas.clear();
         m_ClearRings.clear();
         m_ClearBoxes.clear();
+        m_ClearStretch.clear();
+        m_StretchStart = 0;
+        m_Stretch = 0;
         m_FileTracks = m_TracksIndexed = m_Model.m_TrackList.size();
         m_FilePads.clear();
         m_PadsIndexed = 0;
@@ -1057,15 +1060,24 @@ private:
 
     // ---- polarity ----
     // Dark shapes a photoplot draws overlap, and a clear shape takes away
-    // whatever was drawn before it. Records stay what they are until a
-    // clear shape meets them; then they, and the areas it meets, become one
-    // area cut by it. The file's areas are united and filled at its end.
+    // whatever was drawn before it. The clear shapes come in stretches, each
+    // ended by the next dark shape. Records stay what they are until a clear
+    // shape meets them; then they become an area. Each area remembers the
+    // first stretch drawn after it, and at the end of the file it loses what
+    // the clear shapes of that stretch and the later ones cover near it:
+    // work that grows with what is near, not with how often the polarity
+    // changes. The areas are then united and filled.
+    struct CDarkArea {
+        CAreaSet area;
+        int stretch;  // the clear stretches from this one on cut it
+    };
+
     void AddArea(CAreaSet&& area)
     {
         if (area.Empty())
             return;
         if (!m_ClearNow) {
-            m_Areas.push_back(std::move(area));
+            m_Areas.push_back({std::move(area), m_Stretch});
             return;
         }
         for (CRing& ring : area.Rings())
@@ -1086,6 +1098,7 @@ private:
             return;
         m_ClearRings.push_back(std::move(ring));
         m_ClearBoxes.push_back(box);
+        m_ClearStretch.push_back(m_Stretch);
     }
 
     // A flash of a standard aperture with a hole: the aperture less its
@@ -1192,37 +1205,33 @@ private:
         return true;
     }
 
-    // Takes the clear shapes drawn since the last dark ones out of what the
-    // file drew before them.
+    // Ends a stretch of clear shapes: the records they meet become an area
+    // that this stretch and the later ones cut.
     void ApplyClearShapes()
     {
-        if (m_ClearRings.empty())
+        if (m_StretchStart == m_ClearRings.size())
             return;
         IndexDarkRecords();
-        CAreaBox all;
-        CCellGrid clearGrid(kDarkCell);
-        for (std::size_t i = 0; i < m_ClearBoxes.size(); ++i) {
+        CCellGrid stretchGrid(kDarkCell);
+        for (std::size_t i = m_StretchStart; i < m_ClearBoxes.size(); ++i) {
             const CAreaBox& b = m_ClearBoxes[i];
-            clearGrid.Add(b.minX, b.minY, b.maxX, b.maxY, i);
-            all.Add(b);
+            stretchGrid.Add(b.minX, b.minY, b.maxX, b.maxY, i);
         }
-        auto meetsClear = [&](const CAreaBox& box, std::vector<std::size_t>& near) {
-            near.clear();
-            clearGrid.Find(box.minX, box.minY, box.maxX, box.maxY, near);
-            return std::any_of(near.begin(), near.end(), [&](std::size_t i) { return m_ClearBoxes[i].Meets(box); });
-        };
-
-        // The records a clear shape's box meets.
         std::vector<CRing> darkRings;
         std::vector<std::size_t> found, near;
-        for (const CAreaBox& b : m_ClearBoxes)
+        for (std::size_t i = m_StretchStart; i < m_ClearBoxes.size(); ++i) {
+            const CAreaBox& b = m_ClearBoxes[i];
             m_DarkGrid.Find(b.minX, b.minY, b.maxX, b.maxY, found);
+        }
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
         for (std::size_t i : found) {
             const CDarkRecord& r = m_DarkRecords[i];
             const void* key = r.pad ? static_cast<const void*>(r.pad) : r.track;
-            if (m_Dead.count(key) || !meetsClear(r.box, near))
+            near.clear();
+            stretchGrid.Find(r.box.minX, r.box.minY, r.box.maxX, r.box.maxY, near);
+            if (m_Dead.count(key) ||
+                std::none_of(near.begin(), near.end(), [&](std::size_t k) { return m_ClearBoxes[k].Meets(r.box); }))
                 continue;
             CRing ring;
             if (RingOf(r, ring))
@@ -1231,40 +1240,47 @@ private:
             if (r.pad || r.track->type == 8 || r.track->width > 0)
                 m_Dead.insert(key);
         }
-        // The areas it meets.
-        CAreaSet cut;
-        cut.AddRings(darkRings);
-        std::vector<const CAreaSet*> areas;
-        std::vector<std::size_t> met;
-        for (std::size_t k = 0; k < m_Areas.size(); ++k)
-            if (m_Areas[k].Box().Meets(all) && meetsClear(m_Areas[k].Box(), near)) {
-                areas.push_back(&m_Areas[k]);
-                met.push_back(k);
-            }
-        cut.Unite(areas);
-        CAreaSet clear;
-        clear.AddRings(m_ClearRings);
-        cut.Subtract(clear);
-        for (std::size_t k : met)
-            m_Areas[k] = CAreaSet();
-        std::erase_if(m_Areas, [](const CAreaSet& a) { return a.Empty(); });
-        if (!cut.Empty())
-            m_Areas.push_back(std::move(cut));
-        m_ClearRings.clear();
-        m_ClearBoxes.clear();
+        CAreaSet taken;
+        taken.AddRings(darkRings);
+        if (!taken.Empty())
+            m_Areas.push_back({std::move(taken), m_Stretch});
+        ++m_Stretch;
+        m_StretchStart = m_ClearRings.size();
     }
 
-    // The end of a file: its last clear shapes are applied, its areas
+    // The end of a file: its last clear shapes are applied, its areas cut,
     // united and filled, and the records they took the place of dropped.
     void FinishFile()
     {
         ApplyClearShapes();
         m_ClearNow = false;
         if (!m_Areas.empty()) {
-            CAreaSet copper;
+            CCellGrid clearGrid(kDarkCell);
+            for (std::size_t i = 0; i < m_ClearBoxes.size(); ++i) {
+                const CAreaBox& b = m_ClearBoxes[i];
+                clearGrid.Add(b.minX, b.minY, b.maxX, b.maxY, i);
+            }
+            std::vector<std::size_t> near;
+            std::vector<CRing> cut;
             std::vector<const CAreaSet*> areas;
-            for (const CAreaSet& a : m_Areas)
-                areas.push_back(&a);
+            for (CDarkArea& a : m_Areas) {
+                const CAreaBox& box = a.area.Box();
+                near.clear();
+                clearGrid.Find(box.minX, box.minY, box.maxX, box.maxY, near);
+                std::sort(near.begin(), near.end());
+                near.erase(std::unique(near.begin(), near.end()), near.end());
+                cut.clear();
+                for (std::size_t i : near)
+                    if (m_ClearStretch[i] >= a.stretch && m_ClearBoxes[i].Meets(box))
+                        cut.push_back(m_ClearRings[i]);
+                if (!cut.empty()) {
+                    CAreaSet clear;
+                    clear.AddRings(cut);
+                    a.area.Subtract(clear);
+                }
+                areas.push_back(&a.area);
+            }
+            CAreaSet copper;
             copper.Unite(areas);
             m_Areas.clear();
             for (const std::vector<CRing>& piece : copper.Pieces()) {
@@ -1277,6 +1293,11 @@ private:
                 Fill(contour, true);
             }
         }
+        m_ClearRings.clear();
+        m_ClearBoxes.clear();
+        m_ClearStretch.clear();
+        m_StretchStart = 0;
+        m_Stretch = 0;
         if (m_Dead.empty())
             return;
         auto dead = [&](const void* record) { return m_Dead.count(record) != 0; };
@@ -1376,9 +1397,12 @@ private:
     // shapes to find; those a clear shape took are dropped at its end.
     static constexpr double kDarkCell = 64.0;
     bool m_ClearNow = false;
-    std::vector<CAreaSet> m_Areas;
+    std::vector<CDarkArea> m_Areas;
     std::vector<CRing> m_ClearRings;
     std::vector<CAreaBox> m_ClearBoxes;
+    std::vector<int> m_ClearStretch;  // the stretch of each clear ring
+    std::size_t m_StretchStart = 0;   // the first ring of the stretch drawn now
+    int m_Stretch = 0;
     std::size_t m_FileTracks = 0, m_TracksIndexed = 0;
     std::vector<CFlashRecord*> m_FilePads;
     std::size_t m_PadsIndexed = 0;
