@@ -42,6 +42,80 @@ CRing ToRing(const Path& path)
     return ring;
 }
 
+// Twice the signed area of a path (positive counter-clockwise).
+double DoubleArea(const Path& path)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0, j = path.size() - 1; i < path.size(); j = i++)
+        sum += double(path[j].X) * double(path[i].Y) - double(path[i].X) * double(path[j].Y);
+    return sum;
+}
+
+// Whether a path is a convex polygon that turns once round, every corner
+// turning the same way: the most common region (a pad, a box), which needs
+// no clipping to be normalised or shrunk.
+bool Convex(const Path& path)
+{
+    const std::size_t n = path.size();
+    if (n < 3)
+        return false;
+    int sign = 0;
+    double turned = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntPoint& a = path[(i + n - 1) % n];
+        const IntPoint& b = path[i];
+        const IntPoint& c = path[(i + 1) % n];
+        const double ux = double(b.X - a.X), uy = double(b.Y - a.Y), vx = double(c.X - b.X), vy = double(c.Y - b.Y);
+        const double cross = ux * vy - uy * vx;
+        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s == 0 || (sign != 0 && s != sign))
+            return false;
+        sign = s;
+        turned += std::atan2(cross, ux * vx + uy * vy);
+    }
+    return std::fabs(std::fabs(turned) - 2 * kPi) < 1e-6;
+}
+
+// A convex counter-clockwise path shrunk by d (whole numbers): each edge
+// moved inward, the corners where the moved edges meet. False when an edge
+// would vanish or turn round, which the clipping library then handles.
+bool ShrinkConvex(const Path& path, double d, Path& out)
+{
+    const std::size_t n = path.size();
+    struct Line {
+        double px, py, dx, dy;
+    };
+    std::vector<Line> lines(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntPoint& a = path[i];
+        const IntPoint& b = path[(i + 1) % n];
+        const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), len = std::hypot(dx, dy);
+        // The inward normal of a counter-clockwise edge is its left.
+        lines[i] = {double(a.X) - dy / len * d, double(a.Y) + dx / len * d, dx, dy};
+    }
+    out.clear();
+    std::vector<CDPoint> corners(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Line& u = lines[(i + n - 1) % n];
+        const Line& v = lines[i];
+        const double det = u.dx * v.dy - u.dy * v.dx;
+        if (det == 0.0)
+            return false;
+        const double t = ((v.px - u.px) * v.dy - (v.py - u.py) * v.dx) / det;
+        corners[i] = CDPoint(u.px + t * u.dx, u.py + t * u.dy);
+    }
+    // Each moved edge must keep its direction: else it vanished.
+    for (std::size_t i = 0; i < n; ++i) {
+        const CDPoint& a = corners[i];
+        const CDPoint& b = corners[(i + 1) % n];
+        if ((b.x - a.x) * lines[i].dx + (b.y - a.y) * lines[i].dy <= 0.0)
+            return false;
+    }
+    for (const CDPoint& c : corners)
+        out.emplace_back(cInt(std::llround(c.x)), cInt(std::llround(c.y)));
+    return true;
+}
+
 // Runs one clipping operation; the library throws only on coordinates past
 // its range, which ToPath keeps out, but a throw must never leave here.
 bool Run(ClipperLib::Clipper& clipper, ClipperLib::ClipType type, Paths& out,
@@ -69,6 +143,18 @@ void CAreaBox::Add(const CAreaBox& o)
     minY = std::min(minY, o.minY);
     maxX = std::max(maxX, o.maxX);
     maxY = std::max(maxY, o.maxY);
+}
+
+CAreaSet CAreaSet::Normalised(const std::vector<CRing>& rings)
+{
+    CAreaSet set;
+    Paths paths;
+    Path path;
+    for (const CRing& ring : rings)
+        if (ToPath(ring, path) && path.size() >= 3)
+            paths.push_back(path);
+    set.SetPaths(std::move(paths));
+    return set;
 }
 
 void CAreaSet::SetPaths(Paths&& paths)
@@ -105,11 +191,17 @@ bool CAreaSet::AddRings(const std::vector<CRing>& rings)
         return true;
     // The rings on their own first, under the non-zero rule as drawn; the
     // result is normalised and joins the set under the same rule.
-    ClipperLib::Clipper own;
-    own.AddPaths(drawn, ClipperLib::ptSubject, true);
     Paths area;
-    if (!Run(own, ClipperLib::ctUnion, area, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
-        return false;
+    if (drawn.size() == 1 && Convex(drawn.front())) {
+        if (DoubleArea(drawn.front()) < 0)
+            ClipperLib::ReversePath(drawn.front());
+        area = std::move(drawn);
+    } else {
+        ClipperLib::Clipper own;
+        own.AddPaths(drawn, ClipperLib::ptSubject, true);
+        if (!Run(own, ClipperLib::ctUnion, area, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+            return false;
+    }
     if (m_Paths.empty()) {
         SetPaths(std::move(area));
         return true;
@@ -158,6 +250,12 @@ std::vector<std::vector<CRing>> CAreaSet::Pieces() const
     std::vector<std::vector<CRing>> pieces;
     if (m_Paths.empty())
         return pieces;
+    // Without a hole each ring is a piece of its own.
+    if (std::all_of(m_Paths.begin(), m_Paths.end(), [](const Path& p) { return ClipperLib::Orientation(p); })) {
+        for (const Path& path : m_Paths)
+            pieces.push_back({ToRing(path)});
+        return pieces;
+    }
     ClipperLib::Clipper clipper;
     clipper.AddPaths(m_Paths, ClipperLib::ptSubject, true);
     ClipperLib::PolyTree tree;
@@ -186,6 +284,12 @@ CAreaSet CAreaSet::Shrunk(double distance) const
     CAreaSet shrunk;
     if (m_Paths.empty())
         return shrunk;
+    Path convex;
+    if (m_Paths.size() == 1 && DoubleArea(m_Paths.front()) > 0 && Convex(m_Paths.front()) &&
+        ShrinkConvex(m_Paths.front(), distance * kScale, convex)) {
+        shrunk.SetPaths({convex});
+        return shrunk;
+    }
     ClipperLib::ClipperOffset offset(2.0, kCurveTolerance * kScale);
     offset.AddPaths(m_Paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     Paths out;

@@ -43,6 +43,9 @@ public:
     // finite or lies beyond any board.
     bool AddRings(const std::vector<CRing>& rings);
     bool AddRing(const CRing& ring) { return AddRings({ring}); }
+    // A set of rings that are normalised already (the pieces of a set):
+    // taken as they are.
+    static CAreaSet Normalised(const std::vector<CRing>& rings);
     // The union of several sets into this one, at one pass.
     void Unite(const std::vector<const CAreaSet*>& others);
     void Unite(const CAreaSet& other) { Unite(std::vector<const CAreaSet*>{&other}); }

@@ -66,6 +66,7 @@ std::vector<std::vector<CDPoint>> CContour::Rings() const
 
 void CContour::Clear()
 {
+    m_Normalised = false;
     m_Vertices.clear();
     m_RingEnds.clear();
     m_DrawRecords.clear();
@@ -145,7 +146,9 @@ bool CContour::ComputeFill(const std::function<void(int percent)>& progress, dou
     // lies inside it. A point the columns miss lies within a column's step
     // of a shrunk ring, where the outline covers it.
     CAreaSet area;
-    if (!area.AddRings(Rings())) {
+    if (m_Normalised)
+        area = CAreaSet::Normalised(Rings());
+    else if (!area.AddRings(Rings())) {
         for (const std::vector<CDPoint>& ring : Rings())
             OutlineRing(ring, 1.0f);
         return false;

@@ -366,9 +366,7 @@ private:
             AddClearRing(CircleRing({x, y}, radius));
             return nullptr;
         }
-        CFlashRecord* pad = m_Pads.Add(NewGerberPad(x, y, radius, type, m_Model.m_ReaderState), head);
-        m_FilePads.push_back(pad);
-        return pad;
+        return m_Pads.Add(NewGerberPad(x, y, radius, type, m_Model.m_ReaderState), head);
     }
 
     template <class Record>
@@ -399,8 +397,8 @@ private:
         m_StretchStart = 0;
         m_Stretch = 0;
         m_FileTracks = m_TracksIndexed = m_Model.m_TrackList.size();
-        m_FilePads.clear();
-        m_PadsIndexed = 0;
+        m_HeadsIndexed = m_Pads.Heads();
+        m_TailsIndexed = m_Pads.Tails();
         m_DarkRecords.clear();
         m_DarkGrid = CCellGrid(kDarkCell);
         m_Dead.clear();
@@ -1167,11 +1165,14 @@ private:
             }
             AddDarkRecord({t, nullptr, box});
         }
-        for (; m_PadsIndexed < m_FilePads.size(); ++m_PadsIndexed) {
-            CFlashRecord* f = m_FilePads[m_PadsIndexed];
+        auto indexPad = [&](CFlashRecord* f) {
             const double r = f->radius;
             AddDarkRecord({nullptr, f, {f->x - r, f->y - r, f->x + r, f->y + r}});
-        }
+        };
+        for (; m_HeadsIndexed < m_Pads.Heads(); ++m_HeadsIndexed)
+            indexPad(m_Pads.Head(m_HeadsIndexed));
+        for (; m_TailsIndexed < m_Pads.Tails(); ++m_TailsIndexed)
+            indexPad(m_Pads.Tail(m_TailsIndexed));
     }
 
     struct CDarkRecord {
@@ -1248,6 +1249,46 @@ private:
         m_StretchStart = m_ClearRings.size();
     }
 
+    // The areas of the file in groups whose boxes overlap, one step
+    // leading to the next (boxes that only touch do not): each group in the
+    // order its first area was drawn.
+    std::vector<std::vector<std::size_t>> OverlappingAreas() const
+    {
+        const std::size_t n = m_Areas.size();
+        std::vector<std::size_t> parent(n);
+        for (std::size_t i = 0; i < n; ++i)
+            parent[i] = i;
+        auto root = [&](std::size_t i) {
+            while (parent[i] != i)
+                i = parent[i] = parent[parent[i]];
+            return i;
+        };
+        CCellGrid grid(kDarkCell);
+        std::vector<std::size_t> near;
+        for (std::size_t i = 0; i < n; ++i) {
+            const CAreaBox& b = m_Areas[i].area.Box();
+            near.clear();
+            grid.Find(b.minX, b.minY, b.maxX, b.maxY, near);
+            for (std::size_t k : near) {
+                const CAreaBox& o = m_Areas[k].area.Box();
+                if (b.minX < o.maxX && o.minX < b.maxX && b.minY < o.maxY && o.minY < b.maxY)
+                    parent[root(k)] = root(i);
+            }
+            grid.Add(b.minX, b.minY, b.maxX, b.maxY, i);
+        }
+        std::vector<std::vector<std::size_t>> groups;
+        std::vector<std::size_t> groupOf(n, n);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::size_t& g = groupOf[root(i)];
+            if (g == n) {
+                g = groups.size();
+                groups.emplace_back();
+            }
+            groups[g].push_back(i);
+        }
+        return groups;
+    }
+
     // The end of a file: its last clear shapes are applied, its areas cut,
     // united and filled, and the records they took the place of dropped.
     void FinishFile()
@@ -1262,7 +1303,6 @@ private:
             }
             std::vector<std::size_t> near;
             std::vector<CRing> cut;
-            std::vector<const CAreaSet*> areas;
             for (CDarkArea& a : m_Areas) {
                 const CAreaBox& box = a.area.Box();
                 near.clear();
@@ -1278,20 +1318,35 @@ private:
                     clear.AddRings(cut);
                     a.area.Subtract(clear);
                 }
-                areas.push_back(&a.area);
             }
-            CAreaSet copper;
-            copper.Unite(areas);
-            m_Areas.clear();
-            for (const std::vector<CRing>& piece : copper.Pieces()) {
-                CContour contour;
-                for (const CRing& ring : piece) {
-                    for (const CDPoint& p : ring)
-                        contour.AddPoint(p);
-                    contour.EndRing();
+            // Areas that overlap are united, so that a pour drawn in
+            // overlapping pieces is one area with one fill; the rest are
+            // filled each on its own, and areas that only abut meet on the
+            // edge they share. (A union of every area of a file would cost
+            // the clipping library far more than the fills on a board of
+            // thousands of abutting regions.)
+            for (const std::vector<std::size_t>& group : OverlappingAreas()) {
+                const CAreaSet* filled = &m_Areas[group.front()].area;
+                CAreaSet united;
+                if (group.size() > 1) {
+                    std::vector<const CAreaSet*> others;
+                    for (std::size_t i : group)
+                        others.push_back(&m_Areas[i].area);
+                    united.Unite(others);
+                    filled = &united;
                 }
-                Fill(contour, true);
+                for (const std::vector<CRing>& piece : filled->Pieces()) {
+                    CContour contour;
+                    contour.m_Normalised = true;
+                    for (const CRing& ring : piece) {
+                        for (const CDPoint& p : ring)
+                            contour.AddPoint(p);
+                        contour.EndRing();
+                    }
+                    Fill(contour, true);
+                }
             }
+            m_Areas.clear();
         }
         m_ClearRings.clear();
         m_ClearBoxes.clear();
@@ -1310,8 +1365,8 @@ private:
         m_Dead.clear();
         m_DarkRecords.clear();
         m_DarkGrid = CCellGrid(kDarkCell);
-        m_FilePads.clear();
-        m_PadsIndexed = 0;
+        m_HeadsIndexed = m_Pads.Heads();
+        m_TailsIndexed = m_Pads.Tails();
         m_FileTracks = m_TracksIndexed = tracks.size();
     }
 
@@ -1393,7 +1448,7 @@ private:
     CPadCollector m_Pads;
     // Per file: the polarity in force, the dark areas to fill at its end,
     // the clear shapes not yet applied (with their boxes), and the records
-    // drawn so far, indexed from m_FileTracks and m_FilePads for the clear
+    // drawn so far, indexed from m_FileTracks and the pads it added for the clear
     // shapes to find; those a clear shape took are dropped at its end.
     static constexpr double kDarkCell = 64.0;
     bool m_ClearNow = false;
@@ -1404,8 +1459,7 @@ private:
     std::size_t m_StretchStart = 0;   // the first ring of the stretch drawn now
     int m_Stretch = 0;
     std::size_t m_FileTracks = 0, m_TracksIndexed = 0;
-    std::vector<CFlashRecord*> m_FilePads;
-    std::size_t m_PadsIndexed = 0;
+    std::size_t m_HeadsIndexed = 0, m_TailsIndexed = 0;
     std::vector<CDarkRecord> m_DarkRecords;
     CCellGrid m_DarkGrid{kDarkCell};
     std::unordered_set<const void*> m_Dead;

@@ -56,6 +56,11 @@ public:
     // (which is replaced).
     void MoveInto(COwnedList<CFlashRecord>& list);
     void Clear();
+    // The pads added so far at the head and at the tail, in the order added.
+    std::size_t Heads() const { return m_Heads.size(); }
+    std::size_t Tails() const { return m_Tails.size(); }
+    CFlashRecord* Head(std::size_t i) const { return m_Heads[i].get(); }
+    CFlashRecord* Tail(std::size_t i) const { return m_Tails[i].get(); }
     // Drops the pads `dead` names.
     template <class Dead>
     void RemoveIf(Dead dead)
