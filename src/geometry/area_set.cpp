@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
+#include <utility>
 
 namespace {
 
@@ -76,44 +78,329 @@ bool Convex(const Path& path)
     return std::fabs(std::fabs(turned) - 2 * kPi) < 1e-6;
 }
 
-// A convex counter-clockwise path shrunk by d (whole numbers): each edge
-// moved inward, the corners where the moved edges meet. False when an edge
-// would vanish or turn round, which the clipping library then handles.
-bool ShrinkConvex(const Path& path, double d, Path& out)
+// A convex counter-clockwise path shrunk by d (whole numbers): what lies
+// inside every edge moved inward, found by cutting a box round the path
+// with each moved edge in turn, so edges that the shrinking makes vanish
+// drop out. Empty when nothing is left.
+void ShrinkConvex(const Path& path, double d, Path& out)
 {
     const std::size_t n = path.size();
-    struct Line {
-        double px, py, dx, dy;
-    };
-    std::vector<Line> lines(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    std::vector<CDPoint> poly, next;
+    for (const IntPoint& q : path)
+        poly.emplace_back(double(q.X), double(q.Y));
+    for (std::size_t i = 0; i < n && poly.size() >= 3; ++i) {
         const IntPoint& a = path[i];
         const IntPoint& b = path[(i + 1) % n];
         const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), len = std::hypot(dx, dy);
-        // The inward normal of a counter-clockwise edge is its left.
-        lines[i] = {double(a.X) - dy / len * d, double(a.Y) + dx / len * d, dx, dy};
+        // Inside: on the left of the edge by d at least.
+        auto inside = [&](const CDPoint& p) { return (dx * (p.y - a.Y) - dy * (p.x - a.X)) / len - d; };
+        next.clear();
+        for (std::size_t k = 0; k < poly.size(); ++k) {
+            const CDPoint& p = poly[k];
+            const CDPoint& q = poly[(k + 1) % poly.size()];
+            const double sp = inside(p), sq = inside(q);
+            if (sp >= 0)
+                next.push_back(p);
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = sp / (sp - sq);
+                next.emplace_back(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y));
+            }
+        }
+        poly.swap(next);
     }
     out.clear();
-    std::vector<CDPoint> corners(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Line& u = lines[(i + n - 1) % n];
-        const Line& v = lines[i];
-        const double det = u.dx * v.dy - u.dy * v.dx;
-        if (det == 0.0)
-            return false;
-        const double t = ((v.px - u.px) * v.dy - (v.py - u.py) * v.dx) / det;
-        corners[i] = CDPoint(u.px + t * u.dx, u.py + t * u.dy);
+    for (const CDPoint& p : poly) {
+        const IntPoint q(cInt(std::llround(p.x)), cInt(std::llround(p.y)));
+        if (out.empty() || !(out.back() == q))
+            out.push_back(q);
     }
-    // Each moved edge must keep its direction: else it vanished.
-    for (std::size_t i = 0; i < n; ++i) {
-        const CDPoint& a = corners[i];
-        const CDPoint& b = corners[(i + 1) % n];
-        if ((b.x - a.x) * lines[i].dx + (b.y - a.y) * lines[i].dy <= 0.0)
+    while (out.size() > 1 && out.front() == out.back())
+        out.pop_back();
+    if (out.size() < 3 || DoubleArea(out) <= 0)
+        out.clear();
+}
+
+// The side of the line a->b that c lies on: 1 left, -1 right, 0 on it;
+// exact for any whole-number coordinates the paths can hold.
+__extension__ using Wide = __int128;
+
+int Side(const IntPoint& a, const IntPoint& b, const IntPoint& c)
+{
+    const Wide cross = Wide(b.X - a.X) * (c.Y - a.Y) - Wide(b.Y - a.Y) * (c.X - a.X);
+    return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+}
+
+bool Within(cInt a, cInt b, cInt c)
+{
+    return std::min(a, b) <= c && c <= std::max(a, b);
+}
+
+// Whether segments ab and cd have a point in common.
+bool Meet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d)
+{
+    const int s1 = Side(a, b, c), s2 = Side(a, b, d), s3 = Side(c, d, a), s4 = Side(c, d, b);
+    if (s1 * s2 < 0 && s3 * s4 < 0)
+        return true;
+    return (s1 == 0 && Within(a.X, b.X, c.X) && Within(a.Y, b.Y, c.Y)) ||
+           (s2 == 0 && Within(a.X, b.X, d.X) && Within(a.Y, b.Y, d.Y)) ||
+           (s3 == 0 && Within(c.X, d.X, a.X) && Within(c.Y, d.Y, a.Y)) ||
+           (s4 == 0 && Within(c.X, d.X, b.X) && Within(c.Y, d.Y, b.Y));
+}
+
+// Whether rings no two of whose edges meet, but neighbours of one ring at
+// their shared corner, and none of which turns back on itself: such rings
+// bound their area as they stand. False too when finding out would take
+// long; the clipping library then decides.
+bool Simple(const Paths& paths)
+{
+    struct Edge {
+        cInt minX, maxX, minY, maxY;
+        std::size_t ring, i, n;
+    };
+    std::vector<Edge> edges;
+    for (std::size_t r = 0; r < paths.size(); ++r) {
+        const Path& path = paths[r];
+        const std::size_t n = path.size();
+        if (n < 3)
             return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const IntPoint& a = path[i];
+            const IntPoint& b = path[(i + 1) % n];
+            const IntPoint& c = path[(i + 2) % n];
+            if (a == b)
+                return false;
+            // A spike: the next edge goes back along this one.
+            if (Side(a, b, c) == 0 && (b.X - a.X) * double(c.X - b.X) + (b.Y - a.Y) * double(c.Y - b.Y) <= 0)
+                return false;
+            edges.push_back({std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y), r, i, n});
+        }
     }
-    for (const CDPoint& c : corners)
-        out.emplace_back(cInt(std::llround(c.x)), cInt(std::llround(c.y)));
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+    std::size_t budget = 64 * edges.size() + 4096;
+    for (std::size_t k = 0; k < edges.size(); ++k) {
+        const Edge& e = edges[k];
+        for (std::size_t m = k + 1; m < edges.size() && edges[m].minX <= e.maxX; ++m) {
+            if (--budget == 0)
+                return false;
+            const Edge& f = edges[m];
+            if (f.maxY < e.minY || e.maxY < f.minY)
+                continue;
+            if (e.ring == f.ring && ((e.i + 1) % e.n == f.i || (f.i + 1) % f.n == e.i))
+                continue;  // neighbours share a corner; spikes were caught above
+            const Path& pe = paths[e.ring];
+            const Path& pf = paths[f.ring];
+            if (Meet(pe[e.i], pe[(e.i + 1) % e.n], pf[f.i], pf[(f.i + 1) % f.n]))
+                return false;
+        }
+    }
     return true;
+}
+
+// Rings that bound their area as they stand (see Simple), each moved `d`
+// (whole numbers) to its left, into the area. The moved ring is a chain
+// of the edges' moved lines and, round each corner that turns right, a
+// circle of radius d about the corner. Where the move makes a piece
+// vanish (a short edge between sharp corners, an edge or a rounded corner
+// cut off by a neighbour), the piece drops out and its neighbours meet,
+// the piece that vanished furthest first; a ring whose corners all turn
+// left may vanish whole. False when the moved rings would not bound the
+// area left (two rounded corners meet, rings cross, a ring with a right
+// turn vanishes); the clipping library then handles them.
+bool ShrinkSimple(const Paths& paths, double d, Paths& out)
+{
+    out.clear();
+    const double tolerance = kCurveTolerance * kScale;
+    const double step = d > tolerance ? 2.0 * std::acos(1.0 - tolerance / d) : kPi / 2;
+    struct Line {
+        double px, py;  // a point of the edge
+        double ux, uy;  // its direction, of length 1
+    };
+    // A piece of the moved ring: an edge's moved line, or a circle about
+    // a corner.
+    struct Piece {
+        bool circle;
+        std::size_t edge;  // the line's edge, or the edge that starts at the corner
+    };
+    Path path;
+    std::vector<Line> lines;
+    std::vector<Piece> pieces;
+    std::vector<CDPoint> joints;
+    for (const Path& drawn : paths) {
+        // Corners that go straight on are no corners.
+        path.clear();
+        const std::size_t corners = drawn.size();
+        for (std::size_t i = 0; i < corners; ++i) {
+            const IntPoint& a = drawn[(i + corners - 1) % corners];
+            const IntPoint& p = drawn[i];
+            const IntPoint& b = drawn[(i + 1) % corners];
+            if (Side(a, p, b) != 0 ||
+                double(p.X - a.X) * double(b.X - p.X) + double(p.Y - a.Y) * double(b.Y - p.Y) < 0)
+                path.push_back(p);
+        }
+        const std::size_t n = path.size();
+        if (n < 3)
+            return false;
+        lines.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const IntPoint& a = path[i];
+            const IntPoint& b = path[(i + 1) % n];
+            const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), len = std::hypot(dx, dy);
+            lines[i] = {double(a.X), double(a.Y), dx / len, dy / len};
+        }
+        pieces.clear();
+        bool allLeft = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t before = (i + n - 1) % n;
+            const int turn = Side(path[before], path[i], path[(i + 1) % n]);
+            if (turn == 0)
+                return false;  // the ring turns back on itself
+            if (turn < 0) {
+                pieces.push_back({true, i});
+                allLeft = false;
+            }
+            pieces.push_back({false, i});
+        }
+        auto centre = [&](const Piece& c) { return CDPoint(double(path[c.edge].X), double(path[c.edge].Y)); };
+        // The moved line's point at distance s along it.
+        auto along = [&](std::size_t e, double s) {
+            const Line& l = lines[e];
+            return CDPoint(l.px - l.uy * d + s * l.ux, l.py + l.ux * d + s * l.uy);
+        };
+        auto position = [&](std::size_t e, const CDPoint& q) {
+            const Line& l = lines[e];
+            return (q.x - l.px) * l.ux + (q.y - l.py) * l.uy;
+        };
+        // Where the moved line of edge e meets the circle about c: the
+        // first meeting along the line when it enters the circle, the
+        // second when it leaves.
+        auto lineCircle = [&](std::size_t e, const Piece& c, bool entering, CDPoint& at) {
+            const CDPoint p = centre(c);
+            const double s0 = position(e, p);
+            const CDPoint foot = along(e, s0);
+            const double h2 = d * d - ((foot.x - p.x) * (foot.x - p.x) + (foot.y - p.y) * (foot.y - p.y));
+            if (h2 < 0.0)
+                return false;
+            at = along(e, entering ? s0 - std::sqrt(h2) : s0 + std::sqrt(h2));
+            return true;
+        };
+        // The point where piece a passes into piece b.
+        auto joint = [&](const Piece& a, const Piece& b, CDPoint& at) {
+            if (a.circle && b.circle)
+                return false;
+            if (!a.circle && !b.circle) {
+                const Line& u = lines[a.edge];
+                const Line& v = lines[b.edge];
+                const double det = u.ux * v.uy - u.uy * v.ux;
+                if (!(det > 1e-12))
+                    return false;  // only corners that turn left meet at a point
+                const CDPoint pa = along(a.edge, 0.0), pb = along(b.edge, 0.0);
+                const double k = ((pb.x - pa.x) * v.uy - (pb.y - pa.y) * v.ux) / det;
+                at = along(a.edge, k);
+                return true;
+            }
+            if (b.circle) {
+                if ((a.edge + 1) % n == b.edge) {
+                    at = along(a.edge, position(a.edge, centre(b)));
+                    return true;
+                }
+                return lineCircle(a.edge, b, true, at);
+            }
+            if (a.edge == b.edge) {
+                at = along(b.edge, 0.0);
+                return true;
+            }
+            return lineCircle(b.edge, a, false, at);
+        };
+        // How far each piece runs from its start to its end (a circle's
+        // piece in length along it, clockwise); below zero it vanished.
+        auto extent = [&](const Piece& p, const CDPoint& from, const CDPoint& to) {
+            if (!p.circle)
+                return position(p.edge, to) - position(p.edge, from);
+            const CDPoint c = centre(p);
+            const double fx = from.x - c.x, fy = from.y - c.y, tx = to.x - c.x, ty = to.y - c.y;
+            return -std::atan2(fx * ty - fy * tx, fx * tx + fy * ty) * d;
+        };
+        // The pieces as a ring of links; joints[k] is where piece k starts.
+        const std::size_t count = pieces.size();
+        std::vector<std::size_t> prev(count), next(count);
+        std::vector<double> runs(count);
+        std::vector<unsigned> version(count, 0);
+        joints.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            prev[k] = (k + count - 1) % count;
+            next[k] = (k + 1) % count;
+            if (!joint(pieces[prev[k]], pieces[k], joints[k]))
+                return false;
+        }
+        // The pieces that vanished, the furthest gone first.
+        using Entry = std::pair<double, std::pair<unsigned, std::size_t>>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> gone;
+        auto measure = [&](std::size_t k) {
+            runs[k] = extent(pieces[k], joints[k], joints[next[k]]);
+            ++version[k];
+            if (runs[k] <= 0.0)
+                gone.push({runs[k], {version[k], k}});
+        };
+        for (std::size_t k = 0; k < count; ++k)
+            measure(k);
+        std::size_t left = count;
+        bool vanished = false;
+        std::size_t first = 0;
+        while (!gone.empty()) {
+            const Entry top = gone.top();
+            gone.pop();
+            const std::size_t k = top.second.second;
+            if (top.second.first != version[k])
+                continue;  // dropped, or measured again since
+            if (left <= 3) {
+                vanished = true;
+                break;
+            }
+            const std::size_t a = prev[k], b = next[k];
+            next[a] = b;
+            prev[b] = a;
+            version[k] = 0;  // no entry of k is current any more
+            --left;
+            first = a;
+            if (!joint(pieces[a], pieces[b], joints[b]))
+                return false;
+            measure(a);
+            measure(b);
+        }
+        if (vanished) {
+            if (!allLeft)
+                return false;
+            continue;
+        }
+        Path moved;
+        moved.reserve(left + left / 2);
+        auto add = [&](const CDPoint& q) {
+            const IntPoint i(cInt(std::llround(q.x)), cInt(std::llround(q.y)));
+            if (moved.empty() || !(moved.back() == i))
+                moved.push_back(i);
+        };
+        std::size_t k = first;
+        do {
+            add(joints[k]);
+            if (pieces[k].circle) {
+                const CDPoint c = centre(pieces[k]);
+                const double a0 = std::atan2(joints[k].y - c.y, joints[k].x - c.x);
+                const double sweep = -runs[k] / d;
+                const int parts = std::max(1, int(std::ceil(-sweep / step)));
+                for (int j = 1; j < parts; ++j) {
+                    const double angle = a0 + sweep * j / parts;
+                    add(CDPoint(c.x + std::cos(angle) * d, c.y + std::sin(angle) * d));
+                }
+            }
+            k = next[k];
+        } while (k != first);
+        if (moved.size() > 1 && moved.front() == moved.back())
+            moved.pop_back();
+        if (moved.size() < 3 || (DoubleArea(moved) > 0) != (DoubleArea(path) > 0))
+            return false;
+        out.push_back(std::move(moved));
+    }
+    return out.empty() || Simple(out);
 }
 
 // Runs one clipping operation; the library throws only on coordinates past
@@ -192,7 +479,7 @@ bool CAreaSet::AddRings(const std::vector<CRing>& rings)
     // The rings on their own first, under the non-zero rule as drawn; the
     // result is normalised and joins the set under the same rule.
     Paths area;
-    if (drawn.size() == 1 && Convex(drawn.front())) {
+    if (drawn.size() == 1 && (Convex(drawn.front()) || Simple(drawn))) {
         if (DoubleArea(drawn.front()) < 0)
             ClipperLib::ReversePath(drawn.front());
         area = std::move(drawn);
@@ -284,10 +571,16 @@ CAreaSet CAreaSet::Shrunk(double distance) const
     CAreaSet shrunk;
     if (m_Paths.empty())
         return shrunk;
-    Path convex;
-    if (m_Paths.size() == 1 && DoubleArea(m_Paths.front()) > 0 && Convex(m_Paths.front()) &&
-        ShrinkConvex(m_Paths.front(), distance * kScale, convex)) {
-        shrunk.SetPaths({convex});
+    if (m_Paths.size() == 1 && DoubleArea(m_Paths.front()) > 0 && Convex(m_Paths.front())) {
+        Path convex;
+        ShrinkConvex(m_Paths.front(), distance * kScale, convex);
+        if (!convex.empty())
+            shrunk.SetPaths({convex});
+        return shrunk;
+    }
+    Paths moved;
+    if (ShrinkSimple(m_Paths, distance * kScale, moved)) {
+        shrunk.SetPaths(std::move(moved));
         return shrunk;
     }
     ClipperLib::ClipperOffset offset(2.0, kCurveTolerance * kScale);

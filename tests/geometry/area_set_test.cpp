@@ -1,0 +1,153 @@
+// The shrinking of areas, judged against the clipping library's own offset
+// of the same rings: the fill's strokes run on the shrunk rings, so a fault
+// here puts copper past a region's edge or leaves a seam inside it.
+#include "geometry/area_set.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kScale = 1000.0;  // the set's whole numbers per mil
+
+ClipperLib::Paths ToPaths(const std::vector<CRing>& rings)
+{
+    ClipperLib::Paths paths;
+    for (const CRing& ring : rings) {
+        ClipperLib::Path path;
+        for (const CDPoint& p : ring)
+            path.emplace_back(ClipperLib::cInt(std::llround(p.x * kScale)), ClipperLib::cInt(std::llround(p.y * kScale)));
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+// A ring about (cx, cy) whose corners lie at random distances, so that it
+// has sharp corners, corners that turn back into it and, where a corner
+// comes close to the middle, narrow necks that the shrinking parts.
+CRing Star(std::mt19937& random, double cx, double cy, int corners, double small, double large)
+{
+    std::uniform_real_distribution<double> radius(small, large);
+    CRing ring;
+    for (int k = 0; k < corners; ++k) {
+        const double a = 2 * M_PI * k / corners;
+        const double r = radius(random);
+        ring.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return ring;
+}
+
+// A piece of a pour round a round pad: a box with a circular bite out of
+// one side, drawn as short straight pieces the way CAD tools write them,
+// and a sliver where the bite comes close to the far side.
+CRing Bitten(double width, double height, double biteRadius, double biteX, int pieces)
+{
+    CRing ring{{0, 0}, {width, 0}, {width, height}};
+    for (int k = 0; k <= pieces; ++k) {
+        const double a = M_PI * k / pieces;
+        ring.emplace_back(biteX + biteRadius * std::cos(a), height - biteRadius * std::sin(a));
+    }
+    ring.emplace_back(0, height);
+    return ring;
+}
+
+// The ring with each edge cut into pieces about `piece` long whose corners
+// stand up to `rough` off the edge, either way: many short edges beside
+// corners of both turns, which the shrinking makes vanish one after
+// another.
+CRing Roughened(std::mt19937& random, const CRing& ring, double piece, double rough)
+{
+    std::uniform_real_distribution<double> off(-rough, rough);
+    CRing out;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const CDPoint& a = ring[i];
+        const CDPoint& b = ring[(i + 1) % ring.size()];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const int n = std::max(1, int(len / piece));
+        out.push_back(a);
+        for (int k = 1; k < n; ++k) {
+            const double t = double(k) / n, o = off(random);
+            out.emplace_back(a.x + t * (b.x - a.x) - o * (b.y - a.y) / len, a.y + t * (b.y - a.y) + o * (b.x - a.x) / len);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Our shrinking against the library's offset of the same area: where the
+// two differ, each place of difference is a sliver the two curves' chords
+// leave (a few hundredths of a mil wide), never a corner cut off or a part
+// kept that the shrinking removes.
+TEST(AreaSet, ShrunkAreaIsTheLibrarysOffset)
+{
+    std::mt19937 random(20261212);
+    struct Case {
+        std::string what;
+        std::vector<CRing> rings;
+    };
+    std::vector<Case> cases;
+    for (int k = 0; k < 60; ++k)
+        cases.push_back({"star " + std::to_string(k), {Star(random, 50, 50, 5 + k % 40, 2 + k % 7, 30)}});
+    for (int k = 0; k < 20; ++k)
+        cases.push_back({"fine star " + std::to_string(k), {Star(random, -300, 7, 200, 20, 21.5)}});
+    for (int k = 0; k < 40; ++k)
+        cases.push_back({"rough " + std::to_string(k),
+                         {Roughened(random, Star(random, 0, 0, 6 + k % 5, 15, 40), 0.3 + 0.1 * (k % 8), 0.05 + 0.1 * (k % 4))}});
+    for (double bite : {3.0, 8.0, 9.2, 9.9, 10.5})
+        cases.push_back({"bitten " + std::to_string(bite), {Bitten(30, 12, bite, 15, 24)}});
+    cases.push_back({"sliver", {{{0, 0}, {1.8, 5}, {2.2, 10}, {1.8, 15}, {0, 20}}}});
+    cases.push_back({"spike", {{{0, 0}, {10, 0}, {10, 10}, {5.2, 10}, {5, 40}, {4.8, 10}, {0, 10}}}});
+    // A hole (drawn the other way round) that grows into the outer ring
+    // on one side only.
+    cases.push_back({"hole", {{{0, 0}, {40, 0}, {40, 30}, {0, 30}}, {{5, 5}, {5, 25}, {36, 25}, {36, 5}}}});
+    cases.push_back({"two holes", {{{0, 0}, {40, 0}, {40, 30}, {0, 30}}, {{5, 5}, {5, 25}, {15, 25}, {15, 5}},
+                                   {{18, 5}, {18, 25}, {30, 25}, {30, 5}}}});
+
+    for (double distance : {1.5, 0.5}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what + " by " + std::to_string(distance));
+            CAreaSet area;
+            ASSERT_TRUE(area.AddRings(c.rings));
+            const std::vector<CRing> ours = area.Shrunk(distance).Rings();
+
+            ClipperLib::ClipperOffset offset(2.0, 0.02 * kScale);
+            offset.AddPaths(ToPaths(area.Rings()), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+            ClipperLib::Paths theirs;
+            offset.Execute(theirs, -distance * kScale);
+
+            ClipperLib::Clipper x;
+            x.AddPaths(ToPaths(ours), ClipperLib::ptSubject, true);
+            x.AddPaths(theirs, ClipperLib::ptClip, true);
+            ClipperLib::PolyTree apart;
+            x.Execute(ClipperLib::ctXor, apart, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            // Each place where the two differ: an outer ring less its holes.
+            double largest = 0.0, widest = 0.0;
+            for (const ClipperLib::PolyNode* node = apart.GetFirst(); node; node = node->GetNext()) {
+                if (node->IsHole())
+                    continue;
+                double size = std::fabs(ClipperLib::Area(node->Contour));
+                for (const ClipperLib::PolyNode* hole : node->Childs)
+                    size -= std::fabs(ClipperLib::Area(hole->Contour));
+                size /= kScale * kScale;
+                double length = 0.0;  // half the perimeter: a sliver's length
+                for (std::size_t i = 0; i < node->Contour.size(); ++i) {
+                    const ClipperLib::IntPoint& a = node->Contour[i];
+                    const ClipperLib::IntPoint& b = node->Contour[(i + 1) % node->Contour.size()];
+                    length += std::hypot(double(b.X - a.X), double(b.Y - a.Y)) / kScale / 2;
+                }
+                largest = std::max(largest, size);
+                if (length > 0)
+                    widest = std::max(widest, size / length);
+            }
+            EXPECT_LT(widest, 0.03) << "largest difference " << largest << " mil²";
+            EXPECT_LT(largest, 0.25);
+            EXPECT_EQ(ours.empty(), theirs.empty());
+        }
+    }
+}
