@@ -924,6 +924,9 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
             g_Calculating = 0;
             keptJob.Restore();
             g_StatusText = LoadResString(IDS_JOB_NOT_REPLACED);
+            // The view followed the extents of the refused job as far as it
+            // got: it is fitted to the job kept again.
+            CDocumentViewHooks::Run(m_ViewHooks.zoomToFit);
             CDocumentViewHooks::Run(m_ViewHooks.updateAllViews);
             notice.DestroyWindow();
             return false;
