@@ -732,4 +732,39 @@ TEST_F(ProjectFile, SideFilesFollowTheSystemFolderAndASaveNeverDropsASide)
     EXPECT_FALSE(std::filesystem::exists(ProjectPath("lost.prj")));
 }
 
+// File/Open of a project that cannot be read whole (none there, cut off, a
+// side file inside it damaged) leaves the open job as the program holds
+// it: its lists, its work order, its undo history and the bytes of both
+// side files on disk.
+TEST_F(ProjectFile, AFailedFileOpenKeepsTheOpenJob)
+{
+    FillJob();
+    ASSERT_EQ(doc->SaveProject(ProjectPath("good.prj")), 1);
+    const auto good = FileBytes(ProjectPath("good.prj"));
+    ASSERT_EQ(doc->SaveUndoSnapshot(), 1);
+    const auto top = FileBytes(SystemFile("top.tmp"));
+    const auto bottom = FileBytes(SystemFile("bot.tmp"));
+    PutFile(ProjectPath("cut.prj"), std::vector<std::uint8_t>(good.begin(), good.begin() + 1000));
+    const auto sides = EmbeddedSides(good);
+    // The magic of the embedded component side file, found by its bytes.
+    auto damaged = good;
+    const auto at = std::search(damaged.begin(), damaged.end(), sides.first.begin(),
+                                sides.first.begin() + 8);
+    ASSERT_NE(at, damaged.end());
+    *at = 0x55;
+    PutFile(ProjectPath("damaged.prj"), damaged);
+    for (const char* name : {"missing.prj", "cut.prj", "damaged.prj"}) {
+        SCOPED_TRACE(name);
+        const std::size_t boxes = TestHost().Boxes().size();
+        TestHost().QueueFileChoice({ProjectPath(name)});
+        doc->OnCmdMsg(ID_FILE_OPEN_PROJECT);
+        EXPECT_EQ(TestHost().Boxes().size(), boxes + 1);
+        ExpectJobUntouched();
+        EXPECT_EQ(doc->m_TrackList.size(), 1u);
+        EXPECT_EQ(doc->m_UndoCount, 1);
+        EXPECT_EQ(FileBytes(SystemFile("top.tmp")), top);
+        EXPECT_EQ(FileBytes(SystemFile("bot.tmp")), bottom);
+    }
+}
+
 }  // namespace
