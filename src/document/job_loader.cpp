@@ -888,9 +888,9 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
     bool allRead = true;
     // What an earlier load said no longer holds; what this one says stays.
     g_StatusText.clear();
-    g_LayerDlg.LoadFlags();
     // The open job is held aside until the new one has been read whole.
     CKeptJob keptJob(*this, orderBefore);
+    g_LayerDlg.LoadFlags();
     m_PanelLayout.ClearLists();
     FindSides(*this, files, guess);
     ResetJob(*this);

@@ -40,6 +40,7 @@ CKeptJob::CKeptJob(CVelmDoc& doc, const CWorkOrderDlg& order)
       m_Order(order),
       m_GerberFormat(g_GerberFormatDlg),
       m_DrillFormat(g_DrillFormatDlg),
+      m_Layers(g_LayerDlg),
       m_Measure(g_MeasureDataWnd),
       m_Route(g_RouteDataWnd)
 {
@@ -141,6 +142,7 @@ void CKeptJob::Restore()
     g_WorkOrderDlg = m_Order;
     g_GerberFormatDlg = m_GerberFormat;
     g_DrillFormatDlg = m_DrillFormat;
+    g_LayerDlg = m_Layers;
     g_MeasureDataWnd = m_Measure;
     g_RouteDataWnd = m_Route;
     PutBack(m_Top);

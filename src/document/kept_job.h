@@ -8,6 +8,7 @@
 #include "records/board_records.h"
 #include "settings/drill_format_dlg.h"
 #include "settings/gerber_format_dlg.h"
+#include "settings/layer_dlg.h"
 #include "settings/work_order_dlg.h"
 #include "ui/edit_wnd.h"
 
@@ -66,6 +67,7 @@ private:
     CWorkOrderDlg m_Order;
     CGerberFormatDlg m_GerberFormat;
     CDrillFormatDlg m_DrillFormat;
+    CLayerDlg m_Layers;   // which layers show
     CEditWnd m_Measure, m_Route;
     KeptFile m_Top, m_Bottom;
 };

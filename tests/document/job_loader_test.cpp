@@ -11,6 +11,7 @@
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
+#include "settings/layer_dlg.h"
 #include "settings/machine_settings.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
@@ -320,7 +321,7 @@ struct JobImage {
     std::vector<std::string> layers;
     std::vector<std::uint8_t> top, bottom;
     std::string component, solder, drill, title;
-    int hasComponent = 0, hasSolder = 0, side = 0, undoCount = 0;
+    int hasComponent = 0, hasSolder = 0, side = 0, undoCount = 0, showT1Iso = 0;
     bool operator==(const JobImage&) const = default;
 };
 
@@ -347,6 +348,7 @@ TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
     ASSERT_EQ(g_HasComponentSide + g_HasSolderSide, 2);
     doc->AddPathLayer("T1ISO", 8.0f, 20.0f, 1, 0);
     ASSERT_EQ(doc->SaveUndoSnapshot(), 1);
+    g_ShowLayerT1Iso = 0;   // hidden by the operator
 
     auto image = [this] {
         JobImage job;
@@ -367,6 +369,7 @@ TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
         job.hasSolder = g_HasSolderSide;
         job.side = g_CurrentSide;
         job.undoCount = doc->m_UndoCount;
+        job.showT1Iso = g_ShowLayerT1Iso;
         return job;
     };
     const JobImage before = image();
