@@ -44,15 +44,26 @@ int WriteExport(const std::string& path, const CBinaryWriter& out)
     return 0;
 }
 
-// The chosen file of an export, or false when the operator cancelled or
-// there is nothing to export: both files exist for their tool paths.
-bool ChooseExportFile(const COwnedList<CPathRecord>& layers, const char* filter,
-                      const char* extension, std::string& path)
+// Whether a visible path layer has something to cut.
+bool AnyVisiblePath(const COwnedList<CPathRecord>& layers)
 {
-    const bool anyPath = std::any_of(layers.begin(), layers.end(), [](const auto& layer) {
+    return std::any_of(layers.begin(), layers.end(), [](const auto& layer) {
         return IsLayerVisible(layer->name) && !layer->items.empty();
     });
-    if (!anyPath) {
+}
+
+// Whether a drill tool has a hole: the working file carries the holes too.
+bool AnyHole()
+{
+    return std::any_of(g_HoleList.begin(), g_HoleList.end(),
+                       [](const auto& tool) { return !tool->holes.empty(); });
+}
+
+// The chosen file of an export, or false when the operator cancelled or
+// there is nothing to export (`anything` false).
+bool ChooseExportFile(bool anything, const char* filter, const char* extension, std::string& path)
+{
+    if (!anything) {
         g_StatusText = LoadResString(IDS_NOTHING_TO_EXPORT);
         AfxMessageBox(g_StatusText, MB_OK | MB_ICONINFORMATION);
         return false;
@@ -138,13 +149,16 @@ int CVelmDoc::WriteLaserFile(const std::string& path)
 void CVelmDoc::OnExportKxq()
 {
     std::string path;
-    if (ChooseExportFile(m_PathLayerList, "KXQ Working File|*.kxq|All File|*.*|", ".kxq", path))
+    // A drill-only job is a working file of its holes.
+    if (ChooseExportFile(AnyVisiblePath(m_PathLayerList) || AnyHole(),
+                         "KXQ Working File|*.kxq|All File|*.*|", ".kxq", path))
         WriteKxqFile(path);
 }
 
 void CVelmDoc::OnExportLaser()
 {
     std::string path;
-    if (ChooseExportFile(m_PathLayerList, "KXQ Working File|*.las|All File|*.*|", ".las", path))
+    if (ChooseExportFile(AnyVisiblePath(m_PathLayerList), "KXQ Working File|*.las|All File|*.*|",
+                         ".las", path))
         WriteLaserFile(path);
 }

@@ -7,6 +7,7 @@
 // start near (0, 0).
 #include "document/job_loader.h"
 
+#include "document/kept_job.h"
 #include "document/velm_doc.h"
 #include "editing/drill_alignment.h"
 #include "editing/drill_point_edit.h"
@@ -99,7 +100,6 @@ bool Readable(const std::string& paths, bool list, unsigned openError)
 struct ReadableFiles {
     bool component = false, solder = false, drill = false, route = false;
     bool allNamed = true;   // every named file can be read
-    bool AnyNamed() const { return component || solder || drill || route; }
 };
 
 // Keeps the text of every input file of the work order while it lives, so
@@ -796,10 +796,12 @@ void CVelmDoc::OnFileNew()
     g_GerberMetric = 0;
     if (!LoadSettings())
         return;
-    if (g_WorkOrderDlg.DoModal() == IDOK) {
+    // The work order as the open job has it: a job that cannot be read
+    // leaves it so.
+    const CWorkOrderDlg orderBefore(g_WorkOrderDlg);
+    if (g_WorkOrderDlg.DoModal() == IDOK && LoadWorkOrder(orderBefore)) {
         // A new job gets its own resume project.
         m_ResumeProjectSaved = 0;
-        LoadWorkOrder();
     }
 }
 
@@ -852,6 +854,12 @@ void CVelmDoc::GetDataExtent(CDPoint& maxCorner, CDPoint& minCorner)
 
 bool CVelmDoc::LoadWorkOrder()
 {
+    const CWorkOrderDlg order(g_WorkOrderDlg);
+    return LoadWorkOrder(order);
+}
+
+bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
+{
     SetCurrentDirectory(g_SystemDir);
     g_GerberMetric = 0;
 
@@ -870,13 +878,18 @@ bool CVelmDoc::LoadWorkOrder()
         while (NextGerberPath(rest, name))
             blocks.Keep(name);
     }
-    // Nothing that can be read: the open job stays as it was.
-    if (!files.allNamed && !files.AnyNamed())
+    // A file that cannot be read (one message said which): the open job
+    // stays as it was, its work order with it.
+    if (!files.allNamed) {
+        g_WorkOrderDlg = orderBefore;
         return false;
+    }
     CMessageDlg notice;
-    bool allRead = files.allNamed;
+    bool allRead = true;
     // What an earlier load said no longer holds; what this one says stays.
     g_StatusText.clear();
+    // The open job is held aside until the new one has been read whole.
+    CKeptJob keptJob(*this, orderBefore);
     g_LayerDlg.LoadFlags();
     m_PanelLayout.ClearLists();
     FindSides(*this, files, guess);
@@ -905,6 +918,20 @@ bool CVelmDoc::LoadWorkOrder()
         allRead &= ReadDrills(*this, notice, copper, files.drill, sides);
         if (files.route)
             allRead &= ReadRoute(*this, notice, copper, sides.shift);
+        // A file that was refused part way (its reader said where): the
+        // job that was open comes back whole, as if File/New had not run.
+        if (!allRead) {
+            g_Calculating = 0;
+            keptJob.Restore();
+            g_StatusText = LoadResString(IDS_JOB_NOT_REPLACED);
+            // The view followed the extents of the refused job as far as it
+            // got: it is fitted to the job kept again.
+            CDocumentViewHooks::Run(m_ViewHooks.zoomToFit);
+            CDocumentViewHooks::Run(m_ViewHooks.updateAllViews);
+            notice.DestroyWindow();
+            return false;
+        }
+        keptJob.Release();
         // Copper is never left without an outline to cut it out.
         if (copper && RouteEmpty(*this))
             AddDefaultOutline(*this);

@@ -18,7 +18,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,9 +90,36 @@ int CVelmDoc::GenerateIsolationPaths(int)
 int CVelmDoc::CalculateOffsetPathLayers()
 {
     auto& layers = m_PathLayerList;
-    layers.erase(std::remove_if(layers.begin(), layers.end(),
-                                [](const auto& layer) { return layer->side != kNoSide; }),
-                 layers.end());
+    // The layers of both sides are replaced only by a calculation that
+    // ends: until then they are kept aside with their places, and a Cancel
+    // in any pass of either side puts them back as they were.
+    std::vector<std::pair<std::size_t, std::unique_ptr<CPathRecord>>> replaced;
+    COwnedList<CPathRecord> kept;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i]->side != kNoSide)
+            replaced.emplace_back(i, std::move(layers[i]));
+        else
+            kept.push_back(std::move(layers[i]));
+    }
+    layers = std::move(kept);
+    const int workingSide = g_CurrentSide;
+    auto cancelled = [&] {
+        layers.erase(std::remove_if(layers.begin(), layers.end(),
+                                    [](const auto& layer) { return layer->side != kNoSide; }),
+                     layers.end());
+        for (auto& [at, layer] : replaced)
+            layers.insert(layers.begin() + std::ptrdiff_t(std::min(at, layers.size())),
+                          std::move(layer));
+        ClearToolPaths();
+        if (g_CurrentSide != workingSide) {
+            if (workingSide == 0)
+                OnComponentSide();
+            else
+                OnSolderSide();
+        }
+        g_StatusText = LoadResString(IDS_CALC_CANCELLED_PATHS_KEPT);
+        return 0;
+    };
     auto side = [this] {
         if (!GenerateIsolationPaths(0))
             return 0;
@@ -101,13 +132,13 @@ int CVelmDoc::CalculateOffsetPathLayers()
     if (g_HasComponentSide) {
         OnComponentSide();
         if (!side())
-            return 0;
+            return cancelled();
     }
     ClearToolPaths();
     if (g_HasSolderSide) {
         OnSolderSide();
         if (!side())
-            return 0;
+            return cancelled();
     }
     return 1;
 }

@@ -41,6 +41,10 @@ void CVelmDoc::TrimGroup(CRefList<CIsoElement>& pieces) { ::TrimGroup(m_IsoEleme
 // passes' marked branches are exercised through it in the tests.
 void CVelmDoc::ComputeLargeCopperArea()
 {
+    // The raster of the scan-line isolation, not whatever pitch the last
+    // run left: a coarse one steps over small copper, which would then
+    // count as buried.
+    m_GridStep = m_T1Step;
     CMessageDlg notice;
     notice.ShowF("計算大面銅箔");
     m_RowList.clear();

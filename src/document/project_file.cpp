@@ -477,6 +477,30 @@ void WriteSides(CMessageDlg& notice, CBinaryWriter& out, std::vector<CFilePiece>
     }
 }
 
+// Whether the side file at `path` can be read as one: a project must never
+// embed a side the job has as an empty or foreign file, which would only
+// show as lost copper when the project is opened again.
+bool SideFileReadable(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    unsigned char magic[4] = {};
+    const bool read = std::fread(magic, 1, sizeof magic, file) == sizeof magic;
+    std::fclose(file);
+    return read && (magic[0] | magic[1] << 8 | magic[2] << 16 | unsigned(magic[3]) << 24) == 1000u;
+}
+
+// The first side file the job has that cannot be read, or null.
+const char* UnreadableSide()
+{
+    if (g_HasComponentSide && !SideFileReadable(JoinPath(g_SystemDir, "top.tmp")))
+        return "top.tmp";
+    if (g_HasSolderSide && !SideFileReadable(JoinPath(g_SystemDir, "bot.tmp")))
+        return "bot.tmp";
+    return nullptr;
+}
+
 bool ReadSides(CBinaryReader& in, CProjectContent& c)
 {
     // A side that does not read whole would only show as lost copper later,
@@ -666,7 +690,7 @@ bool PlausibleHead(const CProjectContent& c)
 {
     const CExtent& e = c.dataExtent;
     for (std::int32_t v : {e.minX, e.minY, e.maxX, e.maxY, c.board[0], c.board[1], c.board[2], c.board[3]})
-        if (!PlausiblePosition(v))
+        if (!PlausibleExtent(v))
             return false;
     if (!std::all_of(c.texts.begin(), c.texts.end(), PlainText))
         return false;
@@ -690,7 +714,7 @@ bool PlausibleContent(const CProjectContent& c)
         if (!PlausibleSize(a->width) || !PlausibleSize(a->height))
             return false;
     for (const auto& p : c.outline)
-        if (!PlausiblePosition(p->x) || !PlausiblePosition(p->y))
+        if (!PlausibleExtent(p->x) || !PlausibleExtent(p->y))
             return false;
     for (const auto& b : c.blocks)
         if (!PlausiblePosition(b->m_Centre.x) || !PlausiblePosition(b->m_Centre.y) ||
@@ -886,10 +910,14 @@ int CVelmDoc::SaveProject(const std::string& name)
         notice.DestroyWindow();
         return 0;
     }
+    if (const char* side = UnreadableSide())
+        return fail(WithName(IDS_SIDE_FILE_NOT_SAVED, JoinPath(g_SystemDir, side)));
 
     CalculatingScope calculating;
     CWaitCursor wait;
-    const std::string overlong = OverlongFields(path, m_LayerName);
+    // The layer list names each layer as its image stores it.
+    const std::string layerList = StoredLayerList(m_LayerName, m_PathLayerList);
+    const std::string overlong = OverlongFields(path, layerList);
     g_ProjectFileName = path;
 
     CBinaryWriter out;
@@ -903,7 +931,7 @@ int CVelmDoc::SaveProject(const std::string& name)
     WriteStage(*this, out);
     WriteSides(notice, out, pieces);
     WritePaths(*this, out);
-    embedded = WriteSetup(m_LayerName, out) && embedded;
+    embedded = WriteSetup(layerList, out) && embedded;
     WriteVisibility(out);
     WriteTools(FindNamedLayer("route"), out);
     WriteMachineValues(out);

@@ -324,6 +324,30 @@ std::vector<std::string> StoredLayerNames(const COwnedList<CPathRecord>& layers,
     return stored;
 }
 
+std::string StoredLayerList(const std::string& list, const COwnedList<CPathRecord>& layers)
+{
+    const std::vector<std::string> stored = StoredLayerNames(layers, STORED_NAME_BYTES);
+    std::string result;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(';', start);
+        const bool ended = end != std::string::npos;
+        if (!ended)
+            end = list.size();
+        std::string name = list.substr(start, end - start);
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            if (layers[i]->name == name) {
+                name = stored[i];
+                break;
+            }
+        result += name;
+        if (ended)
+            result += ';';
+        start = end + 1;
+    }
+    return result;
+}
+
 void WritePathLayers(const COwnedList<CPathRecord>& layers, CBinaryWriter& out)
 {
     const std::vector<std::string> names = StoredLayerNames(layers, STORED_NAME_BYTES);

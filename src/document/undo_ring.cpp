@@ -34,6 +34,10 @@ int CVelmDoc::SaveUndoSnapshot()
     if (m_UndoCount < UNDO_RING_SIZE)
         ++m_UndoCount;
     m_UndoIndex = next;
+    std::vector<std::string>& names = m_UndoLayerNames[std::size_t(next)];
+    names.clear();
+    for (const auto& layer : m_PathLayerList)
+        names.push_back(layer->name);
     return 1;
 }
 
@@ -62,6 +66,10 @@ int CVelmDoc::LoadUndoSnapshot()
         ReportNotValidTempFile(name);
         return 0;
     }
+    const std::vector<std::string>& names = m_UndoLayerNames[std::size_t(m_UndoIndex)];
+    if (names.size() == layers.size())
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            layers[i]->name = names[i];
     m_PathLayerList = std::move(layers);
     --m_UndoCount;
     m_UndoIndex = (m_UndoIndex + UNDO_RING_SIZE - 1) % UNDO_RING_SIZE;

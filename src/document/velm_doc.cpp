@@ -4,6 +4,7 @@
 #include "document/velm_doc.h"
 
 #include "editing/drill_alignment.h"
+#include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/program_state.h"
@@ -22,6 +23,10 @@
 #include "ui/edit_wnd.h"
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 CVelmDoc::CVelmDoc()
 {
@@ -43,10 +48,64 @@ int CVelmDoc::LoadSettings(const std::string& path)
 
 void CVelmDoc::OnFileDrillFormat() { g_DrillFormatDlg.DoModal(); }
 
+namespace {
+
+// The files of the open job that live in the system folder: the parked
+// board sides, the text and plane files a save embeds, the resume project
+// of an interrupted job and the undo ring.
+std::vector<std::string> JobWorkingFiles()
+{
+    std::vector<std::string> names = {"top.tmp",   "bot.tmp",  "drill.tmp", "route.tmp",
+                                      "pdrill.tmp", "temp.pos", "temp1.pos", "temp.prj"};
+    for (int i = 0; i < CVelmDoc::UNDO_RING_SIZE; ++i)
+        names.push_back("undo" + std::to_string(i));
+    return names;
+}
+
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return a == b || std::filesystem::equivalent(a, b, error);
+}
+
+// Copies the job's files that `from` holds into `to`; false at the first
+// that cannot be copied.
+bool CopyJobFiles(const std::string& from, const std::string& to)
+{
+    namespace fs = std::filesystem;
+    for (const std::string& name : JobWorkingFiles()) {
+        std::error_code error;
+        const fs::path source = JoinPath(from, name);
+        if (!fs::exists(source, error))
+            continue;
+        if (!fs::copy_file(source, JoinPath(to, name), fs::copy_options::overwrite_existing, error))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The open job's side files, undo snapshots and the like follow a new system
+// folder; when they cannot be copied there, the folder stays where it was,
+// so that no later save or side switch reads a side file that is not there.
 void CVelmDoc::OnFileSystemSettings()
 {
     LoadSettings();
-    g_SystemSettingsDlg.DoModal();
+    const std::string before = g_SystemDir;
+    if (g_SystemSettingsDlg.DoModal() != IDOK || SameFolder(before, g_SystemDir))
+        return;
+    if (CopyJobFiles(before, g_SystemDir))
+        return;
+    const std::string refused = g_SystemDir;
+    g_SystemDir = before;
+    CRegistryKey key;
+    if (key.Open(HKEY_CURRENT_USER, g_ProgramKeyPath) == ERROR_SUCCESS) {
+        key.WriteString("SystemDir", g_SystemDir);
+        key.Close();
+    }
+    EnterSystemDir();
+    AfxMessageBox(WithName(IDS_SYSTEM_DIR_NOT_MOVED, refused), MB_OK | MB_ICONSTOP);
 }
 
 CVelmDoc::~CVelmDoc()
@@ -103,6 +162,11 @@ void CVelmDoc::ClearAll()
     g_ToolSizes.fill(0.0f);
     ClearOffsetEngine();
     m_PointList.clear();
+    // The undo snapshots hold the path layers of the job just cleared: the
+    // next job starts a history of its own, so an Undo never brings the
+    // layers of one job into another.
+    m_UndoCount = 0;
+    m_UndoIndex = 0;
 }
 
 void CVelmDoc::ClearToolPaths()

@@ -15,6 +15,7 @@
 #include "records/board_model.h"
 #include "ui/command_router.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,7 @@ class CBinaryReader;
 class CBinaryWriter;
 class CCmdUI;
 class CGerberSource;
+class CWorkOrderDlg;
 struct CDxfCamImport;
 struct CPlanningHooks;
 
@@ -146,6 +148,10 @@ public:
     int LoadUndoSnapshot();
     // The snapshot file of a ring index.
     static std::string UndoFilePath(int index);
+    // The whole names of each snapshot's layers, in file order: the file
+    // holds ten bytes of each, and a restore must give the layers back
+    // under the names the layer list and the look-ups know them by.
+    std::array<std::vector<std::string>, UNDO_RING_SIZE> m_UndoLayerNames;
 
     // Document geometry (document_geometry.cpp).
     void ComputeBoardExtent();
@@ -260,9 +266,10 @@ public:
     // The whole job from the current work order: both copper sides through
     // their side files, aligned to one origin, the drills, the route or a
     // default outline; the order is stored in the registry. False when a file
-    // could not be read (one message said which); when a named file is
-    // missing, a folder or empty, the open job is left as it was.
+    // could not be read whole (one message said which): the open job is then
+    // left as it was, with its work order (`orderBefore`, else the current).
     bool LoadWorkOrder();
+    bool LoadWorkOrder(const CWorkOrderDlg& orderBefore);
     // The extent of the working side's copper and of the "route" layer.
     void GetDataExtent(CDPoint& maxCorner, CDPoint& minCorner);
     // The processing macro of g_CalcMethod (src/document/process_macro.cpp).
@@ -528,6 +535,10 @@ constexpr std::size_t PATH_LAYER_MIN_IMAGE = 38;
 // another layer's name are numbered ("~1", "~2", ...) so that no two layers
 // of one file share a stored name.
 std::vector<std::string> StoredLayerNames(const COwnedList<CPathRecord>& layers, std::size_t field);
+// A layer list (names each followed by ";") as a file of `layers` stores
+// it: a name that the path-layer images hold cut or numbered is listed the
+// same way, so that a listed name finds its layer when the file is read.
+std::string StoredLayerList(const std::string& list, const COwnedList<CPathRecord>& layers);
 // The path layers' count and images in the undo and project files.
 void WritePathLayers(const COwnedList<CPathRecord>& layers, CBinaryWriter& out);
 // One path layer's image, under the name the file stores for it.

@@ -192,6 +192,18 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
             const int number = reader.m_ToolNumber;
             if (number == 0)
                 break;
+            // A tool of negative diameter would travel into the job's
+            // project, which could then not be read again: the file is
+            // refused at its line.
+            if (reader.m_ToolSize < 0.0f) {
+                g_ToolSizes = sizesBefore;
+                AfxMessageBox(WithValues(IDS_VALUE_NOT_KEPT,
+                                         {path, std::to_string(file.LineNumber()),
+                                          "the drill tool T" + std::to_string(number) +
+                                              " has a negative diameter"}),
+                              MB_OK);
+                return false;
+            }
             float diameter = reader.m_ToolSize;
             if (InSizeTable(number)) {
                 if (g_ToolSizes[number] == 0.0f)

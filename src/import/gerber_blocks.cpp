@@ -495,7 +495,7 @@ bool CGerberSource::NoteRefusals()
     const bool number = TakeGerberNumberRefusal();
     std::string code;
     const bool dCode = TakeGerberDCodeRefusal(code);
-    if (!m_RefusedNumberLine && !m_RefusedDCodeLine) {
+    if (!m_RefusedNumberLine && !m_RefusedDCodeLine && !m_RefusedValueLine) {
         if (dCode) {
             m_RefusedDCodeLine = Line();
             m_RefusedDCode = std::move(code);
@@ -503,7 +503,7 @@ bool CGerberSource::NoteRefusals()
             m_RefusedNumberLine = Line();
         }
     }
-    return m_RefusedNumberLine || m_RefusedDCodeLine || m_StepRepeatLine;
+    return m_RefusedNumberLine || m_RefusedDCodeLine || m_RefusedValueLine || m_StepRepeatLine;
 }
 
 std::string CGerberSource::ProblemMessage(bool needEndCode) const
@@ -512,6 +512,9 @@ std::string CGerberSource::ProblemMessage(bool needEndCode) const
         return RefusedNumberMessage(m_Path, m_RefusedNumberLine);
     if (m_RefusedDCodeLine)
         return DCodeBeyondTableMessage(m_Path, m_RefusedDCodeLine, m_RefusedDCode);
+    if (m_RefusedValueLine)
+        return WithValues(IDS_VALUE_NOT_KEPT,
+                          {m_Path, std::to_string(m_RefusedValueLine), m_RefusedValue});
     if (m_StepRepeatLine)
         return StepRepeatMessage(m_Path, m_StepRepeatLine);
     if (m_UnclosedParameterLine)
@@ -537,6 +540,16 @@ auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
     return [&apertures, &in](const std::string& param) {
         if (!ApplyGerberParameter(param, apertures))
             RefuseGerberNumber();
+        // A size no aperture can have would be kept in the job's aperture
+        // table, used or not, and make its project unreadable: the file is
+        // refused at the line that defines it.
+        if (!in.m_RefusedValueLine && StartsWith(param, "ADD")) {
+            std::string why = NegativeApertureSize(param);
+            if (!why.empty()) {
+                in.m_RefusedValueLine = in.Line();
+                in.m_RefusedValue = std::move(why);
+            }
+        }
         in.NoteRefusals();
         if (IsGerberStepRepeat(param) && !in.m_StepRepeatLine)
             in.m_StepRepeatLine = in.Line();
@@ -672,6 +685,24 @@ bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures)
             fmt.ZeroSup = 0;
     }
     return true;
+}
+
+std::string NegativeApertureSize(const std::string& param)
+{
+    int dNumber = 0;
+    std::string name;
+    std::vector<float> values;
+    ParseApertureParams(param, dNumber, name, values);
+    if (name != "C" && name != "R" && name != "O" && name != "P")
+        return {};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // A polygon's third value is its rotation.
+        if (name == "P" && i == 2)
+            continue;
+        if (values[i] < 0.0f)
+            return "the aperture D" + std::to_string(dNumber) + " has a negative size";
+    }
+    return {};
 }
 
 int ParseApertureParams(const std::string& text, int& dNumber, std::string& name,

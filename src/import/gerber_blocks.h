@@ -54,6 +54,10 @@ public:
     // the code as written.
     long m_RefusedDCodeLine = 0;
     std::string m_RefusedDCode;
+    // Where the reading stopped on a value the job cannot keep (an aperture
+    // of negative size), and what it was.
+    long m_RefusedValueLine = 0;
+    std::string m_RefusedValue;
     // The image polarity the last %LP parameter set: true for clear.
     bool m_ClearPolarity = false;
 
@@ -148,6 +152,11 @@ void ReadGerberBlockPlain(CGerberSource& in, std::string& block);
 // for an aperture whose size no board can have; a D number past any table
 // defines nothing either and is noted as a refused D code.
 bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures);
+
+// What a standard aperture's definition asks that no aperture can be: a
+// diameter, side or hole below 0 (a polygon's rotation may be). Empty when
+// the definition is sound; macros take their values as they come.
+std::string NegativeApertureSize(const std::string& param);
 
 // True for a step and repeat parameter that asks for more than one copy.
 bool IsGerberStepRepeat(const std::string& param);

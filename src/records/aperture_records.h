@@ -52,6 +52,13 @@ public:
 
     void push_back(std::unique_ptr<CApertureRecord> record);
     void clear();
+    // Exchanges the whole tables, their keys with them.
+    void swap(CApertureList& other) noexcept
+    {
+        m_Records.swap(other.m_Records);
+        m_ByNumber.swap(other.m_ByNumber);
+        m_ByCode.swap(other.m_ByCode);
+    }
 
     std::size_t size() const { return m_Records.size(); }
     bool empty() const { return m_Records.empty(); }

@@ -11,6 +11,9 @@
 #include "settings/registry.h"
 #include "ui/edit_wnd.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 constexpr std::size_t kLanguageMax = 99;
@@ -26,6 +29,27 @@ int FindLastExact(const CDialog& dlg, unsigned id, const std::string& text)
         if (dlg.GetLBText(id, i) == text)
             found = i;
     return found;
+}
+
+// The system folder as typed, made absolute: a relative name is taken from
+// the folder in force when the dialog opened (`base`), which is the current
+// directory then, and not from wherever the current directory is when a
+// file is next opened. Nothing typed keeps `base`.
+std::string AbsoluteSystemDir(const std::string& typed, const std::string& base)
+{
+    namespace fs = std::filesystem;
+    if (typed.empty())
+        return base;
+    fs::path dir(typed);
+    if (dir.is_relative()) {
+        std::error_code error;
+        const fs::path from = base.empty() ? fs::current_path(error) : fs::path(base);
+        dir = from / dir;
+    }
+    std::string absolute = dir.lexically_normal().string();
+    if (absolute.empty() || absolute.back() != '/')
+        absolute += '/';
+    return absolute;
 }
 
 }  // namespace
@@ -140,6 +164,7 @@ void CSystemSettingsDlg::OnOK()
 {
     if (!UpdateData(true))
         return;
+    m_SystemDir = AbsoluteSystemDir(m_SystemDir, m_Opened.systemDir);
     EndDialog(IDOK);
 
     CRegistryKey key;

@@ -125,4 +125,42 @@ TEST_F(ExportFiles, CommandsNameTheFileAndTellFailures)
     EXPECT_EQ(g_StatusText, LoadResString(IDS_FILE_WRITE_ERROR));
 }
 
+// A job of holes alone (a drill file loaded by itself) has nothing for the
+// laser file, but its working file is the holes: the command writes it.
+TEST_F(ExportFiles, ADrillOnlyJobIsExportedAsItsHoles)
+{
+    auto tool = std::make_unique<CDrillTool>();
+    tool->toolNumber = 2;
+    tool->diameter = 35.0f;
+    tool->holes.push_back(std::make_unique<CDPoint>(150.0, 250.0));
+    tool->holes.push_back(std::make_unique<CDPoint>(350.0, 250.0));
+    g_HoleList.push_back(std::move(tool));
+
+    TestHost().QueueFileChoice({OutPath("holes")});
+    doc->OnCmdMsg(ID_EXPORT_KXQ);
+    EXPECT_TRUE(TestHost().Boxes().empty()) << TestHost().BoxTexts()[0];
+    // The 56 bytes of an empty job and one tool: count, number, diameter
+    // and two holes.
+    const auto bytes = FileBytes(OutPath("holes.kxq"));
+    ASSERT_EQ(bytes.size(), 56u + 4 + 2 + 4 + 2 * 8);
+    CBinaryReader in(bytes);
+    std::int32_t tools = 0, holes = 0, layers = -1;
+    std::uint16_t number = 0;
+    float diameter = 0, x = 0, y = 0;
+    ASSERT_TRUE(in.Skip(48) && in.I32(tools) && in.I32(holes) && in.U16(number) &&
+                in.F32(diameter) && in.Skip(8) && in.F32(x) && in.F32(y) && in.I32(layers));
+    EXPECT_EQ(tools, 1);
+    EXPECT_EQ(holes, 2);
+    EXPECT_EQ(number, 2);
+    EXPECT_EQ(diameter, 35.0f);
+    EXPECT_EQ(x, 350.0f);
+    EXPECT_EQ(y, 250.0f);
+    EXPECT_EQ(layers, 0);
+
+    // The laser file would be empty: it is still refused.
+    doc->OnCmdMsg(ID_EXPORT_LASER);
+    ASSERT_EQ(TestHost().Boxes().size(), 1u);
+    EXPECT_EQ(TestHost().Boxes().back().text, LoadResString(IDS_NOTHING_TO_EXPORT));
+}
+
 }  // namespace

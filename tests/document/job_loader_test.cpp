@@ -11,6 +11,7 @@
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
+#include "settings/layer_dlg.h"
 #include "settings/machine_settings.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
@@ -312,41 +313,168 @@ TEST_F(JobLoaderTest, PlainBranchTakesCoordinatesAsTheyStand)
     EXPECT_EQ(doc->m_ViewExtent.maxX, 2067 - 970);
 }
 
-TEST_F(JobLoaderTest, UnreadableSideLosesItsFlagAndTheLoadGoesOn)
+// What an operator sees of the open job, and what a save would write of it.
+struct JobImage {
+    std::vector<std::pair<float, float>> pads;
+    std::size_t holes = 0;
+    std::size_t routeTracks = 0;
+    std::vector<std::string> layers;
+    std::vector<std::uint8_t> top, bottom;
+    std::string component, solder, drill, title;
+    int hasComponent = 0, hasSolder = 0, side = 0, undoCount = 0, showT1Iso = 0;
+    bool operator==(const JobImage&) const = default;
+};
+
+// A File/New whose files cannot all be read whole (a drill file named as
+// the component copper, which its reader refuses as incomplete; copper cut
+// off before its end; a missing drill file) leaves the job that was open as
+// it was: its copper, holes, route and path layers, its work order, its
+// undo history and the bytes of both side files on disk, through the
+// command with the work-order dialog's OK. The reader's one message says
+// what was wrong.
+TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
 {
-    g_SolderGerberFile = JoinPath(TestDir(), "missing.gbr");
-    g_ComponentGerberFile = Side("top.gbr", kRow);
-    EXPECT_FALSE(doc->LoadWorkOrder());
-    EXPECT_EQ(g_HasSolderSide, 0);
-    EXPECT_EQ(g_HasComponentSide, 1);
-    EXPECT_EQ(Pads().size(), 3u);
-    EXPECT_EQ(TestHost().BoxTexts(),
-              std::vector<std::string>{WithName(IDS_CANNOT_READ_FILE, g_SolderGerberFile)});
+    g_DrillFormatDlg.dZeroSup = 0;
+    g_DrillFormatDlg.dUnitInt = 2;
+    g_DrillFormatDlg.dUnitDec = 3;
+    std::vector<Pad> component = kRow;
+    component.push_back({3000, 1000, 11});
+    g_SolderGerberFile = Side("bot.gbr", kRow);
+    g_ComponentGerberFile = Side("top.gbr", component);
+    g_DrillFile = WriteFile("d.drl", "M48\nT1C0.040\n%\nT1\nX1000Y1000\nX1500Y1000\nM30\n");
+    TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); }, IDD_WORK_ORDER);
+    doc->OnCmdMsg(ID_FILE_NEW);
+    ASSERT_TRUE(TestHost().Boxes().empty()) << TestHost().BoxTexts()[0];
+    ASSERT_EQ(g_HasComponentSide + g_HasSolderSide, 2);
+    doc->AddPathLayer("T1ISO", 8.0f, 20.0f, 1, 0);
+    ASSERT_EQ(doc->SaveUndoSnapshot(), 1);
+    g_ShowLayerT1Iso = 0;   // hidden by the operator
+
+    auto image = [this] {
+        JobImage job;
+        job.pads = Pads();
+        for (const auto& tool : g_HoleList)
+            job.holes += tool->holes.size();
+        if (const CNamedLayer* route = doc->FindNamedLayer("route"))
+            job.routeTracks = route->tracks.size();
+        for (const auto& layer : doc->m_PathLayerList)
+            job.layers.push_back(layer->name);
+        EXPECT_TRUE(ReadWholeFile(JoinPath(TestDir(), "top.tmp"), job.top));
+        EXPECT_TRUE(ReadWholeFile(JoinPath(TestDir(), "bot.tmp"), job.bottom));
+        job.component = g_ComponentGerberFile;
+        job.solder = g_SolderGerberFile;
+        job.drill = g_DrillFile;
+        job.title = doc->GetTitle();
+        job.hasComponent = g_HasComponentSide;
+        job.hasSolder = g_HasSolderSide;
+        job.side = g_CurrentSide;
+        job.undoCount = doc->m_UndoCount;
+        job.showT1Iso = g_ShowLayerT1Iso;
+        return job;
+    };
+    const JobImage before = image();
+    ASSERT_FALSE(before.top.empty());
+    ASSERT_NE(before.top, before.bottom);
+
+    const std::string drillAsCopper = WriteFile(
+        "drill_as.gbr", "M48\nINCH,LZ\nT01C0.035\n%\nG05\nG90\nT01\nX1000Y1000\nX2000Y1000\n"
+                        "X3000Y1000\nM30\n");
+    const std::string cutOff = WriteFile("cut.gbr", "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.060*%\n"
+                                                    "D10*X1000Y1000D03*\nX1500Y1000D03*\n");
+    const std::string missing = JoinPath(TestDir(), "missing.drl");
+    struct Case {
+        const char* name;
+        unsigned control;
+        std::string path;
+        const char* said;   // a part of the one message
+    };
+    const Case cases[] = {
+        {"drill file as copper", IDC_WO_COMPONENT_GERBER, drillAsCopper, "drill_as.gbr"},
+        {"copper cut off", IDC_WO_SOLDER_GERBER, cutOff, "cut.gbr"},
+        {"missing drill file", IDC_WO_DRILL, missing, "missing.drl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t boxes = TestHost().Boxes().size();
+        TestHost().QueueDialog(
+            [&c](CDialog& d) {
+                d.SetDlgItemText(c.control, c.path);
+                d.PressButton(IDOK);
+            },
+            IDD_WORK_ORDER);
+        doc->OnCmdMsg(ID_FILE_NEW);
+        const auto texts = TestHost().BoxTexts();
+        ASSERT_EQ(texts.size(), boxes + 1);
+        EXPECT_NE(texts.back().find(c.said), std::string::npos) << texts.back();
+        EXPECT_TRUE(image() == before);
+        EXPECT_EQ(Pads(), before.pads);
+        // No leftover of the refused load in the system folder.
+        EXPECT_FALSE(std::filesystem::exists(JoinPath(TestDir(), "top.tmp.kept")));
+    }
+    // The job kept is whole: Undo still reaches its own snapshot, and the
+    // next File/New of good files replaces it.
+    EXPECT_EQ(doc->LoadUndoSnapshot(), 1);
+    TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); }, IDD_WORK_ORDER);
+    g_DrillFile.clear();
+    doc->OnCmdMsg(ID_FILE_NEW);
+    EXPECT_TRUE(doc->m_PathLayerList.empty());
+    EXPECT_EQ(doc->m_UndoCount, 0);
 }
 
-// A component side that is refused part way (cut off before its end code)
-// gives back what the document held: the solder side, which stays the
-// working side with its pads; the component side file parks that same
-// copper, as a refused read always left it.
-TEST_F(JobLoaderTest, ARefusedComponentSideLeavesTheSolderSideAsItWas)
+// What the readers take, a saved project must give back. A size no
+// aperture or drill can have (a negative aperture, even one never used, a
+// tool of negative diameter) would be kept in the job and make its project
+// unreadable: such a file is refused at import, naming its file and line,
+// and the open job stays. Copper reaching almost as far as a coordinate can
+// name loads, and its project, board margins and all, reads back.
+TEST_F(JobLoaderTest, ValuesAProjectCannotKeepAreRefusedAtImport)
 {
-    std::vector<Pad> solder = kRow;
-    solder.push_back({3000, 3000, 11});
-    g_SolderGerberFile = Side("bot.gbr", solder);
-    g_ComponentGerberFile = WriteFile("top.gbr", "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.060*%\n"
-                                                 "D10*X1000Y1000D03*\nX1500Y1000D03*\n");
-    EXPECT_FALSE(doc->LoadWorkOrder());
-    EXPECT_EQ(g_HasSolderSide, 1);
-    EXPECT_EQ(g_HasComponentSide, 0);
-    ASSERT_EQ(TestHost().BoxTexts().size(), 1u);
-    EXPECT_NE(TestHost().BoxTexts()[0].find("top.gbr"), std::string::npos);
-    const auto pads = Pads();
-    EXPECT_EQ(pads.size(), solder.size());
-    std::vector<std::uint8_t> top, bottom;
-    ASSERT_TRUE(ReadWholeFile(JoinPath(TestDir(), "top.tmp"), top));
-    ASSERT_TRUE(ReadWholeFile(JoinPath(TestDir(), "bot.tmp"), bottom));
-    EXPECT_EQ(top, bottom);
-    EXPECT_EQ(doc->SideFileImage(), bottom);
+    g_ComponentGerberFile = Side("top.gbr", kRow);
+    ASSERT_TRUE(doc->LoadWorkOrder());
+    const std::string gerber = g_ComponentGerberFile;
+    struct Case {
+        const char* name;
+        std::string* entry;
+        std::string path;
+        std::string message;
+    };
+    const std::string negativeAperture = WriteFile(
+        "neg.gbr", "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,-0.5*%\n%ADD11C,0.060*%\nD11*X1000Y1000D03*\nM02*\n");
+    const std::string negativeDrill =
+        WriteFile("neg.drl", "M48\nINCH,LZ\nT01C-0.035\n%\nT01\nX1000Y1000\nM30\n");
+    const Case cases[] = {
+        {"negative aperture", &g_ComponentGerberFile, negativeAperture,
+         WithValues(IDS_VALUE_NOT_KEPT,
+                    {negativeAperture, "3", "the aperture D10 has a negative size"})},
+        {"negative drill", &g_DrillFile, negativeDrill,
+         WithValues(IDS_VALUE_NOT_KEPT,
+                    {negativeDrill, "3", "the drill tool T1 has a negative diameter"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t boxes = TestHost().Boxes().size();
+        g_ComponentGerberFile = gerber;
+        g_DrillFile.clear();
+        *c.entry = c.path;
+        EXPECT_FALSE(doc->LoadWorkOrder());
+        const auto texts = TestHost().BoxTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + long(boxes), texts.end()),
+                  std::vector<std::string>{c.message});
+        EXPECT_EQ(Pads().size(), 3u);
+    }
+
+    // A region to 99,999.999 inches: warned of, loaded, saved, read back.
+    g_DrillFile.clear();
+    g_ComponentGerberFile = WriteFile(
+        "far.gbr", "%FSLAX53Y53*%\n%MOIN*%\n%ADD11C,0.060*%\nG36*\nX0Y0D02*\nX99999999Y0D01*\n"
+                   "X99999999Y1000D01*\nX0Y1000D01*\nX0Y0D01*\nG37*\nM02*\n");
+    ASSERT_TRUE(doc->LoadWorkOrder());
+    const std::string project = JoinPath(TestDir(), "far.prj");
+    ASSERT_EQ(doc->SaveProject(project), 1);
+    CVelmDoc reopened;
+    const std::size_t boxes = TestHost().Boxes().size();
+    EXPECT_EQ(reopened.LoadProject(project), 1);
+    EXPECT_EQ(TestHost().Boxes().size(), boxes);
 }
 
 TEST_F(JobLoaderTest, AJobOfUnreadableFilesSaysSoOnceAndKeepsTheOpenJob)

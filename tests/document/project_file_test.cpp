@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +108,34 @@ protected:
         g_RouteSpeed = 3.5f;
         AddTrack(1, 0, 0, 10, 0);
         AddFlash(doc->m_FlashList, 5, 5, 3);
+        // The component side, parked in its file as a two-sided job has it.
+        CSideRecords component;
+        auto pad = std::make_unique<CFlashRecord>();
+        pad->x = 70.0f;
+        pad->radius = 9.0f;
+        component.flashes.push_back(std::move(pad));
+        ASSERT_EQ(CVelmDoc::WriteSideFile("top.tmp", component), 1);
+    }
+
+    // The two side files embedded in a version-46 project's bytes.
+    static std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> EmbeddedSides(
+        const std::vector<std::uint8_t>& project)
+    {
+        CBinaryReader in(project);
+        std::int32_t count = 0;
+        std::vector<std::uint8_t> skipped, top, bottom;
+        EXPECT_TRUE(in.Skip(912));
+        for (std::size_t image : {72u, 8u, 72u}) {   // apertures, outline, copies
+            EXPECT_TRUE(in.I32(count));
+            EXPECT_TRUE(in.Skip(image * std::size_t(count)));
+        }
+        EXPECT_TRUE(ReadEmbeddedFile(in, skipped));   // drill text
+        EXPECT_TRUE(in.Skip(400));                    // tool sizes
+        EXPECT_TRUE(ReadEmbeddedFile(in, skipped));   // route text
+        EXPECT_TRUE(in.Skip(10));                     // document state
+        EXPECT_TRUE(ReadEmbeddedFile(in, top));
+        EXPECT_TRUE(ReadEmbeddedFile(in, bottom));
+        return {top, bottom};
     }
 
     std::string ProjectPath(const std::string& name = "job.prj") const
@@ -524,6 +553,58 @@ TEST_F(ProjectFile, LongLayerNamesReadBackApart)
     EXPECT_EQ(names, (std::vector<std::string>{"T1ISO", "OUTLINE_~1", "OUTLINE_~2", "OUTLINE_~3"}));
 }
 
+// A drawing's layer list (which the CAM engraving and the upload offer, and
+// match to the path layers by name) names each layer as the saved project
+// stores it, so every listed layer is found again once the project is
+// opened; in memory, an undo gives the layers back under their whole names.
+TEST_F(ProjectFile, LongLayerNamesMatchTheLayerListAfterSaveAndUndo)
+{
+    const std::vector<std::string> whole = {"BOARD_OUTLINE_CUT", "T1ISO", "SILK_TOP_TEXT_1",
+                                            "SILK_TOP_TEXT_2"};
+    for (const std::string& name : whole) {
+        AddSegment(*doc->AddPathLayer(name, 1.0f, 0.0f, 5, 0), 0, 0, 0, 10, 0);
+        doc->m_LayerName += name + ";";
+    }
+    auto listedLayersFound = [this] {
+        std::size_t found = 0, listed = 0;
+        std::string list = doc->m_LayerName;
+        for (std::size_t at = list.find(';'); at != std::string::npos; at = list.find(';')) {
+            const std::string name = list.substr(0, at);
+            list.erase(0, at + 1);
+            ++listed;
+            for (const auto& layer : doc->m_PathLayerList)
+                if (layer->name == name) {
+                    ++found;
+                    break;
+                }
+        }
+        return std::make_pair(found, listed);
+    };
+    ASSERT_EQ(listedLayersFound(), std::make_pair(std::size_t(4), std::size_t(4)));
+
+    // Undo: the names come back whole.
+    ASSERT_EQ(doc->SaveUndoSnapshot(), 1);
+    doc->m_PathLayerList.clear();
+    ASSERT_EQ(doc->LoadUndoSnapshot(), 1);
+    std::vector<std::string> names;
+    for (const auto& layer : doc->m_PathLayerList)
+        names.push_back(layer->name);
+    EXPECT_EQ(names, std::vector<std::string>(whole.rbegin(), whole.rend()));
+
+    // Saved and opened: the list and the layers agree, in the file's bytes
+    // too (the list is the 200-byte field just before the visibility
+    // flags, drill tools, route block and machine values at the end).
+    ASSERT_EQ(doc->SaveProject(ProjectPath()), 1);
+    ResetProgramObjects();
+    doc = std::make_unique<CVelmDoc>();
+    ASSERT_EQ(doc->LoadProject(ProjectPath()), 1);
+    EXPECT_EQ(listedLayersFound(), std::make_pair(std::size_t(4), std::size_t(4)));
+    EXPECT_EQ(doc->m_LayerName, "BOARD_OUTL;T1ISO;SILK_TOP~2;SILK_TOP~1;");
+    const auto bytes = FileBytes(ProjectPath());
+    const std::string tail(bytes.end() - (200 + 20 + 4 + 40 + 8 + 32), bytes.end());
+    EXPECT_EQ(tail.substr(0, 40), std::string("BOARD_OUTL;T1ISO;SILK_TOP~2;SILK_TOP~1;\0", 40));
+}
+
 TEST_F(ProjectFile, CommandsFollowTheDialogs)
 {
     FillJob();
@@ -580,6 +661,110 @@ TEST_F(ProjectFile, OpenIgnoredWhileAJobRuns)
     doc->OnCmdMsg(ID_FILE_OPEN_PROJECT);
     doc->OnCmdMsg(ID_FILE_SAVE);
     EXPECT_TRUE(TestHost().FileRequests().empty());
+}
+
+// A two-sided job open, the system folder changed in the system settings
+// (typed whole or relative to the folder in force): the side files follow
+// it, so File/Save embeds both sides whole, as the saved project's bytes
+// show. A folder they cannot be copied to is refused and the folder stays;
+// and a save never embeds a side whose file cannot be read: it says so and
+// writes nothing.
+TEST_F(ProjectFile, SideFilesFollowTheSystemFolderAndASaveNeverDropsASide)
+{
+    FillJob();
+    ASSERT_EQ(doc->SaveTempFile("bot.tmp"), 1);
+    const auto top = FileBytes(SystemFile("top.tmp"));
+    const auto bottom = FileBytes(SystemFile("bot.tmp"));
+    ASSERT_NE(top, bottom);
+    auto settings = [](const std::string& typed) {
+        TestHost().QueueDialog(
+            [typed](CDialog& d) {
+                d.SetDlgItemText(IDC_SYS_SYSTEM_DIR, typed);
+                d.PressButton(IDOK);
+            },
+            IDD_SYSTEM_SETTINGS);
+    };
+    struct Case {
+        const char* name;
+        std::string typed, folder;
+    };
+    const std::string elsewhere = TestDir() + "/elsewhere/";
+    const Case cases[] = {
+        {"absolute", TestDir() + "/elsewhere", elsewhere},
+        {"relative", "relsys", elsewhere + "relsys/"},
+    };
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings(c.typed);
+        doc->OnCmdMsg(ID_FILE_SYSTEM_SETTINGS);
+        EXPECT_EQ(g_SystemDir, c.folder);
+        const std::string path = ProjectPath("moved" + std::to_string(++saved) + ".prj");
+        TestHost().QueueFileChoice({path});
+        doc->OnCmdMsg(ID_FILE_SAVE);
+        EXPECT_TRUE(TestHost().Boxes().empty()) << TestHost().BoxTexts()[0];
+        const auto sides = EmbeddedSides(FileBytes(path));
+        EXPECT_EQ(sides.first, top);
+        EXPECT_EQ(sides.second, bottom);
+        // The other side comes up from the new folder.
+        ASSERT_EQ(doc->LoadTempFile("top.tmp"), 1);
+        ASSERT_EQ(doc->LoadTempFile("bot.tmp"), 1);
+    }
+
+    // A folder that cannot be made (its parent is a file): refused.
+    const std::string kept = g_SystemDir;
+    std::ofstream(TestDir() + "/plain") << "x";
+    settings(TestDir() + "/plain/sys");
+    doc->OnCmdMsg(ID_FILE_SYSTEM_SETTINGS);
+    EXPECT_EQ(g_SystemDir, kept);
+    ASSERT_EQ(TestHost().BoxTexts().size(), 1u);
+    EXPECT_EQ(TestHost().BoxTexts()[0], WithName(IDS_SYSTEM_DIR_NOT_MOVED, TestDir() + "/plain/sys/"));
+    std::string stored;
+    RegGetString("SystemDir", stored);
+    EXPECT_EQ(stored, kept);
+
+    // The parked side's file gone: the save says so and writes nothing.
+    std::filesystem::remove(SystemFile("top.tmp"));
+    TestHost().QueueFileChoice({ProjectPath("lost.prj")});
+    doc->OnCmdMsg(ID_FILE_SAVE);
+    ASSERT_EQ(TestHost().BoxTexts().size(), 2u);
+    EXPECT_EQ(TestHost().BoxTexts()[1], WithName(IDS_SIDE_FILE_NOT_SAVED, SystemFile("top.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(ProjectPath("lost.prj")));
+}
+
+// File/Open of a project that cannot be read whole (none there, cut off, a
+// side file inside it damaged) leaves the open job as the program holds
+// it: its lists, its work order, its undo history and the bytes of both
+// side files on disk.
+TEST_F(ProjectFile, AFailedFileOpenKeepsTheOpenJob)
+{
+    FillJob();
+    ASSERT_EQ(doc->SaveProject(ProjectPath("good.prj")), 1);
+    const auto good = FileBytes(ProjectPath("good.prj"));
+    ASSERT_EQ(doc->SaveUndoSnapshot(), 1);
+    const auto top = FileBytes(SystemFile("top.tmp"));
+    const auto bottom = FileBytes(SystemFile("bot.tmp"));
+    PutFile(ProjectPath("cut.prj"), std::vector<std::uint8_t>(good.begin(), good.begin() + 1000));
+    const auto sides = EmbeddedSides(good);
+    // The magic of the embedded component side file, found by its bytes.
+    auto damaged = good;
+    const auto at = std::search(damaged.begin(), damaged.end(), sides.first.begin(),
+                                sides.first.begin() + 8);
+    ASSERT_NE(at, damaged.end());
+    *at = 0x55;
+    PutFile(ProjectPath("damaged.prj"), damaged);
+    for (const char* name : {"missing.prj", "cut.prj", "damaged.prj"}) {
+        SCOPED_TRACE(name);
+        const std::size_t boxes = TestHost().Boxes().size();
+        TestHost().QueueFileChoice({ProjectPath(name)});
+        doc->OnCmdMsg(ID_FILE_OPEN_PROJECT);
+        EXPECT_EQ(TestHost().Boxes().size(), boxes + 1);
+        ExpectJobUntouched();
+        EXPECT_EQ(doc->m_TrackList.size(), 1u);
+        EXPECT_EQ(doc->m_UndoCount, 1);
+        EXPECT_EQ(FileBytes(SystemFile("top.tmp")), top);
+        EXPECT_EQ(FileBytes(SystemFile("bot.tmp")), bottom);
+    }
 }
 
 }  // namespace

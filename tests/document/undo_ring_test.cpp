@@ -46,7 +46,9 @@ TEST_F(UndoRing, SnapshotMatchesFixtureAndRestoresByteForByte)
 
     doc->m_PathLayerList.clear();
     ASSERT_EQ(doc->LoadUndoSnapshot(), 1);
-    ASSERT_EQ(LayerNames(), std::vector<std::string>{"T1ISOLATIO"});  // 10 bytes kept
+    // The file keeps 10 bytes of the name; the restore gives the layer its
+    // whole name back, the one the layer lists know it by.
+    ASSERT_EQ(LayerNames(), std::vector<std::string>{"T1ISOLATION"});
     ASSERT_EQ(doc->SaveUndoSnapshot(), 1);
     EXPECT_EQ(FileBytes(CVelmDoc::UndoFilePath(1)), expected);
 }

@@ -246,10 +246,12 @@ TEST(PassDriver, ThreeHundredNinetyNineSourcesExactFourHundredThroughTheGrid)
     }
 }
 
-// Cancel in any grid pass stops the whole calculation: no layer of the
-// side, the pad list as it was, and through the command no completion
-// message and no time taken.
-TEST(PassDriver, CancelStopsTheWholeCalculation)
+// Cancel in any grid pass stops the whole calculation and leaves the path
+// layers of both sides as they were before the command, in their places;
+// the pad list is as it was, and through the command there is no
+// completion message and no time taken: the status line says it was
+// cancelled.
+TEST(PassDriver, CancelStopsTheWholeCalculationAndKeepsTheLayers)
 {
     for (int which : {1, 4}) {
         ResetProgramObjects();
@@ -259,17 +261,30 @@ TEST(PassDriver, CancelStopsTheWholeCalculation)
         for (int i = 0; i < 400; ++i)
             AddTrack(doc.m_TrackList, 0, float(10 + i), 20.0f, float(11 + i), 20.0f, 8.0f);
         NumberRecords(doc);
+        // The layers of an earlier calculation of both sides, and one of
+        // neither side between them.
+        AddSegment(*doc.AddPathLayer("T1ISO", 8.0f, 20.0f, 0, 0), 0, 1, 2, 3, 4);
         doc.AddPathLayer("ROUTE", 1.0f, 0.0f, 5, 0);
+        AddSegment(*doc.AddPathLayer("T2MIL", 20.0f, 24.0f, 1, 0), 0, 5, 6, 7, 8);
+        std::vector<const CPathRecord*> layersBefore;
+        for (const auto& layer : doc.m_PathLayerList)
+            layersBefore.push_back(layer.get());
         const std::vector<PadImage> before = Pads(doc);
         CancelGridPass(which);
         TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); }, IDD_PATH_METHOD);
         doc.OnNewIsolationPaths();
         TestHost().OnPump({});
         SCOPED_TRACE(which);
-        ASSERT_EQ(LayerNames(doc), std::vector<std::string>{"ROUTE"});
+        std::vector<const CPathRecord*> layersAfter;
+        for (const auto& layer : doc.m_PathLayerList)
+            layersAfter.push_back(layer.get());
+        EXPECT_EQ(layersAfter, layersBefore);
+        ASSERT_EQ(doc.m_PathLayerList.size(), 3u);
+        EXPECT_EQ(doc.m_PathLayerList[0]->items.size(), 1u);
+        EXPECT_EQ(doc.m_PathLayerList[2]->items.size(), 1u);
         EXPECT_EQ(Pads(doc), before);
         EXPECT_TRUE(TestHost().BoxTexts().empty());
-        EXPECT_EQ(g_StatusText.find("Take Time"), std::string::npos);
+        EXPECT_EQ(g_StatusText, LoadResString(IDS_CALC_CANCELLED_PATHS_KEPT));
         EXPECT_EQ(g_Calculating, 0);
         EXPECT_TRUE(doc.m_GridPathList.empty());
     }
@@ -447,6 +462,27 @@ TEST(LargeCopperArea, MarksOnlyBuriedLinesAndPads)
     }
     EXPECT_EQ(lines, (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(circles, (std::vector<int>{0, 1}));
+}
+
+// The raster is laid at the scan-line isolation's step, whatever pitch a
+// grid pass or a clearing run left: at a coarse pitch no scan line would
+// cross a small lone pad, and it would count as buried.
+TEST(LargeCopperArea, TheRasterTakesTheDefaultStep)
+{
+    CVelmDoc doc;
+    g_CurrentSide = 0;
+    SetExtent(0, 0, 400, 300);
+    AddFlash(doc.m_FlashList, 330, 200, 5);
+    NumberRecords(doc);
+    doc.BuildSourceElements();
+    doc.m_GridStep = 60;
+    doc.ComputeLargeCopperArea();
+    EXPECT_EQ(doc.m_GridStep, doc.m_T1Step);
+    for (const CIsoElement* e : doc.m_IsoSources) {
+        if (e->Kind == ISO_CIRCLE) {
+            EXPECT_EQ(e->AreaMark, 0);
+        }
+    }
 }
 
 // The grid pass lays its raster at half the distance, at most 6 mil; below

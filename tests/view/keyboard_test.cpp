@@ -7,10 +7,15 @@
 #include "resource_ids.h"
 #include "settings/layer_dlg.h"
 #include "settings/machine_param_dlg.h"
+#include "settings/default_files.h"
 #include "settings/machine_settings.h"
+#include "settings/system_settings_dlg.h"
 #include "support/scripted_host.h"
+#include "support/test_paths.h"
 #include "ui/cmd_ui.h"
 #include "ui/edit_wnd.h"
+
+#include <fstream>
 
 namespace {
 
@@ -221,4 +226,57 @@ TEST_F(KeyTest, MeasuredHolesReplaceTheDrillListOnlyWhenAgreed)
     EXPECT_NEAR(g_HoleList[0]->holes[0]->x, 393.7, 0.01);
     EXPECT_NEAR(g_HoleList[0]->holes[0]->y, 1000 - (10000 - 9842.5), 0.05);
     EXPECT_NEAR(g_HoleList[0]->holes[1]->x, 787.4, 0.01);
+}
+
+// Undo stays within its job: a snapshot taken in one job (F1 in the edit
+// stage) is gone once File/Open or File/New brings another, so U then says
+// there is nothing to undo and leaves the new job's layers alone (the old
+// job's eighteen layers never come back over them).
+TEST_F(KeyTest, UndoNeverReachesIntoThePreviousJob)
+{
+    g_SystemDir = TestDir() + "/";
+    ASSERT_TRUE(SeedSystemDir(g_SystemDir));
+    // Job B, saved as a project: one layer of its own.
+    AddSegment(*doc->AddPathLayer("T2ISO", 20.0f, 24.0f, 0, 0), 0, 10, 10, 90, 10);
+    const std::string projectB = TestDir() + "/b.prj";
+    ASSERT_EQ(doc->SaveProject(projectB), 1);
+    auto layerNames = [this] {
+        std::vector<std::string> names;
+        for (const auto& layer : doc->m_PathLayerList)
+            names.push_back(layer->name);
+        return names;
+    };
+    auto jobA = [this] {
+        doc->m_PathLayerList.clear();
+        doc->OnPlanToolWidthTest();
+        ASSERT_EQ(doc->m_PathLayerList.size(), 18u);
+        doc->m_WorkStage = 1;
+        view->OnKeyDown(VK_F1);
+        ASSERT_EQ(doc->m_UndoCount, 1);
+    };
+
+    jobA();
+    TestHost().QueueFileChoice({projectB});
+    doc->OnCmdMsg(ID_FILE_OPEN_PROJECT);
+    ASSERT_EQ(layerNames(), std::vector<std::string>{"T2ISO"});
+    doc->m_WorkStage = 1;
+    view->OnKeyDown('U');
+    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>{"No Undo Data !"});
+    EXPECT_EQ(layerNames(), std::vector<std::string>{"T2ISO"});
+
+    jobA();
+    g_ComponentGerberFile = TestDir() + "/c.gbr";
+    std::ofstream(g_ComponentGerberFile) << "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.060*%\n"
+                                            "D10*X1000Y1000D03*\nM02*\n";
+    g_SolderGerberFile.clear();
+    g_DrillFile.clear();
+    g_RouteFile.clear();
+    TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); }, IDD_WORK_ORDER);
+    doc->OnCmdMsg(ID_FILE_NEW);
+    ASSERT_EQ(doc->m_FlashList.size(), 1u);
+    doc->m_WorkStage = 1;
+    view->OnKeyDown('U');
+    EXPECT_EQ(TestHost().BoxTexts(),
+              (std::vector<std::string>{"No Undo Data !", "No Undo Data !"}));
+    EXPECT_TRUE(layerNames().empty());
 }
