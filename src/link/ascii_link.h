@@ -65,6 +65,11 @@ public:
     int m_XYHomingRunning = 0;
     // How long a query reply may take to complete after the fixed pause.
     unsigned m_ReplyTimeoutMs = 100;
+    // How long the controller may take to acknowledge a command frame, and
+    // how many times a frame it refuses, garbles or leaves unanswered is
+    // sent again before the controller is given up.
+    unsigned m_AckTimeoutMs = 300;
+    int m_FrameResends = 5;
 
     // ---- Port level (ASCII road only; 0 on the binary road) ----
     int WriteBytes(const void* buf, unsigned n);
@@ -74,6 +79,10 @@ public:
     void Drain();
 
     // ---- Sending ----
+    // A command frame goes out and its acknowledgement is read: a refusal,
+    // noise or silence sends it again; when that never gets it through, or
+    // the line is gone, the controller is given up (ControllerLost) and 0
+    // returned, so a job never goes on past a step the machine did not take.
     int Send();
     int SendQuery();
     int SendText(int digit, const char* text);
@@ -124,6 +133,8 @@ public:
     // 1 ready, 0 busy, -1 when the controller gave no answer at all.
     int ReadyState();
     bool CheckConnected();
+    // 1 connected, 0 answered otherwise, -1 when no answer came.
+    int ConnectedState();
     bool WaitAck();
     int ParseZZReply(const char* text);
     int SaveFrame();
@@ -149,10 +160,19 @@ public:
 
 private:
     bool AsciiRoad() const;
+    // The first whole reply frame in `text` whose code starts it, without
+    // STX and ETX; false when there is none.
+    static bool ReplyFrame(const std::string& text, const char* code, std::string& frame);
     const char* Build(const char* code, const std::string& body, bool query);
     const char* BuildMove(const char* code, const char* letters, const std::string& params);
     // ControllerLost when the port reported that its line hung up.
     void NoticeHangUp();
+    // Writes `wire` (a command frame with its checksum) until the controller
+    // acknowledges it; see Send.
+    int SendAcknowledged(const std::string& wire);
+    // The controller's answer to a command frame: 1 ACK, 0 a refusal, noise
+    // or nothing within m_AckTimeoutMs, -1 the line is gone.
+    int ReadFrameAnswer();
     std::string ReadQueuedText(std::size_t limit);
     std::string AwaitReplyText(unsigned pauseMs);
     int ReadReplyStep();
