@@ -749,7 +749,9 @@ int CAsciiLink::ReadReplyStep()
 int CAsciiLink::ReadReplyBinary()
 {
     g_BinLink.ReadPosition(&m_ReplyFields[0], &m_ReplyFields[1], &m_ReplyFields[2]);
-    m_ReplyFields[10] = (g_BinLink.QueryStatus() & 0x40) ? 1 : 0;
+    m_ReplyFields[REPLY_BUSY_FLAG] = (g_BinLink.QueryStatus() & 0x40) ? 1 : 0;
+    // The binary controller reports no status word: nothing is amiss.
+    m_ReplyFields[REPLY_STATUS_WORD] = 0;
     bool answered = false;
     unsigned char moving = g_BinLink.QueryDone(&answered);
     if (!answered)

@@ -19,6 +19,11 @@ constexpr char ASCII_NAK = 0x15;
 // The longest frame with its checksum that the controller takes.
 constexpr std::size_t ASCII_MAX_FRAME = 63;
 constexpr int REPLY_FIELD_COUNT = 30;
+// Where the position reply keeps what: X, Y, Z, the X, Y and Z idle flags
+// (fields 3 to 5), the controller's status word (bit 0: the air pressure
+// failed) and the busy flag, which carries the machine's pause button.
+constexpr std::size_t REPLY_STATUS_WORD = 6;
+constexpr std::size_t REPLY_BUSY_FLAG = 10;
 constexpr std::size_t REPLY_BUFFER_SIZE = 256;
 
 // The XOR of the bytes of `body`.
@@ -37,8 +42,8 @@ public:
     int m_PortOpen = 0;
     int m_DefaultSpeed = 0;
     int m_JobCode = 0;
-    // g_MachineX, Y, Z, then the binary road's idle flags (3 to 5) and busy
-    // flag (10); a "zz" reply fills them in order.
+    // g_MachineX, Y, Z, then the idle flags, the status word and the busy
+    // flag (REPLY_STATUS_WORD above); a "zz" reply fills them in order.
     std::array<std::int32_t, REPLY_FIELD_COUNT> m_ReplyFields{};
     int m_PortState = -1;
     std::array<std::string, 2> m_SavedFrames;

@@ -127,7 +127,7 @@ bool ReadPositionReply(unsigned pauseMs)
     return g_ControllerKind != 0 || g_MachineLink.m_ZZReceived == 1;
 }
 
-bool PauseButtonHeld() { return g_MachineLink.m_ReplyFields[10] != 0; }
+bool PauseButtonHeld() { return g_MachineLink.m_ReplyFields[REPLY_BUSY_FLAG] != 0; }
 
 bool AwaitReady(unsigned deadlineMs) { return ReadyWaitEnded(WaitUntilReady(deadlineMs)); }
 

@@ -597,9 +597,9 @@ void CControllerSimulator::HandleAscii()
     }
 }
 
-// X, Y, Z, the X, Y and Z idle flags, four unused fields and the pause
-// button: the layout of the reply fields the program keeps for both
-// controllers.
+// X, Y, Z, the X, Y and Z idle flags, the status word (bit 0: the air
+// pressure failed), three unused fields and the pause button: the layout of
+// the reply fields the program keeps for both controllers.
 std::string CControllerSimulator::PositionReport(double now) const
 {
     std::uint8_t moving = MovingBits();
@@ -608,7 +608,7 @@ std::string CControllerSimulator::PositionReport(double now) const
         text += std::to_string(PositionOf(i, now)) + ",";
     for (int i = 0; i < 3; ++i)
         text += ((moving >> i) & 1) ? "0," : "1,";
-    return text + "0,0,0,0," + (m_PauseButton ? "1" : "0");
+    return text + (m_AirPressureFault ? "1" : "0") + ",0,0,0," + (m_PauseButton ? "1" : "0");
 }
 
 void CControllerSimulator::ExecuteAscii(const std::string& code, const std::string& body, bool query)
@@ -805,6 +805,12 @@ void CControllerSimulator::SetPauseButton(bool held)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_PauseButton = held;
+}
+
+void CControllerSimulator::SetAirPressureFault(bool failed)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_AirPressureFault = failed;
 }
 
 void CControllerSimulator::SetPosition(int axis, std::int32_t value)
