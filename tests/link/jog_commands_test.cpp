@@ -106,10 +106,7 @@ TEST_P(JogCommandsTest, KeyUStepsZAndReportsTheProbeAndTheZ)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        if (GetParam() == Kind::Ascii)
-            m_Sim.SetProbe(c.touched);
-        else
-            m_Sim.SetInputs(0xFF, 0xFF, c.touched ? 0xFD : 0xFF);   // the probe pulls low
+        m_Sim.SetProbe(c.touched);
         g_UnitSelector = c.unit;
         m_Sim.SetPosition(2, c.from);
         view->OnKeyDown('U');

@@ -333,15 +333,16 @@ bool CControllerSimulator::ProbeTouched(double now) const
     return m_Probe || (m_HasSurface && PositionOf(2, now) >= SurfaceZHere(now));
 }
 
-// Bit 0 of the inputs '4', '5', '6' is the X, Y, Z home switch, bit 1 of
-// '6' the surface probe; the other bits are what the test set.
+// Bit 0 of the inputs '4', '5', '6' is the X, Y, Z home switch (set while
+// pressed); bit 1 of '6' the surface probe, an input held high that the
+// probe pulls low when it touches; the other bits are what the test set.
 std::uint8_t CControllerSimulator::InputByte(int index, double now) const
 {
     std::uint8_t byte = m_Inputs[index];
     if (SwitchPressed(index, now))
         byte |= 0x01;
-    if (index == 2 && ProbeTouched(now))
-        byte |= 0x02;
+    if (index == 2)
+        byte = ProbeTouched(now) ? byte & ~0x02 : byte | 0x02;
     return byte;
 }
 

@@ -71,7 +71,7 @@ public:
     // While held, started moves stay in progress.
     void HoldMotion(bool hold);
     void SetInputs(std::uint8_t in4, std::uint8_t in5, std::uint8_t in6);
-    // The probe input held touched by hand ("er3", input '6' bit 1).
+    // The probe input held touched by hand ("er3", input '6' bit 1 low).
     void SetProbe(bool touched);
     // The board surface under the probe: the probe touches while Z (which
     // grows downward) is at `z` or below it, and with the contact stop on
