@@ -1,7 +1,7 @@
 // Controller faults in the middle of a drilling and an isolation job, on both
 // controllers: a refused frame, two, a controller refusing every frame, a
-// line of noise, a hang-up and a long silence, each at several points of the
-// job. Either the job recovers and every hole and stroke is cut exactly once
+// line of noise, a hang-up, a long silence and one frame unheard, each at
+// several points of the job. Either the job recovers and every hole and stroke is cut exactly once
 // with the job's own completion, or it stops with one message, the port
 // closed and nothing cut after the fault, and Continue (once the controller
 // is found again) cuts what is left: nothing is ever skipped.
@@ -38,21 +38,27 @@ using Kind = CControllerSimulator::Kind;
 
 constexpr std::int32_t kSurfaceZ = 3000;
 
-enum class EFault { OneRefusal, TwoRefusals, RefuseEvery, Noise, HangUp, LongSilence };
+enum class EFault { OneRefusal, TwoRefusals, RefuseEvery, Noise, HangUp, LongSilence, OneUnheard };
+
+// Whether the link gets the frame through and the job goes on, or the job
+// stops; a frame unheard is resent on the ASCII road, while the binary one
+// may only resend a query (a command may have been carried out).
+enum class EOutcome { Recovers, Stops, AsciiRecovers };
 
 struct CFault {
     EFault fault;
     const char* name;
-    bool recovers;  // the link gets the frame through and the job goes on
+    EOutcome outcome;
 };
 
 const CFault kFaults[] = {
-    {EFault::OneRefusal, "one refusal", true},
-    {EFault::TwoRefusals, "two refusals", true},
-    {EFault::RefuseEvery, "every frame refused", false},
-    {EFault::Noise, "noise on the line", false},
-    {EFault::HangUp, "a hang-up", false},
-    {EFault::LongSilence, "a long silence", false},
+    {EFault::OneRefusal, "one refusal", EOutcome::Recovers},
+    {EFault::TwoRefusals, "two refusals", EOutcome::Recovers},
+    {EFault::RefuseEvery, "every frame refused", EOutcome::Stops},
+    {EFault::Noise, "noise on the line", EOutcome::Stops},
+    {EFault::HangUp, "a hang-up", EOutcome::Stops},
+    {EFault::LongSilence, "a long silence", EOutcome::Stops},
+    {EFault::OneUnheard, "one frame unheard", EOutcome::AsciiRecovers},
 };
 
 void Inject(CControllerSimulator& sim, EFault fault)
@@ -66,6 +72,7 @@ void Inject(CControllerSimulator& sim, EFault fault)
     // Nothing is heard any more: the link's own deadlines, on the test's
     // clock, are what end the waits.
     case EFault::LongSilence: sim.DropNext(1 << 30); break;
+    case EFault::OneUnheard: sim.DropNext(1); break;
     }
 }
 
@@ -323,7 +330,11 @@ TEST_P(ControllerFaultJobTest, EveryItemIsCutOnceOrTheJobStopsAndContinueCutsThe
                 ASSERT_TRUE(m_Armed);
                 EXPECT_EQ(g_JobCode, JOB_IDLE);
                 const std::vector<CCutItem> first = CutSoFar(job);
-                if (fault.recovers) {
+                const bool recovers =
+                    fault.outcome == EOutcome::Recovers ||
+                    (fault.outcome == EOutcome::AsciiRecovers &&
+                     (GetParam() == Kind::Ascii || g_AbortFlag == 0));
+                if (recovers) {
                     EXPECT_EQ(g_AbortFlag, 0);
                     EXPECT_TRUE(g_BinLink.m_Port.IsOpen());
                     const std::vector<std::string> told =
