@@ -9,6 +9,7 @@
 #include "settings/machine_settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,12 +169,68 @@ int CAsciiLink::Send()
         return 0;
     if (m_Frame.size() + 1 > ASCII_MAX_FRAME)
         return 0;
-    std::string wire = m_Frame + static_cast<char>(m_Checksum);
-    if (!WriteBytes(wire.data(), static_cast<unsigned>(wire.size()))) {
-        g_AbortFlag = 1;
-        return 0;
+    return SendAcknowledged(m_Frame + static_cast<char>(m_Checksum));
+}
+
+int CAsciiLink::SendAcknowledged(const std::string& wire)
+{
+    for (int sent = 0;; ++sent) {
+        if (!WriteBytes(wire.data(), static_cast<unsigned>(wire.size()))) {
+            g_AbortFlag = 1;
+            return 0;
+        }
+        const int answer = ReadFrameAnswer();
+        if (answer == 1)
+            return 1;
+        if (answer < 0 || !g_BinLink.m_Port.IsOpen()) {
+            ControllerLost();
+            return 0;
+        }
+        if (sent >= m_FrameResends) {
+            // A frame that never gets through leaves the job with a step
+            // missing: the line is not fit to go on.
+            ControllerLost();
+            return 0;
+        }
     }
-    Sleep(2);
+}
+
+int CAsciiLink::ReadFrameAnswer()
+{
+    CSerialPort& port = g_BinLink.m_Port;
+    const std::uint32_t start = GetTickCount();
+    auto nextByte = [&](char& byte) {
+        const std::uint32_t spent = GetTickCount() - start;
+        return spent < m_AckTimeoutMs && port.WaitForInput(m_AckTimeoutMs - spent) &&
+               ReadBytes(&byte, 1) == 1;
+    };
+    auto garbled = [&] {
+        m_AckFlag = 0;
+        Drain();
+        return 0;
+    };
+    char byte = 0;
+    for (;;) {
+        if (!nextByte(byte)) {
+            NoticeHangUp();
+            return port.IsOpen() && !port.HungUp() ? 0 : -1;
+        }
+        if (byte != ASCII_STX)
+            break;
+        // A late reply frame of a query (two lower-case letters, text) is
+        // passed over; anything else is noise.
+        std::string frame;
+        while (nextByte(byte) && byte != ASCII_ETX && frame.size() < REPLY_BUFFER_SIZE)
+            frame += byte;
+        if (byte != ASCII_ETX || frame.size() < 2 || !std::islower(static_cast<unsigned char>(frame[0])) ||
+            !std::islower(static_cast<unsigned char>(frame[1])))
+            return garbled();
+    }
+    // The controller answers a frame with the one byte: an ACK with more
+    // behind it is part of a garbled answer, not an acceptance.
+    if (byte != ASCII_ACK || port.Queued() > 0)
+        return garbled();
+    m_AckFlag = 1;
     return 1;
 }
 
@@ -197,12 +254,7 @@ int CAsciiLink::SendText(int digit, const char* text)
     if (frame.size() + 1 > ASCII_MAX_FRAME)
         return 0;
     frame += static_cast<char>(AsciiChecksum(body));
-    if (!WriteBytes(frame.data(), static_cast<unsigned>(frame.size()))) {
-        g_AbortFlag = 1;
-        return 0;
-    }
-    Sleep(2);
-    return 1;
+    return SendAcknowledged(frame);
 }
 
 // ---- Builders ----
@@ -452,6 +504,24 @@ int CAsciiLink::CmdID()
     return 1;
 }
 
+// Only a whole reply frame of the awaited code is an answer: bytes without
+// one are noise, and a line of noise is as good as a silent controller,
+// which the waits give up, not a busy one that they would sit out.
+bool CAsciiLink::ReplyFrame(const std::string& text, const char* code, std::string& frame)
+{
+    for (std::size_t stx = text.find(ASCII_STX); stx != std::string::npos;
+         stx = text.find(ASCII_STX, stx + 1)) {
+        const std::size_t etx = text.find(ASCII_ETX, stx);
+        if (etx == std::string::npos)
+            break;
+        frame = text.substr(stx + 1, etx - stx - 1);
+        if (frame.rfind(code, 0) == 0)
+            return true;
+    }
+    frame.clear();
+    return false;
+}
+
 void CAsciiLink::SetDefaultSpeed()
 {
     SetSpeed(g_RapidSpeed);
@@ -679,7 +749,9 @@ int CAsciiLink::ReadReplyStep()
 int CAsciiLink::ReadReplyBinary()
 {
     g_BinLink.ReadPosition(&m_ReplyFields[0], &m_ReplyFields[1], &m_ReplyFields[2]);
-    m_ReplyFields[10] = (g_BinLink.QueryStatus() & 0x40) ? 1 : 0;
+    m_ReplyFields[REPLY_BUSY_FLAG] = (g_BinLink.QueryStatus() & 0x40) ? 1 : 0;
+    // The binary controller reports no status word: nothing is amiss.
+    m_ReplyFields[REPLY_STATUS_WORD] = 0;
     bool answered = false;
     unsigned char moving = g_BinLink.QueryDone(&answered);
     if (!answered)
@@ -703,10 +775,10 @@ int CAsciiLink::ReadyState()
         CmdID();
         if (!SendQuery())
             return -1;
-        std::string reply = AwaitReplyText(15);
-        if (reply.empty())
+        std::string frame;
+        if (!ReplyFrame(AwaitReplyText(15), "id", frame))
             return -1;
-        return reply.find("id1") != std::string::npos ? 1 : 0;
+        return frame.rfind("id1", 0) == 0 ? 1 : 0;
     }
     bool answered = false;
     unsigned char status = g_BinLink.QueryByte('2', &answered);
@@ -724,14 +796,19 @@ int CAsciiLink::ReadyState()
     return 1;
 }
 
-bool CAsciiLink::CheckConnected()
+bool CAsciiLink::CheckConnected() { return ConnectedState() == 1; }
+
+int CAsciiLink::ConnectedState()
 {
     if (!AsciiRoad())
-        return IsReady();
+        return ReadyState();
     CmdMP();
     if (!SendQuery())
-        return false;
-    return AwaitReplyText(20).find("mp0") != std::string::npos;
+        return -1;
+    std::string frame;
+    if (!ReplyFrame(AwaitReplyText(20), "mp", frame))
+        return -1;
+    return frame.rfind("mp0", 0) == 0 ? 1 : 0;
 }
 
 bool CAsciiLink::WaitAck()

@@ -19,6 +19,11 @@ constexpr char ASCII_NAK = 0x15;
 // The longest frame with its checksum that the controller takes.
 constexpr std::size_t ASCII_MAX_FRAME = 63;
 constexpr int REPLY_FIELD_COUNT = 30;
+// Where the position reply keeps what: X, Y, Z, the X, Y and Z idle flags
+// (fields 3 to 5), the controller's status word (bit 0: the air pressure
+// failed) and the busy flag, which carries the machine's pause button.
+constexpr std::size_t REPLY_STATUS_WORD = 6;
+constexpr std::size_t REPLY_BUSY_FLAG = 10;
 constexpr std::size_t REPLY_BUFFER_SIZE = 256;
 
 // The XOR of the bytes of `body`.
@@ -37,8 +42,8 @@ public:
     int m_PortOpen = 0;
     int m_DefaultSpeed = 0;
     int m_JobCode = 0;
-    // g_MachineX, Y, Z, then the binary road's idle flags (3 to 5) and busy
-    // flag (10); a "zz" reply fills them in order.
+    // g_MachineX, Y, Z, then the idle flags, the status word and the busy
+    // flag (REPLY_STATUS_WORD above); a "zz" reply fills them in order.
     std::array<std::int32_t, REPLY_FIELD_COUNT> m_ReplyFields{};
     int m_PortState = -1;
     std::array<std::string, 2> m_SavedFrames;
@@ -65,6 +70,11 @@ public:
     int m_XYHomingRunning = 0;
     // How long a query reply may take to complete after the fixed pause.
     unsigned m_ReplyTimeoutMs = 100;
+    // How long the controller may take to acknowledge a command frame, and
+    // how many times a frame it refuses, garbles or leaves unanswered is
+    // sent again before the controller is given up.
+    unsigned m_AckTimeoutMs = 300;
+    int m_FrameResends = 5;
 
     // ---- Port level (ASCII road only; 0 on the binary road) ----
     int WriteBytes(const void* buf, unsigned n);
@@ -74,6 +84,10 @@ public:
     void Drain();
 
     // ---- Sending ----
+    // A command frame goes out and its acknowledgement is read: a refusal,
+    // noise or silence sends it again; when that never gets it through, or
+    // the line is gone, the controller is given up (ControllerLost) and 0
+    // returned, so a job never goes on past a step the machine did not take.
     int Send();
     int SendQuery();
     int SendText(int digit, const char* text);
@@ -124,6 +138,8 @@ public:
     // 1 ready, 0 busy, -1 when the controller gave no answer at all.
     int ReadyState();
     bool CheckConnected();
+    // 1 connected, 0 answered otherwise, -1 when no answer came.
+    int ConnectedState();
     bool WaitAck();
     int ParseZZReply(const char* text);
     int SaveFrame();
@@ -149,10 +165,19 @@ public:
 
 private:
     bool AsciiRoad() const;
+    // The first whole reply frame in `text` whose code starts it, without
+    // STX and ETX; false when there is none.
+    static bool ReplyFrame(const std::string& text, const char* code, std::string& frame);
     const char* Build(const char* code, const std::string& body, bool query);
     const char* BuildMove(const char* code, const char* letters, const std::string& params);
     // ControllerLost when the port reported that its line hung up.
     void NoticeHangUp();
+    // Writes `wire` (a command frame with its checksum) until the controller
+    // acknowledges it; see Send.
+    int SendAcknowledged(const std::string& wire);
+    // The controller's answer to a command frame: 1 ACK, 0 a refusal, noise
+    // or nothing within m_AckTimeoutMs, -1 the line is gone.
+    int ReadFrameAnswer();
     std::string ReadQueuedText(std::size_t limit);
     std::string AwaitReplyText(unsigned pauseMs);
     int ReadReplyStep();

@@ -172,15 +172,24 @@ unsigned CBinLink::WriteByte(unsigned char b)
 
 // ---- Frames with acknowledgement ----
 
-int CBinLink::SendFrame(const std::vector<unsigned char>& frame, int limit, bool strictLimit)
+int CBinLink::SendFrame(const std::vector<unsigned char>& frame, int limit, bool strictLimit,
+                        bool query)
 {
     int attempts = 0;
     for (;;) {
         if (Write(frame.data(), static_cast<unsigned>(frame.size())) != frame.size())
             return 0;
         unsigned char reply = 0;
-        if (Read(&reply, 1) == 0)
-            return 0;  // silence is not worth a resend
+        if (Read(&reply, 1) == 0) {
+            // Silence is not worth a resend: a move whose acceptance was
+            // lost would be made twice. A query unanswered is for its wait
+            // to judge; a command may or may not have been carried out, and
+            // a job going on past it could cut in the wrong place or skip
+            // its work, so the controller is given up.
+            if (!query)
+                g_MachineLink.ControllerLost();
+            return 0;
+        }
         ++attempts;
         if (reply == BIN_ACK && !(strictLimit && attempts > limit))
             return 1;
@@ -233,7 +242,7 @@ unsigned char CBinLink::QueryByte(unsigned char command, bool* ok)
     if (ok)
         *ok = false;
     int limit = (command == ';' || command == 'U') ? kQueryDoneLimit : kDefaultLimit;
-    if (!SendFrame(BinFrameNone(command), limit))
+    if (!SendFrame(BinFrameNone(command), limit, false, true))
         return 0;
     unsigned char value = 0;
     if (Read(&value, 1) == 0)
@@ -245,7 +254,7 @@ unsigned char CBinLink::QueryByte(unsigned char command, bool* ok)
 
 int CBinLink::ReadBlock(unsigned char command, std::int32_t* values, int count)
 {
-    if (!SendFrame(BinFrameNone(command), kDefaultLimit))
+    if (!SendFrame(BinFrameNone(command), kDefaultLimit, false, true))
         return 0;
     unsigned char answer[17];
     unsigned length = static_cast<unsigned>(count) * 4 + 1;

@@ -158,7 +158,10 @@ public:
     static bool PumpedSleep(unsigned milliseconds);
 
 private:
-    int SendFrame(const std::vector<unsigned char>& frame, int limit, bool strictLimit = false);
+    // `query`: a frame that only asks, which the controller may leave
+    // unanswered without the link being given up.
+    int SendFrame(const std::vector<unsigned char>& frame, int limit, bool strictLimit = false,
+                  bool query = false);
     int SendFrames32(unsigned char command, const std::int32_t* values, int count);
     int StepMove(unsigned char positive, unsigned char negative, std::int32_t distance,
                  std::int32_t* stored);

@@ -127,7 +127,7 @@ bool ReadPositionReply(unsigned pauseMs)
     return g_ControllerKind != 0 || g_MachineLink.m_ZZReceived == 1;
 }
 
-bool PauseButtonHeld() { return g_MachineLink.m_ReplyFields[10] != 0; }
+bool PauseButtonHeld() { return g_MachineLink.m_ReplyFields[REPLY_BUSY_FLAG] != 0; }
 
 bool AwaitReady(unsigned deadlineMs) { return ReadyWaitEnded(WaitUntilReady(deadlineMs)); }
 
@@ -152,7 +152,16 @@ bool ReadyWaitEnded(EWaitEnd end)
 
 void MachineHome(const std::function<void()>& resetController)
 {
-    if (!g_MachineLink.IsReady())
+    // A controller busy with a move is not homed. One that does not answer
+    // gets the silence any wait gives it and is then given up, so a job that
+    // ends by homing never ends on a controller that went away unnoticed.
+    int ready = g_MachineLink.ReadyState();
+    if (ready < 0 && WaitMachine([&ready] {
+                         ready = g_MachineLink.ReadyState();
+                         return ready < 0 ? EPoll::NoAnswer : EPoll::Done;
+                     }) == EWaitEnd::Silent)
+        g_MachineLink.ControllerLost();
+    if (ready != 1)
         return;
     // The cable test reads the binary controller's inputs.
     if (g_ControllerKind == 1 && IsKX1100Family() && g_BinLink.CheckCable())

@@ -208,6 +208,10 @@ int Continue(CJobContext& context)
     for (const auto& [name, id] : kResumable)
         if (work == name)
             started |= RunJobCommand(id, context);
+    // The count belongs to the job it was read for: when that job did not
+    // start (nothing to resume, or its gate refused), the next job command
+    // must not take it and skip its work.
+    context.ResumeCount() = 0;
     return started;
 }
 

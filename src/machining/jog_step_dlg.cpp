@@ -22,6 +22,10 @@ CJogStepDlg::CJogStepDlg() : CDialog(IDD_JOG_STEP) {}
 void CJogStepDlg::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, IDC_JS_SPEED, m_Speed);
+    // The speed becomes the rapid speed of every move: held to the range
+    // the machine-parameter dialog gives it, since a speed of 0 would leave
+    // the machine unable to move without a word.
+    DDV_MinMaxFloat(pDX, IDC_JS_SPEED, m_Speed, kRapidSpeedMin, kRapidSpeedMax);
     DDX_Text(pDX, IDC_JS_DISTANCE, m_Distance);
 }
 

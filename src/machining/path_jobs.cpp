@@ -12,6 +12,7 @@
 #include "link/link_state.h"
 #include "link/machine_wait.h"
 #include "link/working_depth.h"
+#include "machining/homing.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "machining/tool_change.h"
@@ -105,12 +106,16 @@ bool AwaitConnected()
     CWaitLimits limits;
     limits.deadlineMs = kMoveDeadlineMs;
     limits.pollMs = 0;
-    const EWaitEnd end =
-        WaitMachine([] { return g_MachineLink.CheckConnected() ? EPoll::Done : EPoll::Waiting; },
-                    limits);
-    if (end == EWaitEnd::Deadline)
-        g_AbortFlag = 1;
-    return end == EWaitEnd::Done;
+    // A controller that does not answer is lost, not one still busy.
+    return ReadyWaitEnded(WaitMachine(
+        [] {
+            switch (g_MachineLink.ConnectedState()) {
+            case 1: return EPoll::Done;
+            case 0: return EPoll::Waiting;
+            default: return EPoll::NoAnswer;
+            }
+        },
+        limits));
 }
 
 // One panel copy as the cutting moves see it (none for the selection, which
@@ -201,7 +206,7 @@ void FollowLine(CRunnerView& view, const CDPoint& q, double length, double limit
     CWaitLimits limits;
     limits.deadlineMs = kMoveDeadlineMs;
     limits.pollMs = 1;
-    WaitMachine(
+    ReadyWaitEnded(WaitMachine(
         [&] {
             if (DistanceDF(q.x, q.y, static_cast<float>(g_MachineX), static_cast<float>(g_MachineY)) <=
                 limit)
@@ -209,7 +214,7 @@ void FollowLine(CRunnerView& view, const CDPoint& q, double length, double limit
             const int ready = g_MachineLink.ReadyState();
             return ready == 1 ? EPoll::Done : ready == 0 ? EPoll::Waiting : EPoll::NoAnswer;
         },
-        limits);
+        limits));
 }
 
 // The cutting move of one segment from where the tool stands down.
@@ -950,11 +955,12 @@ void RunOutlineJob(CRunnerView& view, CPathJobData& data)
                 last.reset();
                 layerDepth.Reached(visit.layer->depth);
             }
-            StoreProgress(counter);
-            // The record reached, numbered as the range resume numbers the
-            // outline's records: after a STOP the range it proposes starts
-            // with the record that was interrupted, or with the next one
-            // when none was.
+            // "count" is left to the job that "WORK" names: the outline is
+            // never resumed by Continue, and its count would send that job
+            // on from the wrong item. Its own progress is the record reached,
+            // numbered as the range resume numbers the outline's records:
+            // after a STOP the range it proposes starts with the record that
+            // was interrupted, or with the next one when none was.
             RegSetLongValue("OUTLINE_NOW", static_cast<std::int32_t>(visit.record));
             ShowCount(counter, total);
             PumpMessages();

@@ -27,6 +27,13 @@ public:
     virtual void StartTimer() = 0;
     virtual const CPanelLayout* Layout() const = 0;
     virtual void Invalidate() {}
+    // The automatic tool changer of the machine that has one: the spindle's
+    // tool put back into its rack slot, the tool table shown, the cutter the
+    // prompt names fetched. Without a view that has the changer the tool is
+    // put back as the changer does and the operator is asked for the cutter.
+    virtual void AtcReturnTool();
+    virtual void ShowToolTable() {}
+    virtual void AtcExchangeTool(const std::string& prompt);
 };
 
 // A drill hole the probe keeps off: its centre and radius in XY pulses.

@@ -11,7 +11,9 @@
 #include "machining/homing.h"
 #include "machining/job_runner.h"
 #include "machining/manual_moves.h"
+#include "machining/plunge_speed_dlg.h"
 #include "machining/position_dlg.h"
+#include "machining/tool_changer.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/program_objects.h"
@@ -133,6 +135,10 @@ bool NextGridLine(std::int32_t& at, std::int32_t last, std::int32_t step)
 
 int RunProbingStep() { return g_PlaneDetectDlg.RunProbing(0); }
 
+void CProbingView::AtcReturnTool() { ::AtcReturnTool(); }
+
+void CProbingView::AtcExchangeTool(const std::string& prompt) { AfxMessageBox(prompt); }
+
 void CPlaneDetectDlg::OnStartMeasure()
 {
     g_ProbeTestDlg.m_Layout = m_View ? m_View->Layout() : nullptr;
@@ -171,6 +177,9 @@ void CPlaneDetectDlg::OnStartMeasure()
         return;
 
     s_Run.startLatch = 1;
+    // The engraving cutter that carries the probe wire goes into the spindle:
+    // the changer fetches it, or the operator fits it and picks the speed
+    // the probe goes down at.
     const std::string cutter = LoadResString(IDS_CHANGE_TO_ENGRAVING_CUTTER);
     if (g_MachineModel == "ZELTA6") {
         int tool = 0;
@@ -179,12 +188,27 @@ void CPlaneDetectDlg::OnStartMeasure()
             char text[512];
             std::snprintf(text, sizeof text, LoadResString(IDS_TOOL_TO_SLOT).c_str(), tool);
             AfxMessageBox(text);
-            if (m_View)
+            if (m_View) {
                 m_View->MachineHome();
+                if (!g_AbortFlag)
+                    m_View->AtcReturnTool();
+            }
         }
+        if (m_View && !g_AbortFlag) {
+            m_View->ShowToolTable();
+            m_View->AtcExchangeTool(cutter);
+        }
+        // The changer stopped (STOP or a lost controller): nothing is probed
+        // with a spindle that may hold no tool.
+        if (g_AbortFlag) {
+            s_Run.startLatch = 0;
+            return;
+        }
+    } else {
+        CPlungeSpeedDlg prompt;
+        prompt.m_Prompt = cutter;
+        prompt.DoModal();
     }
-    // The operator fits the engraving cutter that carries the probe wire.
-    AfxMessageBox(cutter);
     if (ModelContains("Y"))
         AfxMessageBox(LoadResString(IDS_ATTACH_DETECT_WIRE));
 
@@ -477,6 +501,9 @@ void CPlaneDetectDlg::OnOK()
     const int saved = SavePlaneData(JoinPath(g_SystemDir, "temp.pos"));
     ShowWindow(false);
     g_SurfaceCompensation = saved ? 1 : 0;
+    // The board view shows the surface now in use (its map) at once.
+    if (m_View)
+        m_View->Invalidate();
 }
 
 // Stops the run; the points probed so far stay, but an unfinished grid is

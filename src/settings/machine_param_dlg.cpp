@@ -67,7 +67,7 @@ CMachineParamDlg::CMachineParamDlg() : CDialog(IDD_MACHINE_PARAMS)
 void CMachineParamDlg::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, IDC_MP_RAPID_SPEED, m_RapidSpeed);
-    DDV_MinMaxFloat(pDX, IDC_MP_RAPID_SPEED, m_RapidSpeed, 0.5f, 160.0f);
+    DDV_MinMaxFloat(pDX, IDC_MP_RAPID_SPEED, m_RapidSpeed, kRapidSpeedMin, kRapidSpeedMax);
     DDX_Text(pDX, IDC_MP_PLUNGE_SPEED, m_PlungeSpeed);
     DDV_MinMaxFloat(pDX, IDC_MP_PLUNGE_SPEED, m_PlungeSpeed, 0.5f, 42.0f);
     DDX_Text(pDX, IDC_MP_LIFT_SPEED, m_LiftSpeed);

@@ -23,6 +23,10 @@ constexpr int TOOL_CHANGER_SLOTS = 9;
 // to 255, strictly rising.
 extern const std::array<float, 256> g_SpindleRevTable;
 
+// The range of the rapid speed (mm/s) that the dialogs accept.
+constexpr float kRapidSpeedMin = 0.5f;
+constexpr float kRapidSpeedMax = 160.0f;
+
 class CMachineParamDlg : public CDialog {
 public:
     int m_ELState = 1;            // 0 after the DL command, 1 after EL

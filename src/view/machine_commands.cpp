@@ -19,13 +19,6 @@
 #include "settings/machine_settings.h"
 #include "settings/system_settings_dlg.h"
 
-namespace {
-
-// The field of the position reply that carries the controller's status word.
-constexpr std::size_t kStatusField = 3;
-
-}  // namespace
-
 void CVelmView::OnToolChange()
 {
     const int keptSkip = g_SkipProbeTest;
@@ -76,7 +69,7 @@ void CVelmView::OnSpindleSpeed()
 int CVelmView::CheckAirPressure()
 {
     ReadPositionReply(20);
-    if (g_MachineLink.m_ReplyFields[kStatusField] & 1) {
+    if (g_MachineLink.m_ReplyFields[REPLY_STATUS_WORD] & 1) {
         AfxMessageBox(LoadResString(IDS_AIR_PRESSURE_FAILED), MB_OK | MB_ICONSTOP);
         return 0;
     }

@@ -31,10 +31,20 @@ public:
     void StartTimer() override { m_View.m_TimerId = m_View.StartTimer(kViewTimer, kProbeTickMs); }
     const CPanelLayout* Layout() const override { return &m_View.GetDocument()->m_PanelLayout; }
     void Invalidate() override { m_View.Invalidate(); }
+    void AtcReturnTool() override { m_View.AtcReturnTool(); }
+    void ShowToolTable() override { m_View.ShowToolTable(); }
+    void AtcExchangeTool(const std::string& prompt) override { m_View.AtcExchangeTool(prompt); }
 
 private:
     CVelmView& m_View;
 };
+
+// How many grid lines GridLines makes, counted without making them.
+std::int64_t GridLineCount(int low, int high, int step)
+{
+    const std::int64_t span = std::int64_t(high) - low;
+    return span / step + (span % step == 0 ? 1 : 2);
+}
 
 // The grid lines of the surface map along one axis: from the low edge one
 // step at a time, the last exactly on the high edge.
@@ -108,6 +118,15 @@ void CVelmView::DrawSurfaceMap()
     // A spacing or rectangle from a bad file has no map.
     if (step < 1 || sub < 1 || area.left > area.right || area.top > area.bottom)
         return;
+    // Every grid point of the map is a probed point: a rectangle far larger
+    // than the points cover (a bad plane-data file, or a project that
+    // embeds one) is no surface to draw, and walking its millions of cells
+    // would never end. The engraving is then asked about, as for a bad point.
+    if (GridLineCount(area.left, area.right, step) * GridLineCount(area.top, area.bottom, step) >
+        static_cast<std::int64_t>(grid.m_Points.size())) {
+        m_SurfaceDataPlausible = 0;
+        return;
+    }
     const std::vector<int> columns = GridLines(area.left, area.right, step);
     const std::vector<int> rows = GridLines(area.top, area.bottom, step);
 

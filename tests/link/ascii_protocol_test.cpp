@@ -3,6 +3,7 @@
 #include "link_fixture.h"
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -109,13 +110,61 @@ TEST_F(LinkTest, SavedFrameIsResentAfterNaksUpToFiveTimes)
         EXPECT_EQ(g_AbortFlag, c.result ? 0 : 1);
         EXPECT_EQ(g_BinLink.m_Port.IsOpen(), c.result == 1);
     }
-    // A frame whose checksum is wrong is refused by the controller.
+    // A frame whose checksum is wrong is refused by the controller, each
+    // time it goes out.
     Connect(Kind::Ascii);
+    g_AbortFlag = 0;
     g_MachineLink.CmdCO();
     g_MachineLink.m_Checksum ^= 0x55;
-    g_MachineLink.Send();
-    EXPECT_FALSE(g_MachineLink.WaitAck());
-    EXPECT_EQ(m_Sim.Log(), (std::vector<std::string>{"bad checksum 33 CO"}));
+    EXPECT_EQ(g_MachineLink.Send(), 0);
+    Settle();
+    EXPECT_EQ(m_Sim.Log(), std::vector<std::string>(6, "bad checksum 33 CO"));
+    EXPECT_EQ(g_AbortFlag, 1);
+}
+
+// Every command frame's answer is read: a refusal, noise or silence sends
+// it again, and the command is carried out once; when it never gets through
+// (or the line hangs up), the operator is told once, STOP is set, the port
+// is closed and nothing more goes out.
+TEST_F(LinkTest, CommandFramesAreAcknowledgedOrTheControllerIsGivenUp)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CControllerSimulator&)> fault;
+        bool through;
+    };
+    const Case cases[] = {
+        {"acknowledged", [](CControllerSimulator&) {}, true},
+        {"one refusal", [](CControllerSimulator& sim) { sim.RefuseNext(1); }, true},
+        {"five refusals", [](CControllerSimulator& sim) { sim.RefuseNext(5); }, true},
+        {"two frames not heard", [](CControllerSimulator& sim) { sim.DropNext(2); }, true},
+        {"six refusals", [](CControllerSimulator& sim) { sim.RefuseNext(6); }, false},
+        {"refusing every frame", [](CControllerSimulator& sim) { sim.RefuseNext(1000); }, false},
+        {"silent", [](CControllerSimulator& sim) { sim.DropNext(1000); }, false},
+        {"noise", [](CControllerSimulator& sim) { sim.AnswerWithNoise(7); }, false},
+        {"hang-up", [](CControllerSimulator& sim) { sim.HangUpOnNextFrame(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect(Kind::Ascii);
+        m_Sim.SetPosition(0, 0);
+        g_AbortFlag = 0;
+        const std::size_t boxes = TestHost().Boxes().size();
+        c.fault(m_Sim);
+        g_MachineLink.CmdMA2(100.0f, 200.0f);
+        EXPECT_EQ(g_MachineLink.Send(), c.through ? 1 : 0);
+        EXPECT_EQ(g_MachineLink.SendText(3, "CO"), c.through ? 1 : 0);
+        Settle();
+        EXPECT_EQ(LogLines("33 MA100.0,200.0").size(), c.through ? 1u : 0u);
+        EXPECT_EQ(TestHost().Boxes().size() - boxes, c.through ? 0u : 1u);
+        EXPECT_EQ(g_AbortFlag, c.through ? 0 : 1);
+        EXPECT_EQ(g_BinLink.m_Port.IsOpen(), c.through);
+        if (c.through) {
+            EXPECT_EQ(m_Sim.GetState().position[0], 100);
+        } else {
+            EXPECT_EQ(m_Sim.GetState().position[0], 0);
+        }
+    }
 }
 
 TEST_F(LinkTest, ReadinessAndConnectionQueries)

@@ -62,17 +62,36 @@ TEST_F(LinkTest, RefusedFramesAreSentAgainUpToTheLimit)
     EXPECT_EQ(g_BinLink.m_PosX, 0);
 }
 
+// A frame left unanswered is not sent again: a move that was made but whose
+// acceptance was lost would be made twice. An unanswered query is only no
+// answer; an unanswered command may or may not have been carried out, so the
+// controller is given up (told once, STOP, port closed) rather than a job
+// going on past a move that was never made.
 TEST_F(LinkTest, SilenceTimesOutWithoutAResend)
 {
     Connect(Kind::Binary);
+    g_AbortFlag = 0;
+    const std::size_t boxes = TestHost().Boxes().size();
+    m_Sim.DropNext(1);
+    bool answered = true;
+    g_BinLink.QueryDone(&answered);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(g_AbortFlag, 0);
+    EXPECT_TRUE(g_BinLink.m_Port.IsOpen());
+
+    m_Sim.ClearLog();
+    const std::size_t heard = m_Sim.Received().size();
     m_Sim.DropNext(1);
     const std::uint32_t start = GetTickCount();
     EXPECT_EQ(g_BinLink.MoveYTo(50), 0);
     EXPECT_EQ(GetTickCount() - start, g_BinLink.m_ReadTimeoutMs);  // the whole time-out
-    EXPECT_EQ(m_Sim.Received().size(), 7u);  // one frame, written once
+    EXPECT_EQ(m_Sim.Received().size() - heard, 7u);  // one frame, written once
     EXPECT_EQ(g_BinLink.m_PosY, 0);
-    EXPECT_EQ(g_AbortFlag, 0);
-    EXPECT_EQ(g_BinLink.MoveYTo(50), 1);  // the next command goes through
+    EXPECT_EQ(g_AbortFlag, 1);
+    EXPECT_FALSE(g_BinLink.m_Port.IsOpen());
+    EXPECT_EQ(TestHost().Boxes().size() - boxes, 1u);
+    EXPECT_EQ(g_BinLink.MoveYTo(50), 0);  // nothing more goes out
+    EXPECT_EQ(m_Sim.GetState().position[1], 0);
 }
 
 TEST_F(LinkTest, PositionAnswerWithABadChecksumStoresNothing)

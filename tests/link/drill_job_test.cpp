@@ -15,6 +15,7 @@
 #include "machining/drill_job.h"
 #include "machining/homing.h"
 #include "machining/job_gate.h"
+#include "machining/path_jobs.h"
 #include "machining/machine_setup.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
@@ -297,6 +298,110 @@ TEST_P(DrillJobTest, StopThenContinueDrillsEveryHoleOnce)
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1], shown[0]);
     EXPECT_EQ(shown[2], "更換鑽頭 T2.\n直徑 40mil (1.016mm) ");
+}
+
+// The drill and outline commands through the job gate on one view.
+class CDrillAndOutlineCommands : public CJobContext {
+public:
+    CDrillAndOutlineCommands(CSimRunnerView& view, CPathJobData& data) : m_View(view), m_Data(data) {}
+    void RunRunner(int code, unsigned) override
+    {
+        if (code == JOB_DRILL)
+            RunDrillJob(m_View);
+        else if (code == JOB_ROUTE)
+            RunOutlineJob(m_View, m_Data);
+    }
+    int RunProbeTest() override { return IDOK; }
+    int& ResumeCount() override { return m_View.resume; }
+
+private:
+    CSimRunnerView& m_View;
+    CPathJobData& m_Data;
+};
+
+// A resume count is used only by the job it was read for. Continue after a
+// job that ran to its end starts nothing, and the drilling after it drills
+// every hole; an outline run between a stopped drilling and its Continue
+// leaves the drilling's progress alone, so the drilling resumes at the hole
+// it had not drilled and every hole is drilled once.
+TEST_P(DrillJobTest, ResumeCountBelongsToTheJobItWasReadFor)
+{
+    AddTool(1, 50.0f, 1, {{100, 100}, {400, 150}, {300, 300}});
+    AddTool(2, 40.0f, 1, {{250, 350}});
+    AddTail(m_View.blocks, Copy(1000, 1000, 400, 300));
+    const std::vector<CDPoint> expected = ExpectedHoles(m_View);
+    COwnedList<CPathRecord> layers;
+    auto route = std::make_unique<CPathRecord>();
+    route->name = "ROUTE";
+    route->side = 5;
+    route->size = 59.0f;
+    for (const auto& [a, b] : std::vector<std::pair<CDPoint, CDPoint>>{
+             {{50, 50}, {550, 50}}, {{550, 50}, {550, 450}}, {{550, 450}, {50, 450}}}) {
+        auto segment = std::make_unique<CPathSegment>();
+        segment->x1 = a.x, segment->y1 = a.y, segment->x2 = b.x, segment->y2 = b.y;
+        AddTail(route->items, std::move(segment));
+    }
+    AddTail(layers, std::move(route));
+    CPathJobData data;
+    data.layers = &layers;
+    CDrillAndOutlineCommands commands(m_View, data);
+    auto continueGoingBack = [](const char* records) {
+        TestHost().QueueDialog([records](CDialog& dlg) {
+            dlg.Control(1046).text = records;
+            dlg.PressButton(IDOK);
+        });
+    };
+
+    // An engraving ran to its end: no job to resume, its count left over.
+    RegSetString("WORK", "");
+    RegSetLongValue("count", 1966);
+    continueGoingBack("1");
+    EXPECT_EQ(Continue(commands), 0);
+    EXPECT_EQ(m_View.resume, 0);
+    EXPECT_TRUE(m_Sim.DrilledPositions().empty());
+    std::vector<std::string> shown;
+    AnswerPrompts(2, shown);
+    EXPECT_EQ(RunJobCommand(ID_MACHINE_DRILL, commands), 1);
+    ExpectDrilled(expected);
+    EXPECT_EQ(TestHost().BoxTexts().back(), "鑽孔完成 !");
+
+    // STOP at the third hole, an outline to its end, then Continue.
+    m_Sim.ClearDrilledPositions();
+    TestHost().OnPump([this](int) {
+        if (m_View.timer && !g_PositionPollOff)
+            ReadPositionReply(0);
+        std::int32_t count = 0;
+        RegGetLong("count", count);
+        std::string work;
+        RegGetString("WORK", work);
+        if (work == "DRILL" && count == 2 && !g_PositionDlg.m_StopPressed)
+            g_PositionDlg.PressButton(IDC_POS_STOP);
+    });
+    AnswerPrompts(1, shown);
+    EXPECT_EQ(RunJobCommand(ID_MACHINE_DRILL, commands), 1);
+    std::vector<std::array<std::int32_t, 2>> drilled = m_Sim.DrilledPositions();
+    EXPECT_EQ(drilled.size(), 2u);
+    TestHost().OnPump([this](int) {
+        if (m_View.timer && !g_PositionPollOff)
+            ReadPositionReply(0);
+    });
+    g_AbortFlag = 0;  // Machine/Home clears the stop
+    AnswerPrompts(1, shown);
+    EXPECT_EQ(RunJobCommand(ID_MACHINE_ROUTE, commands), 1);
+    EXPECT_EQ(g_AbortFlag, 0);
+    EXPECT_EQ(TestHost().BoxTexts().back(), "成型完成 !");
+    m_Sim.ClearDrilledPositions();  // the router's plunges are no holes
+    continueGoingBack("0");
+    AnswerPrompts(2, shown);
+    EXPECT_EQ(Continue(commands), 1);
+    EXPECT_EQ(TestHost().BoxTexts().back(), "鑽孔完成 !");
+    for (const auto& hole : m_Sim.DrilledPositions())
+        drilled.push_back(hole);
+    ASSERT_EQ(drilled.size(), expected.size());
+    for (std::size_t i = 0; i < drilled.size(); ++i) {
+        EXPECT_NEAR(drilled[i][0], expected[i].x, 1.0) << "hole " << i;
+        EXPECT_NEAR(drilled[i][1], expected[i].y, 1.0) << "hole " << i;
+    }
 }
 
 // A touch-off whose tool comes down on the board sets the tool's offset to

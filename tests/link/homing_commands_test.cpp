@@ -3,6 +3,7 @@
 #include "link_fixture.h"
 
 #include "machining/homing.h"
+#include "platform/resources.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
@@ -122,6 +123,37 @@ TEST_F(HomingCommandsTest, TheMachiningStageStraightAfterFileNewPutsTheBoardOnTh
     view->OnStageMachining();
     EXPECT_EQ(doc->m_WorkStage, 5);
     EXPECT_TRUE(view->m_BlockList.empty());
+}
+
+// The ZELTA6 machine checks its air supply on entering the machining stage:
+// a healthy controller standing idle passes on either road, and only the
+// status word of the ASCII controller's position reply raises the alarm.
+TEST_F(HomingCommandsTest, TheMachiningStageChecksTheAirPressureOnTheStatusWord)
+{
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool fault;
+    } cases[] = {{"binary, idle", Kind::Binary, false},
+                 {"ascii, idle", Kind::Ascii, false},
+                 {"ascii, air failed", Kind::Ascii, true}};
+    g_MachineModel = "ZELTA6";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartController(c.kind);
+        m_Sim.SetAirPressureFault(c.fault);
+        doc->m_WorkStage = 3;
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        view->OnStageMachining();
+        EXPECT_EQ(doc->m_WorkStage, 5);
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        const std::vector<std::string> shown(texts.begin() + static_cast<std::ptrdiff_t>(boxes),
+                                             texts.end());
+        EXPECT_EQ(shown, c.fault ? std::vector<std::string>{LoadResString(IDS_AIR_PRESSURE_FAILED)}
+                                 : std::vector<std::string>{});
+        g_BinLink.m_Port.Close();
+    }
+    g_MachineModel = "KX4100";
 }
 
 }  // namespace

@@ -448,10 +448,13 @@ TEST_P(MachineMovesTest, SimulatedSwitchesAndProbe)
     if (Ascii()) {
         EXPECT_TRUE(switchPressed(2));  // the probe reads on Z's line
     } else {
-        EXPECT_EQ(g_BinLink.ReadInputs6() & 0x02, 0x02);
+        EXPECT_EQ(g_BinLink.ReadInputs6() & 0x02, 0);  // the probe pulls its input low
     }
     EXPECT_EQ(moveZ(0.0f), 0);
     EXPECT_FALSE(m_Sim.GetState().probeTouched);
+    if (!Ascii()) {
+        EXPECT_EQ(g_BinLink.ReadInputs6() & 0x02, 0x02);
+    }
     contactStop(false);
     EXPECT_EQ(moveZ(3000.0f), 3000);
 }

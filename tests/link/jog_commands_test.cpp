@@ -106,10 +106,7 @@ TEST_P(JogCommandsTest, KeyUStepsZAndReportsTheProbeAndTheZ)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        if (GetParam() == Kind::Ascii)
-            m_Sim.SetProbe(c.touched);
-        else
-            m_Sim.SetInputs(0xFF, 0xFF, c.touched ? 0xFD : 0xFF);   // the probe pulls low
+        m_Sim.SetProbe(c.touched);
         g_UnitSelector = c.unit;
         m_Sim.SetPosition(2, c.from);
         view->OnKeyDown('U');
@@ -147,6 +144,34 @@ TEST_P(JogCommandsTest, ItemsFollowThePortTheJobAndStop)
     }
     g_JobCode = 0;
     g_AbortFlag = 0;
+}
+
+// Set move distance holds the speed to the range of the machine parameters:
+// a speed of 0 is refused with the range in the message (the dialog stays
+// open for another), so the jog buttons keep moving the machine.
+TEST_P(JogCommandsTest, MoveDistanceRefusesASpeedOutsideTheRange)
+{
+    TestHost().QueueDialog(
+        [](CDialog& dlg) {
+            for (const char* refused : {"0", "161"}) {
+                dlg.SetDlgItemText(IDC_JS_SPEED, refused);
+                dlg.PressButton(IDOK);
+                EXPECT_TRUE(dlg.IsWindow()) << refused;
+            }
+            dlg.SetDlgItemText(IDC_JS_SPEED, "5");
+            dlg.PressButton(IDOK);
+        },
+        IDD_JOG_STEP);
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_SET_MOVE_DISTANCE));
+    const std::vector<std::string> texts = TestHost().BoxTexts();
+    ASSERT_EQ(texts.size() - boxes, 2u);
+    EXPECT_NE(texts.back().find("0.5"), std::string::npos) << texts.back();
+    EXPECT_NE(texts.back().find("160"), std::string::npos) << texts.back();
+    EXPECT_FLOAT_EQ(g_RapidSpeed, 5.0f);
+    m_Sim.SetPosition(0, 1000);
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MOVE_PLUS_X));
+    EXPECT_EQ(X(), 1200);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, JogCommandsTest, ::testing::Values(Kind::Ascii, Kind::Binary),

@@ -193,7 +193,8 @@ TEST_F(MachineTraceTest, JogMovesAreHeldInsideTheTravelInBothProtocols)
 TEST_F(MachineTraceTest, InputSignalsAreReadOnlyFromTheBinaryController)
 {
     Restart(Kind::Binary);
-    m_Sim.SetInputs(0x01, 0x00, 0x03);  // X home, Z home and the probe
+    // X home and Z home; the probe input stands high, untouched.
+    m_Sim.SetInputs(0x01, 0x00, 0x01);
     g_InputSignalDlg.Refresh();
     EXPECT_TRUE(m_Sim.Log().empty());  // not created yet
     EXPECT_EQ(g_InputSignalDlg.Create(), 1);

@@ -268,12 +268,13 @@ protected:
         }
         EXPECT_EQ(m_Sim.Plunges(), chains);
     }
-    void Press(long atCount)
+    // STOP once the progress value `name` reads `atCount`.
+    void Press(long atCount, const char* name = "count")
     {
-        TestHost().OnPump([this, atCount, pressed = false](int) mutable {
+        TestHost().OnPump([this, atCount, name, pressed = false](int) mutable {
             Poll();
             std::int32_t count = 0;
-            RegGetLong("count", count);
+            RegGetLong(name, count);
             if (!pressed && count == atCount && g_JobCode != JOB_IDLE) {
                 pressed = true;
                 g_PositionDlg.PressButton(IDC_POS_STOP);
@@ -733,7 +734,8 @@ TEST_P(PathJobTest, OutlineRangeResumeCutsEverySegmentOnce)
     // resume, at record 6.
     for (std::size_t i = 4; i < expected.size(); ++i)
         expected[i].chain = i == 4 ? 2 : 3;
-    Press(5);
+    // The outline keeps its progress as the record reached (from 1).
+    Press(6, "OUTLINE_NOW");
     g_JobCode = JOB_ROUTE;
     AnswerPrompts(1);
     RunOutlineJob(m_View, m_Data);

@@ -14,14 +14,8 @@ using Kind = CControllerSimulator::Kind;
 class ProbeTestDialogTest : public LinkTest, public ::testing::WithParamInterface<Kind> {
 protected:
     bool Ascii() const { return GetParam() == Kind::Ascii; }
-    // The probe as the controller reports it.
-    void Probe(bool touched)
-    {
-        if (Ascii())
-            m_Sim.SetProbe(touched);
-        else
-            m_Sim.SetInputs(0xFF, 0xFF, touched ? 0xFD : 0xFF);
-    }
+    // The probe touched by hand.
+    void Probe(bool touched) { m_Sim.SetProbe(touched); }
     void Look() { TestHost().FireTimer(IDD_PROBE_TEST); }
     std::string State() { return g_ProbeTestDlg.GetDlgItemText(IDC_PT_STATE); }
     // Log lines that hold `text`.
@@ -83,6 +77,29 @@ TEST_P(ProbeTestDialogTest, OkWaitsForTheProbeAndSendsNothing)
     Settle();
     EXPECT_TRUE(m_Sim.Log().empty()) << m_Sim.Log()[0];
     EXPECT_FALSE(TestHost().HasTimer(IDD_PROBE_TEST));
+}
+
+// The tool over the board reads as no touch, and as a touch once it stands
+// on the surface: the controller's own probe input, on either road.
+TEST_P(ProbeTestDialogTest, TheToolInTheAirIsNoTouch)
+{
+    Connect(GetParam());
+    m_Sim.SetSurface(3000);
+    g_ProbeTestDlg.m_Success = 0;
+    TestHost().QueueDialog([this](CDialog& dlg) {
+        m_Sim.SetPosition(2, 1000);
+        Look();
+        EXPECT_EQ(g_ProbeTestDlg.m_Success, 0);
+        EXPECT_EQ(State(), LoadResString(IDS_FAILED));
+        m_Sim.SetPosition(2, 3000);
+        Look();
+        EXPECT_EQ(g_ProbeTestDlg.m_Success, 1);
+        EXPECT_EQ(State(), LoadResString(IDS_SUCCEEDED));
+        m_Sim.SetPosition(2, 1000);
+        Look();
+        dlg.PressButton(IDOK);
+    });
+    EXPECT_EQ(g_ProbeTestDlg.DoModal(), IDOK);
 }
 
 TEST_P(ProbeTestDialogTest, SilenceIsNoTouchAndCancelAlwaysCloses)

@@ -14,6 +14,7 @@
 #include "records/panel_layout.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
+#include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 #include "support/record_makers.h"
 #include "support/test_paths.h"
@@ -33,8 +34,15 @@ public:
     void UpdatePositionDisplay() override {}
     void StartTimer() override {}
     const CPanelLayout* Layout() const override { return &layout; }
+    void Invalidate() override { ++repaints; }
+    // The tool changer's steps, in order.
+    void AtcReturnTool() override { changer.push_back("return"); }
+    void ShowToolTable() override { changer.push_back("table"); }
+    void AtcExchangeTool(const std::string& prompt) override { changer.push_back("fetch " + prompt); }
     CPanelLayout layout;
     int homes = 0;
+    int repaints = 0;
+    std::vector<std::string> changer;
 };
 
 class SurfaceProbingTest : public LinkTest {
@@ -203,13 +211,31 @@ TEST_F(SurfaceProbingTest, TheStartHomesPreparesPassesTheProbeTestAndTakesTheFir
     EXPECT_EQ(TestHost().Boxes().size(), 2u);
     g_LayoutExtent = RECT{3000, 3000, 1000, 1000};
 
+    // The operator is asked to fit the engraving cutter and picks the speed
+    // the probe goes down at.
+    auto pickSpeed = [](const char* speed) {
+        TestHost().QueueDialog(
+            [speed](CDialog& prompt) {
+                EXPECT_EQ(prompt.GetDlgItemText(IDC_PS_PROMPT),
+                          LoadResString(IDS_CHANGE_TO_ENGRAVING_CUTTER));
+                for (int i = 0; i < prompt.GetCount(IDC_PS_SPEEDS); ++i)
+                    if (prompt.GetLBText(IDC_PS_SPEEDS, i) == speed)
+                        prompt.SetCurSel(IDC_PS_SPEEDS, i);
+                prompt.PressButton(IDOK);
+            },
+            IDD_PLUNGE_SPEED);
+    };
+    g_PlungeSpeed = 3.0f;
     // The probe test cancelled: nothing starts, and a later start may.
+    pickSpeed("5");
     TestHost().QueueDialog([](CDialog& test) { test.PressButton(IDCANCEL); }, IDD_PROBE_TEST);
     dlg.PressButton(IDC_PD_START);
     EXPECT_EQ(m_View.homes, 1);
     EXPECT_EQ(g_JobCode, 0);
     EXPECT_EQ(m_Sim.GetState().position[0], 5000);
+    EXPECT_EQ(g_PlungeSpeed, 5.0f);
 
+    pickSpeed("10");
     TestHost().QueueDialog(
         [](CDialog& test) {
             g_ProbeTestDlg.m_Success = 1;
@@ -237,6 +263,61 @@ TEST_F(SurfaceProbingTest, TheStartHomesPreparesPassesTheProbeTestAndTakesTheFir
     EXPECT_EQ(dlg.m_Points.size(), 9u);
     EXPECT_EQ(dlg.m_Valid, 1);
     EXPECT_EQ(g_PositionPollOff, 0);
+    EXPECT_EQ(g_PlungeSpeed, 10.0f);
+    EXPECT_TRUE(m_View.changer.empty());
+    EXPECT_EQ(TestHost().UnansweredDialogs(), 0);
+
+    // OK commits the grid, and the view shows its map at once.
+    const int repaints = m_View.repaints;
+    dlg.PressButton(IDOK);
+    EXPECT_EQ(g_SurfaceCompensation, 1);
+    EXPECT_GT(m_View.repaints, repaints);
+}
+
+// The machine with the tool changer: the tool in the spindle goes back to
+// its slot (the operator told which), the tool table is shown and the
+// engraving cutter fetched; no prompt and no probe test. Without a tool in
+// the spindle nothing is put back.
+TEST_F(SurfaceProbingTest, TheToolChangerFetchesTheEngravingCutter)
+{
+    Connect(Kind::Ascii);
+    m_Sim.SetSurface(5200);
+    g_MachineModel = "ZELTA6";
+    g_TableWidth = 2000.0;
+    g_LayoutExtent = RECT{1000, 1000, 3000, 3000};
+    CPlaneDetectDlg& dlg = g_PlaneDetectDlg;
+    dlg.ShowWindow(true);
+    dlg.SetDlgItemText(IDC_PD_SPACING, "5");
+    const std::string fetch = "fetch " + LoadResString(IDS_CHANGE_TO_ENGRAVING_CUTTER);
+    struct Case {
+        int slot;
+        std::vector<std::string> changer;
+        std::size_t boxes;
+    } cases[] = {{3, {"return", "table", fetch}, 1}, {0, {"table", fetch}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        RegSetInt("toolnum", c.slot);
+        m_View.changer.clear();
+        g_JobCode = 0;
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        const int homes = m_View.homes;
+        dlg.PressButton(IDC_PD_START);
+        EXPECT_EQ(m_View.changer, c.changer);
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        ASSERT_EQ(texts.size() - boxes, c.boxes);
+        if (c.boxes) {
+            EXPECT_NE(texts.back().find("[3]"), std::string::npos) << texts.back();
+        }
+        EXPECT_EQ(m_View.homes - homes, c.slot ? 2 : 1);
+        EXPECT_EQ(g_JobCode, JOB_SURFACE_PROBE);
+        EXPECT_TRUE(TestHost().DialogsShown().empty() ||
+                    TestHost().DialogsShown().back() != IDD_PLUNGE_SPEED);
+        int steps = 0;
+        while (steps < 200 && !RunProbingStep())
+            ++steps;
+        EXPECT_EQ(dlg.m_Points.size(), 9u);
+    }
+    g_MachineModel = "KX4100";
 }
 
 class WarpedBoardTest : public SurfaceProbingTest, public testing::WithParamInterface<Kind> {};

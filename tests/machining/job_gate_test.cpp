@@ -226,7 +226,9 @@ TEST_F(JobGateTest, ContinueResumesTheStoredJobFromTheTypedCount)
         {"TP", 120, "500", 1, 0, 0},    // back past the start: from the first record
         {"TP", 120, "-30", 1, 120, 0},  // forward past the progress: from where it stopped
         {"TP", 120, "-9223372036854775807", 1, 120, 0},
-        {"CHECKDRILL", 120, "20", 0, 100, 0},
+        // Nothing to resume: no count is left for the next job to skip by.
+        {"CHECKDRILL", 120, "20", 0, 0, 0},
+        {"", 1966, "1", 0, 0, 0},
         {"DRILL", 5, "1", 1, 4, 0},
     };
     for (const Case& c : cases) {

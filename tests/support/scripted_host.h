@@ -34,6 +34,8 @@ public:
     {
         m_Dialogs.push_back({templateId, std::move(script)});
     }
+    // Forgets the dialog scripts no dialog took.
+    void DropQueuedDialogs() { m_Dialogs.clear(); }
     // What the user picks in the next file chooser: the paths, or nothing
     // (cancel). A chooser with no queued answer is cancelled.
     void QueueFileChoice(std::vector<std::string> paths) { m_FileChoices.push_back(std::move(paths)); }

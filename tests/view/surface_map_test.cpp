@@ -12,6 +12,8 @@
 #include "settings/layer_dlg.h"
 #include "ui/cmd_ui.h"
 #include "settings/machine_settings.h"
+#include "settings/system_settings_dlg.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -90,6 +92,55 @@ TEST_F(SurfaceMapTest, DrawnWithTheMachiningStageOnlyWhileCompensationIsOn)
     Calls().clear();
     view->DrawSurfaceMap();
     EXPECT_TRUE(Marks().empty());
+}
+
+// A plane-data rectangle far larger than its points cover (spacing 1 mm,
+// +-2e9 pulses, 4 points) is no surface: the machining stage's redraw
+// returns at once without a map and the engraving will ask about the data.
+TEST_F(SurfaceMapTest, ARectangleItsPointsDoNotCoverHasNoMap)
+{
+    BuildBoard();
+    Grid(1000);
+    CPlaneDetectDlg& grid = g_PlaneDetectDlg;
+    grid.m_AreaRect = RECT{-2000000000, -2000000000, 2000000000, 2000000000};
+    grid.m_Points.resize(4);
+    doc->m_WorkStage = 5;
+    g_SurfaceCompensation = 1;
+    view->m_SurfaceDataPlausible = 1;
+    Calls().clear();
+    view->Redraw();
+    EXPECT_TRUE(Marks().empty());
+    EXPECT_EQ(view->m_SurfaceDataPlausible, 0);
+    // One point short of a 3 x 3 grid is no map either; the whole grid is.
+    Grid(1000);
+    grid.m_Points.pop_back();
+    Calls().clear();
+    view->DrawSurfaceMap();
+    EXPECT_TRUE(Marks().empty());
+    Grid(1000);
+    view->DrawSurfaceMap();
+    EXPECT_EQ(Marks().size(), 4u);
+    EXPECT_EQ(view->m_SurfaceDataPlausible, 1);
+    g_SurfaceCompensation = 0;
+}
+
+// The probing window's OK commits the grid and the view is drawn again at
+// once, with the map of the surface now in use.
+TEST_F(SurfaceMapTest, TheProbingWindowsOkRedrawsTheView)
+{
+    BuildBoard();
+    g_SystemDir = TestDir();
+    view->m_Commands.Run(ID_MACHINE_SURFACE_PROBE);
+    CPlaneDetectDlg& dlg = g_PlaneDetectDlg;
+    ASSERT_TRUE(dlg.IsVisible());
+    Grid(1000);
+    dlg.m_Valid = 1;
+    g_LayoutExtent = RECT{0, 0, 400, 400};
+    const int redraws = window.redraws;
+    dlg.PressButton(IDOK);
+    EXPECT_EQ(g_SurfaceCompensation, 1);
+    EXPECT_GT(window.redraws, redraws);
+    g_SurfaceCompensation = 0;
 }
 
 TEST_F(SurfaceMapTest, TheProbingWindowAndTheTimeEstimateOpenFromTheirCommands)

@@ -333,15 +333,16 @@ bool CControllerSimulator::ProbeTouched(double now) const
     return m_Probe || (m_HasSurface && PositionOf(2, now) >= SurfaceZHere(now));
 }
 
-// Bit 0 of the inputs '4', '5', '6' is the X, Y, Z home switch, bit 1 of
-// '6' the surface probe; the other bits are what the test set.
+// Bit 0 of the inputs '4', '5', '6' is the X, Y, Z home switch (set while
+// pressed); bit 1 of '6' the surface probe, an input held high that the
+// probe pulls low when it touches; the other bits are what the test set.
 std::uint8_t CControllerSimulator::InputByte(int index, double now) const
 {
     std::uint8_t byte = m_Inputs[index];
     if (SwitchPressed(index, now))
         byte |= 0x01;
-    if (index == 2 && ProbeTouched(now))
-        byte |= 0x02;
+    if (index == 2)
+        byte = ProbeTouched(now) ? byte & ~0x02 : byte | 0x02;
     return byte;
 }
 
@@ -597,9 +598,9 @@ void CControllerSimulator::HandleAscii()
     }
 }
 
-// X, Y, Z, the X, Y and Z idle flags, four unused fields and the pause
-// button: the layout of the reply fields the program keeps for both
-// controllers.
+// X, Y, Z, the X, Y and Z idle flags, the status word (bit 0: the air
+// pressure failed), three unused fields and the pause button: the layout of
+// the reply fields the program keeps for both controllers.
 std::string CControllerSimulator::PositionReport(double now) const
 {
     std::uint8_t moving = MovingBits();
@@ -608,7 +609,7 @@ std::string CControllerSimulator::PositionReport(double now) const
         text += std::to_string(PositionOf(i, now)) + ",";
     for (int i = 0; i < 3; ++i)
         text += ((moving >> i) & 1) ? "0," : "1,";
-    return text + "0,0,0,0," + (m_PauseButton ? "1" : "0");
+    return text + (m_AirPressureFault ? "1" : "0") + ",0,0,0," + (m_PauseButton ? "1" : "0");
 }
 
 void CControllerSimulator::ExecuteAscii(const std::string& code, const std::string& body, bool query)
@@ -805,6 +806,12 @@ void CControllerSimulator::SetPauseButton(bool held)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_PauseButton = held;
+}
+
+void CControllerSimulator::SetAirPressureFault(bool failed)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_AirPressureFault = failed;
 }
 
 void CControllerSimulator::SetPosition(int axis, std::int32_t value)

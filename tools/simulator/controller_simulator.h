@@ -71,7 +71,7 @@ public:
     // While held, started moves stay in progress.
     void HoldMotion(bool hold);
     void SetInputs(std::uint8_t in4, std::uint8_t in5, std::uint8_t in6);
-    // The probe input held touched by hand ("er3", input '6' bit 1).
+    // The probe input held touched by hand ("er3", input '6' bit 1 low).
     void SetProbe(bool touched);
     // The board surface under the probe: the probe touches while Z (which
     // grows downward) is at `z` or below it, and with the contact stop on
@@ -86,6 +86,9 @@ public:
     // The machine's pause button: reported as busy (binary status bit 6)
     // and in the eleventh number of the ASCII position reply.
     void SetPauseButton(bool held);
+    // The air supply failed: bit 0 of the status word, the seventh number
+    // of the ASCII position reply.
+    void SetAirPressureFault(bool failed);
     void SetPosition(int axis, std::int32_t value);
 
     // Faults for the next frames (each counts down per frame heard).
@@ -231,6 +234,7 @@ private:
     int m_ContactStopArmings = 0;
     std::vector<CommandedMove> m_Commanded;
     bool m_PauseButton = false;
+    bool m_AirPressureFault = false;
     std::int32_t m_LastLoad = 0;
 
     int m_Refuse = 0;

@@ -1,0 +1,390 @@
+// Controller faults in the middle of a drilling and an isolation job, on both
+// controllers: a refused frame, two, a controller refusing every frame, a
+// line of noise, a hang-up, a long silence and one frame unheard, each at
+// several points of the job. Either the job recovers and every hole and stroke is cut exactly once
+// with the job's own completion, or it stops with one message, the port
+// closed and nothing cut after the fault, and Continue (once the controller
+// is found again) cuts what is left: nothing is ever skipped.
+#include "link_fixture.h"
+#include "sim_runner_view.h"
+
+#include "link/job_codes.h"
+#include "link/working_depth.h"
+#include "machining/drill_job.h"
+#include "machining/homing.h"
+#include "machining/job_gate.h"
+#include "machining/machine_setup.h"
+#include "machining/path_jobs.h"
+#include "machining/position_dlg.h"
+#include "machining/probe_test_dlg.h"
+#include "platform/resources.h"
+#include "records/board_records.h"
+#include "records/planner_records.h"
+#include "resource_ids.h"
+#include "settings/machine_param_dlg.h"
+#include "settings/machine_settings.h"
+#include "settings/registry.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = CControllerSimulator::Kind;
+
+constexpr std::int32_t kSurfaceZ = 3000;
+
+enum class EFault { OneRefusal, TwoRefusals, RefuseEvery, Noise, HangUp, LongSilence, OneUnheard };
+
+// Whether the link gets the frame through and the job goes on, or the job
+// stops; a frame unheard is resent on the ASCII road, while the binary one
+// may only resend a query (a command may have been carried out).
+enum class EOutcome { Recovers, Stops, AsciiRecovers };
+
+struct CFault {
+    EFault fault;
+    const char* name;
+    EOutcome outcome;
+};
+
+const CFault kFaults[] = {
+    {EFault::OneRefusal, "one refusal", EOutcome::Recovers},
+    {EFault::TwoRefusals, "two refusals", EOutcome::Recovers},
+    {EFault::RefuseEvery, "every frame refused", EOutcome::Stops},
+    {EFault::Noise, "noise on the line", EOutcome::Stops},
+    {EFault::HangUp, "a hang-up", EOutcome::Stops},
+    {EFault::LongSilence, "a long silence", EOutcome::Stops},
+    {EFault::OneUnheard, "one frame unheard", EOutcome::AsciiRecovers},
+};
+
+void Inject(CControllerSimulator& sim, EFault fault)
+{
+    switch (fault) {
+    case EFault::OneRefusal: sim.RefuseNext(1); break;
+    case EFault::TwoRefusals: sim.RefuseNext(2); break;
+    case EFault::RefuseEvery: sim.RefuseNext(1 << 30); break;
+    case EFault::Noise: sim.AnswerWithNoise(20240611u); break;
+    case EFault::HangUp: sim.HangUpOnNextFrame(); break;
+    // Nothing is heard any more: the link's own deadlines, on the test's
+    // clock, are what end the waits.
+    case EFault::LongSilence: sim.DropNext(1 << 30); break;
+    case EFault::OneUnheard: sim.DropNext(1); break;
+    }
+}
+
+// Where something was cut: a drilled hole, or a tool-down move from, to.
+struct CCutItem {
+    std::array<double, 4> at{};
+};
+
+bool Same(const CCutItem& a, const CCutItem& b)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        if (std::fabs(a.at[i] - b.at[i]) > 1.0)
+            return false;
+    return true;
+}
+
+std::unique_ptr<CLayoutBlock> Copy(double cx, double cy)
+{
+    auto block = std::make_unique<CLayoutBlock>();
+    block->m_Centre = CDPoint(cx, cy);
+    block->m_RefCentre = CDPoint(400, 300);
+    return block;
+}
+
+void AddTool(int number, float diameter, std::vector<CDPoint> holes)
+{
+    auto tool = std::make_unique<CDrillTool>();
+    tool->toolNumber = number;
+    tool->diameter = diameter;
+    tool->mode = 1;
+    for (const CDPoint& p : holes)
+        AddTail(tool->holes, std::make_unique<CDPoint>(p));
+    g_ToolSizes[static_cast<std::size_t>(number)] = diameter;
+    AddTail(g_HoleList, std::move(tool));
+}
+
+void AddIso(COwnedList<CGridPathSegment>& list, CDPoint a, CDPoint b)
+{
+    auto s = std::make_unique<CGridPathSegment>();
+    s->x1 = float(a.x), s->y1 = float(a.y), s->x2 = float(b.x), s->y2 = float(b.y);
+    AddTail(list, std::move(s));
+}
+
+// The drill and isolation commands through the job gate, as the operator
+// gives them, and Continue.
+class CFaultJobCommand : public CJobContext {
+public:
+    CFaultJobCommand(CSimRunnerView& view, CPathJobData& data) : m_View(view), m_Data(data) {}
+    void RunRunner(int code, unsigned) override
+    {
+        if (code == JOB_DRILL)
+            RunDrillJob(m_View);
+        else if (code == JOB_ISOLATE)
+            RunIsolationJob(m_View, m_Data);
+    }
+    int RunProbeTest() override { return IDOK; }
+    int& ResumeCount() override { return m_View.resume; }
+
+private:
+    CSimRunnerView& m_View;
+    CPathJobData& m_Data;
+};
+
+struct CJob {
+    const char* name;
+    unsigned command;
+    unsigned doneText;  // the job's completion message, 0: none
+};
+
+const CJob kJobs[] = {
+    {"drilling", ID_MACHINE_DRILL, IDS_DRILLING_DONE},
+    {"isolation", ID_MACHINE_ISOLATE, 0},
+};
+
+class ControllerFaultJobTest : public LinkTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        m_View.homeSetUp = ResetController;
+        g_MachineModel = "KX1100";
+        g_ToolChangePosition = 0;
+        g_SkipProbeTest = 0;
+        g_FixedPlungeMode = 0;
+        g_DrillMultiplyDetect = 0;
+        g_SimDrillSize = 3.175f;
+        g_SimToolSize = 1.0f;
+        g_ZTop = 10.0f;
+        g_DrillDepth = 2.0f;
+        g_EngraveDepth = 0.1f;
+        g_LiftHeight = 2.0f;
+        g_LiftSpeed = 50.0f;
+        g_RapidSpeed = 100.0f;
+        g_EngraveSpeed = 10.0f;
+        g_PlungeOffsetPulses = 0;
+        g_MachineOffset = 0;
+        g_SurfaceGrid.m_Points.clear();
+        g_LayoutExtent = {0, 0, 20000, 10000};
+        g_ToolSizes.fill(0.0f);
+        g_HoleList.clear();
+        AddTool(1, 40.0f, {{100, 100}, {400, 150}, {300, 300}});
+        AddTool(2, 50.0f, {{250, 350}, {150, 250}});
+        for (int i = 0; i < 4; ++i) {
+            AddIso(m_Iso, {100.0 + 100 * i, 100}, {150.0 + 100 * i, 100});
+            AddIso(m_Iso, {150.0 + 100 * i, 100}, {150.0 + 100 * i, 200});
+        }
+        m_Data.isoSegments = &m_Iso;
+        AddTail(m_View.blocks, Copy(1000, 1000));
+        AddTail(m_View.blocks, Copy(2500, 1000));
+    }
+    void TearDown() override
+    {
+        g_HoleList.clear();
+        LinkTest::TearDown();
+    }
+
+    // A controller found anew, as the operator's next homing finds it: the
+    // faults of its last run gone, the machine set up, STOP cleared.
+    void Reconnect()
+    {
+        Connect(GetParam());
+        g_PortState = 0;
+        if (GetParam() == Kind::Binary)
+            ResetController();  // absolute moves on the binary road
+        m_Sim.SetSurface(kSurfaceZ);
+        m_Sim.SetDrillLevel(kSurfaceZ + 1);
+        m_Sim.SetCutLevel(kSurfaceZ + 1);
+        g_AbortFlag = 0;
+        g_JobCode = JOB_IDLE;
+    }
+
+    // What the simulator has cut since it was last cleared.
+    std::vector<CCutItem> CutSoFar(const CJob& job)
+    {
+        Settle();
+        std::vector<CCutItem> items;
+        if (job.command == ID_MACHINE_DRILL) {
+            for (const auto& hole : m_Sim.DrilledPositions())
+                items.push_back({{double(hole[0]), double(hole[1]), 0.0, 0.0}});
+        } else {
+            for (const auto& move : m_Sim.ToolPath())
+                items.push_back({{double(move.from[0]), double(move.from[1]),
+                                  double(move.to[0]), double(move.to[1])}});
+        }
+        return items;
+    }
+
+    // The view timer's position poll between the runner's polls, and, once
+    // the controller has heard `point` commands of the job, the fault.
+    void ArmAt(std::size_t point, EFault fault, const CJob& job)
+    {
+        m_Armed = false;
+        TestHost().OnPump([this, point, fault, &job](int) {
+            if (!m_Armed && point > 0) {
+                Settle();
+                if (m_Sim.Log().size() >= point) {
+                    m_Armed = true;
+                    m_CutWhenArmed = CutSoFar(job).size();
+                    Inject(m_Sim, fault);
+                }
+            }
+            if (m_View.timer && !g_PositionPollOff && g_BinLink.m_Port.IsOpen())
+                ReadPositionReply(0);
+        });
+    }
+
+    // Runs `job`'s command from a fresh start; the simulator's log is kept
+    // from its start.
+    int RunFresh(const CJob& job)
+    {
+        Reconnect();
+        RegSetString("WORK", "");
+        RegSetLongValue("count", 0);
+        m_View.resume = 0;
+        m_View.request = 0;
+        m_Sim.ClearLog();
+        m_Sim.ClearDrilledPositions();
+        m_Sim.ClearToolPath();
+        TestHost().DropQueuedDialogs();
+        AnswerPrompts(4);
+        return RunJobCommand(job.command, m_Command);
+    }
+
+    void AnswerPrompts(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PLUNGE_SPEED);
+    }
+
+    std::vector<std::string> BoxesSince(std::size_t first)
+    {
+        std::vector<std::string> texts = TestHost().BoxTexts();
+        return std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(first),
+                                        texts.end());
+    }
+
+    CSimRunnerView m_View;
+    COwnedList<CGridPathSegment> m_Iso;
+    CPathJobData m_Data;
+    CFaultJobCommand m_Command{m_View, m_Data};
+    bool m_Armed = false;
+    std::size_t m_CutWhenArmed = 0;
+};
+
+// Each item of `expected` is in `cut` exactly once, but for the one that was
+// under way when the job stopped (`underWay`, the last item cut before the
+// fault), which Continue may cut again: never an item skipped.
+void ExpectEachCutOnce(const std::vector<CCutItem>& expected, const std::vector<CCutItem>& cut,
+                       const CCutItem* underWay)
+{
+    EXPECT_GE(cut.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        int times = 0;
+        for (const CCutItem& item : cut)
+            times += Same(item, expected[i]) ? 1 : 0;
+        const bool again = underWay && Same(*underWay, expected[i]);
+        EXPECT_GE(times, 1) << "item " << i;
+        EXPECT_LE(times, again ? 2 : 1) << "item " << i;
+    }
+    std::size_t known = 0;
+    for (const CCutItem& item : cut)
+        for (const CCutItem& e : expected)
+            if (Same(item, e)) {
+                ++known;
+                break;
+            }
+    EXPECT_EQ(known, cut.size()) << "something was cut that the job does not hold";
+}
+
+TEST_P(ControllerFaultJobTest, EveryItemIsCutOnceOrTheJobStopsAndContinueCutsTheRest)
+{
+    for (const CJob& job : kJobs) {
+        SCOPED_TRACE(job.name);
+        // The job without a fault: what it cuts and how many commands the
+        // controller hears, over which the faults are spread.
+        ArmAt(0, EFault::OneRefusal, job);
+        std::size_t boxes = TestHost().BoxTexts().size();
+        ASSERT_EQ(RunFresh(job), 1);
+        ASSERT_EQ(g_AbortFlag, 0);
+        const std::vector<CCutItem> expected = CutSoFar(job);
+        ASSERT_EQ(expected.size(), job.command == ID_MACHINE_DRILL ? 10u : 16u);
+        const std::size_t heard = m_Sim.Log().size();
+        if (job.doneText) {
+            EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{LoadResString(job.doneText)});
+        }
+
+        for (const CFault& fault : kFaults) {
+            for (int fifth = 1; fifth <= 4; ++fifth) {
+                const std::size_t point = heard * static_cast<std::size_t>(fifth) / 5;
+                SCOPED_TRACE(std::string(fault.name) + " after " + std::to_string(point) + " of " +
+                             std::to_string(heard) + " commands");
+                ArmAt(point, fault.fault, job);
+                boxes = TestHost().BoxTexts().size();
+                EXPECT_EQ(RunFresh(job), 1);
+                ASSERT_TRUE(m_Armed);
+                EXPECT_EQ(g_JobCode, JOB_IDLE);
+                const std::vector<CCutItem> first = CutSoFar(job);
+                const bool recovers =
+                    fault.outcome == EOutcome::Recovers ||
+                    (fault.outcome == EOutcome::AsciiRecovers &&
+                     (GetParam() == Kind::Ascii || g_AbortFlag == 0));
+                if (recovers) {
+                    EXPECT_EQ(g_AbortFlag, 0);
+                    EXPECT_TRUE(g_BinLink.m_Port.IsOpen());
+                    const std::vector<std::string> told =
+                        job.doneText ? std::vector<std::string>{LoadResString(job.doneText)}
+                                     : std::vector<std::string>{};
+                    EXPECT_EQ(BoxesSince(boxes), told);
+                    ExpectEachCutOnce(expected, first, nullptr);
+                    continue;
+                }
+                // Stopped: told once, the port closed, nothing cut after.
+                // A fault after the last item leaves a finished job, which
+                // may say so.
+                EXPECT_EQ(g_AbortFlag, 1);
+                EXPECT_FALSE(g_BinLink.m_Port.IsOpen());
+                const bool allCut = m_CutWhenArmed == expected.size();
+                std::vector<std::string> told{LoadResString(IDS_MACHINE_CONNECT_FAILED)};
+                std::vector<std::string> shown = BoxesSince(boxes);
+                if (allCut && job.doneText && shown.size() == 2)
+                    told.push_back(LoadResString(job.doneText));
+                EXPECT_EQ(shown, told);
+                EXPECT_EQ(first.size(), m_CutWhenArmed);
+                const CCutItem underWay = first.empty() ? CCutItem{} : first.back();
+
+                // The controller found again, Continue going back no records.
+                ArmAt(0, fault.fault, job);
+                Reconnect();
+                TestHost().DropQueuedDialogs();
+                TestHost().QueueDialog([](CDialog& dlg) {
+                    dlg.Control(1046).text = "0";
+                    dlg.PressButton(IDOK);
+                });
+                AnswerPrompts(4);
+                boxes = TestHost().BoxTexts().size();
+                std::string work;
+                RegGetString("WORK", work);
+                const int resumed = Continue(m_Command);
+                EXPECT_EQ(g_AbortFlag, 0);
+                // Nothing to resume only when the job had finished its work.
+                EXPECT_TRUE(resumed || (allCut && work.empty())) << "WORK " << work;
+                if (resumed && job.doneText) {
+                    EXPECT_EQ(BoxesSince(boxes),
+                              std::vector<std::string>{LoadResString(job.doneText)});
+                }
+                ExpectEachCutOnce(expected, CutSoFar(job), first.empty() ? nullptr : &underWay);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, ControllerFaultJobTest,
+                         ::testing::Values(Kind::Binary, Kind::Ascii), ProtocolName);
+
+}  // namespace
