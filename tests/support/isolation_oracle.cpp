@@ -856,6 +856,7 @@ double PixelDistance(const COracleCopper& copper, const CDPoint& p, double reach
         }
     }
     if (!found) {
+        nearest = p;
         centre = inside ? -reach : std::numeric_limits<double>::infinity();
         return centre;
     }
@@ -1282,10 +1283,14 @@ std::string DescribeClearance(const CIsolationOracle& oracle, const CClearanceRe
         if (v.shape >= 0) {
             out << oracle.Shapes()[std::size_t(v.shape)].Describe() << "\n";
         } else {
-            // Inside the copper the pixel found is the nearest blank one.
+            // Inside the copper the pixel found is the nearest blank one;
+            // deep inside, none was looked for that far.
             const bool inside = v.distance < 0.0;
-            std::snprintf(text, sizeof text, "%s at (%.2f, %.2f), in ",
-                          inside ? "the nearest blank pixel" : "the nearest copper pixel", v.copper.x, v.copper.y);
+            if (inside && v.copper.x == v.at.x && v.copper.y == v.at.y)
+                std::snprintf(text, sizeof text, "no blank pixel within %.2f mil, in ", -v.distance);
+            else
+                std::snprintf(text, sizeof text, "%s at (%.2f, %.2f), in ",
+                              inside ? "the nearest blank pixel" : "the nearest copper pixel", v.copper.x, v.copper.y);
             const int net = inside ? oracle.NetAt(v.at.x, v.at.y) : oracle.NetAt(v.copper.x, v.copper.y);
             out << text << (net > 0 ? NetName(oracle, net) : std::string("no net")) << "\n";
         }
