@@ -11,6 +11,7 @@
 #include "settings/default_files.h"
 #include "settings/gerber_format_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "support/gerber_text.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
 
@@ -461,27 +462,8 @@ TEST_F(GerbvComparison, Rs274dWithApertureTable)
     const std::string gap = CorpusPath("gerbv-examples/ekf/ekf.gap");
     if (plot.empty() || gap.empty())
         GTEST_SKIP() << "corpus absent";
-    std::ostringstream x;
-    x << "%FSLAX23Y23*%\n%MOIN*%\n";
-    std::ifstream table(gap);
-    std::string line;
-    while (std::getline(table, line)) {
-        std::istringstream row(line);
-        std::string code, shape;
-        double size = 0;
-        if (!(row >> code >> shape >> size) || code.size() < 2 || code[0] != 'D')
-            continue;
-        x << "%ADD" << code.substr(1) << (shape == "SQUARE" ? "R," : "C,") << size / 1000.0;
-        if (shape == "SQUARE")
-            x << "X" << size / 1000.0;
-        x << "*%\n";
-    }
-    std::ifstream body(plot, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(body)), std::istreambuf_iterator<char>());
-    data.erase(std::remove(data.begin(), data.end(), '\0'), data.end());
-    x << data;
     const std::string reference = JoinPath(TestDir(), "l1_rs274x.gbr");
-    std::ofstream(reference, std::ios::binary) << x.str();
+    std::ofstream(reference, std::ios::binary) << Rs274xWithApertureTable(plot, gap);
 
     g_ApertureFormat = 6;  // the GAP-file block
     g_CurrentApertureFile = gap;

@@ -6,15 +6,24 @@
 // its own tool over the side's copper. The corpus boards skip without the
 // corpus; the generated ones always run.
 //
+// The copper each side is judged against is gerbv's picture of the side's
+// own file, not the program's reading of it, so that copper the reading
+// loses or invents shows as copper cut or nets joined; without gerbv it is
+// the program's reading.
+//
 // ORDUNE_ORACLE_IMAGE_DIR=/some/folder keeps a picture of each layer judged.
+#include "gerbv_copper.h"
+
 #include "document/velm_doc.h"
 #include "offset/pass_driver.h"
 #include "platform/paths.h"
 #include "records/board_extent.h"
 #include "settings/default_files.h"
 #include "settings/drill_format_dlg.h"
+#include "settings/gerber_format_dlg.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "support/gerber_text.h"
 #include "support/isolation_oracle.h"
 #include "support/record_makers.h"
 #include "support/test_paths.h"
@@ -327,10 +336,18 @@ const CorpusJob kJobs[] = {
 std::string Corpus(const char* relative) { return *relative ? CorpusPath(relative) : std::string(); }
 
 // For each net of `copper`, the group of nets its copper joins when every
-// shape grows by `clearance`: nets of one group lie closer than twice the
-// clearance somewhere.
+// shape (or, for a renderer's copper, every copper pixel) grows by
+// `clearance`: nets of one group lie closer than twice the clearance
+// somewhere.
 std::vector<int> CrowdedGroups(const COracleCopper& copper, double clearance)
 {
+    std::vector<int> group(std::size_t(copper.NetCount()) + 1, 0);
+    if (copper.Rendered()) {
+        const COracleCopper wide(copper.Layout(), GrowCopper(copper, clearance));
+        for (int n = 1; n <= copper.NetCount(); ++n)
+            group[std::size_t(n)] = wide.NetAt(copper.Net(n).at.x, copper.Net(n).at.y);
+        return group;
+    }
     CBoardModel grown;
     for (const COracleShape& s : copper.Shapes()) {
         if (s.kind == COracleShape::Kind::Disc) {
@@ -349,7 +366,6 @@ std::vector<int> CrowdedGroups(const COracleCopper& copper, double clearance)
                  float(b.x), float(b.y), float(2 * (s.half + clearance)));
     }
     const COracleCopper wide(grown, {}, COracleOptions{copper.Pixel()});
-    std::vector<int> group(std::size_t(copper.NetCount()) + 1, 0);
     for (int n = 1; n <= copper.NetCount(); ++n)
         group[std::size_t(n)] = wide.NetAt(copper.Net(n).at.x, copper.Net(n).at.y);
     return group;
@@ -399,15 +415,23 @@ void LoadJob(CVelmDoc& doc, const CorpusJob& job)
 // The oracle's pixel: a quarter mil, or on a board so large that eleven
 // layers a side would take minutes at that, half a mil (still half the mil
 // the isolation rule leaves beyond the tool, and the clearance is measured
-// on the exact shapes).
+// on the exact shapes). gerbv draws no more than 2000 pixels a side a call
+// and reads the whole file for each: its copper of a board of square metres
+// (the RS-274D plot, at the format its digits suggest, spans 78 x 54 in)
+// takes pixels of two mil, some 260 calls, where a mil would take a
+// thousand; the records' exact shapes still measure the clearance there.
 constexpr double kFinePixel = 0.25;
 constexpr double kCoarsePixel = 0.5;
+constexpr double kVastPixel = 2.0;
 constexpr double kFineRasterPixels = 2.0e8;
+constexpr double kCoarseRenderedPixels = 2.0e9;
 
-double SidePixel()
+double SidePixel(bool rendered)
 {
     const double area = double(g_BoardMaxX - g_BoardMinX) * double(g_BoardMaxY - g_BoardMinY);
-    return area / (kFinePixel * kFinePixel) > kFineRasterPixels ? kCoarsePixel : kFinePixel;
+    if (area / (kFinePixel * kFinePixel) <= kFineRasterPixels)
+        return kFinePixel;
+    return rendered && area / (kCoarsePixel * kCoarsePixel) > kCoarseRenderedPixels ? kVastPixel : kCoarsePixel;
 }
 
 // One layer's verdict, a row of the table printed at the end.
@@ -421,6 +445,9 @@ struct CLayerVerdict {
     std::size_t roomyJoins = 0;
     double deepestCut = 0.0;   // of the tool's edge into copper, mil (0: none)
     std::size_t offending = 0; // segments cutting deeper than allowed
+    double deepestShapes = 0.0;   // the same against the records' shapes
+    std::size_t offendingShapes = 0;
+    bool gerbv = false;        // judged against gerbv's copper, else the records'
 };
 
 // The copper of one side, drawn once for all the layers of both engines,
@@ -458,18 +485,19 @@ protected:
         if (Table().empty())
             return;
         std::printf("\n== every layer of both engines, judged by the oracle ==\n"
-                    "%-7s %-19s %-9s %-6s %7s %6s %5s %8s %7s %8s %6s\n",
+                    "%-7s %-19s %-9s %-6s %7s %6s %5s %8s %7s %8s %6s %-7s %8s %6s\n",
                     "engine", "board", "side", "layer", "tool", "allow", "nets", "crowded", "joined", "deepest",
-                    "offend");
+                    "offend", "copper", "records", "offend");
         for (const CLayerVerdict& v : Table()) {
             char joined[16] = "-", crowded[16] = "-";
             if (v.judgedIsolation) {
                 std::snprintf(joined, sizeof joined, "%zu", v.roomyJoins);
                 std::snprintf(crowded, sizeof crowded, "%zu", v.crowdedPairs);
             }
-            std::printf("%-7s %-19s %-9s %-6s %7.3f %6.2f %5d %8s %7s %8.3f %6zu\n", v.engine.c_str(),
-                        v.board.c_str(), v.side.c_str(), v.layer.c_str(), v.tool, v.tolerance, v.nets, crowded,
-                        joined, v.deepestCut, v.offending);
+            std::printf("%-7s %-19s %-9s %-6s %7.3f %6.2f %5d %8s %7s %8.3f %6zu %-7s %8.3f %6zu\n",
+                        v.engine.c_str(), v.board.c_str(), v.side.c_str(), v.layer.c_str(), v.tool, v.tolerance,
+                        v.nets, crowded, joined, v.deepestCut, v.offending, v.gerbv ? "gerbv" : "records",
+                        v.deepestShapes, v.offendingShapes);
         }
     }
 
@@ -482,10 +510,36 @@ protected:
     CSideCopper& Side(int side)
     {
         CSideCopper& s = sides[side];
-        if (!s.copper)
+        if (s.copper)
+            return s;
+        if (!GerbvInstalled()) {
             s.copper = std::make_shared<COracleCopper>(*doc, std::vector<const CPathRecord*>{},
-                                                       COracleOptions{SidePixel()});
+                                                       COracleOptions{SidePixel(false)});
+            return s;
+        }
+        // The records lay out the raster; gerbv draws the copper.
+        const COracleOptions options{SidePixel(true), 10.0, -1.0, kGerbvOverdraw};
+        s.copper = std::make_shared<COracleCopper>(
+            *doc, std::vector<const CPathRecord*>{},
+            GerbvCopper(SideFileForGerbv(side), CDPoint(g_DataOriginX, g_DataOriginY), TestDir()), options);
         return s;
+    }
+
+    // The file a side's copper was read from, as gerbv takes it: an
+    // RS-274D plot states no number format, so it is written out as RS-274X
+    // with its aperture table and the format it was read in.
+    std::string SideFileForGerbv(int side) const
+    {
+        const std::string& file = side == 0 ? g_ComponentGerberFile : g_SolderGerberFile;
+        const std::string& apertures = side == 0 ? g_ComponentApertureFile : g_SolderApertureFile;
+        if (apertures.empty())
+            return file;
+        const CGerberFormatDlg& format = g_GerberFormatDlg;
+        const std::string path = TestDir() + "/" + job.name + (side == 0 ? "-component" : "-solder") + ".gbx";
+        std::ofstream(path, std::ios::binary)
+            << Rs274xWithApertureTable(file, apertures,
+                                       {format.UnitInt, format.UnitDec, format.InchMM == 1, format.ZeroSup == 1});
+        return path;
     }
 
     // One layer of the working side: swept by its own tool, its centre line
@@ -512,7 +566,18 @@ void IsolationCorpus::Judge(const char* engine, int side, const CPathRecord& lay
     v.nets = oracle.NetCount();
     v.deepestCut = std::max(0.0, radius - clearance.nearest);
     v.offending = clearance.violations.size();
+    v.gerbv = copper.copper->Rendered();
     EXPECT_TRUE(clearance.Passed()) << DescribeClearance(oracle, clearance);
+    // Against gerbv's pixels a cut shows to a pixel or so; where the reading
+    // is right, the records' exact shapes show it finer.
+    v.deepestShapes = v.deepestCut;
+    v.offendingShapes = v.offending;
+    if (v.gerbv) {
+        const CClearanceReport exact = CheckClearance(oracle, radius, toleranceOf, CClearanceAgainst::Shapes);
+        v.deepestShapes = std::max(0.0, radius - exact.nearest);
+        v.offendingShapes = exact.violations.size();
+        EXPECT_TRUE(exact.Passed()) << "against the records' shapes: " << DescribeClearance(oracle, exact);
+    }
     CIsolationReport isolation;
     if (layer.kind == 0) {
         v.judgedIsolation = true;

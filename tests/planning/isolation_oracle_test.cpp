@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,32 @@ std::vector<std::pair<int, int>> Pairs(const CIsolationReport& report)
     return pairs;
 }
 
+// A renderer of its own standing for another's picture of the copper:
+// every pixel whose centre `inside` takes.
+COracleRenderer Painter(std::function<bool(double, double)> inside)
+{
+    return [inside](const COracleLayout& layout, COracleRows& rows) {
+        rows.runs.clear();
+        rows.rowStart.assign(std::size_t(layout.height) + 1, 0);
+        for (int j = 0; j < layout.height; ++j) {
+            rows.rowStart[std::size_t(j)] = rows.runs.size();
+            const double y = layout.origin.y + (j + 0.5) * layout.pixel;
+            for (int i = 0; i < layout.width; ++i) {
+                if (!inside(layout.origin.x + (i + 0.5) * layout.pixel, y))
+                    continue;
+                if (rows.runs.size() > rows.rowStart[std::size_t(j)] && rows.runs.back().x1 == i - 1)
+                    rows.runs.back().x1 = i;
+                else
+                    rows.runs.push_back({i, i, 0});
+            }
+        }
+        rows.rowStart[std::size_t(layout.height)] = rows.runs.size();
+        return std::string();
+    };
+}
+
+bool InTwoPads(double x, double y) { return std::hypot(x, y) <= 30 || std::hypot(x - 100, y) <= 30; }
+
 struct PathCase {
     const char* name;
     std::function<void(CPathRecord&)> build;
@@ -104,24 +131,48 @@ TEST(IsolationOracle, TwoPadsJudgedByTheirPaths)
          },
          true, {}, 0, true},
     };
+    // Each path against the records' shapes, then against the same pads
+    // drawn as pixels of a tenth of a mil: a point is measured to the
+    // nearest copper pixel, so a depth comes within a pixel.
+    for (const bool rendered : {false, true})
     for (const PathCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (rendered ? ", rendered copper" : ", shapes"));
         CPathRecord layer = ToolLayer();
         c.build(layer);
-        CIsolationOracle oracle(board, layer);
+        const CIsolationOracle oracle =
+            rendered ? CIsolationOracle(std::make_shared<COracleCopper>(board, std::vector<const CPathRecord*>{&layer},
+                                                                        Painter(InTwoPads), COracleOptions{0.1}),
+                                        layer)
+                     : CIsolationOracle(board, layer);
         ASSERT_EQ(oracle.Error(), "");
+        ASSERT_EQ(oracle.Rendered(), rendered);
         ASSERT_EQ(oracle.NetCount(), 2);
         const int left = oracle.NetAt(0, 0), right = oracle.NetAt(100, 0);
         ASSERT_NE(left, right);
 
         const CClearanceReport clearance = CheckClearance(oracle, kClearance, kTolerance);
         EXPECT_EQ(clearance.Passed(), c.clearanceOk) << DescribeClearance(oracle, clearance);
+        // The records' shapes judge the same whatever drew the copper.
+        const CClearanceReport exact = CheckClearance(
+            oracle, kClearance, [](const CPathSegment&) { return kTolerance; }, CClearanceAgainst::Shapes);
+        EXPECT_EQ(exact.Passed(), c.clearanceOk) << DescribeClearance(oracle, exact);
         if (!c.clearanceOk && !clearance.violations.empty()) {
             const CClearanceViolation& worst = clearance.violations.front();
-            EXPECT_NEAR(worst.at.x, c.worstAt.x, 0.3);
-            EXPECT_NEAR(worst.at.y, c.worstAt.y, 0.3);
-            EXPECT_NEAR(worst.depth, c.worstDepth, 0.05);
-            EXPECT_EQ(oracle.Shapes()[std::size_t(worst.shape)].index, 1u);
+            // Pixels make the depth along a curve uneven by a pixel: its
+            // deepest point may lie a little aside.
+            const double aside = rendered ? 2.0 : 0.3;
+            EXPECT_NEAR(worst.at.x, c.worstAt.x, aside);
+            EXPECT_NEAR(worst.at.y, c.worstAt.y, aside);
+            EXPECT_NEAR(worst.depth, c.worstDepth, rendered ? 0.15 : 0.05);
+            if (rendered) {
+                // Outside the copper the nearest copper pixel is named,
+                // inside it the nearest blank one.
+                EXPECT_EQ(worst.shape, -1);
+                const CDPoint& onPad = worst.distance < 0 ? worst.at : worst.copper;
+                EXPECT_EQ(oracle.NetAt(onPad.x, onPad.y), right);
+            } else {
+                EXPECT_EQ(oracle.Shapes()[std::size_t(worst.shape)].index, 1u);
+            }
         }
 
         const CIsolationReport isolation = CheckIsolation(oracle);
@@ -323,6 +374,69 @@ TEST(IsolationOracle, CopperIsReadAsTheRecordsMeanIt)
     // Every net is named after a shape that lies in it.
     for (int id = 1; id <= oracle.NetCount(); ++id)
         EXPECT_GE(oracle.Net(id).shape, 0);
+}
+
+// Copper grown by a distance joins two pads only where their pixels lie
+// within twice that distance: here 20 mil apart.
+TEST(IsolationOracle, GrownCopperJoinsPadsNearerThanTwiceTheGrowth)
+{
+    CBoardModel board;
+    AddFlash(board.m_FlashList, 0, 0, 10);
+    AddFlash(board.m_FlashList, 40, 0, 10);
+    const COracleCopper copper(board, {}, Painter([](double x, double y) {
+                                   return std::hypot(x, y) <= 10 || std::hypot(x - 40, y) <= 10;
+                               }),
+                               COracleOptions{0.25});
+    ASSERT_EQ(copper.Error(), "");
+    ASSERT_EQ(copper.NetCount(), 2);
+    // The nearest pixel centres lie 19.75 mil apart.
+    for (const auto& [by, nets] : {std::pair{9.7, 2}, std::pair{10.0, 1}}) {
+        const COracleCopper wide(copper.Layout(), GrowCopper(copper, by));
+        ASSERT_EQ(wide.Error(), "");
+        EXPECT_EQ(wide.NetCount(), nets) << "grown by " << by;
+        EXPECT_TRUE(wide.CopperAt(-10 - by + 0.3, 0));
+        EXPECT_FALSE(wide.CopperAt(-10 - by - 0.3, 0));
+    }
+}
+
+// Copper a renderer draws out to the raster's edge lies beyond the records'
+// copper and the margin: the raster would cut it off, so it is an error, as
+// are rows that are no raster.
+TEST(IsolationOracle, RenderedCopperTheRasterCannotHoldIsAnError)
+{
+    CBoardModel board;
+    AddFlash(board.m_FlashList, 0, 0, 10);
+    const struct {
+        const char* name;
+        COracleRenderer render;
+        const char* error;  // a part of it
+    } cases[] = {
+        {"a pad lying where the records have it", Painter([](double x, double y) { return std::hypot(x, y) <= 10; }),
+         ""},
+        {"a track the records lack, running off the raster",
+         Painter([](double x, double y) { return std::hypot(x, y) <= 10 || (std::fabs(y) < 3 && x > 0); }),
+         "edge"},
+        {"a run past the row's end",
+         [](const COracleLayout& layout, COracleRows& rows) {
+             rows.runs = {{0, layout.width, 0}};
+             rows.rowStart.assign(std::size_t(layout.height) + 1, 1);
+             rows.rowStart[0] = 0;
+             return std::string();
+         },
+         "out of place"},
+        {"a renderer that fails",
+         [](const COracleLayout&, COracleRows&) { return std::string("no picture"); }, "no picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const COracleCopper copper(board, {}, c.render);
+        if (*c.error == 0) {
+            EXPECT_EQ(copper.Error(), "");
+            EXPECT_EQ(copper.NetCount(), 1);
+        } else {
+            EXPECT_NE(copper.Error().find(c.error), std::string::npos) << copper.Error();
+        }
+    }
 }
 
 TEST(IsolationOracle, ABoardTooLargeToDrawIsReportedNotDrawn)

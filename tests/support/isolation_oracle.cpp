@@ -346,6 +346,31 @@ void ForEachGap(const COracleRun* a, std::size_t na, const COracleRun* b, std::s
         visit(x, width - 1);
 }
 
+// Empty when `rows` is a raster of width x height: a start per row and
+// one past the last, runs inside the row, in x order and apart.
+std::string CheckRows(const COracleRows& rows, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return "the raster has no pixels";
+    if (rows.rowStart.size() != std::size_t(height) + 1 || rows.rowStart.front() != 0 ||
+        rows.rowStart.back() != rows.runs.size())
+        return "the rows do not match the raster's height";
+    for (int j = 0; j < height; ++j) {
+        const std::size_t r0 = rows.rowStart[std::size_t(j)], r1 = rows.rowStart[std::size_t(j) + 1];
+        if (r1 < r0)
+            return "the rows are out of order";
+        for (std::size_t r = r0; r < r1; ++r) {
+            const COracleRun& run = rows.runs[r];
+            if (run.x0 < 0 || run.x1 < run.x0 || run.x1 >= width || (r > r0 && run.x0 <= rows.runs[r - 1].x1)) {
+                char text[120];
+                std::snprintf(text, sizeof text, "run %d..%d of row %d is out of place", run.x0, run.x1, j);
+                return text;
+            }
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 // ---- shapes ----
@@ -426,6 +451,29 @@ COracleCopper::COracleCopper(const CBoardModel& model, const std::vector<const C
         return;
     DrawCopper();
     LabelNets();
+}
+
+COracleCopper::COracleCopper(const CBoardModel& model, const std::vector<const CPathRecord*>& layers,
+                             const COracleRenderer& render, const COracleOptions& options)
+    : m_Rendered(true), m_Overdraw(options.overdraw), m_Pixel(options.pixel)
+{
+    ReadCopper(model);
+    LayOutRaster(layers, options);
+    if (!m_Error.empty())
+        return;
+    TakeRendered(render);
+    if (!m_Error.empty())
+        return;
+    LabelNets();
+}
+
+COracleCopper::COracleCopper(const COracleLayout& layout, COracleRows copper)
+    : m_Rendered(true), m_Pixel(layout.pixel), m_Origin(layout.origin), m_Width(layout.width),
+      m_Height(layout.height), m_Copper(std::move(copper))
+{
+    m_Error = CheckRows(m_Copper, m_Width, m_Height);
+    if (m_Error.empty())
+        LabelNets();
 }
 
 CIsolationOracle::CIsolationOracle(const CBoardModel& model, const CPathRecord& layer,
@@ -579,6 +627,35 @@ void COracleCopper::DrawCopper()
         m_Copper);
 }
 
+void COracleCopper::TakeRendered(const COracleRenderer& render)
+{
+    m_Error = render(Layout(), m_Copper);
+    if (m_Error.empty())
+        m_Error = CheckRows(m_Copper, m_Width, m_Height);
+    if (!m_Error.empty())
+        return;
+    // The raster reaches a margin beyond the records' copper: copper drawn
+    // out to its edge is copper the records lack, and would be cut off.
+    for (int j = 0; j < m_Height; ++j) {
+        std::size_t count;
+        const COracleRun* row = m_Copper.Row(j, count);
+        if (count == 0)
+            continue;
+        const bool edgeRow = j == 0 || j == m_Height - 1;
+        if (edgeRow || row[0].x0 == 0 || row[count - 1].x1 == m_Width - 1) {
+            const int i = edgeRow || row[0].x0 == 0 ? row[0].x0 : row[count - 1].x1;
+            const CDPoint at = PixelCentre(i, j);
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "copper drawn at the raster's edge, (%.2f, %.2f), beyond the records' copper and "
+                          "the margin",
+                          at.x, at.y);
+            m_Error = text;
+            return;
+        }
+    }
+}
+
 void COracleCopper::LabelNets()
 {
     std::vector<COracleRun>& runs = m_Copper.runs;
@@ -701,20 +778,113 @@ std::size_t CIsolationOracle::MemoryBytes() const
 
 // ---- (a) clearance ----
 
+namespace {
+
+// The column of the pixel of a row nearest to u that lies in one of its
+// runs (false when the row has none).
+bool NearestInRuns(const COracleRun* row, std::size_t count, double u, double& column)
+{
+    const COracleRun* end = row + count;
+    const COracleRun* it = std::lower_bound(row, end, u, [](const COracleRun& r, double x) { return r.x1 < x; });
+    bool found = false;
+    if (it != end) {
+        column = std::clamp(std::round(u), double(it->x0), double(it->x1));
+        found = true;
+    }
+    if (it != row && (!found || u - (it - 1)->x1 < std::fabs(column - u))) {
+        column = (it - 1)->x1;
+        found = true;
+    }
+    return found;
+}
+
+// The column of the pixel of a row nearest to u that lies in none of its
+// runs; beyond the row every pixel is blank.
+double NearestOutsideRuns(const COracleRun* row, std::size_t count, double u)
+{
+    const COracleRun* end = row + count;
+    double column = 0.0, best = std::numeric_limits<double>::infinity();
+    // The nearest blank at or left of u, and at or right of it.
+    const double below = std::floor(u);
+    for (double c : {below, below + 1.0}) {
+        const COracleRun* it =
+            std::upper_bound(row, end, c, [](double x, const COracleRun& r) { return x < r.x0; });
+        if (it != row && c <= (it - 1)->x1)
+            c = c <= u ? (it - 1)->x0 - 1 : (it - 1)->x1 + 1;
+        if (std::fabs(c - u) < best) {
+            best = std::fabs(c - u);
+            column = c;
+        }
+    }
+    return column;
+}
+
+// A point's distance from rendered copper, measured to pixel centres and
+// taken half a pixel less (see CheckClearance); `centre` is the distance of
+// the nearest copper centre itself (below 0 inside: of the nearest blank
+// one), `nearest` that centre. Nothing within `reach` (inside the copper,
+// four times that, to tell how deep a cut goes): infinity outside the
+// copper, -reach inside it.
+double PixelDistance(const COracleCopper& copper, const CDPoint& p, double reach, double& centre, CDPoint& nearest)
+{
+    const double pixel = copper.Pixel();
+    const CDPoint o = copper.Origin();
+    const double u = (p.x - o.x) / pixel - 0.5, v = (p.y - o.y) / pixel - 0.5;
+    const bool inside = copper.CopperAt(p.x, p.y);
+    if (inside)
+        reach *= 4.0;
+    const double reachPixels = reach / pixel;
+    double best2 = reachPixels * reachPixels;
+    bool found = false;
+    const int j0 = int(std::ceil(v - reachPixels)), j1 = int(std::floor(v + reachPixels));
+    for (int j = j0; j <= j1; ++j) {
+        const double dy = j - v;
+        if (dy * dy > best2)
+            continue;
+        std::size_t count;
+        const COracleRun* row = copper.Copper().Row(j, count);
+        double column;
+        if (inside)
+            column = NearestOutsideRuns(row, count, u);
+        else if (!NearestInRuns(row, count, u, column))
+            continue;
+        const double d2 = (column - u) * (column - u) + dy * dy;
+        if (d2 <= best2) {
+            best2 = d2;
+            found = true;
+            nearest = CDPoint(o.x + (column + 0.5) * pixel, o.y + (j + 0.5) * pixel);
+        }
+    }
+    if (!found) {
+        nearest = p;
+        centre = inside ? -reach : std::numeric_limits<double>::infinity();
+        return centre;
+    }
+    const double d = std::sqrt(best2) * pixel;
+    centre = inside ? -d : d;
+    return inside ? -(d - pixel / 2) : d - pixel / 2;
+}
+
+}  // namespace
+
 CClearanceReport CheckClearance(const CIsolationOracle& oracle, double required, double tolerance)
 {
     return CheckClearance(oracle, required, [tolerance](const CPathSegment&) { return tolerance; });
 }
 
 CClearanceReport CheckClearance(const CIsolationOracle& oracle, double required,
-                                const std::function<double(const CPathSegment&)>& toleranceOf)
+                                const std::function<double(const CPathSegment&)>& toleranceOf,
+                                CClearanceAgainst against)
 {
     CClearanceReport report;
     report.required = required;
     report.error = oracle.Error();
     if (!report.error.empty())
         return report;
-    const std::vector<COracleShape>& shapes = oracle.Shapes();
+    const bool rendered = oracle.Rendered() && against == CClearanceAgainst::Copper;
+    const double overdraw = oracle.Board().Overdraw() * oracle.Pixel();
+    const std::vector<COracleShape> noShapes;
+    const std::vector<COracleShape>& shapes = rendered ? noShapes : oracle.Shapes();
 
     // Shapes by cells of a grid over the raster, each in every cell that its
     // box grown by the limit meets: a sample need look only in its own cell.
@@ -763,7 +933,28 @@ CClearanceReport CheckClearance(const CIsolationOracle& oracle, double required,
         const std::vector<CDPoint> points = CIsolationOracle::CutPolyline(*items[n], step, kSweepSag);
         CClearanceViolation worst;
         worst.depth = -std::numeric_limits<double>::infinity();
+        bool offends = false;
+        auto sampleRendered = [&](const CDPoint& p) {
+            ++report.samples;
+            double centre;
+            CDPoint copperAt;
+            const double best = PixelDistance(oracle.Board(), p, reach, centre, copperAt);
+            report.nearest = std::min(report.nearest, best);
+            if (centre < limit - overdraw) {
+                ++report.badSamples;
+                if (required - best > worst.depth) {
+                    worst.segment = n;
+                    worst.at = p;
+                    worst.distance = best;
+                    worst.depth = required - best;
+                    worst.copper = copperAt;
+                    offends = true;
+                }
+            }
+        };
         auto sample = [&](const CDPoint& p) {
+            if (rendered)
+                return sampleRendered(p);
             ++report.samples;
             const int i = std::clamp(int(std::floor((p.x - origin.x) / cell)), 0, nx - 1);
             const int j = std::clamp(int(std::floor((p.y - origin.y) / cell)), 0, ny - 1);
@@ -786,6 +977,7 @@ CClearanceReport CheckClearance(const CIsolationOracle& oracle, double required,
                     worst.distance = best;
                     worst.depth = required - best;
                     worst.shape = nearest;
+                    offends = nearest >= 0;
                 }
             }
         };
@@ -797,7 +989,7 @@ CClearanceReport CheckClearance(const CIsolationOracle& oracle, double required,
         }
         if (!points.empty())
             sample(points.back());
-        if (worst.shape >= 0)
+        if (offends)
             report.violations.push_back(worst);
     }
     std::stable_sort(report.violations.begin(), report.violations.end(),
@@ -911,6 +1103,42 @@ CIsolationReport CheckIsolation(const CIsolationOracle& oracle)
     for (const auto& [key, join] : joins)
         report.joins.push_back(join);
     return report;
+}
+
+// ---- grown copper ----
+
+COracleRows GrowCopper(const COracleCopper& copper, double by)
+{
+    const int width = copper.Width(), height = copper.Height();
+    const double radius = std::max(0.0, by / copper.Pixel());
+    const int reach = int(std::floor(radius + 1e-9));
+    // How far a run grows sideways in a row d rows away.
+    std::vector<int> sideways(std::size_t(reach) + 1);
+    for (int d = 0; d <= reach; ++d)
+        sideways[std::size_t(d)] = int(std::floor(std::sqrt(std::max(0.0, radius * radius - double(d) * d)) + 1e-9));
+    COracleRows out;
+    out.rowStart.assign(std::size_t(std::max(height, 0)) + 1, 0);
+    std::vector<std::pair<int, int>> spans;
+    for (int j = 0; j < height; ++j) {
+        out.rowStart[std::size_t(j)] = out.runs.size();
+        spans.clear();
+        for (int d = -reach; d <= reach; ++d) {
+            std::size_t count;
+            const COracleRun* row = copper.Copper().Row(j + d, count);
+            const int grow = sideways[std::size_t(std::abs(d))];
+            for (std::size_t k = 0; k < count; ++k)
+                spans.emplace_back(std::max(0, row[k].x0 - grow), std::min(width - 1, row[k].x1 + grow));
+        }
+        std::sort(spans.begin(), spans.end());
+        for (const auto& [x0, x1] : spans) {
+            if (out.runs.size() > out.rowStart[std::size_t(j)] && x0 <= out.runs.back().x1 + 1)
+                out.runs.back().x1 = std::max(out.runs.back().x1, x1);
+            else
+                out.runs.push_back({x0, x1, 0});
+        }
+    }
+    out.rowStart[std::size_t(height)] = out.runs.size();
+    return out;
 }
 
 // ---- clearing strokes ----
@@ -1051,7 +1279,21 @@ std::string DescribeClearance(const CIsolationOracle& oracle, const CClearanceRe
                       "  segment %zu type %d (%.2f, %.2f)-(%.2f, %.2f): at (%.2f, %.2f) %.3f mil from copper, "
                       "%.3f mil too near; ",
                       v.segment, s.type, s.x1, s.y1, s.x2, s.y2, v.at.x, v.at.y, v.distance, v.depth);
-        out << text << oracle.Shapes()[std::size_t(v.shape)].Describe() << "\n";
+        out << text;
+        if (v.shape >= 0) {
+            out << oracle.Shapes()[std::size_t(v.shape)].Describe() << "\n";
+        } else {
+            // Inside the copper the pixel found is the nearest blank one;
+            // deep inside, none was looked for that far.
+            const bool inside = v.distance < 0.0;
+            if (inside && v.copper.x == v.at.x && v.copper.y == v.at.y)
+                std::snprintf(text, sizeof text, "no blank pixel within %.2f mil, in ", -v.distance);
+            else
+                std::snprintf(text, sizeof text, "%s at (%.2f, %.2f), in ",
+                              inside ? "the nearest blank pixel" : "the nearest copper pixel", v.copper.x, v.copper.y);
+            const int net = inside ? oracle.NetAt(v.at.x, v.at.y) : oracle.NetAt(v.copper.x, v.copper.y);
+            out << text << (net > 0 ? NetName(oracle, net) : std::string("no net")) << "\n";
+        }
     }
     return out.str();
 }

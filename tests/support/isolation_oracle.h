@@ -18,6 +18,12 @@
 // changes evenly along the turn, so the cut still joins both points.
 // Segments with a non-zero flag are not cut and are skipped.
 //
+// The copper may come instead from another renderer's picture of the
+// side's own file (COracleRenderer): the model's records then only lay out
+// the raster and name the nets, so a fault of the program's reading (copper
+// lost or invented) cannot hide behind it. Distances are then measured to
+// the centres of copper pixels (see CheckClearance).
+//
 // Nets are 8-connected pieces of the copper raster: copper that touches only
 // at a pixel corner is one net, as it would be on the board at this
 // resolution. What remains after the sweep is joined 4-connected, so a sweep
@@ -42,6 +48,9 @@ struct COracleOptions {
     double pixel = 0.25;       // mil per pixel
     double margin = 10.0;      // mil of blank round the copper and the sweep
     double toolRadius = -1.0;  // mil; below 0: half the layer's tool size
+    // How far (pixels) a renderer may draw a pixel whose centre lies
+    // outside the copper it means.
+    double overdraw = 0.0;
 };
 
 // One copper shape as the oracle reads it.
@@ -87,6 +96,19 @@ struct COracleRows {
     std::size_t Bytes() const;
 };
 
+// Where a raster lies: pixel (i, j) has its centre at origin + ((i + 0.5)
+// pixel, (j + 0.5) pixel), row 0 lowest.
+struct COracleLayout {
+    CDPoint origin;            // lower-left corner of pixel (0, 0)
+    double pixel = 0.25;
+    int width = 0;
+    int height = 0;
+};
+
+// Draws a side's copper on the pixels of a layout, as runs row by row from
+// row 0; returns an error text, empty when it drew.
+using COracleRenderer = std::function<std::string(const COracleLayout&, COracleRows&)>;
+
 // The copper of the model's working side (m_TrackList, m_FlashList) on a
 // raster of its own, with its nets: drawn once and shared by the judging of
 // every layer of the side. The raster covers the copper and the sweep of
@@ -96,11 +118,22 @@ class COracleCopper {
 public:
     COracleCopper(const CBoardModel& model, const std::vector<const CPathRecord*>& layers,
                   const COracleOptions& options = {});
+    // The same raster, its copper drawn by `render`. Copper it draws on the
+    // raster's outermost pixels is an error: the raster would cut it off.
+    COracleCopper(const CBoardModel& model, const std::vector<const CPathRecord*>& layers,
+                  const COracleRenderer& render, const COracleOptions& options = {});
+    // Copper already drawn on a layout (runs in row order, x order within a
+    // row), its nets labelled; no shapes.
+    COracleCopper(const COracleLayout& layout, COracleRows copper);
 
     // Empty unless the raster could not be made (it would be too large).
     const std::string& Error() const { return m_Error; }
     double Pixel() const { return m_Pixel; }
     const std::vector<COracleShape>& Shapes() const { return m_Shapes; }
+    // Whether the copper is a renderer's (or given) rather than the shapes'.
+    bool Rendered() const { return m_Rendered; }
+    double Overdraw() const { return m_Overdraw; }
+    COracleLayout Layout() const { return {m_Origin, m_Pixel, m_Width, m_Height}; }
 
     int NetCount() const { return int(m_Nets.size()); }
     const COracleNet& Net(int id) const { return m_Nets[std::size_t(id - 1)]; }
@@ -123,9 +156,12 @@ private:
     void ReadCopper(const CBoardModel& model);
     void LayOutRaster(const std::vector<const CPathRecord*>& layers, const COracleOptions& options);
     void DrawCopper();
+    void TakeRendered(const COracleRenderer& render);
     void LabelNets();
 
     std::string m_Error;
+    bool m_Rendered = false;
+    double m_Overdraw = 0.0;
     double m_Pixel = 0.25;
     CDPoint m_Origin;           // lower-left corner of pixel (0, 0)
     int m_Width = 0;
@@ -163,6 +199,7 @@ public:
     int Height() const { return m_Copper->Height(); }
     CDPoint PixelCentre(int i, int j) const { return m_Copper->PixelCentre(i, j); }
     bool PixelOf(double x, double y, int& i, int& j) const { return m_Copper->PixelOf(x, y, i, j); }
+    bool Rendered() const { return m_Copper->Rendered(); }
     // Copper runs carry their nets; swept runs do not.
     const COracleRows& Copper() const { return m_Copper->Copper(); }
     const COracleRows& Swept() const { return m_Swept; }
@@ -190,12 +227,23 @@ private:
 // is followed in steps of at most one pixel and measured against the exact
 // shapes; equivalently, no swept pixel comes nearer the copper than
 // required - tool radius - tolerance.
+//
+// Against rendered copper a point is measured to the centre of the nearest
+// copper pixel (inside the copper, of the nearest blank one), and its
+// distance from the edge taken as half a pixel less, since the edge lies
+// between a copper and a blank centre. It offends only when that copper
+// centre lies nearer than allowed by more than the renderer's overdraw:
+// the raster's steps never make an offence, and a cut deeper than the
+// tolerance by more than the overdraw and a pixel's diagonal is never
+// missed. Measured against the shapes instead (`against`), the records'
+// exact shapes judge whatever drew the copper.
 struct CClearanceViolation {
     std::size_t segment = 0;   // index in the layer
     CDPoint at;                // the worst point of the segment's centre line
     double distance = 0.0;     // from there to the copper's edge, below 0 inside
     double depth = 0.0;        // required - distance, more than the tolerance
-    int shape = -1;            // the nearest copper shape (index in Shapes())
+    int shape = -1;            // the nearest copper shape (index in Shapes()); -1 on rendered copper
+    CDPoint copper;            // on rendered copper: the nearest copper pixel's centre
 };
 
 struct CClearanceReport {
@@ -213,11 +261,14 @@ struct CClearanceReport {
     bool Passed() const { return error.empty() && violations.empty(); }
 };
 
+enum class CClearanceAgainst { Copper, Shapes };
+
 CClearanceReport CheckClearance(const CIsolationOracle& oracle, double required, double tolerance);
 // The same with a tolerance of each segment's own (the report's tolerance
 // is then the largest given).
 CClearanceReport CheckClearance(const CIsolationOracle& oracle, double required,
-                                const std::function<double(const CPathSegment&)>& toleranceOf);
+                                const std::function<double(const CPathSegment&)>& toleranceOf,
+                                CClearanceAgainst against = CClearanceAgainst::Copper);
 
 // (b) Isolation: the blank starts as copper everywhere and the sweep takes
 // it away; what is left (the copper raster, or any pixel not swept) must
@@ -241,6 +292,10 @@ struct CIsolationReport {
 };
 
 CIsolationReport CheckIsolation(const CIsolationOracle& oracle);
+
+// Every pixel of the copper's layout whose centre lies within `by` mil of a
+// copper pixel's centre: the copper grown by `by`, as runs.
+COracleRows GrowCopper(const COracleCopper& copper, double by);
 
 // (c) The strokes of one clearing layer ("T1MIL" and the like), judged on
 // their own: every point the cutter's centre passes (links included) lies
