@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QWindow>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +52,16 @@ void Settle()
 {
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
+}
+
+// Lets the window system's events arrive until `done` holds; on a display
+// server a move comes back as an event of its own. False at the deadline.
+bool SettleUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 200 && !done(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 25);
+    Settle();
+    return done();
 }
 
 CQtDialogWindow* PositionWindow()
@@ -108,8 +120,7 @@ TEST(PositionWindow, AMoveByTheOperatorLeavesTheBoardShownAndTheWindowWhereItWas
     // The operator drags the window aside.
     const QPoint aside = window->pos() + QPoint(-173, 91);
     window->windowHandle()->setFramePosition(aside);
-    Settle();
-    ASSERT_EQ(window->pos(), aside);
+    ASSERT_TRUE(SettleUntil([&] { return window->pos() == aside; }));
     // The paint that follows the move shows the picture as it was.
     EXPECT_EQ(CopperPixels(*board), board0);
     // So does the next redraw, a zoom to fit here.
@@ -122,7 +133,7 @@ TEST(PositionWindow, AMoveByTheOperatorLeavesTheBoardShownAndTheWindowWhereItWas
     g_PositionDlg.ShowWindow(false);
     Settle();
     g_PositionDlg.ShowWindow(true);
-    Settle();
+    SettleUntil([&] { return window->isVisible(); });
     EXPECT_EQ(window->pos(), aside);
     g_PositionDlg.ShowWindow(false);
 }
