@@ -26,11 +26,11 @@ void TurnBlockExtent(CLayoutBlock& block)
     r.bottom = r.top + w;
 }
 
-std::vector<CLayoutBlock*> PickedBlocks(const CRefList<void>& picks,
+std::vector<CLayoutBlock*> PickedBlocks(const CRefList<CLayoutBlock>& picks,
                                         const COwnedList<CLayoutBlock>& blocks)
 {
     std::vector<CLayoutBlock*> found;
-    for (void* item : picks) {
+    for (CLayoutBlock* item : picks) {
         const auto owned = std::find_if(blocks.begin(), blocks.end(),
                                         [item](const auto& b) { return b.get() == item; });
         if (owned != blocks.end() &&

@@ -19,7 +19,7 @@ void ShiftBlock(CLayoutBlock& block, CDPoint offset);
 void TurnBlockExtent(CLayoutBlock& block);
 
 // The entries of `picks` that are copies of `blocks`, in pick order; entries
-// that name no copy (a copy deleted since, a record of another editor) are
+// that name no copy (a copy deleted since) are
 // left out, so nothing reads a copy that no longer exists.
-std::vector<CLayoutBlock*> PickedBlocks(const CRefList<void>& picks,
+std::vector<CLayoutBlock*> PickedBlocks(const CRefList<CLayoutBlock>& picks,
                                         const COwnedList<CLayoutBlock>& blocks);

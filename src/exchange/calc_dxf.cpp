@@ -161,7 +161,14 @@ int ReadCalcPathsDxf(const std::string& path, CDocumentLists& into, int& items)
 {
     items = 0;
     CDPoint previous(0.0, 0.0);
-    return ForEachDxfEntity(path, [&](CDxfReader&, const CDxfEntity& e) {
+    return ForEachDxfEntity(path, [&](CDxfReader& reader, const CDxfEntity& e) {
+        const bool taken = e.type == "LINE" || e.type == "ARC" || e.type == "CIRCLE";
+        if (!taken || !TakeEntity(reader, e))
+            return;
+        // Seen from below, an arc or a circle has its x the other way, and
+        // an arc's counter-clockwise sweep from s to t runs from 180 - t to
+        // 180 - s in the drawing.
+        const bool mirrored = e.Plane() == EDxfPlane::Mirrored;
         if (e.type == "LINE") {
             double x1 = e.Number(10), y1 = e.Number(20);
             const double x2 = e.Number(11), y2 = e.Number(21);
@@ -174,8 +181,14 @@ int ReadCalcPathsDxf(const std::string& path, CDocumentLists& into, int& items)
             ++items;
         } else if (e.type == "ARC") {
             CPathRecord* layer = into.GetToolPathLayer(e.Layer());
-            const double cx = e.Number(10), cy = e.Number(20), r = e.Number(40);
+            const double cx = mirrored ? -e.Number(10) : e.Number(10);
+            const double cy = e.Number(20), r = e.Number(40);
             double s = e.Number(50), t = e.Number(51);
+            if (mirrored) {
+                const double from = 180.0 - t, to = 180.0 - s;
+                s = from;
+                t = to;
+            }
             if (t < s)
                 t += 360.0;
             s = s * 3.1415926 / 180.0;
@@ -197,8 +210,8 @@ int ReadCalcPathsDxf(const std::string& path, CDocumentLists& into, int& items)
             item->radius = r;
             ++items;
         } else if (e.type == "CIRCLE") {
-            AddCamCircle(*into.GetToolPathLayer(e.Layer()), 2, e.Number(10), e.Number(20),
-                         e.Number(40));
+            AddCamCircle(*into.GetToolPathLayer(e.Layer()), 2,
+                         mirrored ? -e.Number(10) : e.Number(10), e.Number(20), e.Number(40));
             ++items;
         }
     });

@@ -172,7 +172,7 @@ int ReadDxfToPathLayers(const std::string& path, const std::string& layerList,
 
     CCamReader cam(out);
     const int read = ForEachDxfEntity(path, [&cam](CDxfReader& reader, const CDxfEntity& entity) {
-        if (!IsCamEntity(entity) || !TakeFlatEntity(reader, entity))
+        if (!IsCamEntity(entity) || !TakeEntity(reader, entity))
             return;
         if (entity.type == "LWPOLYLINE")
             cam.LwPolyline(entity);
@@ -207,7 +207,7 @@ int ReadDxfMachiningLayer(const std::string& path, const std::string& name,
     auto by = [&](double y) { return y * f - placement.originY; };
 
     const int read = ForEachDxfEntity(path, [&](CDxfReader& reader, const CDxfEntity& entity) {
-        if (entity.Layer() != name || !IsCamEntity(entity) || !TakeFlatEntity(reader, entity))
+        if (entity.Layer() != name || !IsCamEntity(entity) || !TakeEntity(reader, entity))
             return;
         if (entity.type == "LWPOLYLINE") {
             const CDxfPolyline poly = ReadLwPolyline(entity);

@@ -209,6 +209,31 @@ bool TakeFlatEntity(CDxfReader& reader, const CDxfEntity& entity)
     return false;
 }
 
+bool HasSoundNumbers(const CDxfEntity& entity)
+{
+    const bool round = entity.type == "ARC" || entity.type == "CIRCLE";
+    for (const CDxfGroup& g : entity.groups) {
+        const bool geometry = (g.code >= 10 && g.code <= 59) || (g.code >= 210 && g.code <= 239);
+        if (!geometry)
+            continue;
+        const double v = std::strtod(g.value.c_str(), nullptr);
+        if (!std::isfinite(v) || std::fabs(v) > DXF_REACH)
+            return false;
+        if (round && g.code == 40 && v < 0.0)
+            return false;
+    }
+    return true;
+}
+
+bool TakeEntity(CDxfReader& reader, const CDxfEntity& entity)
+{
+    if (!HasSoundNumbers(entity)) {
+        reader.Refuse(IDS_DXF_BAD_NUMBER, entity);
+        return false;
+    }
+    return TakeFlatEntity(reader, entity);
+}
+
 namespace {
 
 bool Mirrored(const CDxfEntity& entity) { return entity.Plane() == EDxfPlane::Mirrored; }
@@ -329,6 +354,10 @@ CDxfPolyline ReadPolyline(CDxfReader& reader, const CDxfEntity& header)
         if (e.type != "VERTEX") {
             reader.PushBack(std::move(e));
             break;
+        }
+        if (!HasSoundNumbers(e)) {
+            reader.Refuse(IDS_DXF_BAD_NUMBER, e);
+            return {};
         }
         CDxfVertex v;
         v.x = e.Number(10);

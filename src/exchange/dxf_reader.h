@@ -114,6 +114,19 @@ struct CDxfPolyline {
 // with a message that names it (IDS_DXF_TILTED).
 bool TakeFlatEntity(CDxfReader& reader, const CDxfEntity& entity);
 
+// How far from the origin a drawing's positions and sizes may lie, in its
+// own units: far beyond any board, and within what a mil count can hold.
+constexpr double DXF_REACH = 1.0e6;
+// Whether the numbers of an entity's geometry (positions, sizes, angles,
+// bulges, its direction) are all finite and within DXF_REACH, and the
+// radius of an ARC or CIRCLE is not negative.
+bool HasSoundNumbers(const CDxfEntity& entity);
+// What every DXF reader asks of an entity before it reads it: sound numbers
+// (else IDS_DXF_BAD_NUMBER) and the drawing's plane (TakeFlatEntity). False
+// after stopping the reading with a message that names the entity and its
+// layer, so that nothing of the drawing is taken.
+bool TakeEntity(CDxfReader& reader, const CDxfEntity& entity);
+
 // An ARC: centre, radius and its counter-clockwise sweep in radians from
 // `start` to `end` (an end angle below the start one taken a turn later).
 struct CDxfArc {
@@ -130,7 +143,8 @@ CDxfCircle ReadCircle(const CDxfEntity& entity);
 // The vertices of an LWPOLYLINE, each 10 starting a new one.
 CDxfPolyline ReadLwPolyline(const CDxfEntity& entity);
 // A POLYLINE and the VERTEX entities that follow it up to its SEQEND (which
-// is consumed); another entity ends the vertices too and is handed back.
+// is consumed); another entity ends the vertices too and is handed back. A
+// vertex without sound numbers stops the reading (as TakeEntity).
 CDxfPolyline ReadPolyline(CDxfReader& reader, const CDxfEntity& header);
 // The four corners of a SOLID (10/20 to 13/23), x and y.
 std::array<std::array<double, 2>, 4> ReadSolid(const CDxfEntity& entity);

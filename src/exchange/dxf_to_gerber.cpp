@@ -201,7 +201,7 @@ int ConvertDxfRoles(const std::string& path, const CDxfRoles& roles, CDocumentLi
 
     CConverter converter(model, DxfUnitFactor(roles.unit));
     return ForEachDxfEntity(path, [&converter](CDxfReader& reader, const CDxfEntity& entity) {
-        if (converter.Takes(entity) && !TakeFlatEntity(reader, entity))
+        if (converter.Takes(entity) && !TakeEntity(reader, entity))
             return;
         if (entity.type == "POLYLINE")
             converter.Polyline(ReadPolyline(reader, entity));

@@ -8,11 +8,13 @@ void CPanelLayout::ClearSelections()
     m_SelTracks.clear();
     m_SelRouteItems.clear();
     m_SelFlashes.clear();
+    m_PickedSegments.clear();
 }
 
 void CPanelLayout::ClearLists()
 {
     ClearSelections();
+    m_EditBlocks.clear();
     m_OutlinePoints.clear();
     m_BlockList.clear();
 }

@@ -8,6 +8,8 @@
 #include "platform/win_types.h"
 #include "records/copper_records.h"
 
+struct CPathSegment;
+
 class CPanelLayout {
 public:
     COwnedList<CLayoutBlock> m_BlockList;   // one placed copy of the board each
@@ -16,10 +18,16 @@ public:
     CRefList<CTrackRecord> m_SelTracks;
     CRefList<void> m_SelRouteItems;         // items of the route layer
     CRefList<CFlashRecord> m_SelFlashes;
+    // The view's edit lists, each of one kind: the copies picked for a block
+    // edit, and the path segments an isolation pick marked.
+    CRefList<CLayoutBlock> m_EditBlocks;
+    CRefList<CPathSegment> m_PickedSegments;
 
-    // Empties the three selection lists; nothing is deleted.
+    // Empties the selection lists and the picked segments; nothing is
+    // deleted.
     void ClearSelections();
-    // The selections, then every outline point and every block.
+    // The selections and the picked copies, then every outline point and
+    // every block.
     void ClearLists();
     // Turns every copy over with the board: mirrored in x against the table
     // of the given width (mil).

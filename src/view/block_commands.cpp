@@ -45,6 +45,8 @@ void CVelmView::PlaceFirstCopyIfNone()
 
 void CVelmView::OnBlockLayout()
 {
+    // Picks of another stage, or of a layout since replaced, end here.
+    ForgetPicks();
     PlaceFirstCopyIfNone();
     UpdateScrollSizes();
     m_Doc.m_WorkStage = 3;
@@ -151,6 +153,7 @@ void CVelmView::OnPopupCancel3()
 
 void CVelmView::OnEnterPartialStage()
 {
+    ForgetPicks();
     m_Doc.m_WorkStage = 4;
     m_SubMode = 5;
     m_Doc.m_LayoutDone = 1;

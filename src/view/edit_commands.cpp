@@ -159,6 +159,12 @@ void CVelmView::OnCopperAlign()
     m_PressState = 0;
 }
 
+void CVelmView::ForgetPicks()
+{
+    m_EditList.clear();
+    m_PickedSegments.clear();
+}
+
 void CVelmView::ForgetEditedRecords()
 {
     for (const CTrackRecord* t : m_SelTracks)
@@ -167,7 +173,7 @@ void CVelmView::ForgetEditedRecords()
         std::erase(m_SelRouteItems, f);
     // The pick and the drag hold path segments, which a delete or an undo
     // frees; a drag of copper holds the joint.
-    m_EditList.clear();
+    ForgetPicks();
     m_DragSegments.clear();
     m_DragJoint = nullptr;
     g_MoveDragKind = -1;
@@ -355,7 +361,7 @@ void CVelmView::OnPopupCancel()
     AbandonRubberBand();
     m_EditShapeShown = 0;
     g_MoveDragKind = -1;
-    m_EditList.clear();
+    ForgetPicks();
     Invalidate();
     g_StatusText = "Cancel !";
 }

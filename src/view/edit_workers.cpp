@@ -248,9 +248,9 @@ void CVelmView::OnLButtonDownEdit(unsigned, POINT point)
                 return;
             }
             if (m_IsoPickMode) {
-                m_EditList.clear();
+                m_PickedSegments.clear();
                 SelectPathsInArea(mil);
-                g_StatusText = FormatResText(IDS_SELECTED_COUNT, int(m_EditList.size()));
+                g_StatusText = FormatResText(IDS_SELECTED_COUNT, int(m_PickedSegments.size()));
                 return;
             }
         } else {

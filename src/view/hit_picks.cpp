@@ -182,7 +182,7 @@ int CVelmView::SelectPathsInArea(CDPoint point)
             for (CPathSegment* c : chain)
                 if (c->flag != SEGMENT_LOCKED) {
                     c->flag = state;
-                    m_EditList.push_back(c);
+                    m_PickedSegments.push_back(c);
                 }
             if (m_IsoAreaMode && straight) {
                 CRefList<CPathSegment> ring(chain.begin(), chain.end());
@@ -287,7 +287,7 @@ void CVelmView::CancelEditMode(unsigned, POINT)
         return;
     m_PressState = 0;
     m_DrillAlignMode = m_DrillMoveMode = m_DrillFindMode = m_DrillAddMode = m_BlockPicking = 0;
-    m_EditList.clear();
+    ForgetPicks();
     Invalidate();
     g_StatusText = LoadResString(IDS_CANCELLED);
 }

@@ -133,7 +133,7 @@ void CVelmView::OnKeyDown(unsigned key)
                           &m_BlockPicking, &m_DrillFindMode, &m_DrillMoveMode, &m_DrillAlignMode,
                           &m_DrillAddMode, &m_RegHoleAddMode, &m_RegHolePickMode, &m_PressState})
             *flag = 0;
-        m_EditList.clear();
+        ForgetPicks();
         Invalidate();
     }
     if (key == VK_ESCAPE &&
@@ -185,8 +185,8 @@ void CVelmView::OnKeyDown(unsigned key)
             m_CopperHighlight = !m_CopperHighlight;
             Invalidate();
         } else if (key == 'U') {
-            m_Doc.LoadUndoSnapshot();
-            Invalidate();
+            // As the menu's undo: the restored layers are new records.
+            OnIsoUndoDelete();
         }
     }
 

@@ -90,9 +90,9 @@ void CVelmView::DrawPathStage()
 bool CVelmView::DrawLayoutStage()
 {
     DrawTableAndFrames();
-    // In the layout stage the edit list holds the picked blocks.
-    for (void* item : m_EditList)
-        DrawBlockFrameXor(static_cast<const CLayoutBlock*>(item), VIEW_WHITE, CDPoint());
+    // Only copies still on the panel, each once.
+    for (const CLayoutBlock* block : EditListBlocks())
+        DrawBlockFrameXor(block, VIEW_WHITE, CDPoint());
     return DrawPanelCopies();
 }
 

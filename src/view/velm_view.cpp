@@ -50,6 +50,8 @@ CVelmView::CVelmView(CVelmDoc& doc)
     : m_SelTracks(doc.m_PanelLayout.m_SelTracks),
       m_SelRouteItems(doc.m_PanelLayout.m_SelRouteItems),
       m_SelFlashes(doc.m_PanelLayout.m_SelFlashes),
+      m_EditList(doc.m_PanelLayout.m_EditBlocks),
+      m_PickedSegments(doc.m_PanelLayout.m_PickedSegments),
       m_BlockList(doc.m_PanelLayout.m_BlockList),
       m_OutlinePoints(doc.m_PanelLayout.m_OutlinePoints),
       m_SimToolSize(g_SimToolSize),

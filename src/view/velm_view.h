@@ -296,7 +296,11 @@ public:
     CRefList<CTrackRecord>& m_SelTracks;
     CRefList<void>& m_SelRouteItems;
     CRefList<CFlashRecord>& m_SelFlashes;
-    CRefList<void> m_EditList;
+    // The copies a block edit picked (layout and partial stages).
+    CRefList<CLayoutBlock>& m_EditList;
+    // The path segments the isolation pick marked (edit stage); only
+    // counted, never drawn.
+    CRefList<CPathSegment>& m_PickedSegments;
     CDPoint m_ManualPointA, m_ManualPointB, m_ManualPointC;
     int m_ZoomWindowMode = 0;
     int m_ResumeCount = 0;
@@ -606,6 +610,9 @@ public:
     // Drops what the editor's lists and drags hold of records about to be
     // freed (the picked copper, the picked and dragged path segments).
     void ForgetEditedRecords();
+    // Empties both edit lists: a cancel, or a stage switch, after which no
+    // pick of the stage left is carried on.
+    void ForgetPicks();
     // The path layers the isolation editor works on: the working side's
     // visible ones.
     bool IsEditablePathLayer(const CPathRecord& layer) const;

@@ -63,12 +63,14 @@ void CVelmView::OnStageEdit()
 {
     if (g_JobCode != 0)
         return;
+    ForgetPicks();
     m_Doc.m_WorkStage = 1;
     OnWindowAll();
 }
 
 void CVelmView::OnStagePaths()
 {
+    ForgetPicks();
     m_Doc.m_WorkStage = 2;
     OnWindowAll();
 }
@@ -83,6 +85,7 @@ void CVelmView::OnStageLayout()
 
 void CVelmView::OnStagePartial()
 {
+    ForgetPicks();
     m_SubMode = 5;
     m_Doc.m_WorkStage = 4;
     OnWindowAll();
@@ -90,6 +93,7 @@ void CVelmView::OnStagePartial()
 
 void CVelmView::OnStageMachining()
 {
+    ForgetPicks();
     if (g_JobCode != 0) {
         m_Doc.m_WorkStage = 5;
     } else if (ConnectMachine()) {

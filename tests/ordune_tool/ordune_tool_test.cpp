@@ -15,6 +15,8 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/wait.h>
+
 namespace {
 
 // Runs the tool; its standard output (with its messages when `messages`)
@@ -137,6 +139,41 @@ TEST_F(OrduneTool, AFailedLoadWritesNoProjectAndUndefinedCodesAreTold)
     EXPECT_EQ(status, 0) << output;
     EXPECT_TRUE(std::filesystem::exists(project));
     EXPECT_NE(output.find("D code D11 is not defined; width 0 used"), std::string::npos) << output;
+}
+
+// The DXF imports of the command line: DXF to CAM and the calculated paths
+// each save the job as a project, with an arc seen from below where the
+// drawing puts it; a drawing with a negative radius is refused by name and
+// leaves no project.
+TEST_F(OrduneTool, TheDxfImportsSaveAProjectOrRefuseTheDrawingByName)
+{
+    auto drawing = [](const std::string& path, const char* entity) {
+        std::ofstream(path) << "0\nSECTION\n2\nENTITIES\n" << entity << "0\nENDSEC\n0\nEOF\n";
+    };
+    const std::string good = JoinPath(TestDir(), "arc.dxf");
+    drawing(good, "0\nARC\n8\nTOPT1ISO\n10\n300\n20\n50\n30\n0\n40\n20\n50\n20\n51\n110\n"
+                  "210\n0\n220\n0\n230\n-1\n");
+    const std::string bad = JoinPath(TestDir(), "negative.dxf");
+    drawing(bad, "0\nCIRCLE\n8\nNEGHOLE\n10\n10\n20\n10\n30\n0\n40\n-5\n");
+    for (const std::string command : {"dxf-cam", "dxf-paths"}) {
+        SCOPED_TRACE(command);
+        const std::string project = JoinPath(TestDir(), command + ".prj");
+        int status = 0;
+        std::string output = RunTool(command + " " + good + " --project " + project, status, true);
+        ASSERT_EQ(status, 0) << output;
+        const std::string json = RunTool("dump " + project, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(json.find("\"cx\":-300"), std::string::npos) << json;
+        std::filesystem::remove(project);
+        output = RunTool(command + " " + bad + " --project " + project, status, true);
+        EXPECT_NE(status, 0);
+        EXPECT_FALSE(std::filesystem::exists(project));
+        for (const char* part : {"negative.dxf", "CIRCLE", "NEGHOLE"})
+            EXPECT_NE(output.find(part), std::string::npos) << output;
+    }
+    int status = 0;
+    RunTool("dxf-cam " + good + " --out " + JoinPath(TestDir(), "x.prj"), status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 // Started as a user would start it, with a home of its own and no settings

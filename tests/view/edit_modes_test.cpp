@@ -124,14 +124,15 @@ TEST_F(EditModes, PopupCancelClearsEveryModeTheCopyFlagIncluded)
     view->OnRouteMachiningSetup();
     view->m_MoveMode = 1;
     view->m_DrillAlignMode = 1;
-    view->m_EditList.push_back(doc->m_TrackList[0].get());
+    CPathSegment segment;
+    view->m_PickedSegments.push_back(&segment);
     view->OnPopupCancel();
     EXPECT_EQ(g_StatusText, "Cancel !");
     for (int flag : {view->m_CopyMode, view->m_CopperLineMode, view->m_IsoPickMode,
                      view->m_IsoAreaMode, view->m_RouteSetupMode, view->m_MoveMode,
                      view->m_DrillAlignMode, view->m_PressState})
         EXPECT_EQ(flag, 0);
-    EXPECT_TRUE(view->m_EditList.empty());
+    EXPECT_TRUE(view->m_PickedSegments.empty());
     // A press afterwards places no copy.
     Click(300, 300);
     EXPECT_EQ(doc->m_TrackList.size(), 3u);
@@ -214,16 +215,15 @@ TEST_F(EditModes, ElevenDeletesThenElevenUndosRestoreTheLastTen)
     }
     EXPECT_TRUE(doc->m_PathLayerList.front()->items.empty());
     // A pick's list points into the layers an undo replaces.
-    view->m_EditList = {doc->m_PathLayerList.front().get()};
     for (int i = 1; i <= 10; ++i) {
         view->OnIsoUndoDelete();
-        EXPECT_TRUE(view->m_EditList.empty());
+        EXPECT_TRUE(view->m_PickedSegments.empty());
+        view->m_PickedSegments = {doc->m_PathLayerList.front()->items.front().get()};
         ASSERT_EQ(doc->m_PathLayerList.front()->items.size(), std::size_t(i));
     }
     EXPECT_TRUE(TestHost().Boxes().empty());
-    view->m_EditList = {doc->m_PathLayerList.front()->items.front().get()};
     view->OnIsoUndoDelete();
-    EXPECT_EQ(view->m_EditList.size(), 1u);   // nothing restored, nothing freed
+    EXPECT_EQ(view->m_PickedSegments.size(), 1u);   // nothing restored, nothing freed
     ASSERT_EQ(TestHost().Boxes().size(), 1u);
     EXPECT_EQ(TestHost().Boxes()[0].text, "No Undo Data !");
     EXPECT_EQ(doc->m_PathLayerList.front()->items.size(), 10u);
@@ -640,4 +640,48 @@ TEST_F(EditModes, DoubleClickShowsTheRecordsUnderThePointAndTakesBackTheTracksOn
     });
     view->OnLButtonDblClk(0, POINT{50, 50});
     EXPECT_FLOAT_EQ(track->width, 33);
+}
+
+TEST_F(EditModes, AnIsolationPickEndsWithItsStageAndWithEitherUndo)
+{
+    // The pick marks path segments; the layout stage draws only the copies
+    // picked there, and an undo or a stage switch leaves no pointer into
+    // layers that are gone.
+    BuildBoard();
+    doc->SaveUndoSnapshot();
+    auto pickAndUndo = [&](auto undo) {
+        view->OnIsoSelectLine();
+        Click(100, 40);
+        ASSERT_EQ(view->m_PickedSegments.size(), 1u);
+        EXPECT_TRUE(view->m_EditList.empty());
+        doc->SaveUndoSnapshot();
+        undo();
+        EXPECT_TRUE(view->m_PickedSegments.empty());
+    };
+    pickAndUndo([&] { view->OnKeyDown('U'); });
+    view->OnKeyUp('U');
+    pickAndUndo([&] { view->m_Commands.Run(ID_ISO_UNDO_DELETE); });
+
+    view->OnIsoSelectLine();
+    Click(100, 40);
+    ASSERT_EQ(view->m_PickedSegments.size(), 1u);
+    view->OnStageLayout();
+    EXPECT_TRUE(view->m_PickedSegments.empty());
+    Calls().clear();
+    view->Redraw();
+    EXPECT_EQ(std::count_if(Calls().begin(), Calls().end(),
+                            [](const CDrawCall& c) { return c.rop == R2_NOTXORPEN; }),
+              0);
+
+    // A copy picked in the layout stage is framed once.
+    view->m_BlockMoveMode = 1;
+    view->PickBlocksAt(CDPoint(200, 150));
+    ASSERT_EQ(view->m_EditList.size(), 1u);
+    Calls().clear();
+    view->Redraw();
+    EXPECT_GT(std::count_if(Calls().begin(), Calls().end(),
+                            [](const CDrawCall& c) { return c.rop == R2_NOTXORPEN; }),
+              0);
+    view->OnStageEdit();
+    EXPECT_TRUE(view->m_EditList.empty());
 }

@@ -137,15 +137,17 @@ TEST_F(KeyTest, HeldKeyLettersLatchUntilTheNextRelease)
 TEST_F(KeyTest, EscapeEndsThePickAndBlockModesButNotTheSampling)
 {
     view->m_DrillAlignMode = view->m_PressState = view->m_BlockPicking = 1;
-    view->m_EditList.push_back(view.get());
+    CPathSegment segment;
+    view->m_PickedSegments.push_back(&segment);
     view->OnKeyDown(VK_ESCAPE);
     EXPECT_EQ(view->m_DrillAlignMode, 0);
     EXPECT_EQ(view->m_BlockPicking, 0);
-    EXPECT_TRUE(view->m_EditList.empty());
+    EXPECT_TRUE(view->m_PickedSegments.empty());
 
     view->m_BlockMoveMode = view->m_BlockRotateMode = view->m_SampleDrillMode = 1;
     view->m_PressState = 1;
-    view->m_EditList.push_back(view.get());
+    CLayoutBlock block;
+    view->m_EditList.push_back(&block);
     view->OnKeyDown(VK_ESCAPE);
     EXPECT_EQ(view->m_BlockMoveMode, 0);
     EXPECT_EQ(view->m_BlockRotateMode, 0);

@@ -212,7 +212,7 @@ TEST_F(PathPicks, TheTrimCutsTheWorkingSideOrEverySideWithCtrlAfterASnapshot)
     CPathSegment* entering = iso->items[1].get();
     CPathRecord* hidden = AddLines("T2ISO", 0, {{60, 30, 140, 30}});
     g_ShowLayerT2Iso = 0;
-    view->m_EditList = {through};   // a pick that the trim frees from under it
+    view->m_PickedSegments = {through};   // a pick that the trim frees from under it
 
     EXPECT_EQ(view->CutPathsInBand(CDPoint(50, 20)), 1);
     DragTo(150, 80);
@@ -220,7 +220,7 @@ TEST_F(PathPicks, TheTrimCutsTheWorkingSideOrEverySideWithCtrlAfterASnapshot)
     EXPECT_EQ(EndsOf(*through), (Ends{0, 50, 50, 50}));
     EXPECT_EQ(EndsOf(*entering), (Ends{50, 70, 0, 70}));
     EXPECT_EQ(EndsOf(*iso->items[2]), (Ends{150, 50, 200, 50}));
-    EXPECT_TRUE(view->m_EditList.empty());
+    EXPECT_TRUE(view->m_PickedSegments.empty());
     EXPECT_EQ(g_StatusText, Count(3));
     EXPECT_EQ(hidden->items.size(), 1u);
     EXPECT_EQ(EndsOf(*solder->items[0]), (Ends{0, 50, 200, 50}));

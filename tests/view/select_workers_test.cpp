@@ -310,9 +310,9 @@ TEST_F(SelectTest, DeleteAsksOnlyWithCopiesPicked)
 
 TEST_F(SelectTest, EditsOfNoCopyOrOfAStaleEntryLeaveThePanelAlone)
 {
-    // An edit-list entry that is no copy of the panel: a record of another
-    // editor, or a copy deleted since it was picked.
-    CGridPathSegment stranger;
+    // An edit-list entry that is no copy of the panel: a copy deleted since
+    // it was picked.
+    CLayoutBlock stranger;
     const CLayoutBlock before = Block(0);
     for (auto edit : {&CVelmView::CopyEditListToBlocks, &CVelmView::MoveEditListBlocks}) {
         view->m_EditList = {&stranger};

@@ -13,6 +13,14 @@
 //                    and saves the job as OUT.prj; --engine offset uses the
 //                    offset-path calculation (the new isolation paths)
 //                    instead of the scan-line one
+//   dxf-cam FILE.dxf --project OUT.prj
+//                    reads the drawing as File/Import "DXF to CAM" does and
+//                    saves the job as a project (exit 1 and no project when
+//                    the drawing was refused or holds nothing)
+//   dxf-paths FILE.dxf [--job JOB.prj] --project OUT.prj
+//                    reads calculated paths from the drawing as the
+//                    calculated-paths DXF import does, into the job of
+//                    JOB.prj (or an empty one), and saves it as a project
 //   dump FILE.prj    prints the project's document as JSON
 #include "document/velm_doc.h"
 #include "document_json.h"
@@ -68,7 +76,9 @@ int Usage()
                  "                        [--route F] [--drill-units mm|inch] [--file-auto 0|1]\n"
                  "                        --project OUT.prj\n"
                  "       ordune-tool calc FILE.prj --out OUT.prj [--tools T1,T2,T3]\n"
-                 "                        [--engine scan|offset]\n");
+                 "                        [--engine scan|offset]\n"
+                 "       ordune-tool dxf-cam FILE.dxf --project OUT.prj\n"
+                 "       ordune-tool dxf-paths FILE.dxf [--job JOB.prj] --project OUT.prj\n");
     return 2;
 }
 
@@ -193,6 +203,47 @@ int Calc(const std::string& path, const std::map<std::string, std::string>& opti
     return doc->SaveProject(out->second) ? 0 : 1;
 }
 
+// The DXF imports: each reads the drawing as its command does and saves the
+// job as `load` does; a drawing refused (its message said why) or holding
+// nothing leaves no project.
+int DxfCam(const std::string& path, const std::map<std::string, std::string>& options)
+{
+    auto project = options.find("--project");
+    if (project == options.end())
+        return Usage();
+    auto doc = std::make_unique<CVelmDoc>();
+    if (!doc->LoadSettings() || !doc->ImportDxfToPathLayers(path))
+        return 1;
+    return doc->SaveProject(project->second) ? 0 : 1;
+}
+
+int DxfPaths(const std::string& path, const std::map<std::string, std::string>& options)
+{
+    auto project = options.find("--project");
+    if (project == options.end())
+        return Usage();
+    auto doc = std::make_unique<CVelmDoc>();
+    auto job = options.find("--job");
+    if (job != options.end() && !doc->LoadProject(job->second))
+        return 1;
+    if (!doc->ImportCalcDxf(path))
+        return 1;
+    return doc->SaveProject(project->second) ? 0 : 1;
+}
+
+// The options of the DXF imports, or false for one they do not know.
+bool DxfOptions(int argc, char** argv, const char* const* names, std::size_t count,
+                std::map<std::string, std::string>& options)
+{
+    for (int i = 3; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (std::find(names, names + count, name) == names + count)
+            return false;
+        options[name] = Absolute(argv[i + 1]);
+    }
+    return true;
+}
+
 int Dump(const std::string& path)
 {
     auto doc = std::make_unique<CVelmDoc>();
@@ -238,6 +289,14 @@ int main(int argc, char** argv)
             options[name] = name == "--out" ? Absolute(argv[i + 1]) : argv[i + 1];
         }
         result = known ? Calc(file, options) : Usage();
+    } else if ((command == "dxf-cam" || command == "dxf-paths") && argc >= 5 && argc % 2 == 1) {
+        static const char* const kCam[] = {"--project"};
+        static const char* const kPaths[] = {"--project", "--job"};
+        std::map<std::string, std::string> options;
+        const bool cam = command == "dxf-cam";
+        const bool known = cam ? DxfOptions(argc, argv, kCam, std::size(kCam), options)
+                               : DxfOptions(argc, argv, kPaths, std::size(kPaths), options);
+        result = !known ? Usage() : cam ? DxfCam(file, options) : DxfPaths(file, options);
     } else if (command == "load" && argc % 2 == 0) {
         std::map<std::string, std::string> options;
         bool known = true;

@@ -384,6 +384,12 @@ void CQtDialogWindow::showEvent(QShowEvent* event)
 
 void CQtDialogWindow::DialogShown(bool shown)
 {
+    // Shown again, a window comes back where it was hidden (where the
+    // operator may have dragged it), not centred anew over its owner.
+    if (!shown && isVisible())
+        m_HiddenAt = pos();
+    else if (shown && !isVisible() && m_HiddenAt)
+        move(*m_HiddenAt);
     setVisible(shown);
     if (shown) {
         raise();

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <map>
+#include <optional>
 #include <set>
 
 class QWidget;
@@ -54,6 +55,7 @@ private:
     std::vector<Placed> m_Placed;
     QSize m_BaseSize;
     QPoint m_PlacedAt;
+    std::optional<QPoint> m_HiddenAt;   // where it was when last hidden
     bool m_Modal;
     int m_Updating = 0;  // widgets being set from the states: no echo back
     // Controls changed while the window was hidden: a hidden text window can
