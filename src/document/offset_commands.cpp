@@ -85,6 +85,11 @@ int CVelmDoc::GenerateIsolationPaths(int)
 
 int CVelmDoc::CalculateOffsetPathLayers()
 {
+    return BoundedCalculation([this] { return CalculateOffsetPathLayersUnbounded(); });
+}
+
+int CVelmDoc::CalculateOffsetPathLayersUnbounded()
+{
     auto& layers = m_PathLayerList;
     layers.erase(std::remove_if(layers.begin(), layers.end(),
                                 [](const auto& layer) { return layer->side != kNoSide; }),
