@@ -34,6 +34,8 @@ constexpr int kTool1Pitch = 2;
 // The machine output switched on while the end is announced.
 constexpr int kDoneOutput = 5;
 constexpr const char* kOutOfMemory = "Out of Memory !";
+// What the board extent may reach beyond the copper on both sides (mil).
+constexpr double kBoardMargins = 400.0;
 
 // Z pulses as the generators carry them: the depth truncated toward zero.
 int PlungeOf(float depth)
@@ -131,8 +133,9 @@ void CVelmDoc::OnPathCalculation()
 
 int CVelmDoc::BoundedCalculation(const std::function<int()>& calculation)
 {
-    if (double(g_BoardMaxX) - g_BoardMinX > BOARD_TABLE_LIMIT_MIL ||
-        double(g_BoardMaxY) - g_BoardMinY > BOARD_TABLE_LIMIT_MIL) {
+    // The load lays the board a few hundred mil beyond copper it took.
+    const double limit = BOARD_TABLE_LIMIT_MIL + kBoardMargins;
+    if (double(g_BoardMaxX) - g_BoardMinX > limit || double(g_BoardMaxY) - g_BoardMinY > limit) {
         const std::string& file = g_CurrentSide == 1 ? g_SolderGerberFile : g_ComponentGerberFile;
         AfxMessageBox(WithName(IDS_BOARD_BEYOND_TABLE, file.empty() ? GetTitle() : file),
                       MB_OK | MB_ICONSTOP);

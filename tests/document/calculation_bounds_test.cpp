@@ -140,7 +140,7 @@ TEST_F(CalculationBounds, ABoardBeyondAnyTableIsNotCalculated)
 {
     g_SolderGerberFile = GoodSide();
     ASSERT_TRUE(doc->LoadWorkOrder());
-    g_BoardMaxX = g_BoardMinX + 100001;
+    g_BoardMaxX = g_BoardMinX + int(BOARD_TABLE_LIMIT_MIL) + 1000;
     for (bool offset : {false, true}) {
         SCOPED_TRACE(offset ? "offset" : "scan");
         const std::size_t before = TestHost().BoxTexts().size();

@@ -91,6 +91,8 @@ TEST_F(GerberRobust, NumbersNoBoardCanHoldAndStepRepeatAreRefused)
     struct Case { const char* text; long line; bool repeat = false; const char* dCode = nullptr; } cases[] = {
         {"%FSLAX23Y23*%\n%ADD10C,0.010*%\nD10*\nX12345678901234567890Y0D03*\nM02*\n", 4},
         {"%FSLAX23Y23*%\n%ADD10C,0.010*%\nD10*\nG03X0Y0I99999999999J0D01*\nM02*\n", 4},
+        // Offsets that each fit, but put the centre past any coordinate.
+        {"%FSLAX23Y23*%\n%ADD10C,0.010*%\nD10*X2740Y1250D03*\nG75*\nG02X100Y100I-99999999J99999999D01*\nM02*\n", 5},
         {"%FSLAX23Y23*%\n%ADD10C,1e30*%\nD10*X0Y0D03*\nM02*\n", 2},
         {"%FSLAX23Y23*%\n%ADD2147483648C,0.01*%\nD10*X0Y0D03*\nM02*\n", 2, false, "D2147483648"},
         {"%FSLAX23Y23*%\n%ADD100000C,0.01*%\nD10*X0Y0D03*\nM02*\n", 2, false, "D100000"},
