@@ -3,9 +3,11 @@
 # The offset-path calculation (`ordune-tool calc --engine offset`: the six
 # passes of the new isolation paths, tool-3 PATH and clearing) beside the
 # scan-line path calculation (`--engine scan`) on every copper side of the
-# corpus and on a made hatched pour (150 level and 150 upright strokes of
+# corpus, on a made hatched pour (150 level and 150 upright strokes of
 # 8 mil at a 20 mil pitch: one group of 300 tracks that trimming cuts into
-# 90,000 pieces), each side loaded alone as the component side, in one run,
+# 90,000 pieces) and on the made pad- and arc-dense layers of
+# dense_boards.py (thousands of flashes; chains of short arcs; octagonal
+# pads drawn as strokes), each side loaded alone as the component side, in one run,
 # alternating the engines, ROUNDS times (default 3) per side. Prints per
 # side the median CPU time (user + system; the machine may be shared) of
 # each engine, offset / scan, and the median wall times (GNU time, to the
@@ -42,6 +44,8 @@ for i in range(n):
 open(sys.argv[1], "w").write("\n".join(out + ["M02*"]) + "\n")
 EOF
 
+python3 "$HERE/dense_boards.py" "$OUT"
+
 # side name, then ordune-tool load's options for it.
 sides=(
   "d1mini.F_Cu|--component $B/D1MiniGSR/D1MiniGSR-F_Cu.gbr"
@@ -57,7 +61,15 @@ sides=(
   "hellboard.back|--component $G/hellboard/hellboard.back.gbr"
   "hellboard.group1|--component $G/hellboard/hellboard.group1.gbr"
   "hellboard.group2|--component $G/hellboard/hellboard.group2.gbr"
+  "polarity.6_vbat|--component $G/polarity/6_vbat.gbr"
+  "numpres.group1|--component $G/numpres/numpres.pcb.output_group1.grb"
+  "numpres.group2|--component $G/numpres/numpres.pcb.output_group2.grb"
+  "nolle.bottom|--component $G/nollezappare/EtchLayer2Bottom.gdo"
+  "mentor.artwork|--component $G/Mentor-BoardStation/artwork_1.grb"
   "hatch(made)|--component $OUT/hatch.gbr"
+  "pads(made)|--component $OUT/pads.gbr"
+  "arcs(made)|--component $OUT/arcs.gbr"
+  "octagons(made)|--component $OUT/octagons.gbr"
 )
 
 command -v /usr/bin/time >/dev/null || { echo "GNU time (/usr/bin/time) not found" >&2; exit 1; }

@@ -732,6 +732,7 @@ constexpr unsigned IDS_GERBER_BAD_NUMBER = 61630;
 constexpr unsigned IDS_GERBER_STEP_REPEAT = 61631;
 constexpr unsigned IDS_MACRO_DIVISION_BY_ZERO = 61632;
 constexpr unsigned IDS_BOARD_BEYOND_TABLE = 61633;
+constexpr unsigned IDS_BOARD_BEYOND_TABLE_AT = 61634;
 constexpr unsigned IDS_AREA_NOT_CLOSED = 61636;
 constexpr unsigned IDS_FILLING_AREA = 61637;
 constexpr unsigned IDS_PARSE_INT = 61712;

@@ -45,7 +45,10 @@ int CVelmDoc::LoadRouteGerber(const std::string& paths)
     return ::LoadRouteGerber(*this, paths, ZoomToFit(*this)) ? 1 : 0;
 }
 
-void CVelmDoc::ScanGerberExtent(const std::string& paths) { ::ScanGerberExtent(*this, paths); }
+int CVelmDoc::ScanGerberExtent(const std::string& paths)
+{
+    return ::ScanGerberExtent(*this, paths) ? 1 : 0;
+}
 
 void CVelmDoc::ScanRouteExtent(const std::string& path) { ::ScanRouteExtent(*this, path); }
 

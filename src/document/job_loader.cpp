@@ -13,6 +13,7 @@
 #include "editing/drill_point_edit.h"
 #include "geometry/plane_geometry.h"
 #include "geometry/small_utils.h"
+#include "import/extent_scan.h"
 #include "import/format_detection.h"
 #include "import/gerber_blocks.h"
 #include "import/gerber_reader_state.h"
@@ -413,10 +414,18 @@ bool ReadSide(CVelmDoc& doc, int side, SideExtent& extent, CopperSides& sides)
 CopperSides ReadSides(CVelmDoc& doc)
 {
     CopperSides sides;
+    // A side whose copper reaches beyond any machine table is refused (its
+    // file and line said) before it is read: it could only be calculated
+    // for minutes into a board no machine cuts.
+    auto refuse = [&](int side) {
+        (side == 1 ? g_HasSolderSide : g_HasComponentSide) = 0;
+        sides.allRead = false;
+    };
     if (g_FileAuto) {
         for (int side : {1, 0})
-            if (side == 1 ? g_HasSolderSide : g_HasComponentSide)
-                doc.ScanGerberExtent(BeginSide(side));
+            if ((side == 1 ? g_HasSolderSide : g_HasComponentSide) &&
+                !doc.ScanGerberExtent(BeginSide(side)))
+                refuse(side);
         if (g_HasSolderSide) {
             sides.allRead &= ReadSide(doc, 1, sides.solder, sides);
             sides.holdsSolder = true;
@@ -433,6 +442,10 @@ CopperSides ReadSides(CVelmDoc& doc)
     } else {
         g_DataOriginX = 0;
         g_DataOriginY = 0;
+        for (int side : {1, 0})
+            if ((side == 1 ? g_HasSolderSide : g_HasComponentSide) &&
+                !GerberWithinTable(doc, BeginSide(side)))
+                refuse(side);
         if (g_HasSolderSide)
             sides.allRead &= ReadSide(doc, 1, sides.solder, sides);
         if (g_HasComponentSide)

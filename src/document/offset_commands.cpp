@@ -89,6 +89,11 @@ int CVelmDoc::GenerateIsolationPaths(int)
 
 int CVelmDoc::CalculateOffsetPathLayers()
 {
+    return BoundedCalculation([this] { return CalculateOffsetPathLayersUnbounded(); });
+}
+
+int CVelmDoc::CalculateOffsetPathLayersUnbounded()
+{
     auto& layers = m_PathLayerList;
     // The layers of both sides are replaced only by a calculation that
     // ends: until then they are kept aside with their places, and a Cancel

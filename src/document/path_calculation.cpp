@@ -6,9 +6,11 @@
 #include "link/link_state.h"
 #include "planning/path_calc_dlg.h"
 #include "planning/scan_isolation.h"
+#include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/message_pump.h"
 #include "platform/resources.h"
+#include "records/board_extent.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "settings/registry.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 namespace {
@@ -30,6 +33,9 @@ constexpr float kTool3Reach = 5.0f;
 constexpr int kTool1Pitch = 2;
 // The machine output switched on while the end is announced.
 constexpr int kDoneOutput = 5;
+constexpr const char* kOutOfMemory = "Out of Memory !";
+// What the board extent may reach beyond the copper on both sides (mil).
+constexpr double kBoardMargins = 400.0;
 
 // Z pulses as the generators carry them: the depth truncated toward zero.
 int PlungeOf(float depth)
@@ -125,7 +131,36 @@ void CVelmDoc::OnPathCalculation()
     CDocumentViewHooks::Run(m_ViewHooks.updateAllViews);
 }
 
+int CVelmDoc::BoundedCalculation(const std::function<int()>& calculation)
+{
+    // The load lays the board a few hundred mil beyond copper it took.
+    const double limit = BOARD_TABLE_LIMIT_MIL + kBoardMargins;
+    if (double(g_BoardMaxX) - g_BoardMinX > limit || double(g_BoardMaxY) - g_BoardMinY > limit) {
+        const std::string& file = g_CurrentSide == 1 ? g_SolderGerberFile : g_ComponentGerberFile;
+        AfxMessageBox(WithName(IDS_BOARD_BEYOND_TABLE, file.empty() ? GetTitle() : file),
+                      MB_OK | MB_ICONSTOP);
+        return 0;
+    }
+    try {
+        return calculation();
+    } catch (const std::bad_alloc&) {
+        ClearToolPaths();
+        m_PathLayerList.erase(
+            std::remove_if(m_PathLayerList.begin(), m_PathLayerList.end(),
+                           [](const auto& layer) { return layer->side != kNoSide; }),
+            m_PathLayerList.end());
+        m_PathLayerList.shrink_to_fit();
+        AfxMessageBox(kOutOfMemory, MB_OK | MB_ICONSTOP);
+        return 0;
+    }
+}
+
 int CVelmDoc::CalculatePathLayers(const CPathLayerChoice& choice)
+{
+    return BoundedCalculation([&] { return CalculatePathLayersUnbounded(choice); });
+}
+
+int CVelmDoc::CalculatePathLayersUnbounded(const CPathLayerChoice& choice)
 {
     auto& layers = m_PathLayerList;
     layers.erase(std::remove_if(layers.begin(), layers.end(),

@@ -235,7 +235,7 @@ public:
     // The "route" layer from a Gerber route file; 0 when it was not read.
     int LoadRouteGerber(const std::string& paths);
     // Extent pre-scans: the data origin and the board extent.
-    void ScanGerberExtent(const std::string& paths);
+    int ScanGerberExtent(const std::string& paths);
     void ScanRouteExtent(const std::string& path);
     // File/Gerber format: the format dialog, modal.
     void OnFileGerberFormat();
@@ -351,6 +351,12 @@ public:
     // side 5 stay. 0 when the operator cancelled (the layers made so far
     // stay), else 1.
     int CalculatePathLayers(const CPathLayerChoice& choice);
+    int CalculatePathLayersUnbounded(const CPathLayerChoice& choice);
+    // Runs one whole path calculation, either engine's: a board larger than
+    // any machine table is refused with a message before any work, and a
+    // calculation that runs out of memory gives up the tool-path layers and
+    // lists it made, says so and gives 0; the program goes on.
+    int BoundedCalculation(const std::function<int()>& calculation);
 
     // Calculation settings and processing macros (process_macro.cpp, logic in src/planning).
     // Command 32846: the settings dialog, then the plain calculation or the chosen method.
@@ -464,6 +470,7 @@ public:
     // and the tool-3 planner for each side of the work order; side 5 stays.
     // 1 when done, 0 when the operator cancelled.
     int CalculateOffsetPathLayers();
+    int CalculateOffsetPathLayersUnbounded();
     // The duplicate deletion of the working side's clearing layers.
     void DeleteDuplicateToolPaths();
     // Marks the line and round-pad sources that lie wholly under other

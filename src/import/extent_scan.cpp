@@ -9,12 +9,14 @@
 #include "import/gerber_interpreter.h"
 #include "import/gerber_reader_state.h"
 #include "import/hpgl_reader.h"
+#include "platform/host.h"
 #include "records/board_extent.h"
 #include "records/board_model.h"
 #include "settings/work_order_dlg.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -46,20 +48,68 @@ struct CScanBox {
     // Larger than any machine table.
     bool BeyondTable() const
     {
-        constexpr double kTableMil = 100000.0;
-        return minX <= maxX &&
-               (double(maxX) - minX > kTableMil || double(maxY) - minY > kTableMil);
+        return minX <= maxX && (double(maxX) - minX > BOARD_TABLE_LIMIT_MIL ||
+                                double(maxY) - minY > BOARD_TABLE_LIMIT_MIL);
     }
 };
 
+// The box an arc sweeps about `c` from `start` to `end`, turning as the
+// copper reader chords it (start = end is the whole circle): its ends and
+// every axis point the turn passes. An arc whose centre lies far off sweeps
+// far beyond its end points.
+void AddArcSweep(CScanBox& box, const CDPoint& start, const CDPoint& end, const CDPoint& c,
+                 bool ccw, double hx, double hy)
+{
+    const double r = std::hypot(start.x - c.x, start.y - c.y);
+    const double twoPi = 2.0 * M_PI;
+    double a1 = std::atan2(start.y - c.y, start.x - c.x);
+    double a2 = std::atan2(end.y - c.y, end.x - c.x);
+    if (ccw) {
+        if (a2 <= a1)
+            a2 += twoPi;
+    } else {
+        if (a1 <= a2)
+            a1 += twoPi;
+        std::swap(a1, a2);
+    }
+    // Now a1 < a2 counter-clockwise; the axis points k * 90 degrees between.
+    for (double k = std::ceil(a1 / (M_PI / 2)); k * (M_PI / 2) <= a2; k += 1.0) {
+        const double a = k * (M_PI / 2);
+        box.Add(c.x + r * std::cos(a), c.y + r * std::sin(a), hx, hy);
+    }
+    box.Add(start.x, start.y, hx, hy);
+    box.Add(end.x, end.y, hx, hy);
+}
+
 // Measures Gerber files into `box`, block by block in whole mil: every
 // coordinate a file gives, wherever it lies (a point at or left of the
-// origin included), widened by half the last aperture's size.
+// origin included), and what its arcs sweep, widened by half the last
+// aperture's size. With a source to watch, the first line at which the box
+// together with `before` grows larger than any machine table is noted.
 class CExtentMeasure : public CGerberSink {
 public:
     CExtentMeasure(CApertureTable& apertures, CScanBox& box, bool exchangeAxes)
         : m_Apertures(apertures), m_Box(box), m_ExchangeAxes(exchangeAxes)
     {
+    }
+
+    void Watch(const CGerberSource* in, const CScanBox& before)
+    {
+        m_In = in;
+        m_Before = before;
+        m_BeyondLine = 0;
+    }
+    long BeyondLine() const { return m_BeyondLine; }
+    // Nothing more needs measuring once the file is refused.
+    bool Stopped() const override { return m_BeyondLine != 0; }
+
+    CDPoint Arc(const CDPoint& from, const CGerberArc& arc) override
+    {
+        if (m_PointSeen) {
+            AddArcSweep(m_Box, from, arc.end, arc.Centre(from), arc.ccw, m_HalfX, m_HalfX);
+            NoteBeyond();
+        }
+        return arc.end;
     }
 
     void BeginFile(const std::string&) override
@@ -91,14 +141,29 @@ public:
         }
         if (b.kind >= 1 && b.kind <= 3)
             m_PointSeen = true;
-        if (b.kind >= 1 && b.kind <= 4 && m_PointSeen)
+        if (b.kind >= 1 && b.kind <= 4 && m_PointSeen) {
             m_Box.Add(p.x, p.y, m_HalfX, m_HalfY);
+            NoteBeyond();
+        }
     }
 
 private:
+    void NoteBeyond()
+    {
+        if (m_In && !m_BeyondLine) {
+            CScanBox whole = m_Box;
+            whole.Widen(m_Before);
+            if (whole.BeyondTable())
+                m_BeyondLine = std::max(m_In->Line(), 1L);
+        }
+    }
+
     CApertureTable& m_Apertures;
     CScanBox& m_Box;
     const bool m_ExchangeAxes;
+    const CGerberSource* m_In = nullptr;
+    CScanBox m_Before{};
+    long m_BeyondLine = 0;
     const bool m_Copper = g_HasComponentSide || g_HasSolderSide;
     int m_HalfX = 0, m_HalfY = 0;
     bool m_Exchange = false, m_PointSeen = false;
@@ -198,12 +263,19 @@ void ReadHpglCommand(CGerberSource& in, std::string& command)
     }
 }
 
-void ScanGerberExtent(CBoardModel& model, const std::string& paths)
+namespace {
+
+// How a measure of copper files ended.
+enum class CMeasured { All, Unreadable, BeyondTable };
+
+// Measures the copper files joined by ";" into `box`. A board that grows
+// larger than any machine table is refused with the file and line that
+// made it so, once.
+CMeasured MeasureGerberFiles(CBoardModel& model, const std::string& paths, CScanBox& box)
 {
     CApertureTable apertures(model);
     if (g_HasComponentSide || g_HasSolderSide)
         apertures.Load(false);
-    CScanBox box{1000000, 1000000, -1000000, -1000000};
     model.m_ReaderState = 1;
     CScanBox fileBox = kEmptyBox;
     CExtentMeasure measure(apertures, fileBox, true);
@@ -212,16 +284,42 @@ void ScanGerberExtent(CBoardModel& model, const std::string& paths)
     while (NextGerberPath(rest, name)) {
         CGerberSource in;
         if (!OpenGerberFile(in, name))
-            return;
+            return CMeasured::Unreadable;
         fileBox = kEmptyBox;
+        measure.Watch(&in, box);
         interpreter.Read(in);
-        if (fileBox.BeyondTable())
-            ReportBoardBeyondTable(name);
+        if (measure.BeyondLine()) {
+            AfxMessageBox(BoardBeyondTableMessage(name, measure.BeyondLine()),
+                          MB_OK | MB_ICONSTOP);
+            return CMeasured::BeyondTable;
+        }
         box.Widen(fileBox);
     }
+    return CMeasured::All;
+}
+
+}  // namespace
+
+bool ScanGerberExtent(CBoardModel& model, const std::string& paths)
+{
+    // A board no table holds is not measured: the origin and the extent
+    // stay as they were for the files that are read.
+    CScanBox measured = kEmptyBox;
+    const CMeasured result = MeasureGerberFiles(model, paths, measured);
+    if (result != CMeasured::All)
+        return result == CMeasured::Unreadable;
+    CScanBox box{1000000, 1000000, -1000000, -1000000};
+    box.Widen(measured);
     const POINT size = TakeMeasure(box);
     model.m_DataChanged = 1;
     model.m_GerberExtent = CExtent{0, 0, size.x, size.y};
+    return true;
+}
+
+bool GerberWithinTable(CBoardModel& model, const std::string& paths)
+{
+    CScanBox box = kEmptyBox;
+    return MeasureGerberFiles(model, paths, box) != CMeasured::BeyondTable;
 }
 
 void ScanRouteExtent(CBoardModel& model, const std::string& path)

@@ -200,6 +200,16 @@ void CGerberInterpreter::Arc(bool ccw)
     arc.end = m_Cur;
     arc.ccw = ccw;
     arc.multiQuadrant = m_MultiQuadrant;
+    // A centre (or a radius) past any coordinate a file can name is a
+    // number no board holds, as such a coordinate would be: no record can
+    // keep it, and a project that did could not be read back.
+    const CDPoint c = arc.Centre(from);
+    if (!(std::fabs(c.x) <= GERBER_MAX_POSITION_MIL && std::fabs(c.y) <= GERBER_MAX_POSITION_MIL &&
+          std::hypot(from.x - c.x, from.y - c.y) <= GERBER_MAX_POSITION_MIL)) {
+        RefuseGerberNumber();
+        if (Refused())
+            return;
+    }
     m_Cur = m_Sink.Arc(from, arc);
 }
 

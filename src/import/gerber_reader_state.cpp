@@ -246,6 +246,11 @@ std::string StepRepeatMessage(const std::string& path, long line)
     return FileLineMessage(IDS_GERBER_STEP_REPEAT, path, line);
 }
 
+std::string BoardBeyondTableMessage(const std::string& path, long line)
+{
+    return FileLineMessage(IDS_BOARD_BEYOND_TABLE_AT, path, line);
+}
+
 void ReportMacroDivisionByZero(const std::string& path)
 {
     AfxMessageBox(WithName(IDS_MACRO_DIVISION_BY_ZERO, path), MB_OK | MB_ICONWARNING);

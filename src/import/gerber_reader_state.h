@@ -137,6 +137,8 @@ std::string RefusedNumberMessage(const std::string& path, long line);
 // A D code past what the aperture table holds, at a line of a file.
 std::string DCodeBeyondTableMessage(const std::string& path, long line, const std::string& code);
 std::string StepRepeatMessage(const std::string& path, long line);
+// Copper that reaches beyond any machine table, from a line of a file on.
+std::string BoardBeyondTableMessage(const std::string& path, long line);
 void ReportMacroDivisionByZero(const std::string& path);
 void ReportBoardBeyondTable(const std::string& path);
 void ReportUnsupportedPrimitive(const std::string& path, int code);

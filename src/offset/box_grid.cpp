@@ -38,7 +38,22 @@ void CBoxGrid::Layout(const std::vector<CBox>& boxes)
         double w = std::max(all.x1 - all.x0, 1.0), h = std::max(all.y1 - all.y0, 1.0);
         m_X0 = all.x0;
         m_Y0 = all.y0;
-        m_Cell = std::max({std::sqrt(kBoxesPerCell * w * h / double(count)), w / 2048.0,
+        // Cells no smaller than most boxes: a box spread over hundreds of
+        // cells costs hundreds of list entries to add and hundreds of lists
+        // to search. Boxes that all lie in one place overlap, however many
+        // they are: the cell is then as large as what is near a box.
+        std::vector<double> sides;
+        sides.reserve(count);
+        for (const CBox& b : boxes)
+            if (const double side = std::max(b.x1 - b.x0, b.y1 - b.y0); std::isfinite(side))
+                sides.push_back(side);
+        double typical = 0.0;
+        if (!sides.empty()) {
+            auto middle = sides.begin() + std::ptrdiff_t(sides.size() / 2);
+            std::nth_element(sides.begin(), middle, sides.end());
+            typical = *middle;
+        }
+        m_Cell = std::max({std::sqrt(kBoxesPerCell * w * h / double(count)), typical, w / 2048.0,
                            h / 2048.0});
         m_Cols = int(w / m_Cell) + 1;
         m_Rows = int(h / m_Cell) + 1;
@@ -117,6 +132,24 @@ void CBoxGrid::Move(std::uint32_t index, const CBox& box)
 void CBoxGrid::Find(const CBox& box, std::uint32_t first, std::vector<std::uint32_t>& out)
 {
     out.clear();
+    // A box over much of the grid (a long source's reach in a group of
+    // short pieces) meets its boxes in fewer steps by a walk of them all,
+    // which gives them in rising order as it goes, than through cells that
+    // hold most of them several times over.
+    const std::size_t rest = m_Boxes.size() > first ? m_Boxes.size() - first : 0;
+    std::size_t entries = 0;
+    const CSpan span = SpanOf(box);
+    if (span.c1 > span.c0 || span.r1 > span.r0) {
+        for (int r = span.r0; r <= span.r1 && entries < rest; ++r)
+            for (int c = span.c0; c <= span.c1 && entries < rest; ++c)
+                entries += m_Cells[std::size_t(r) * std::size_t(m_Cols) + std::size_t(c)].size();
+        if (entries >= rest) {
+            for (std::uint32_t j = first; j < m_Boxes.size(); ++j)
+                if (m_Added[j] && box.Meets(m_Boxes[j]))
+                    out.push_back(j);
+            return;
+        }
+    }
     ++m_Search;
     int cells = 0;
     ForCells(box, [&](const std::vector<std::uint32_t>& cell) {

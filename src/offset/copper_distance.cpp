@@ -264,6 +264,49 @@ double CopperGap(const CIsoElement& a, const CIsoElement& b)
     return CentreDistance(a, b) - CopperHalfWidth(a) - CopperHalfWidth(b);
 }
 
+namespace {
+
+// Every point of an arc that a distance or a join measures lies at its
+// radius within its angles, or is one of its end points. Its box is taken
+// over its angles widened by this (degrees), a ring this much (mil) either
+// side of its circle, and its end points.
+constexpr double kSweepDegrees = 1.0;
+constexpr double kSweepRing = 1.0;
+
+// Adds to pts the corners of the box of an arc's sweep; false when the arc
+// is better boxed by its whole circle (a full turn, angles out of range).
+bool ArcSweepCorners(const CIsoElement& e, CDPoint pts[4], int& n)
+{
+    const double s = e.StartAngle, t = e.EndAngle;
+    if (e.Kind != ISO_ARC || s == t || !(std::fabs(s) <= 180.0) || !(std::fabs(t) <= 180.0) ||
+        !(e.Radius > 2.0 * kSweepRing))
+        return false;
+    // Counter-clockwise from s to t, through 180 when t is not above s.
+    const double a0 = s - kSweepDegrees, a1 = (t > s ? t : t + 360.0) + kSweepDegrees;
+    double x0 = std::min(e.Pt1.x, e.Pt2.x), x1 = std::max(e.Pt1.x, e.Pt2.x);
+    double y0 = std::min(e.Pt1.y, e.Pt2.y), y1 = std::max(e.Pt1.y, e.Pt2.y);
+    auto add = [&](double r, double degrees) {
+        const double a = degrees * M_PI / 180.0;
+        const double x = e.Pt0.x + r * std::cos(a), y = e.Pt0.y + r * std::sin(a);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    };
+    const double r0 = e.Radius - kSweepRing, r1 = e.Radius + kSweepRing;
+    for (double r : {r0, r1}) {
+        add(r, a0);
+        add(r, a1);
+    }
+    for (double k = std::ceil(a0 / 90.0); k * 90.0 <= a1; k += 1.0)
+        add(r1, k * 90.0);
+    pts[n++] = CDPoint(x0 - kSweepRing, y0 - kSweepRing);
+    pts[n++] = CDPoint(x1 + kSweepRing, y1 + kSweepRing);
+    return true;
+}
+
+}  // namespace
+
 void CopperBox(const CIsoElement& e, double box[4])
 {
     CDPoint pts[4];
@@ -278,7 +321,11 @@ void CopperBox(const CIsoElement& e, double box[4])
         n = 4;
         break;
     default:
-        // Arcs are boxed by their whole circle: cheap and never too small.
+        // An arc is boxed by what it sweeps: a short arc of a large circle
+        // must not spread over the cells of the whole circle. Circles, and
+        // arcs whose sweep is no help, by their whole circle.
+        if (ArcSweepCorners(e, pts, n))
+            break;
         pts[n++] = CDPoint(e.Pt0.x - e.Radius, e.Pt0.y - e.Radius);
         pts[n++] = CDPoint(e.Pt0.x + e.Radius, e.Pt0.y + e.Radius);
         break;

@@ -2,8 +2,10 @@
 #include "offset/pass_driver.h"
 
 #include "offset/arc_families.h"
+#include "offset/box_grid.h"
 #include "offset/duplicate_paths.h"
 #include "offset/grouping.h"
+#include "offset/offset_constants.h"
 #include "offset/offset_pieces.h"
 #include "offset/removal_passes.h"
 #include "offset/trimming.h"
@@ -76,11 +78,56 @@ void WriteGroupId(const CIsoElement& e, int groupNo, CArcRecords& arcs)
         arcs.ForId(track->recordNo, [&](std::int32_t& group, std::uint8_t&) { group = groupNo; });
 }
 
-// Marks the copper of the large groups for the first grid pass; a line's
+// Whether more than ISO_EXACT_PAIR_LIMIT pairs of the round ends of the
+// group's sources (a stroke's two ends, a pad, an arc's two ends) lie
+// within reach of each other. Trimming cuts an arc at every arc it crosses:
+// round ends crowded by the dozen, as strokes laid side by side to fill an
+// area have them, cost it millions of tests; strokes that only cross (a
+// hatched pour) are cut quickly.
+bool DenseGroup(const CIsoGroup& g, float d)
+{
+    const double reach = d / 2.0 + offset::kEndJoinSlack / 2.0 + 0.1;
+    std::vector<CBox> ends;
+    ends.reserve(2 * g.Sources.size());
+    auto add = [&](const CDPoint& c, double radius) {
+        const double r = std::max(radius, 0.0) + reach;
+        ends.push_back(CBox{c.x - r, c.y - r, c.x + r, c.y + r});
+    };
+    for (const CIsoElement* e : g.Sources) {
+        if (e->Kind == ISO_LINE) {
+            add(e->Pt0, e->Radius / 2.0);
+            add(e->Pt1, e->Radius / 2.0);
+        } else if (e->Kind == ISO_CIRCLE) {
+            add(e->Pt0, e->Radius);
+        } else if (e->Kind == ISO_ARC) {
+            add(e->Pt1, e->HalfWidth);
+            add(e->Pt2, e->HalfWidth);
+        }
+    }
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        for (std::size_t j = i + 1; j < ends.size(); ++j)
+            if (ends[i].Meets(ends[j]) && ++pairs > ISO_EXACT_PAIR_LIMIT)
+                return true;
+    return false;
+}
+
+// The groups the grid takes: too many sources, or too dense for trimming.
+using CGridGroups = std::unordered_set<const CIsoGroup*>;
+CGridGroups GridGroups(const CPassList& groups, float d)
+{
+    CGridGroups grid;
+    for (const CIsoGroup* g : groups)
+        if (g->Sources.size() >= ISO_EXACT_GROUP_LIMIT || DenseGroup(*g, d))
+            grid.insert(g);
+    return grid;
+}
+
+// Marks the copper of the grid's groups for the first grid pass; a line's
 // round ends become marked pads of its group at the head of the pad list,
 // which are returned so they can go again.
 std::vector<CFlashRecord*> MarkLargeGroups(CBoardModel& model, const CPassList& groups,
-                                           CArcRecords& arcs)
+                                           const CGridGroups& large, CArcRecords& arcs)
 {
     for (auto& t : model.m_TrackList)
         t->used = 0;
@@ -88,7 +135,7 @@ std::vector<CFlashRecord*> MarkLargeGroups(CBoardModel& model, const CPassList& 
         f->used = 0;
     COwnedList<CFlashRecord> caps;
     for (const CIsoGroup* g : groups) {
-        if (g->Sources.size() < ISO_EXACT_GROUP_LIMIT)
+        if (!large.count(g))
             continue;
         for (const CIsoElement* e : g->Sources) {
             if (!e->Origin)
@@ -214,8 +261,9 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
         hooks.setTitle(title);
 
     CArcRecords arcs(model);
+    const CGridGroups large = GridGroups(grouping, d0);
     for (CIsoGroup* g : grouping) {
-        const bool exact = g->Sources.size() < ISO_EXACT_GROUP_LIMIT;
+        const bool exact = !large.count(g);
         CIsoGroup* n = exact ? model.AddGroup(g->GroupNo) : nullptr;
         if (n)
             passList[0].push_back(n);
@@ -248,10 +296,8 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
         return true;
     };
 
-    const std::size_t caps = MarkLargeGroups(model, grouping, arcs).size();
-    const bool anyLarge = std::any_of(grouping.begin(), grouping.end(), [](const CIsoGroup* g) {
-        return g->Sources.size() >= ISO_EXACT_GROUP_LIMIT;
-    });
+    const std::size_t caps = MarkLargeGroups(model, grouping, large, arcs).size();
+    const bool anyLarge = !large.empty();
     const bool largeDone = gridPass(d0, passList[0], anyLarge);
     RemoveCaps(model, caps);
 

@@ -16,6 +16,12 @@ class CMessageDlg;
 
 // Groups of this many source elements or more go through the grid.
 constexpr std::size_t ISO_EXACT_GROUP_LIMIT = 400;
+// So do groups in which more pairs of round ends than this lie within reach
+// of each other: copper areas filled with strokes laid side by side, whose
+// ends trimming would cut into tens of thousands of pieces (minutes for a
+// layer of such areas). Groups of tracks and pads, pads drawn as a few dozen
+// strokes and hatched pours stay far below.
+constexpr std::size_t ISO_EXACT_PAIR_LIMIT = 4000;
 // The driver keeps this many pass lists; the table holds more distances.
 constexpr int ISO_MAX_PASSES = 20;
 constexpr int ISO_PASS_TABLE = 50;

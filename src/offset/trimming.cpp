@@ -39,6 +39,11 @@ bool FarFromEnds(const CIsoElement& line, const CDPoint& x, double limit)
            Distance(x.x, x.y, line.Pt1.x, line.Pt1.y) > limit;
 }
 
+bool Holds(const CBox& box, const CDPoint& p)
+{
+    return box.x0 <= p.x && p.x <= box.x1 && box.y0 <= p.y && p.y <= box.y1;
+}
+
 // The direction of x about the arc's centre in radians.
 double Direction(const CIsoElement& arc, const CDPoint& x)
 {
@@ -128,7 +133,11 @@ int TrimArcLineAs(CIsoElement& a, CIsoElement& b, std::vector<CIsoElement>& made
     return split;
 }
 
-int TrimArcArcAs(CIsoElement& a, CIsoElement& b, std::vector<CIsoElement>& made, double pi)
+// With the trimming boxes of both arcs given, a crossing outside either is
+// passed over without measuring its directions: each split needs the point
+// within the angles of both arcs.
+int TrimArcArcAs(CIsoElement& a, CIsoElement& b, std::vector<CIsoElement>& made, double pi,
+                 const CBox* boxA = nullptr, const CBox* boxB = nullptr)
 {
     if (a.Pt0.x - a.Radius > b.Pt0.x + b.Radius || a.Pt0.x + a.Radius < b.Pt0.x - b.Radius ||
         a.Pt0.y - a.Radius > b.Pt0.y + b.Radius || a.Pt0.y + a.Radius < b.Pt0.y - b.Radius)
@@ -146,6 +155,8 @@ int TrimArcArcAs(CIsoElement& a, CIsoElement& b, std::vector<CIsoElement>& made,
         return 0;
     int split = 0;
     for (const CDPoint& p : x) {
+        if (boxA && !(Holds(*boxA, p) && Holds(*boxB, p)))
+            continue;
         // The directions about both centres serve the angle tests and the
         // splits' angles; a split moves no centre.
         const double fromA = Direction(a, p), fromB = Direction(b, p);
@@ -252,8 +263,14 @@ CBox TrimBox(const CIsoElement& p)
     return box.Grown(kArcBoxRing);
 }
 
-// Splits a and b where they cross, by their kinds; 1 when it split.
-int TrimPair(CIsoElement& a, CIsoElement& b, std::vector<CIsoElement>& made)
+// Splits a and b where they cross, by their kinds; 1 when it split. The
+// boxes are the pieces' trimming boxes as they were before the call (a
+// split only shrinks a piece within its box); two arcs' crossings outside
+// them are passed over unmeasured. (A line's crossing with an arc is not:
+// for a line very near upright the crossing found may stray from the
+// circle, and the split it makes there is kept as it always was.)
+int TrimPair(CIsoElement& a, CIsoElement& b, std::vector<CIsoElement>& made, const CBox& boxA,
+             const CBox& boxB)
 {
     if (a.Kind == ISO_ARC && b.Kind == ISO_LINE)
         return TrimArcLine(a, b, made);
@@ -262,7 +279,7 @@ int TrimPair(CIsoElement& a, CIsoElement& b, std::vector<CIsoElement>& made)
     if (a.Kind == ISO_LINE && b.Kind == ISO_LINE)
         return TrimLineLine(a, b, made);
     if (a.Kind == ISO_ARC && b.Kind == ISO_ARC)
-        return TrimArcArc(a, b, made);
+        return TrimArcArcAs(a, b, made, kPi, &boxA, &boxB);
     return 0;
 }
 
@@ -286,7 +303,7 @@ void TrimGroup(CIsoElementPool& pool, CRefList<CIsoElement>& pieces)
     auto tryPair = [&](std::size_t i, std::size_t j) {
         for (;;) {
             PumpMessages();
-            if (!TrimPair(*pieces[i], *pieces[j], made))
+            if (!TrimPair(*pieces[i], *pieces[j], made, boxes[i], boxes[j]))
                 return;
             // A split piece keeps its start and shrinks: its box follows, so
             // the parts cut off are not looked for where it no longer lies.

@@ -4,6 +4,11 @@
 
 #include "platform/win_types.h"
 
+// A board wider or taller than this (mil, 100 inches) is larger than any
+// machine table the program knows: it cannot be machined, and its
+// calculation would take memory and time out of all measure.
+constexpr double BOARD_TABLE_LIMIT_MIL = 100000.0;
+
 // mil
 extern int g_BoardMinX;
 extern int g_BoardMinY;

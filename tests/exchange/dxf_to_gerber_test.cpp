@@ -285,9 +285,15 @@ TEST_F(DxfToGerberTest, SizesAndPositionsTheFilesCannotHoldAreRefusedByEntity)
             EXPECT_FALSE(std::filesystem::exists(TestDir() + out)) << c.name;
         EXPECT_EQ(LayerNames(), std::vector<std::string>{"KEEP"}) << c.name;
     }
-    // Within reach: 999 inch from the origin is written.
+    // Within reach of the files: 999 inch from the origin is written. A
+    // board that wide fits no machine table: the load of the written job
+    // says so, naming the file.
     dxf = WriteTestFile("huge.dxf", DxfDrawing({DxfLine("TOP", 0, 0, 999, 0),
                                                 DxfCircle("DRILL", 998, 1, 0.02)}));
-    EXPECT_EQ(Convert("TOP", "DRILL", "", "", "Inch"), 1);
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    EXPECT_EQ(Convert("TOP", "DRILL", "", "", "Inch"), 0);
     EXPECT_NE(Read(TestDir() + "/huge.top").find("X999000000Y0D02*"), std::string::npos);
+    ASSERT_EQ(TestHost().BoxTexts().size(), boxes + 1);
+    EXPECT_NE(TestHost().BoxTexts().back().find("huge.top"), std::string::npos);
+    EXPECT_NE(TestHost().BoxTexts().back().find("100"), std::string::npos);
 }

@@ -91,6 +91,8 @@ TEST_F(GerberRobust, NumbersNoBoardCanHoldAndStepRepeatAreRefused)
     struct Case { const char* text; long line; bool repeat = false; const char* dCode = nullptr; } cases[] = {
         {"%FSLAX23Y23*%\n%ADD10C,0.010*%\nD10*\nX12345678901234567890Y0D03*\nM02*\n", 4},
         {"%FSLAX23Y23*%\n%ADD10C,0.010*%\nD10*\nG03X0Y0I99999999999J0D01*\nM02*\n", 4},
+        // Offsets that each fit, but put the centre past any coordinate.
+        {"%FSLAX23Y23*%\n%ADD10C,0.010*%\nD10*X2740Y1250D03*\nG75*\nG02X100Y100I-99999999J99999999D01*\nM02*\n", 5},
         {"%FSLAX23Y23*%\n%ADD10C,1e30*%\nD10*X0Y0D03*\nM02*\n", 2},
         {"%FSLAX23Y23*%\n%ADD2147483648C,0.01*%\nD10*X0Y0D03*\nM02*\n", 2, false, "D2147483648"},
         {"%FSLAX23Y23*%\n%ADD100000C,0.01*%\nD10*X0Y0D03*\nM02*\n", 2, false, "D100000"},
@@ -138,17 +140,47 @@ TEST_F(GerberRobust, NumbersNoBoardCanHoldAndStepRepeatAreRefused)
     EXPECT_EQ(ReadLayer("%FSLAX23Y23*%\n%SRX1Y1I0J0*%\n%ADD10C,0.010*%\nD10*X0Y0D03*\nM02*\n"), 1);
 }
 
-TEST_F(GerberRobust, ABoardBeyondAnyTableIsReportedOnceByName)
+// Copper that reaches beyond any machine table is refused by the extent
+// pre-scan, once, naming the file and the line that reaches so far: an arc
+// whose centre lies far off sweeps far beyond its end points, a flash of a
+// huge aperture, a coordinate at the limit of a file's format, and two
+// files far apart. Nothing is measured then.
+TEST_F(GerberRobust, ABoardBeyondAnyTableIsRefusedAtTheLineThatReachesThere)
 {
     g_HasComponentSide = 1;
-    const std::string small = WriteFile("small.gbr", Gerber("%ADD10C,0.020*%\n", "D10*X0Y0D03*"));
-    const std::string wide =
-        WriteFile("wide.gbr", Gerber("%ADD10C,0.020*%\n", "D10*X0Y0D03*X200000Y0D03*X0Y0D03*"));
-    const std::size_t before = TestHost().BoxTexts().size();
-    doc->ScanGerberExtent(small + ";" + wide);
-    ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
-    EXPECT_NE(TestHost().BoxTexts().back().find("wide.gbr"), std::string::npos);
-    EXPECT_EQ(doc->m_GerberExtent.maxX, 200020);
+    const std::string ap = "%ADD10C,0.020*%\n";
+    const std::string small = WriteFile("small.gbr", Gerber(ap, "D10*X0Y0D03*\n"));
+    struct Case { const char* name; std::string text; long line; bool afterSmall = false; } cases[] = {
+        {"arc.gbr", Gerber(ap, "G75*D10*X1000Y1000D02*\nG03X1100Y1000I90000J0D01*\nX0Y0D03*\n"), 5},
+        {"flash.gbr", Gerber(ap + "%ADD11C,150.0*%\n", "D10*X1000Y1000D03*\nD11*X1500Y1000D03*\n"), 6},
+        {"limit.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*X0Y0D03*\nX9999999999Y0D03*\nM02*\n", 5},
+        {"far.gbr", Gerber(ap, "D10*X500Y0D03*\nX200000Y0D03*\n"), 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteFile(c.name, c.text);
+        doc->m_GerberExtent = CExtent{1, 2, 3, 4};
+        const std::size_t before = TestHost().BoxTexts().size();
+        EXPECT_EQ(doc->ScanGerberExtent(c.afterSmall ? small + ";" + path : path), 0);
+        ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(), BoardBeyondTableMessage(path, c.line));
+        EXPECT_EQ(doc->m_GerberExtent.maxX, 3);
+    }
+    // Arcs that stay on a table measure what they sweep, not only their
+    // ends: a quarter turn in single-quadrant mode, a half turn below its
+    // end points.
+    struct Kept { std::string text; int width, height; } kept[] = {
+        {Gerber(ap, "G74*D10*X0Y0D02*\nG03X1000Y1000I0J1000D01*\n"), 1020, 1020},
+        {Gerber(ap, "G75*D10*X0Y0D02*\nG03X20000Y0I10000J0D01*\n"), 20020, 10020},
+    };
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.text);
+        const std::size_t before = TestHost().BoxTexts().size();
+        EXPECT_EQ(doc->ScanGerberExtent(WriteFile("kept.gbr", k.text)), 1);
+        EXPECT_EQ(TestHost().BoxTexts().size(), before);
+        EXPECT_EQ(doc->m_GerberExtent.maxX, k.width);
+        EXPECT_EQ(doc->m_GerberExtent.maxY, k.height);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The isolation pass driver and the commands of the offset-path calculation
 // on a document: the layers of the passes, the exact and grid first pass on
-// either side of 400 sources, Cancel, and the duplicate path deletion of
+// either side of 400 sources and of crowded round ends, Cancel, and the duplicate path deletion of
 // existing layers.
 #include "document/velm_doc.h"
 #include "link/link_state.h"
@@ -243,6 +243,51 @@ TEST(PassDriver, ThreeHundredNinetyNineSourcesExactFourHundredThroughTheGrid)
             }
         EXPECT_LT(minX, 20.0 - 5.0) << count;
         EXPECT_GT(maxX, 28.0 + 8 * (count - 1) + 5.0) << count;
+    }
+}
+
+// Short strokes laid side by side fill an area (a pad or a pour drawn with
+// a fill): 0.5 mil apart their round ends crowd by the dozen, and trimming
+// them exactly would take millions of tests, so the grid takes the group;
+// 4 mil apart the same group stays exact. Either way the first pass goes
+// round the area.
+TEST(PassDriver, StrokesFillingAnAreaSideBySideGoThroughTheGrid)
+{
+    for (float pitch : {0.5f, 4.0f}) {
+        SCOPED_TRACE(pitch);
+        ResetProgramObjects();
+        CVelmDoc doc;
+        g_CurrentSide = 0;
+        const int count = 150;
+        const float right = 40.0f + pitch * (count - 1);
+        SetExtent(0, 0, int(right) + 100, 160);
+        for (int i = 0; i < count; ++i) {
+            const float x = 40.0f + pitch * float(i);
+            AddTrack(doc.m_TrackList, 0, x, 60.0f, x, 70.0f, 3.0f);
+        }
+        AddFlash(doc.m_FlashList, float(right) + 60.0f, 130.0f, 10.0f);
+        NumberRecords(doc);
+        ASSERT_EQ(doc.GenerateIsolationPaths(0), 1);
+        std::size_t exactSources = 0;
+        for (const auto& g : doc.m_IsoGroups)
+            exactSources = std::max(exactSources, g->Sources.size());
+        EXPECT_EQ(exactSources, pitch < 1.0f ? 1u : std::size_t(count));
+        const CPathRecord* first = doc.m_PathLayerList.front().get();
+        ASSERT_EQ(first->name, "T1ISO");
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        for (const auto& item : first->items)
+            for (const CDPoint& p : CIsolationOracle::CutPolyline(*item, 0.5, 0.01)) {
+                if (p.x > right + 30.0)
+                    continue;  // the lone pad's ring
+                minX = std::min(minX, p.x);
+                maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y);
+                maxY = std::max(maxY, p.y);
+            }
+        EXPECT_LT(minX, 40.0 - 1.5 - 2.0);
+        EXPECT_GT(maxX, right + 1.5 + 2.0);
+        EXPECT_LT(minY, 60.0 - 1.5 - 2.0);
+        EXPECT_GT(maxY, 70.0 + 1.5 + 2.0);
     }
 }
 
