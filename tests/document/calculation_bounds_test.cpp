@@ -1,6 +1,6 @@
 // A path calculation stays bounded on any board: copper that reaches beyond
 // any machine table is refused at load (file and line said once) and the
-// side that was kept is calculated by both engines; a board beyond any
+// job that stays open is calculated by both engines; a board beyond any
 // table is not calculated; a calculation that runs out of memory says so
 // and the program goes on.
 #include "import/gerber_reader_state.h"
@@ -82,7 +82,7 @@ protected:
     }
 };
 
-TEST_F(CalculationBounds, CopperBeyondAnyTableIsRefusedAtLoadAndTheKeptSideIsCalculated)
+TEST_F(CalculationBounds, CopperBeyondAnyTableIsRefusedAtLoadAndTheOpenJobIsCalculated)
 {
     const std::string ap = "%ADD10C,0.020*%\n";
     struct Case { const char* name; std::string text; long line; } cases[] = {
@@ -97,7 +97,11 @@ TEST_F(CalculationBounds, CopperBeyondAnyTableIsRefusedAtLoadAndTheKeptSideIsCal
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (fileAuto ? " aligned" : " as it stands"));
             g_FileAuto = fileAuto;
+            // The open job: the good side alone. A File/New that adds the
+            // far copper to it is refused, and the open job stays.
+            g_ComponentGerberFile.clear();
             g_SolderGerberFile = GoodSide();
+            ASSERT_TRUE(doc->LoadWorkOrder());
             g_ComponentGerberFile = WriteFile(c.name, c.text);
             const std::size_t before = TestHost().BoxTexts().size();
             EXPECT_FALSE(doc->LoadWorkOrder());

@@ -2,6 +2,7 @@
 // of a drill or a route file alone, the default outline, the stored work
 // order, the processing macro, and File/New itself.
 #include "document/job_loader.h"
+#include "import/gerber_reader_state.h"
 #include "import/import_fixture.h"
 #include "link/link_state.h"
 #include "platform/binary_io.h"
@@ -463,18 +464,18 @@ TEST_F(JobLoaderTest, ValuesAProjectCannotKeepAreRefusedAtImport)
         EXPECT_EQ(Pads().size(), 3u);
     }
 
-    // A region to 99,999.999 inches: warned of, loaded, saved, read back.
+    // A region to 99,999.999 inches reaches beyond any table: refused at the
+    // line that goes there, so no project of it is ever saved.
     g_DrillFile.clear();
     g_ComponentGerberFile = WriteFile(
         "far.gbr", "%FSLAX53Y53*%\n%MOIN*%\n%ADD11C,0.060*%\nG36*\nX0Y0D02*\nX99999999Y0D01*\n"
                    "X99999999Y1000D01*\nX0Y1000D01*\nX0Y0D01*\nG37*\nM02*\n");
-    ASSERT_TRUE(doc->LoadWorkOrder());
-    const std::string project = JoinPath(TestDir(), "far.prj");
-    ASSERT_EQ(doc->SaveProject(project), 1);
-    CVelmDoc reopened;
     const std::size_t boxes = TestHost().Boxes().size();
-    EXPECT_EQ(reopened.LoadProject(project), 1);
-    EXPECT_EQ(TestHost().Boxes().size(), boxes);
+    EXPECT_FALSE(doc->LoadWorkOrder());
+    const auto texts = TestHost().BoxTexts();
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + long(boxes), texts.end()),
+              std::vector<std::string>{BoardBeyondTableMessage(g_ComponentGerberFile, 6)});
+    EXPECT_EQ(Pads().size(), 3u);
 }
 
 TEST_F(JobLoaderTest, AJobOfUnreadableFilesSaysSoOnceAndKeepsTheOpenJob)

@@ -116,26 +116,6 @@ void AddIso(COwnedList<CGridPathSegment>& list, CDPoint a, CDPoint b)
     AddTail(list, std::move(s));
 }
 
-// The drill and isolation commands through the job gate, as the operator
-// gives them, and Continue.
-class CFaultJobCommand : public CJobContext {
-public:
-    CFaultJobCommand(CSimRunnerView& view, CPathJobData& data) : m_View(view), m_Data(data) {}
-    void RunRunner(int code, unsigned) override
-    {
-        if (code == JOB_DRILL)
-            RunDrillJob(m_View);
-        else if (code == JOB_ISOLATE)
-            RunIsolationJob(m_View, m_Data);
-    }
-    int RunProbeTest() override { return IDOK; }
-    int& ResumeCount() override { return m_View.resume; }
-
-private:
-    CSimRunnerView& m_View;
-    CPathJobData& m_Data;
-};
-
 struct CJob {
     const char* name;
     unsigned command;
@@ -272,7 +252,7 @@ protected:
     CSimRunnerView m_View;
     COwnedList<CGridPathSegment> m_Iso;
     CPathJobData m_Data;
-    CFaultJobCommand m_Command{m_View, m_Data};
+    CSimJobCommands m_Command{m_View, m_Data};
     bool m_Armed = false;
     std::size_t m_CutWhenArmed = 0;
 };

@@ -300,25 +300,6 @@ TEST_P(DrillJobTest, StopThenContinueDrillsEveryHoleOnce)
     EXPECT_EQ(shown[2], "更換鑽頭 T2.\n直徑 40mil (1.016mm) ");
 }
 
-// The drill and outline commands through the job gate on one view.
-class CDrillAndOutlineCommands : public CJobContext {
-public:
-    CDrillAndOutlineCommands(CSimRunnerView& view, CPathJobData& data) : m_View(view), m_Data(data) {}
-    void RunRunner(int code, unsigned) override
-    {
-        if (code == JOB_DRILL)
-            RunDrillJob(m_View);
-        else if (code == JOB_ROUTE)
-            RunOutlineJob(m_View, m_Data);
-    }
-    int RunProbeTest() override { return IDOK; }
-    int& ResumeCount() override { return m_View.resume; }
-
-private:
-    CSimRunnerView& m_View;
-    CPathJobData& m_Data;
-};
-
 // A resume count is used only by the job it was read for. Continue after a
 // job that ran to its end starts nothing, and the drilling after it drills
 // every hole; an outline run between a stopped drilling and its Continue
@@ -344,7 +325,7 @@ TEST_P(DrillJobTest, ResumeCountBelongsToTheJobItWasReadFor)
     AddTail(layers, std::move(route));
     CPathJobData data;
     data.layers = &layers;
-    CDrillAndOutlineCommands commands(m_View, data);
+    CSimJobCommands commands(m_View, data);
     auto continueGoingBack = [](const char* records) {
         TestHost().QueueDialog([records](CDialog& dlg) {
             dlg.Control(1046).text = records;

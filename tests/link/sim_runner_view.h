@@ -3,9 +3,14 @@
 // the prompts and detection requests it was given.
 #pragma once
 
+#include "link/job_codes.h"
+#include "machining/drill_job.h"
 #include "machining/homing.h"
+#include "machining/job_gate.h"
 #include "machining/job_runner.h"
+#include "machining/path_jobs.h"
 #include "machining/tool_change.h"
+#include "platform/host.h"
 
 #include <functional>
 #include <string>
@@ -36,4 +41,26 @@ public:
     int& ToolChangeRequest() override { return request; }
     int& LargeHoleMode() override { return large; }
     CDPoint DetectPoint() const override { return detectPoint; }
+};
+
+// The drill, isolation and outline commands through the job gate on one
+// view, as the operator gives them, and Continue.
+class CSimJobCommands : public CJobContext {
+public:
+    CSimJobCommands(CSimRunnerView& view, CPathJobData& data) : m_View(view), m_Data(data) {}
+    void RunRunner(int code, unsigned) override
+    {
+        if (code == JOB_DRILL)
+            RunDrillJob(m_View);
+        else if (code == JOB_ISOLATE)
+            RunIsolationJob(m_View, m_Data);
+        else if (code == JOB_ROUTE)
+            RunOutlineJob(m_View, m_Data);
+    }
+    int RunProbeTest() override { return IDOK; }
+    int& ResumeCount() override { return m_View.resume; }
+
+private:
+    CSimRunnerView& m_View;
+    CPathJobData& m_Data;
 };

@@ -934,22 +934,29 @@ CClearanceReport CheckClearance(const CIsolationOracle& oracle, double required,
         CClearanceViolation worst;
         worst.depth = -std::numeric_limits<double>::infinity();
         bool offends = false;
+        // Counts a sample that comes too near; true when it is the worst
+        // of the segment so far, noted as such.
+        auto worse = [&](const CDPoint& p, double best, bool tooNear) {
+            if (!tooNear)
+                return false;
+            ++report.badSamples;
+            if (!(required - best > worst.depth))
+                return false;
+            worst.segment = n;
+            worst.at = p;
+            worst.distance = best;
+            worst.depth = required - best;
+            return true;
+        };
         auto sampleRendered = [&](const CDPoint& p) {
             ++report.samples;
             double centre;
             CDPoint copperAt;
             const double best = PixelDistance(oracle.Board(), p, reach, centre, copperAt);
             report.nearest = std::min(report.nearest, best);
-            if (centre < limit - overdraw) {
-                ++report.badSamples;
-                if (required - best > worst.depth) {
-                    worst.segment = n;
-                    worst.at = p;
-                    worst.distance = best;
-                    worst.depth = required - best;
-                    worst.copper = copperAt;
-                    offends = true;
-                }
+            if (worse(p, best, centre < limit - overdraw)) {
+                worst.copper = copperAt;
+                offends = true;
             }
         };
         auto sample = [&](const CDPoint& p) {
@@ -969,16 +976,9 @@ CClearanceReport CheckClearance(const CIsolationOracle& oracle, double required,
                 }
             }
             report.nearest = std::min(report.nearest, best);
-            if (best < limit) {
-                ++report.badSamples;
-                if (required - best > worst.depth) {
-                    worst.segment = n;
-                    worst.at = p;
-                    worst.distance = best;
-                    worst.depth = required - best;
-                    worst.shape = nearest;
-                    offends = nearest >= 0;
-                }
+            if (worse(p, best, best < limit)) {
+                worst.shape = nearest;
+                offends = nearest >= 0;
             }
         };
         for (std::size_t k = 0; k + 1 < points.size(); ++k) {
