@@ -53,73 +53,6 @@ double DoubleArea(const Path& path)
     return sum;
 }
 
-// Whether a path is a convex polygon that turns once round, every corner
-// turning the same way: the most common region (a pad, a box), which needs
-// no clipping to be normalised or shrunk.
-bool Convex(const Path& path)
-{
-    const std::size_t n = path.size();
-    if (n < 3)
-        return false;
-    int sign = 0;
-    double turned = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const IntPoint& a = path[(i + n - 1) % n];
-        const IntPoint& b = path[i];
-        const IntPoint& c = path[(i + 1) % n];
-        const double ux = double(b.X - a.X), uy = double(b.Y - a.Y), vx = double(c.X - b.X), vy = double(c.Y - b.Y);
-        const double cross = ux * vy - uy * vx;
-        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
-        if (s == 0 || (sign != 0 && s != sign))
-            return false;
-        sign = s;
-        turned += std::atan2(cross, ux * vx + uy * vy);
-    }
-    return std::fabs(std::fabs(turned) - 2 * kPi) < 1e-6;
-}
-
-// A convex counter-clockwise path shrunk by d (whole numbers): what lies
-// inside every edge moved inward, found by cutting a box round the path
-// with each moved edge in turn, so edges that the shrinking makes vanish
-// drop out. Empty when nothing is left.
-void ShrinkConvex(const Path& path, double d, Path& out)
-{
-    const std::size_t n = path.size();
-    std::vector<CDPoint> poly, next;
-    for (const IntPoint& q : path)
-        poly.emplace_back(double(q.X), double(q.Y));
-    for (std::size_t i = 0; i < n && poly.size() >= 3; ++i) {
-        const IntPoint& a = path[i];
-        const IntPoint& b = path[(i + 1) % n];
-        const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), len = std::hypot(dx, dy);
-        // Inside: on the left of the edge by d at least.
-        auto inside = [&](const CDPoint& p) { return (dx * (p.y - a.Y) - dy * (p.x - a.X)) / len - d; };
-        next.clear();
-        for (std::size_t k = 0; k < poly.size(); ++k) {
-            const CDPoint& p = poly[k];
-            const CDPoint& q = poly[(k + 1) % poly.size()];
-            const double sp = inside(p), sq = inside(q);
-            if (sp >= 0)
-                next.push_back(p);
-            if ((sp >= 0) != (sq >= 0)) {
-                const double t = sp / (sp - sq);
-                next.emplace_back(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y));
-            }
-        }
-        poly.swap(next);
-    }
-    out.clear();
-    for (const CDPoint& p : poly) {
-        const IntPoint q(cInt(std::llround(p.x)), cInt(std::llround(p.y)));
-        if (out.empty() || !(out.back() == q))
-            out.push_back(q);
-    }
-    while (out.size() > 1 && out.front() == out.back())
-        out.pop_back();
-    if (out.size() < 3 || DoubleArea(out) <= 0)
-        out.clear();
-}
-
 // The side of the line a->b that c lies on: 1 left, -1 right, 0 on it;
 // exact for any whole-number coordinates the paths can hold.
 __extension__ using Wide = __int128;
@@ -479,7 +412,7 @@ bool CAreaSet::AddRings(const std::vector<CRing>& rings)
     // The rings on their own first, under the non-zero rule as drawn; the
     // result is normalised and joins the set under the same rule.
     Paths area;
-    if (drawn.size() == 1 && (Convex(drawn.front()) || Simple(drawn))) {
+    if (drawn.size() == 1 && Simple(drawn)) {
         if (DoubleArea(drawn.front()) < 0)
             ClipperLib::ReversePath(drawn.front());
         area = std::move(drawn);
@@ -571,13 +504,6 @@ CAreaSet CAreaSet::Shrunk(double distance) const
     CAreaSet shrunk;
     if (m_Paths.empty())
         return shrunk;
-    if (m_Paths.size() == 1 && DoubleArea(m_Paths.front()) > 0 && Convex(m_Paths.front())) {
-        Path convex;
-        ShrinkConvex(m_Paths.front(), distance * kScale, convex);
-        if (!convex.empty())
-            shrunk.SetPaths({convex});
-        return shrunk;
-    }
     Paths moved;
     if (ShrinkSimple(m_Paths, distance * kScale, moved)) {
         shrunk.SetPaths(std::move(moved));

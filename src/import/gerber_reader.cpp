@@ -389,6 +389,13 @@ private:
         m_ReportedPrimitives.clear();
         m_TooLargeReported = false;
         m_RegionOpen = false;
+        ResetPolarityState();
+    }
+
+    // No clear shape pending, no area to fill, and the records drawn from
+    // here on are the ones the next clear shapes may take.
+    void ResetPolarityState()
+    {
         m_ClearNow = false;
         m_Areas.clear();
         m_ClearRings.clear();
@@ -1346,28 +1353,17 @@ private:
                     Fill(contour, true);
                 }
             }
-            m_Areas.clear();
         }
-        m_ClearRings.clear();
-        m_ClearBoxes.clear();
-        m_ClearStretch.clear();
-        m_StretchStart = 0;
-        m_Stretch = 0;
-        if (m_Dead.empty())
-            return;
-        auto dead = [&](const void* record) { return m_Dead.count(record) != 0; };
-        auto& tracks = m_Model.m_TrackList;
-        tracks.erase(std::remove_if(tracks.begin() + std::ptrdiff_t(m_FileTracks), tracks.end(),
-                                    [&](const std::unique_ptr<CTrackRecord>& t) { return dead(t.get()); }),
-                     tracks.end());
-        std::erase_if(m_Model.m_TrackRefList, dead);
-        m_Pads.RemoveIf(dead);
-        m_Dead.clear();
-        m_DarkRecords.clear();
-        m_DarkGrid = CCellGrid(kDarkCell);
-        m_HeadsIndexed = m_Pads.Heads();
-        m_TailsIndexed = m_Pads.Tails();
-        m_FileTracks = m_TracksIndexed = tracks.size();
+        if (!m_Dead.empty()) {
+            auto dead = [&](const void* record) { return m_Dead.count(record) != 0; };
+            auto& tracks = m_Model.m_TrackList;
+            tracks.erase(std::remove_if(tracks.begin() + std::ptrdiff_t(m_FileTracks), tracks.end(),
+                                        [&](const std::unique_ptr<CTrackRecord>& t) { return dead(t.get()); }),
+                         tracks.end());
+            std::erase_if(m_Model.m_TrackRefList, dead);
+            m_Pads.RemoveIf(dead);
+        }
+        ResetPolarityState();
     }
 
     // ---- grouping ----

@@ -54,18 +54,6 @@ CSimRunnerView HomedWithReset()
     return view;
 }
 
-// The drill command through the job gate, with this view's runner.
-class CDrillCommand : public CJobContext {
-public:
-    explicit CDrillCommand(CSimRunnerView& view) : m_View(view) {}
-    void RunRunner(int, unsigned) override { RunDrillJob(m_View); }
-    int RunProbeTest() override { return IDOK; }
-    int& ResumeCount() override { return m_View.resume; }
-
-private:
-    CSimRunnerView& m_View;
-};
-
 std::unique_ptr<CLayoutBlock> Copy(double cx, double cy, double rx, double ry)
 {
     auto block = std::make_unique<CLayoutBlock>();
@@ -261,7 +249,8 @@ TEST_P(DrillJobTest, StopThenContinueDrillsEveryHoleOnce)
     AddTail(m_View.blocks, Copy(1000, 1000, 400, 300));
     AddTail(m_View.blocks, Copy(2500, 1000, 400, 300));
     const std::vector<CDPoint> expected = ExpectedHoles(m_View);
-    CDrillCommand command(m_View);
+    CPathJobData noPaths;
+    CSimJobCommands command(m_View, noPaths);
     bool pressed = false;
     TestHost().OnPump([&](int) {
         if (m_View.timer && !g_PositionPollOff)

@@ -48,29 +48,6 @@ using Cut = CControllerSimulator::ToolPathMove;
 
 constexpr std::int32_t kSurfaceZ = 3000;
 
-// A job command through the gate, running the path job of its code.
-class CPathCommand : public CJobContext {
-public:
-    CPathCommand(CSimRunnerView& view, CPathJobData& data) : m_View(view), m_Data(data) {}
-    void RunRunner(int code, unsigned start) override
-    {
-        if (code == JOB_ISOLATE)
-            RunIsolationJob(m_View, m_Data);
-        else if (code == JOB_MILL)
-            RunMillJob(m_View, m_Data, static_cast<int>(start));
-        else if (code == JOB_ISOLATE_MILL)
-            RunIsolateAndMill(m_View, m_Data, static_cast<int>(start));
-        else if (code == JOB_ENGRAVE)
-            RunEngraveJob(m_View, m_Data);
-    }
-    int RunProbeTest() override { return IDOK; }
-    int& ResumeCount() override { return m_View.resume; }
-
-private:
-    CSimRunnerView& m_View;
-    CPathJobData& m_Data;
-};
-
 std::unique_ptr<CLayoutBlock> Copy(double cx, double cy, std::uint32_t swap = 0, POINT sign = {1, 1})
 {
     auto block = std::make_unique<CLayoutBlock>();
@@ -385,7 +362,7 @@ TEST_P(PathJobTest, IsolationStopThenContinueCutsEverySegmentOnce)
     AddTail(m_View.blocks, Copy(1000, 1000));
     AddTail(m_View.blocks, Copy(2500, 1000));
     const std::vector<CExpectedCut> expected = ExpectedIso();
-    CPathCommand command(m_View, m_Data);
+    CSimJobCommands command(m_View, m_Data);
     Press(11);
     AnswerPrompts(1);
     EXPECT_EQ(RunJobCommand(ID_MACHINE_ISOLATE, command), 1);
@@ -432,7 +409,7 @@ TEST_P(MillJobTest, CombinedJobStopsInMillingAndResumesThere)
     m_Regions[1]->strokes[1]->doneMark = 1;
     AddTail(m_View.blocks, Copy(1000, 1000));
     AddTail(m_View.blocks, Copy(2500, 1000));
-    CPathCommand command(m_View, m_Data);
+    CSimJobCommands command(m_View, m_Data);
     // Isolation: 2 segments on 2 copies, then milling: the count starts
     // again with the first stroke; STOP at the fourth.
     TestHost().OnPump([this, pressed = false](int) mutable {

@@ -43,12 +43,12 @@ public:
     CDPoint DetectPoint() const override { return detectPoint; }
 };
 
-// The drill, isolation and outline commands through the job gate on one
-// view, as the operator gives them, and Continue.
+// The job commands through the job gate on one view, as the operator gives
+// them, and Continue: each code runs its job's runner.
 class CSimJobCommands : public CJobContext {
 public:
     CSimJobCommands(CSimRunnerView& view, CPathJobData& data) : m_View(view), m_Data(data) {}
-    void RunRunner(int code, unsigned) override
+    void RunRunner(int code, unsigned start) override
     {
         if (code == JOB_DRILL)
             RunDrillJob(m_View);
@@ -56,6 +56,12 @@ public:
             RunIsolationJob(m_View, m_Data);
         else if (code == JOB_ROUTE)
             RunOutlineJob(m_View, m_Data);
+        else if (code == JOB_MILL)
+            RunMillJob(m_View, m_Data, static_cast<int>(start));
+        else if (code == JOB_ISOLATE_MILL)
+            RunIsolateAndMill(m_View, m_Data, static_cast<int>(start));
+        else if (code == JOB_ENGRAVE)
+            RunEngraveJob(m_View, m_Data);
     }
     int RunProbeTest() override { return IDOK; }
     int& ResumeCount() override { return m_View.resume; }
