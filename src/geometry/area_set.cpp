@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <queue>
 #include <utility>
 
@@ -80,53 +81,236 @@ bool Meet(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoin
            (s4 == 0 && Within(c.X, d.X, b.X) && Within(c.Y, d.Y, b.Y));
 }
 
-// Whether rings no two of whose edges meet, but neighbours of one ring at
-// their shared corner, and none of which turns back on itself: such rings
-// bound their area as they stand. False too when finding out would take
-// long; the clipping library then decides.
-bool Simple(const Paths& paths)
+// Where edge `e` of one ring crosses edge `f` (each an index into the
+// list of every ring's edges, counted ring after ring), at `te` and `tf`
+// along them from their starts.
+struct Crossing {
+    std::size_t e, f;
+    double te, tf;
+};
+
+enum class Meeting { kNone, kCrossings, kUnknown };
+
+// Whether the rings' edges meet: no two of them, but neighbours of one
+// ring at their shared corner, and no ring turning back on itself (kNone);
+// only edges that cross each other at a point inside both, no two at one
+// point of an edge, listed in `crossings` when it is given (kCrossings);
+// anything else, or finding out would take long (kUnknown). Without
+// `crossings` the first meeting ends the search.
+Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
 {
+    // The edges are swept along the longer side of their box, so that the
+    // edges of a long thin ring seldom overlap along the sweep.
+    cInt minX = 0, maxX = 0, minY = 0, maxY = 0;
+    std::size_t total = 0;
+    for (const Path& path : paths) {
+        if (path.size() < 3)
+            return Meeting::kUnknown;
+        if (total == 0)
+            minX = maxX = path[0].X, minY = maxY = path[0].Y;
+        total += path.size();
+        for (const IntPoint& q : path) {
+            minX = std::min(minX, q.X);
+            maxX = std::max(maxX, q.X);
+            minY = std::min(minY, q.Y);
+            maxY = std::max(maxY, q.Y);
+        }
+    }
+    const bool alongY = maxY - minY > maxX - minX;
     struct Edge {
-        cInt minX, maxX, minY, maxY;
-        std::size_t ring, i, n;
+        cInt lo, hi, crossLo, crossHi;  // along the sweep and across it
+        std::uint32_t ring, i;
+        std::size_t id;
     };
     std::vector<Edge> edges;
+    edges.reserve(total);
+    std::size_t id = 0;
     for (std::size_t r = 0; r < paths.size(); ++r) {
         const Path& path = paths[r];
         const std::size_t n = path.size();
-        if (n < 3)
-            return false;
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n; ++i, ++id) {
             const IntPoint& a = path[i];
-            const IntPoint& b = path[(i + 1) % n];
-            const IntPoint& c = path[(i + 2) % n];
+            const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
+            const IntPoint& c = path[i + 2 < n ? i + 2 : i + 2 - n];
             if (a == b)
-                return false;
+                return Meeting::kUnknown;
             // A spike: the next edge goes back along this one.
             if (Side(a, b, c) == 0 && (b.X - a.X) * double(c.X - b.X) + (b.Y - a.Y) * double(c.Y - b.Y) <= 0)
-                return false;
-            edges.push_back({std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y), r, i, n});
+                return Meeting::kUnknown;
+            const cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
+            const cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
+            if (alongY)
+                edges.push_back({y0, y1, x0, x1, std::uint32_t(r), std::uint32_t(i), id});
+            else
+                edges.push_back({x0, x1, y0, y1, std::uint32_t(r), std::uint32_t(i), id});
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.lo < b.lo; });
     std::size_t budget = 64 * edges.size() + 4096;
+    Meeting found = Meeting::kNone;
     for (std::size_t k = 0; k < edges.size(); ++k) {
         const Edge& e = edges[k];
-        for (std::size_t m = k + 1; m < edges.size() && edges[m].minX <= e.maxX; ++m) {
+        for (std::size_t m = k + 1; m < edges.size() && edges[m].lo <= e.hi; ++m) {
             if (--budget == 0)
-                return false;
+                return Meeting::kUnknown;
             const Edge& f = edges[m];
-            if (f.maxY < e.minY || e.maxY < f.minY)
+            if (f.crossHi < e.crossLo || e.crossHi < f.crossLo)
                 continue;
-            if (e.ring == f.ring && ((e.i + 1) % e.n == f.i || (f.i + 1) % f.n == e.i))
-                continue;  // neighbours share a corner; spikes were caught above
             const Path& pe = paths[e.ring];
             const Path& pf = paths[f.ring];
-            if (Meet(pe[e.i], pe[(e.i + 1) % e.n], pf[f.i], pf[(f.i + 1) % f.n]))
-                return false;
+            const std::size_t ne = pe.size(), nf = pf.size();
+            if (e.ring == f.ring && ((e.i + 1) % ne == f.i || (f.i + 1) % nf == e.i))
+                continue;  // neighbours share a corner; spikes were caught above
+            const IntPoint &a = pe[e.i], &b = pe[(e.i + 1) % ne], &c = pf[f.i], &d = pf[(f.i + 1) % nf];
+            if (!Meet(a, b, c, d))
+                continue;
+            if (!crossings || Side(a, b, c) * Side(a, b, d) >= 0 || Side(c, d, a) * Side(c, d, b) >= 0)
+                return Meeting::kUnknown;  // a touch, or an overlap along a line
+            const double ex = double(b.X - a.X), ey = double(b.Y - a.Y);
+            const double fx = double(d.X - c.X), fy = double(d.Y - c.Y);
+            const double det = ex * fy - ey * fx;
+            const double cx = double(c.X - a.X), cy = double(c.Y - a.Y);
+            crossings->push_back({e.id, f.id, (cx * fy - cy * fx) / det, (cx * ey - cy * ex) / det});
+            found = Meeting::kCrossings;
         }
     }
-    return true;
+    return found;
+}
+
+// Whether rings bound their area as they stand: no two edges meet.
+bool Simple(const Paths& paths)
+{
+    return FindMeetings(paths, nullptr) == Meeting::kNone;
+}
+
+// The winding number of a ring about a point.
+int Winding(const Path& path, double x, double y)
+{
+    int winding = 0;
+    for (std::size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+        const double ax = double(path[j].X), ay = double(path[j].Y);
+        const double bx = double(path[i].X), by = double(path[i].Y);
+        const double side = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+        if (ay <= y) {
+            if (by > y && side > 0)
+                ++winding;
+        } else if (by <= y && side < 0) {
+            --winding;
+        }
+    }
+    return winding;
+}
+
+// The rings of the area where rings that cross each other wind round at
+// least once (as a moved ring that has parted at a neck means it): each
+// crossing is undone by going on along the other edge there, which leaves
+// rings that only touch where the crossings were; of those, a ring
+// counter-clockwise with nothing winding round it bounds a part of the
+// area, a clockwise one inside a single winding a hole in it, and every
+// other lies where nothing or more than one winding is. False when the
+// crossings are too near to tell apart.
+bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths& out)
+{
+    // The corners in ring order with each crossing put on both its edges:
+    // `other` is where a crossing's corner stands on the other edge.
+    struct Corner {
+        IntPoint at;
+        std::size_t next, other;
+    };
+    constexpr std::size_t kNone = std::size_t(-1);
+    // Both ends of each crossing, in order of edge and of position along it.
+    struct End {
+        std::size_t edge;
+        double at;
+        std::size_t crossing;
+        bool second;
+        bool operator<(const End& o) const { return edge < o.edge || (edge == o.edge && at < o.at); }
+    };
+    std::vector<End> ends;
+    ends.reserve(2 * crossings.size());
+    for (std::size_t k = 0; k < crossings.size(); ++k) {
+        ends.push_back({crossings[k].e, crossings[k].te, k, false});
+        ends.push_back({crossings[k].f, crossings[k].tf, k, true});
+    }
+    std::sort(ends.begin(), ends.end());
+    std::vector<Corner> corners;
+    std::vector<std::size_t> placed(2 * crossings.size(), kNone);
+    std::size_t edge = 0, nextEnd = 0;
+    for (const Path& path : paths) {
+        const std::size_t first = corners.size();
+        for (std::size_t i = 0; i < path.size(); ++i, ++edge) {
+            corners.push_back({path[i], corners.size() + 1, kNone});
+            const IntPoint& a = path[i];
+            const IntPoint& b = path[i + 1 < path.size() ? i + 1 : 0];
+            for (; nextEnd < ends.size() && ends[nextEnd].edge == edge; ++nextEnd) {
+                const End& end = ends[nextEnd];
+                if (nextEnd > 0 && ends[nextEnd - 1].edge == edge && ends[nextEnd - 1].at == end.at)
+                    return false;
+                const IntPoint at(cInt(std::llround(double(a.X) + end.at * double(b.X - a.X))),
+                                  cInt(std::llround(double(a.Y) + end.at * double(b.Y - a.Y))));
+                placed[2 * end.crossing + (end.second ? 1 : 0)] = corners.size();
+                corners.push_back({at, corners.size() + 1, kNone});
+            }
+        }
+        corners.back().next = first;
+    }
+    for (std::size_t k = 0; k < crossings.size(); ++k) {
+        corners[placed[2 * k]].other = placed[2 * k + 1];
+        corners[placed[2 * k + 1]].other = placed[2 * k];
+    }
+    // Arriving at a crossing on one edge, go on along the other.
+    std::vector<bool> reached(corners.size(), false);
+    Paths loops;
+    for (std::size_t start = 0; start < corners.size(); ++start) {
+        if (reached[start])
+            continue;
+        Path loop;
+        std::size_t k = start;
+        while (!reached[k]) {
+            reached[k] = true;
+            const Corner& c = corners[k];
+            if (loop.empty() || !(loop.back() == c.at))
+                loop.push_back(c.at);
+            k = c.other == kNone ? c.next : corners[c.other].next;
+        }
+        if (k != start)
+            return false;
+        while (loop.size() > 1 && loop.front() == loop.back())
+            loop.pop_back();
+        if (loop.size() >= 3 && DoubleArea(loop) != 0.0)
+            loops.push_back(std::move(loop));
+    }
+    std::vector<CAreaBox> boxes(loops.size());
+    for (std::size_t l = 0; l < loops.size(); ++l)
+        for (const IntPoint& q : loops[l])
+            boxes[l].Add({double(q.X), double(q.Y), double(q.X), double(q.Y)});
+    out.clear();
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+        const Path& loop = loops[l];
+        // A point on the loop away from its corners tells what winds round it.
+        std::size_t i = 0;
+        double best = -1.0;
+        for (std::size_t j = 0; j < loop.size(); ++j) {
+            const IntPoint& a = loop[j];
+            const IntPoint& b = loop[(j + 1) % loop.size()];
+            const double len = std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+            if (len > best) {
+                best = len;
+                i = j;
+            }
+        }
+        const IntPoint& a = loop[i];
+        const IntPoint& b = loop[(i + 1) % loop.size()];
+        const double x = (double(a.X) + double(b.X)) / 2, y = (double(a.Y) + double(b.Y)) / 2;
+        int around = 0;
+        for (std::size_t m = 0; m < loops.size(); ++m)
+            if (m != l && boxes[m].Meets({x, y, x, y}))
+                around += Winding(loops[m], x, y);
+        const bool counterClockwise = DoubleArea(loop) > 0;
+        if ((counterClockwise && around == 0) || (!counterClockwise && around == 1))
+            out.push_back(loop);
+    }
+    return Simple(out);
 }
 
 // Rings that bound their area as they stand (see Simple), each moved `d`
@@ -136,14 +320,19 @@ bool Simple(const Paths& paths)
 // vanish (a short edge between sharp corners, an edge or a rounded corner
 // cut off by a neighbour), the piece drops out and its neighbours meet,
 // the piece that vanished furthest first; a ring whose corners all turn
-// left may vanish whole. False when the moved rings would not bound the
-// area left (two rounded corners meet, rings cross, a ring with a right
-// turn vanishes); the clipping library then handles them.
+// left may vanish whole. Moved rings that cross, where the area parts at
+// a neck or a hole breaks out, are untangled. False when the moved rings
+// would not bound the area left (two rounded corners meet, a ring with a
+// right turn vanishes, rings touch); the clipping library then handles
+// them.
 bool ShrinkSimple(const Paths& paths, double d, Paths& out)
 {
     out.clear();
     const double tolerance = kCurveTolerance * kScale;
     const double step = d > tolerance ? 2.0 * std::acos(1.0 - tolerance / d) : kPi / 2;
+    // The cosine of half the largest right turn whose moved lines meet
+    // within the tolerance of the circle about the corner.
+    const double mitreCos = d / (d + tolerance);
     struct Line {
         double px, py;  // a point of the edge
         double ux, uy;  // its direction, of length 1
@@ -188,7 +377,14 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
             if (turn == 0)
                 return false;  // the ring turns back on itself
             if (turn < 0) {
-                pieces.push_back({true, i});
+                // A corner that turns right by so little that the moved
+                // lines meet within the curve tolerance of the circle keeps
+                // that meeting point (as a ring drawn in short pieces along
+                // a curve has them by the hundred) instead of two.
+                const Line& u = lines[before];
+                const Line& v = lines[i];
+                if (std::sqrt((1.0 + u.ux * v.ux + u.uy * v.uy) / 2.0) < mitreCos)
+                    pieces.push_back({true, i});
                 allLeft = false;
             }
             pieces.push_back({false, i});
@@ -224,8 +420,10 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
                 const Line& u = lines[a.edge];
                 const Line& v = lines[b.edge];
                 const double det = u.ux * v.uy - u.uy * v.ux;
-                if (!(det > 1e-12))
-                    return false;  // only corners that turn left meet at a point
+                // Only corners that turn left meet at a point, but for the
+                // slight right turns of the drawn ring.
+                if (!(det > 1e-12) && !((a.edge + 1) % n == b.edge && det < -1e-12))
+                    return false;
                 const CDPoint pa = along(a.edge, 0.0), pb = along(b.edge, 0.0);
                 const double k = ((pb.x - pa.x) * v.uy - (pb.y - pa.y) * v.ux) / det;
                 at = along(a.edge, k);
@@ -259,11 +457,11 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         std::vector<double> runs(count);
         std::vector<unsigned> version(count, 0);
         joints.resize(count);
-        for (std::size_t k = 0; k < count; ++k) {
+        bool unjoined = false;  // two moved pieces that do not meet where they should
+        for (std::size_t k = 0; k < count && !unjoined; ++k) {
             prev[k] = (k + count - 1) % count;
             next[k] = (k + 1) % count;
-            if (!joint(pieces[prev[k]], pieces[k], joints[k]))
-                return false;
+            unjoined = !joint(pieces[prev[k]], pieces[k], joints[k]);
         }
         // The pieces that vanished, the furthest gone first.
         using Entry = std::pair<double, std::pair<unsigned, std::size_t>>;
@@ -274,12 +472,12 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
             if (runs[k] <= 0.0)
                 gone.push({runs[k], {version[k], k}});
         };
-        for (std::size_t k = 0; k < count; ++k)
+        for (std::size_t k = 0; k < count && !unjoined; ++k)
             measure(k);
         std::size_t left = count;
         bool vanished = false;
         std::size_t first = 0;
-        while (!gone.empty()) {
+        while (!gone.empty() && !unjoined) {
             const Entry top = gone.top();
             gone.pop();
             const std::size_t k = top.second.second;
@@ -295,10 +493,22 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
             version[k] = 0;  // no entry of k is current any more
             --left;
             first = a;
-            if (!joint(pieces[a], pieces[b], joints[b]))
-                return false;
+            if (!joint(pieces[a], pieces[b], joints[b])) {
+                unjoined = true;
+                break;
+            }
             measure(a);
             measure(b);
+        }
+        if (unjoined) {
+            if (!allLeft)
+                return false;
+            // A convex ring is what every edge's moved line keeps of it, and
+            // a piece drops out only when its neighbours' lines keep less
+            // than its own: lines that still bound something turn less than
+            // half a turn from one to the next, so ones that do not meet
+            // bound nothing.
+            continue;
         }
         if (vanished) {
             if (!allLeft)
@@ -333,7 +543,19 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
             return false;
         out.push_back(std::move(moved));
     }
-    return out.empty() || Simple(out);
+    std::vector<Crossing> crossings;
+    switch (FindMeetings(out, &crossings)) {
+    case Meeting::kNone:
+        return true;
+    case Meeting::kCrossings: {
+        // Where the area parts at a neck, the two sides' moved lines cross.
+        const Paths tangled = std::move(out);
+        return Untangle(tangled, crossings, out);
+    }
+    case Meeting::kUnknown:
+        break;
+    }
+    return false;
 }
 
 // Runs one clipping operation; the library throws only on coordinates past

@@ -78,6 +78,85 @@ CRing Roughened(std::mt19937& random, const CRing& ring, double piece, double ro
     return out;
 }
 
+// A strip of pour `width` wide and `length` long that round clearances
+// bite into, each at height y from the right side (side 1) or the left
+// (side -1), leaving `gap` of the strip beside it: where the gap is
+// narrower than the strokes, the shrinking parts the strip there.
+struct Bite {
+    double y;
+    int side;
+    double gap;
+};
+CRing BittenStrip(double width, double length, const std::vector<Bite>& bites)
+{
+    constexpr double radius = 29.5;
+    CRing ring{{0, 0}, {width, 0}};
+    // One side of the strip, from `from` to `to` along it, with the bites
+    // of that side drawn as arcs in 10-degree pieces.
+    auto side = [&](int which, double x) {
+        std::vector<Bite> here;
+        for (const Bite& b : bites)
+            if (b.side == which)
+                here.push_back(b);
+        std::sort(here.begin(), here.end(), [which](const Bite& a, const Bite& b) { return (a.y < b.y) == (which > 0); });
+        for (const Bite& b : here) {
+            // The clearance's centre, outside the strip on its side.
+            const double cx = which > 0 ? b.gap + radius : width - b.gap - radius;
+            const double a = std::acos((x - cx) / radius);  // where the circle meets this side
+            const double from = which > 0 ? 2 * M_PI - a : a, to = which > 0 ? a : -a;
+            const int pieces = std::max(2, int(std::fabs(to - from) / (M_PI / 18)));
+            for (int k = 0; k <= pieces; ++k) {
+                const double t = from + (to - from) * k / pieces;
+                ring.emplace_back(cx + radius * std::cos(t), b.y + radius * std::sin(t));
+            }
+        }
+    };
+    side(1, width);
+    ring.emplace_back(width, length);
+    ring.emplace_back(0, length);
+    side(-1, 0);
+    return ring;
+}
+
+// The convex hull of `count` random points in a box `width` by `height`:
+// a convex ring whose edges vanish in every order as it shrinks.
+CRing ConvexHull(std::mt19937& random, int count, double width, double height)
+{
+    std::uniform_real_distribution<double> x(0, width), y(0, height);
+    std::vector<CDPoint> points;
+    for (int k = 0; k < count; ++k)
+        points.emplace_back(x(random), y(random));
+    std::sort(points.begin(), points.end(), [](const CDPoint& a, const CDPoint& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto turn = [](const CDPoint& o, const CDPoint& a, const CDPoint& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    CRing hull;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t base = hull.size();
+        for (const CDPoint& p : points) {
+            while (hull.size() >= base + 2 && turn(hull[hull.size() - 2], hull.back(), p) <= 0)
+                hull.pop_back();
+            hull.push_back(p);
+        }
+        hull.pop_back();
+        std::reverse(points.begin(), points.end());
+    }
+    return hull;
+}
+
+// What a pad's circle leaves beside a clearance: the piece of a circle
+// of radius 30 cut off by a chord, `width` thick, drawn in `pieces`.
+CRing Lens(double width, int pieces)
+{
+    const double a = std::acos(1 - width / 30);
+    CRing ring;
+    for (int k = 0; k <= pieces; ++k) {
+        const double t = -a + 2 * a * k / pieces;
+        ring.emplace_back(30 * std::cos(t), 30 * std::sin(t));
+    }
+    return ring;
+}
+
 }  // namespace
 
 // Our shrinking against the library's offset of the same area: where the
@@ -108,6 +187,28 @@ TEST(AreaSet, ShrunkAreaIsTheLibrarysOffset)
     cases.push_back({"hole", {{{0, 0}, {40, 0}, {40, 30}, {0, 30}}, {{5, 5}, {5, 25}, {36, 25}, {36, 5}}}});
     cases.push_back({"two holes", {{{0, 0}, {40, 0}, {40, 30}, {0, 30}}, {{5, 5}, {5, 25}, {15, 25}, {15, 5}},
                                    {{18, 5}, {18, 25}, {30, 25}, {30, 5}}}});
+
+    for (double gap : {0.2, 1.0, 2.9, 3.1, 6.0})
+        cases.push_back({"necked strip " + std::to_string(gap),
+                         {BittenStrip(8, 300, {{40, 1, gap}, {100, -1, gap}, {160, 1, 0.5}, {220, -1, 4}, {240, 1, gap}})}});
+    cases.push_back({"strip bitten through at one place from both sides",
+                     {BittenStrip(8, 120, {{60, 1, 4.1}, {60, -1, 4.1}, {62, 1, 4.5}})}});
+    for (int pieces : {3, 4, 7, 30})
+        for (double width : {0.4, 1.2, 1.9, 2.9, 3.5})
+            cases.push_back({"lens " + std::to_string(width) + " in " + std::to_string(pieces), {Lens(width, pieces)}});
+    for (int k = 0; k < 40; ++k)
+        cases.push_back({"convex " + std::to_string(k), {ConvexHull(random, 4 + k, 2 + k % 5, 3 + k % 3)}});
+    cases.push_back({"dumbbell", {{{0, 0}, {20, 0}, {20, 9}, {40, 9.5}, {40, 0}, {60, 0}, {60, 20}, {40, 20},
+                                   {40, 10.5}, {20, 11}, {20, 20}, {0, 20}}}});
+    // A hole that breaks out on two sides, leaving the bands above and
+    // below it, and one that breaks out where a neck parts the outer ring.
+    cases.push_back({"hole out on two sides", {{{0, 0}, {40, 0}, {40, 30}, {0, 30}}, {{1, 5}, {1, 25}, {39, 25}, {39, 5}}}});
+    // An island in a hole, joined to the area round it by a thin bridge
+    // that the shrinking parts: the hole stays a hole with the island in it.
+    cases.push_back({"island on a bridge", {{{0, 0}, {60, 0}, {60, 60}, {0, 60}},
+                                            {{10, 10}, {10, 50}, {50, 50}, {50, 30.5}, {35, 30.5}, {35, 35}, {25, 35},
+                                             {25, 25}, {35, 25}, {35, 29.5}, {50, 29.5}, {50, 10}}}});
+    cases.push_back({"hole out at a neck", {BittenStrip(30, 100, {{50, 1, 12}}), {{2, 40}, {2, 60}, {10, 60}, {10, 40}}}});
 
     for (double distance : {1.5, 0.5}) {
         for (const Case& c : cases) {
