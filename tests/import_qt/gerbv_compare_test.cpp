@@ -335,7 +335,7 @@ TEST_F(GerbvComparison, CopperOfTheCorpusBoards)
 TEST_F(GerbvComparison, ConstructsAsTheFileMeansThem)
 {
     for (const char* name : {"overlapping_regions.gbr", "clear_regions.gbr", "clear_pads_tracks.gbr", "macros.gbr",
-                             "macros_metric.gbr", "aperture_holes.gbr", "modal_arcs.gbr"}) {
+                             "macros_metric.gbr", "aperture_holes.gbr", "modal_arcs.gbr", "necked_pour.gbr"}) {
         SCOPED_TRACE(name);
         const std::string path = TestDataPath(std::string("constructs/") + name);
         const CComparison c = CompareAt(path, path, 1000.0);

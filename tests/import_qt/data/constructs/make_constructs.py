@@ -177,6 +177,43 @@ def modal_arcs():
     g.save()
 
 
+def necked_pour():
+    g = Layer("necked_pour.gbr")
+    # A pour that round clearances bite into until only necks are left of
+    # it, from a few tenths of a mil (which the fill's strokes cannot pass)
+    # to a few mil, between two clearances and between a clearance and the
+    # pour's edge.
+    g.rect(0, 0, 1000, 500)
+    g.clear()
+    g.add("%ADD11C,0.0600*%", "D11*")
+    for k, gap in enumerate([0.3, 0.8, 1.5, 2.5, 2.9, 3.1, 3.5, 5.0]):
+        x = 60 + k * 115
+        g.add(xy(x, 100) + "D03*", xy(x + 60 + gap, 100) + "D03*", xy(x, 470 - gap) + "D03*")
+    # An island of pour inside a clear frame, held by a bridge 1 mil wide.
+    g.rect(300, 200, 500, 220)
+    g.rect(300, 380, 500, 400)
+    g.rect(300, 220, 320, 380)
+    g.rect(480, 220, 500, 299.5)
+    g.rect(480, 300.5, 500, 380)
+    g.dark()
+    # A pour strip drawn as one region whose outline has its clearances'
+    # curves in short straight pieces, as CAD tools write them: at two
+    # places a bite from above and one from below leave `gap` between them.
+    bottom, top = [], []
+    for cx, gap in ((300, 0.6), (700, 2.0)):
+        depth, half = 35 - gap / 2, 30.0
+        for k in range(13):
+            t = math.pi * k / 12
+            bottom.append((cx - half * math.cos(t), 550 + depth * math.sin(t)))
+    for cx, gap in ((700, 2.0), (300, 0.6)):
+        depth, half = 35 - gap / 2, 30.0
+        for k in range(13):
+            t = math.pi * k / 12
+            top.append((cx + half * math.cos(t), 620 - depth * math.sin(t)))
+    g.region([(0, 550)] + bottom + [(1000, 550), (1000, 620)] + top + [(0, 620)])
+    g.save()
+
+
 if __name__ == "__main__":
     overlapping_regions()
     clear_regions()
@@ -185,3 +222,4 @@ if __name__ == "__main__":
     metric_macros()
     holes()
     modal_arcs()
+    necked_pour()
