@@ -1,5 +1,5 @@
 #!/bin/bash
-# load_vs_gerbv.sh BUILD_DIR [ROUNDS]
+# load_vs_gerbv.sh BUILD_DIR [ROUNDS] [OTHER_BUILD_DIR]
 # A job's load by BUILD_DIR/bin/ordune-tool (File/New and the project saved,
 # as `ordune-tool load` does) beside `gerbv -x png` of the same copper files,
 # in one run, alternating the two, ROUNDS times (default 5) per board:
@@ -14,15 +14,19 @@
 # disk time that gerbv, which writes a small picture, never spends. Needs
 # gerbv and python3; the
 # corpus is looked for at CORPUS (default: ../shared/corpus beside the source).
+# With OTHER_BUILD_DIR the load of that build is timed in the same rounds
+# too, and its figures printed beside (a before and after in one run).
 # Pin to one core with CPU=<n>. Raw figures are kept in $OUT.
 set -eu
-BUILD=$(cd "${1:?usage: load_vs_gerbv.sh BUILD_DIR [ROUNDS]}" && pwd)
+BUILD=$(cd "${1:?usage: load_vs_gerbv.sh BUILD_DIR [ROUNDS] [OTHER_BUILD_DIR]}" && pwd)
 ROUNDS=${2:-5}
+OTHER=${3:+$(cd "$3" && pwd)}
 HERE=$(cd "$(dirname "$0")" && pwd)
 CORPUS=${CORPUS:-$HERE/../../../shared/corpus}
 OUT=${OUT:-/tmp/ordune-load-vs-gerbv-$$}
 TOOL=$BUILD/bin/ordune-tool
 [ -x "$TOOL" ] || { echo "no $TOOL" >&2; exit 1; }
+[ -z "$OTHER" ] || [ -x "$OTHER/bin/ordune-tool" ] || { echo "no $OTHER/bin/ordune-tool" >&2; exit 1; }
 command -v gerbv >/dev/null || { echo "gerbv not found" >&2; exit 1; }
 HB=$CORPUS/gerbv-examples/hellboard/hellboard
 [ -f "$HB.front.gbr" ] || { echo "no corpus at $CORPUS" >&2; exit 1; }
@@ -83,6 +87,7 @@ for r in $(seq 1 "$ROUNDS"); do
     echo "round $r" >&2
     for b in "${boards[@]}"; do
         measure "$b ordune" "$TOOL" load $(options "$b") --project "$OUT/$b.prj"
+        [ -z "$OTHER" ] || measure "$b other" "$OTHER/bin/ordune-tool" load $(options "$b") --project "$OUT/$b.other.prj"
         measure "$b floor" sh -c 'dd if="$1" of="$2.tmp" bs=1M conv=fsync status=none && mv -f "$2.tmp" "$2"' \
             floor "$OUT/$b.prj" "$OUT/$b.floor"
         measure "$b gerbv" gerbv -x png -o "$OUT/$b.png" $(copper "$b")
@@ -107,6 +112,13 @@ for b in ("tile4", "tile16"):
     o, g1, g = med[(b, "ordune")], med[("tile1", "gerbv")], med[(b, "gerbv")]
     print(f"{b} against tile1: ordune wall x{o[0]/one[0]:.1f} cpu x{o[1]/one[1]:.1f} memory x{o[2]/one[2]:.1f}; "
           f"gerbv wall x{g[0]/g1[0]:.1f} cpu x{g[1]/g1[1]:.1f}")
+if (sys.argv[2], "other") in med:
+    print(f"{'board':<10}{'other s':>9}{'ordune s':>9}{'ratio':>7}{'other cpu':>10}{'ordune cpu':>11}{'ratio':>7}"
+          f"{'other MB':>9}{'ordune MB':>10}{'ratio':>7}   (ordune / other)")
+    for b in sys.argv[2:]:
+        o, x = med[(b, "ordune")], med[(b, "other")]
+        print(f"{b:<10}{x[0]:9.3f}{o[0]:9.3f}{o[0]/x[0]:7.2f}{x[1]:10.3f}{o[1]:11.3f}{o[1]/x[1]:7.2f}"
+              f"{x[2]/1024:9.1f}{o[2]/1024:10.1f}{o[2]/x[2]:7.2f}")
 print("medians of", len(rows[(sys.argv[2], 'ordune')]), "rounds; wall and cpu (user + system) in seconds")
 PY
 echo "raw figures: $OUT/figures"
