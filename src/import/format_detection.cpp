@@ -277,10 +277,10 @@ private:
 // The spacing of the pads takes a round tenth of an inch between them for
 // granted: a plot whose pads stand mostly at finer pitches (rows of 50 mil)
 // passes for one ten times its size. Data spanning more than twice the
-// longest side of any machine table the program knows is no board it can
-// machine, nor one a table's edge could have cut short; when one more decimal
-// digit brings it onto a table, that is the reading the file means. The
-// digit count stays: the zero suppression keeps its meaning.
+// longest side of any machine table the program knows is no board it could
+// machine, even in two settings; when one more decimal digit brings it onto
+// a table, that is the reading the file means. The digit count stays: the
+// zero suppression keeps its meaning.
 void FitDecimalsToTables(double spanRead, int decimalsRead, const FormatFields& format)
 {
     const double table = LargestTableSide();
