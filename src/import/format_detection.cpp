@@ -2,7 +2,8 @@
 // number formats are guessed from the data itself. The digit strings tell the
 // zero suppression, the steps between consecutive points tell inch from
 // millimetre, and the spacing of pads or holes (mostly round multiples of a
-// power of ten) tells how many of the digits are decimals.
+// power of ten) tells how many of the digits are decimals, unless that puts
+// the data far beyond every machine table while one more decimal does not.
 #include "import/format_detection.h"
 
 #include "geometry/plane_geometry.h"
@@ -20,7 +21,9 @@
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
 #include "settings/gerber_format_dlg.h"
+#include "settings/model_defaults.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -127,8 +130,9 @@ CDrillTool* AddDrillTool(COwnedList<CDrillTool>& tools, int toolNumber, float di
     return AddTail(tools, std::move(tool));
 }
 
-// The flashes of a Gerber file as bare points, until an aperture definition
-// shows the file extended: its format is then its own.
+// The flashes of a Gerber file as bare points, and the span of every
+// coordinate it gives, until an aperture definition shows the file extended:
+// its format is then its own.
 class CFlashCollector : public CGerberSink {
 public:
     explicit CFlashCollector(COwnedList<CFlashRecord>& flashes) : m_Flashes(flashes) {}
@@ -137,6 +141,14 @@ public:
 
     void Block(const CGerberBlock& b) override
     {
+        // A block of a D word alone repeats the position, which before the
+        // first coordinate is the origin, not a point of the file.
+        if (b.kind >= 1 && b.kind <= 3) {
+            m_MinX = std::min(m_MinX, b.point.x);
+            m_MinY = std::min(m_MinY, b.point.y);
+            m_MaxX = std::max(m_MaxX, b.point.x);
+            m_MaxY = std::max(m_MaxY, b.point.y);
+        }
         if (b.kind >= 1 && b.kind <= 4 && (b.dWord == "D03" || b.dWord == "D3")) {
             auto flash = std::make_unique<CFlashRecord>();
             flash->x = static_cast<float>(b.point.x);
@@ -146,8 +158,13 @@ public:
         }
     }
 
+    // The larger of the width and the height the coordinates span, mil as
+    // read; 0 without any.
+    double Span() const { return m_MinX > m_MaxX ? 0.0 : std::max(m_MaxX - m_MinX, m_MaxY - m_MinY); }
+
 private:
     COwnedList<CFlashRecord>& m_Flashes;
+    double m_MinX = HUGE_VAL, m_MinY = HUGE_VAL, m_MaxX = -HUGE_VAL, m_MaxY = -HUGE_VAL;
 };
 
 // The two passes shared by the Gerber and the drill digit detection.
@@ -257,6 +274,23 @@ private:
     std::array<int, 10> m_Counts{};
 };
 
+// The spacing of the pads takes a round tenth of an inch between them for
+// granted: a plot whose pads stand mostly at finer pitches (rows of 50 mil)
+// passes for one ten times its size. Data spanning more than twice the
+// longest side of any machine table the program knows is no board it could
+// machine, even in two settings; when one more decimal digit brings it onto
+// a table, that is the reading the file means. The digit count stays: the
+// zero suppression keeps its meaning.
+void FitDecimalsToTables(double spanRead, int decimalsRead, const FormatFields& format)
+{
+    const double table = LargestTableSide();
+    const double span = spanRead * std::pow(10.0, decimalsRead - format.unitDec);
+    if (format.unitInt > 0 && span > 2.0 * table && span / 10.0 <= table) {
+        --format.unitInt;
+        ++format.unitDec;
+    }
+}
+
 std::string FirstPath(const std::string& paths)
 {
     std::string rest = paths, name;
@@ -302,7 +336,10 @@ int DetectGerberFormat(CBoardModel& model, const std::string& paths, bool guess)
             return 0;
         interpreter.Read(in);
     }
+    const int decimalsRead = g_GerberFormatDlg.UnitDec;
     DetectGerberScale(model.m_FlashList);
+    if (g_GerberFormatDlg.AutoFormat)
+        FitDecimalsToTables(flashes.Span(), decimalsRead, GerberFields());
     return 1;
 }
 

@@ -282,8 +282,9 @@ private:
     }
 
     // An arc gets its direction from its first point, its middle reference
-    // and its end; too short a piece is kept as a straight line to the last
-    // point.
+    // and the last point walked; too short a piece is kept as straight lines
+    // through the points walked: one chord from its first point to its last
+    // would cut across the copper it went round.
     void FinishArc()
     {
         m_InArc = false;
@@ -293,12 +294,16 @@ private:
             s.type = 0;
             s.x2 = m_LastX;
             s.y2 = m_LastY;
-        } else if (m_FloatAngles) {
-            s.type = ArcDirection<float>(s);
         } else {
-            s.type = ArcDirection<double>(s);
+            // A walk that closes its outline on this arc has moved its end to
+            // where the walk began, which may lie a little short of the
+            // middle reference: the long way round would then pass for the
+            // walk's. An arc back to its own first point is a full turn.
+            const bool fullTurn = s.x1 == s.x2 && s.y1 == s.y2;
+            const float ex = fullTurn ? s.x2 : m_LastX, ey = fullTurn ? s.y2 : m_LastY;
+            s.type = m_FloatAngles ? ArcDirection<float>(s, ex, ey) : ArcDirection<double>(s, ex, ey);
         }
-        if (!m_TruePieces)
+        if (!m_TruePieces && !tooShort)
             return;
         // The points walked through end where the piece now ends.
         if (m_ArcPoints.back() != std::pair<float, float>{s.x2, s.y2})
@@ -365,11 +370,11 @@ private:
     }
 
     template <class T>
-    std::uint8_t ArcDirection(const CGridPathSegment& s) const
+    std::uint8_t ArcDirection(const CGridPathSegment& s, float endX, float endY) const
     {
         T as = static_cast<T>(TurnAngle(s.x1, s.y1, s.cx, s.cy));
         T am = static_cast<T>(TurnAngle(m_MidX, m_MidY, s.cx, s.cy));
-        T ae = static_cast<T>(TurnAngle(s.x2, s.y2, s.cx, s.cy));
+        T ae = static_cast<T>(TurnAngle(endX, endY, s.cx, s.cy));
         if (as < am && ae < as)
             ae = static_cast<T>(ae + kFullTurn);
         if (am < as && as < ae)

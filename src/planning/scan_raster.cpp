@@ -641,6 +641,22 @@ struct CRectangleCut {
                                       &x.x, &x.y))
                 crossings[count++] = x;
         }
+        // A line through a corner meets both edges there: one crossing, or
+        // the three found would leave the line uncut across the rectangle.
+        // The two are found apart by the crossing tests' rounding only.
+        constexpr double kSameCorner = 0.1;
+        if (count > 2) {
+            int kept = 0;
+            for (int k = 0; k < count; ++k) {
+                bool seen = false;
+                for (int j = 0; j < kept; ++j)
+                    seen = seen || (std::fabs(crossings[k].x - crossings[j].x) <= kSameCorner &&
+                                    std::fabs(crossings[k].y - crossings[j].y) <= kSameCorner);
+                if (!seen)
+                    crossings[kept++] = crossings[k];
+            }
+            count = kept;
+        }
         if (count == 1) {
             if (rect.Holds(iv.x1, iv.y1))
                 MarkStart(iv, crossings[0].x, crossings[0].y, mark);

@@ -171,6 +171,63 @@ TEST_F(FormatDetectionTest, AFormatDeclaredFirstIsNotGuessed)
     }
 }
 
+// The pad spacing reads a plot whose pads stand at 50 mil (5 units of 2.3)
+// as 3.2. Where that spans more than twice the largest machine table and
+// one more decimal puts it on a table, the decimal is added; the digit count
+// stays. Every plot here has pads in rows of that pitch, and its copper
+// spans the given width in file units, read as the spacing leaves it.
+TEST_F(FormatDetectionTest, DecimalsThatPutTheDataFarBeyondEveryTableGainOne)
+{
+    struct Case {
+        const char* name;
+        int pitch;          // of the pads, file units
+        int from, to;       // the span of a draw along the board, file units
+        int fieldWidth;     // digits written, zero-padded; 0: leading zeros left out
+        int unitInt, unitDec;
+        double milPerUnit;  // as the detected format reads the fields
+    };
+    // The largest table's longer side is 18,110 mil.
+    const Case cases[] = {
+        // 60 inches as 3.2; 6 as 2.3.
+        {"plot of 50-mil pads", 50, 1000, 7000, 0, 2, 3, 1.0},
+        // The same with every digit written: 4.2 becomes 3.3.
+        {"no zeros left out", 50, 1000, 7000, 6, 3, 3, 1.0},
+        // Pads at 100 mil read it as 2.3: still 60 inches, 6 as 1.4.
+        {"100-mil pads", 100, 10000, 70000, 0, 1, 4, 0.1},
+        // 15 inches: on a table as read.
+        {"on a table", 50, 1000, 2500, 0, 3, 2, 10.0},
+        // 30 inches: beyond every table, but no more than twice.
+        {"a little beyond", 50, 1000, 4000, 0, 3, 2, 10.0},
+        // 1,200 inches as 3.2 and 120 as 2.3: beyond either way.
+        {"beyond either way", 50, 10000, 120000, 0, 3, 2, 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = [&](int value) {
+            std::string digits = std::to_string(value);
+            if (int(digits.size()) < c.fieldWidth)
+                digits.insert(0, std::size_t(c.fieldWidth) - digits.size(), '0');
+            return digits;
+        };
+        std::ostringstream text;
+        text << "G90*\nD10*\nX" << field(c.from) << "Y" << field(c.from) << "D02*\nX" << field(c.to)
+             << "D01*\nD11*\n";
+        for (int row = 0; row < 2; ++row)
+            for (int k = 0; k < 12; ++k)
+                text << "X" << field(c.from + 30 + k * c.pitch) << "Y" << field(c.from + 300 + 300 * row)
+                     << "D03*\n";
+        text << "M02*\n";
+        g_GerberFormatDlg = CGerberFormatDlg();
+        g_GerberFormatDlg.AutoFormat = 1;
+        const std::string path = WriteFile("plot.gbr", text.str());
+        ASSERT_EQ(doc->DetectGerberFormat(path), 1);
+        ExpectFormat(c.unitInt, c.unitDec, 0, c.fieldWidth ? 2 : 0);
+        EXPECT_NEAR(GerberDigitsToNumber(field(c.to)) - GerberDigitsToNumber(field(c.from)),
+                    (c.to - c.from) * c.milPerUnit, 1e-6);
+    }
+    EXPECT_TRUE(TestHost().Boxes().empty());
+}
+
 TEST_F(FormatDetectionTest, DetectionClearsEarlierCopper)
 {
     doc->m_TrackList.push_back(std::make_unique<CTrackRecord>());
@@ -300,17 +357,22 @@ TEST_F(FormatDetectionTest, DrillFileOnAHundredMilGrid)
 // so they are only reported.
 TEST_F(FormatDetectionTest, CorpusFiles)
 {
-    const char* gerbers[] = {
-        "boards/D1MiniGSR/D1MiniGSR-F_Cu.gbr",
-        "boards/D1MiniGSR/D1MiniGSR-B_Cu.gbr",
-        "boards/multivibrator/multivibrator-B.Cu.gbr",
-        "boards/project-controller/project-controller-B_Cu.gbr",
-        "gerbv-examples/orcad/rs232_cm.top",
-        "gerbv-examples/hellboard/hellboard.front.gbr",
-        "gerbv-examples/ekf/l1.off",
+    // The RS-274D plot has no format but what is detected: 2.3, a board of
+    // 7.8 by 5.4 inches with 44-mil text drawn by an 8-mil aperture.
+    const struct {
+        const char* name;
+        const char* expected;   // empty: only reported
+    } gerbers[] = {
+        {"boards/D1MiniGSR/D1MiniGSR-F_Cu.gbr", ""},
+        {"boards/D1MiniGSR/D1MiniGSR-B_Cu.gbr", ""},
+        {"boards/multivibrator/multivibrator-B.Cu.gbr", ""},
+        {"boards/project-controller/project-controller-B_Cu.gbr", ""},
+        {"gerbv-examples/orcad/rs232_cm.top", ""},
+        {"gerbv-examples/hellboard/hellboard.front.gbr", ""},
+        {"gerbv-examples/ekf/l1.off", "2.3 inch zero 0"},
     };
     bool any = false;
-    for (const char* name : gerbers) {
+    for (const auto& [name, expected] : gerbers) {
         std::string path = CorpusPath(name);
         if (path.empty())
             continue;
@@ -319,10 +381,13 @@ TEST_F(FormatDetectionTest, CorpusFiles)
         g_GerberFormatDlg.AutoFormat = 1;
         EXPECT_EQ(doc->DetectGerberFormat(path), 1) << name;
         const CGerberFormatDlg& f = g_GerberFormatDlg;
-        std::cout << "[detect] " << name << ": " << f.UnitInt << "." << f.UnitDec
-                  << (f.InchMM ? " mm" : " inch") << " zero " << f.ZeroSup
-                  << " flashes " << doc->m_FlashList.size() << " stopped "
-                  << (f.AutoFormat ? "no" : "yes") << "\n";
+        const std::string format = std::to_string(f.UnitInt) + "." + std::to_string(f.UnitDec) +
+                                   (f.InchMM ? " mm" : " inch") + " zero " + std::to_string(f.ZeroSup);
+        std::cout << "[detect] " << name << ": " << format << " flashes " << doc->m_FlashList.size()
+                  << " stopped " << (f.AutoFormat ? "no" : "yes") << "\n";
+        if (*expected) {
+            EXPECT_EQ(format, expected) << name;
+        }
     }
     const char* drills[] = {
         "boards/D1MiniGSR/D1MiniGSR-PTH.drl",

@@ -154,6 +154,7 @@ struct GridBoard {
     const char* name;
     std::vector<std::array<float, 5>> tracks;   // x1, y1, x2, y2, width
     std::vector<std::array<float, 3>> pads;     // x, y, radius
+    std::array<int, 4> extent = {0, 0, 400, 300};
 };
 
 void LayGridBoard(CVelmDoc& doc, const GridBoard& board)
@@ -161,7 +162,7 @@ void LayGridBoard(CVelmDoc& doc, const GridBoard& board)
     g_CurrentSide = 0;
     g_HasComponentSide = 1;
     g_HasSolderSide = 0;
-    SetExtent(0, 0, 400, 300);
+    SetExtent(board.extent[0], board.extent[1], board.extent[2], board.extent[3]);
     for (const auto& t : board.tracks) {
         AddTrack(doc.m_TrackList, 0, t[0], t[1], t[2], t[3], t[4]);
         AddFlash(doc.m_FlashList, t[0], t[1], t[4] / 2.0f);
@@ -190,6 +191,13 @@ TEST(PassDriver, EveryPassKeepsItsDistanceRoundEndsIncluded)
         {"short tracks and small pads",
          {{100, 100, 106, 100, w}, {130, 100, 130, 112, w}, {160, 100, 163, 103, 8}},
          {{200, 100, 6}, {230, 104, 12}, {100, 160, 30}}},
+        // The third pass's widened first track has a corner on a column of
+        // its grid, where single precision finds it on both edges that meet
+        // there.
+        {"zigzag with a widened corner on a column",
+         {{5823, 170, 5805, 144, 8}, {5805, 144, 5805, 126, 8}, {5805, 126, 5823, 99, 8}},
+         {},
+         {5702, 0, 5902, 300}},
     };
     for (const GridBoard& board : boards) {
         ResetProgramObjects();

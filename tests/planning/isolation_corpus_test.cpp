@@ -343,7 +343,10 @@ std::vector<int> CrowdedGroups(const COracleCopper& copper, double clearance)
 {
     std::vector<int> group(std::size_t(copper.NetCount()) + 1, 0);
     if (copper.Rendered()) {
-        const COracleCopper wide(copper.Layout(), GrowCopper(copper, clearance));
+        // A copper pixel's centre lies inside the copper's edge, half a
+        // pixel on average: grown from the centres by only the clearance,
+        // copper 25.5 mil apart on half-mil pixels would pass for 26.
+        const COracleCopper wide(copper.Layout(), GrowCopper(copper, clearance + copper.Pixel() / 2.0));
         for (int n = 1; n <= copper.NetCount(); ++n)
             group[std::size_t(n)] = wide.NetAt(copper.Net(n).at.x, copper.Net(n).at.y);
         return group;
@@ -417,9 +420,9 @@ void LoadJob(CVelmDoc& doc, const CorpusJob& job)
 // the isolation rule leaves beyond the tool, and the clearance is measured
 // on the exact shapes). gerbv draws no more than 2000 pixels a side a call
 // and reads the whole file for each: its copper of a board of square metres
-// (the RS-274D plot, at the format its digits suggest, spans 78 x 54 in)
-// takes pixels of two mil, some 260 calls, where a mil would take a
-// thousand; the records' exact shapes still measure the clearance there.
+// takes pixels of two mil, some 260 calls for 78 x 54 in, where a mil would
+// take a thousand; the records' exact shapes still measure the clearance
+// there.
 constexpr double kFinePixel = 0.25;
 constexpr double kCoarsePixel = 0.5;
 constexpr double kVastPixel = 2.0;

@@ -301,11 +301,13 @@ TEST(PathGeneration, SideGrowsWhileItBendsByAtMostTheTolerance)
     }
 }
 
-TEST(PathGeneration, ShortArcBecomesLineAndJoinsTheTrackSide)
+TEST(PathGeneration, ShortArcBecomesLinesAndJoinsTheTrackSide)
 {
     // Three ends under a flash, then the side of a track running on: the arc
-    // piece is too short to stay an arc, a join line leads to the track side,
-    // and a bend in the side starts a new line.
+    // piece is too short to stay an arc and becomes lines through its points
+    // (one chord from the first to the last would cut 0.8 mil into the ring
+    // they lie on), a join line leads to the track side, and a bend in the
+    // side starts a new line.
     Raster raster(26, 26);
     CFlashRecord flash;
     flash.x = 44.0f;
@@ -320,13 +322,14 @@ TEST(PathGeneration, ShortArcBecomesLineAndJoinsTheTrackSide)
     GenerateColumnPaths(raster.model);
 
     auto segs = raster.Segments();
-    ASSERT_EQ(segs.size(), 3u);
+    ASSERT_EQ(segs.size(), 4u);
     struct Want {
         float x1, y1, x2, y2, cx;
         std::uint8_t type, flags;
         const void* source;
     } want[] = {
-        {40, low, 48, low, 44.0f, 0, 0x10, &flash},     // the arc piece, straightened
+        {40, low, 44, 40, 44.0f, 0, 0x00, &flash},      // the arc piece, straightened
+        {44, 40, 48, low, 0.0f, 0, 0x01 | 0x10, &flash},
         {48, low, 52, 40, 1.0f, 0, 0x01 | 0x10, &track}, // the join
         {52, 40, 60, 40, 0.0f, 0, 0x01, &track},          // the side, open at its end
     };

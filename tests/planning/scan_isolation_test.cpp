@@ -1,6 +1,7 @@
 // The isolation runs of tools 1 and 2 through the document: the layers they
-// make, a board without copper, a cancel in the middle, and the same board
-// twice or moved by whole grid steps.
+// make, a board without copper, a cancel in the middle, the same board
+// twice or moved by whole grid steps, and the clearance they keep round
+// small outlines of a real plot.
 #include "document/velm_doc.h"
 #include "planning/scan_isolation.h"
 #include "planning/scan_raster.h"
@@ -9,6 +10,7 @@
 #include "records/board_extent.h"
 #include "settings/work_order_dlg.h"
 #include "resource_ids.h"
+#include "support/isolation_oracle.h"
 #include "support/planning_fixtures.h"
 #include "support/record_makers.h"
 #include "support/scripted_host.h"
@@ -33,7 +35,85 @@ void AddSmallBoard(CVelmDoc& doc, float dx = 0.0f, float dy = 0.0f)
     NumberRecords(doc);
 }
 
+// Round-ended tracks of the area-fill reader: their end pads are half a mil
+// smaller than half the track.
+void AddFillTrack(CVelmDoc& doc, float x1, float y1, float x2, float y2, float w)
+{
+    AddTrack(doc.m_TrackList, 0, x1, y1, x2, y2, w);
+    AddFlash(doc.m_FlashList, x1, y1, w / 2 - 0.5f)->type = 3;
+    AddFlash(doc.m_FlashList, x2, y2, w / 2 - 0.5f)->type = 3;
+}
+
+// A diamond of 6-mil tracks 13 mil across, as a plot draws a small mark:
+// the first tool walks round its corners' end pads in pieces too short
+// to be arcs.
+void AddTrackDiamond(CVelmDoc& doc)
+{
+    SetExtent(-100, -100, 300, 200);
+    const float x[] = {127, 121, 127, 134, 127}, y[] = {47, 40, 33, 40, 47};
+    for (int k = 0; k < 4; ++k)
+        AddFillTrack(doc, x[k], y[k], x[k + 1], y[k + 1], 6);
+    NumberRecords(doc);
+}
+
+// Pads of 20 and 24 mil round a blank island that the second tool's
+// outline closes on one of its arcs, the walk's start lying just short of
+// the point the arc's direction is read from.
+void AddPadIsland(CVelmDoc& doc)
+{
+    SetExtent(-100, -100, 300, 300);
+    const float dx = -2700, dy = -1401;
+    auto pad = [&](float x, float y, float r) { AddFlash(doc.m_FlashList, x + dx, y + dy, r); };
+    pad(2795, 1521, 12);
+    pad(2847, 1521, 12);
+    for (auto [x, y] : {std::pair{2779.0f, 1539.0f}, {2829, 1539}, {2829, 1489}, {2779, 1489}})
+        pad(x, y, 10);
+    auto track = [&](float x1, float y1, float x2, float y2, float w) {
+        AddFillTrack(doc, x1 + dx, y1 + dy, x2 + dx, y2 + dy, w);
+    };
+    track(2803, 1464, 2779, 1489, 6);
+    track(2829, 1489, 2854, 1465, 6);
+    track(2847, 1521, 2829, 1539, 6);
+    track(2840, 1558, 2760, 1558, 6);
+    track(2795, 1521, 2779, 1537, 12);
+    track(2779, 1537, 2779, 1539, 12);
+    NumberRecords(doc);
+}
+
 }  // namespace
+
+// The layer of each tool, judged by the oracle on the records' copper,
+// keeps the tool's radius from it, less half the raster's pitch and half a
+// mil: a piece of a walk round a pad too short to be an arc follows the
+// points walked rather than one chord across the pad, and an arc that closes
+// its walk turns the way the walk went.
+TEST(ScanIsolation, ToolRunsKeepTheirClearanceRoundSmallOutlines)
+{
+    struct Case {
+        const char* name;
+        void (*board)(CVelmDoc&);
+        int tool;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"track diamond, tool 1", AddTrackDiamond, 1, 1.5},
+        {"pad island, tool 2", AddPadIsland, 2, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVelmDoc doc;
+        c.board(doc);
+        doc.m_T1Step = 2;
+        ASSERT_EQ(c.tool == 1 ? doc.CalcIsolationT1(0) : doc.CalcIsolationT2(5), 1);
+        const CPathRecord* layer = Layer(doc, c.tool == 1 ? "T1ISO" : "T2ISO");
+        ASSERT_NE(layer, nullptr);
+        ASSERT_FALSE(layer->items.empty());
+        const CIsolationOracle oracle(doc, *layer);
+        ASSERT_EQ(oracle.Error(), "");
+        const CClearanceReport report = CheckClearance(oracle, oracle.ToolRadius(), c.tolerance);
+        EXPECT_TRUE(report.Passed()) << DescribeClearance(oracle, report);
+    }
+}
 
 TEST(ScanIsolation, EachToolMakesItsTwoLayersInTheirPlaces)
 {
