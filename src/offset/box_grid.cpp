@@ -14,26 +14,34 @@ constexpr double kBoxesPerCell = 4.0;
 // pieces into thousands of short ones.
 constexpr std::size_t kRelayoutGrowth = 4;
 constexpr std::size_t kRelayoutFloor = 256;
+// A search through several cells costs about this many times a walk's step
+// for each entry it meets: it tells the indices met before apart and sorts
+// what it found.
+constexpr std::size_t kCellEntryCost = 2;
 
 }  // namespace
 
 CBoxGrid::CBoxGrid(const std::vector<CBox>& boxes)
+    : m_Boxes(boxes), m_Added(boxes.size(), 1), m_Seen(boxes.size(), 0), m_Count(boxes.size())
 {
-    Layout(boxes);
-    for (std::uint32_t i = 0; i < boxes.size(); ++i)
-        Add(i, boxes[i]);
+    Layout();
 }
 
-void CBoxGrid::Layout(const std::vector<CBox>& boxes)
+void CBoxGrid::Layout()
 {
-    const std::size_t count = boxes.size();
+    std::vector<CBox> added;
+    added.reserve(m_Count);
+    for (std::uint32_t i = 0; i < m_Boxes.size(); ++i)
+        if (m_Added[i])
+            added.push_back(m_Boxes[i]);
+    const std::size_t count = added.size();
     m_LaidOutFor = count;
     m_X0 = m_Y0 = 0.0;
     m_Cell = 1.0;
     m_Cols = m_Rows = 1;
     if (count > 0) {
-        CBox all = boxes.front();
-        for (const CBox& b : boxes)
+        CBox all = added.front();
+        for (const CBox& b : added)
             all = all.United(b);
         double w = std::max(all.x1 - all.x0, 1.0), h = std::max(all.y1 - all.y0, 1.0);
         m_X0 = all.x0;
@@ -44,7 +52,7 @@ void CBoxGrid::Layout(const std::vector<CBox>& boxes)
         // they are: the cell is then as large as what is near a box.
         std::vector<double> sides;
         sides.reserve(count);
-        for (const CBox& b : boxes)
+        for (const CBox& b : added)
             if (const double side = std::max(b.x1 - b.x0, b.y1 - b.y0); std::isfinite(side))
                 sides.push_back(side);
         double typical = 0.0;
@@ -59,6 +67,17 @@ void CBoxGrid::Layout(const std::vector<CBox>& boxes)
         m_Rows = int(h / m_Cell) + 1;
     }
     m_Cells.assign(std::size_t(m_Cols) * std::size_t(m_Rows), {});
+    // Counted first, so each cell's list is made once at its size; filed
+    // in rising order, so each entry goes to the end.
+    std::vector<std::uint32_t> sizes(m_Cells.size(), 0);
+    for (std::uint32_t i = 0; i < m_Boxes.size(); ++i)
+        if (m_Added[i])
+            ForCells(m_Boxes[i], [&](std::size_t cell) { ++sizes[cell]; });
+    for (std::size_t c = 0; c < m_Cells.size(); ++c)
+        m_Cells[c].reserve(sizes[c]);
+    for (std::uint32_t i = 0; i < m_Boxes.size(); ++i)
+        if (m_Added[i])
+            ForCells(m_Boxes[i], [&](std::size_t cell) { m_Cells[cell].push_back(i); });
 }
 
 CBoxGrid::CSpan CBoxGrid::SpanOf(const CBox& box) const
@@ -74,15 +93,19 @@ void CBoxGrid::ForCells(const CBox& box, F f)
     const CSpan span = SpanOf(box);
     for (int r = span.r0; r <= span.r1; ++r)
         for (int c = span.c0; c <= span.c1; ++c)
-            f(m_Cells[std::size_t(r) * std::size_t(m_Cols) + std::size_t(c)]);
+            f(std::size_t(r) * std::size_t(m_Cols) + std::size_t(c));
 }
 
 // Cells stay in rising order, so a search from `first` skips the lower
 // indices by halving; boxes mostly come in rising order, so this appends.
 void CBoxGrid::Insert(std::uint32_t index, const CBox& box)
 {
-    ForCells(box, [&](std::vector<std::uint32_t>& cell) {
-        cell.insert(std::upper_bound(cell.begin(), cell.end(), index), index);
+    ForCells(box, [&](std::size_t c) {
+        auto& cell = m_Cells[c];
+        if (cell.empty() || cell.back() < index)
+            cell.push_back(index);
+        else
+            cell.insert(std::upper_bound(cell.begin(), cell.end(), index), index);
     });
 }
 
@@ -90,22 +113,15 @@ void CBoxGrid::Add(std::uint32_t index, const CBox& box)
 {
     if (index >= m_Boxes.size()) {
         m_Boxes.resize(index + 1, CBox{0, 0, 0, 0});
-        m_Added.resize(index + 1, false);
+        m_Added.resize(index + 1, 0);
         m_Seen.resize(index + 1, 0);
     }
     m_Boxes[index] = box;
     if (!m_Added[index])
         ++m_Count;
-    m_Added[index] = true;
+    m_Added[index] = 1;
     if (m_Count >= kRelayoutFloor && m_Count > kRelayoutGrowth * m_LaidOutFor) {
-        std::vector<CBox> added;
-        for (std::uint32_t i = 0; i < m_Boxes.size(); ++i)
-            if (m_Added[i])
-                added.push_back(m_Boxes[i]);
-        Layout(added);
-        for (std::uint32_t i = 0; i < m_Boxes.size(); ++i)
-            if (m_Added[i])
-                Insert(i, m_Boxes[i]);
+        Layout();
         return;
     }
     Insert(index, box);
@@ -115,12 +131,14 @@ void CBoxGrid::Move(std::uint32_t index, const CBox& box)
 {
     const CSpan was = SpanOf(m_Boxes[index]), now = SpanOf(box);
     m_Boxes[index] = box;
+    if (was.c0 == now.c0 && was.c1 == now.c1 && was.r0 == now.r0 && was.r1 == now.r1)
+        return;
     for (int r = std::min(was.r0, now.r0); r <= std::max(was.r1, now.r1); ++r)
         for (int c = std::min(was.c0, now.c0); c <= std::max(was.c1, now.c1); ++c) {
             const bool in = was.Holds(c, r), stays = now.Holds(c, r);
             if (in == stays)
                 continue;
-            auto& cell = m_Cells[std::size_t(r) * std::size_t(m_Cols) + std::size_t(c)];
+            auto& cell = CellAt(c, r);
             auto at = std::lower_bound(cell.begin(), cell.end(), index);
             if (in)
                 cell.erase(at);
@@ -132,35 +150,49 @@ void CBoxGrid::Move(std::uint32_t index, const CBox& box)
 void CBoxGrid::Find(const CBox& box, std::uint32_t first, std::vector<std::uint32_t>& out)
 {
     out.clear();
-    // A box over much of the grid (a long source's reach in a group of
-    // short pieces) meets its boxes in fewer steps by a walk of them all,
-    // which gives them in rising order as it goes, than through cells that
-    // hold most of them several times over.
     const std::size_t rest = m_Boxes.size() > first ? m_Boxes.size() - first : 0;
-    std::size_t entries = 0;
+    if (rest == 0)
+        return;
+    auto meets = [&](std::uint32_t j) { return box.Meets(m_Boxes[j]); };
     const CSpan span = SpanOf(box);
-    if (span.c1 > span.c0 || span.r1 > span.r0) {
-        for (int r = span.r0; r <= span.r1 && entries < rest; ++r)
-            for (int c = span.c0; c <= span.c1 && entries < rest; ++c)
-                entries += m_Cells[std::size_t(r) * std::size_t(m_Cols) + std::size_t(c)].size();
-        if (entries >= rest) {
-            for (std::uint32_t j = first; j < m_Boxes.size(); ++j)
-                if (m_Added[j] && box.Meets(m_Boxes[j]))
-                    out.push_back(j);
-            return;
+    // One cell holds each index once, in rising order.
+    if (span.c0 == span.c1 && span.r0 == span.r1) {
+        const auto& cell = CellAt(span.c0, span.r0);
+        for (auto j = std::lower_bound(cell.begin(), cell.end(), first); j != cell.end(); ++j)
+            if (meets(*j))
+                out.push_back(*j);
+        return;
+    }
+    // Over several cells an index met in one is passed over in the others,
+    // and the found are sorted. A box over much of the grid (a long
+    // source's reach in a group of short pieces) meets its boxes in fewer
+    // steps by a walk of them all, which gives them in rising order as it
+    // goes, than through cells that hold most of them several times over.
+    m_Ranges.clear();
+    std::size_t entries = 0;
+    for (int r = span.r0; r <= span.r1; ++r)
+        for (int c = span.c0; c <= span.c1; ++c) {
+            const auto& cell = CellAt(c, r);
+            const std::uint32_t* end = cell.data() + cell.size();
+            const std::uint32_t* from = std::lower_bound(cell.data(), end, first);
+            if (from == end)
+                continue;
+            m_Ranges.emplace_back(from, end);
+            entries += std::size_t(end - from);
         }
+    if (kCellEntryCost * entries >= rest) {
+        for (std::uint32_t j = first; j < m_Boxes.size(); ++j)
+            if (m_Added[j] && meets(j))
+                out.push_back(j);
+        return;
     }
     ++m_Search;
-    int cells = 0;
-    ForCells(box, [&](const std::vector<std::uint32_t>& cell) {
-        ++cells;
-        for (auto j = std::lower_bound(cell.begin(), cell.end(), first); j != cell.end(); ++j)
-            if (m_Seen[*j] != m_Search && box.Meets(m_Boxes[*j])) {
+    for (const auto& [from, end] : m_Ranges)
+        for (const std::uint32_t* j = from; j != end; ++j)
+            if (m_Seen[*j] != m_Search && meets(*j)) {
                 m_Seen[*j] = m_Search;
                 out.push_back(*j);
             }
-    });
-    // One cell gives its indices in rising order already.
-    if (cells > 1)
+    if (m_Ranges.size() > 1)
         std::sort(out.begin(), out.end());
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct CBox {
@@ -41,14 +42,17 @@ private:
     int m_Cols = 1, m_Rows = 1;
     std::vector<std::vector<std::uint32_t>> m_Cells;
     std::vector<CBox> m_Boxes;          // by index
-    std::vector<bool> m_Added;          // by index
+    std::vector<std::uint8_t> m_Added;  // by index
     std::vector<std::uint32_t> m_Seen;  // by index: the last search that met it
     std::uint32_t m_Search = 0;
     std::size_t m_Count = 0;            // boxes added
     std::size_t m_LaidOutFor = 0;       // boxes the cells were sized for
+    // The part of each searched cell from the first index asked for.
+    std::vector<std::pair<const std::uint32_t*, const std::uint32_t*>> m_Ranges;
 
-    // Sizes the cells for the boxes over their extent.
-    void Layout(const std::vector<CBox>& boxes);
+    // Sizes the cells for the added boxes over their extent and files them
+    // all, each cell's list reserved to its size at once.
+    void Layout();
     void Insert(std::uint32_t index, const CBox& box);
     // The cells a box covers: columns c0..c1, rows r0..r1.
     struct CSpan {
@@ -56,6 +60,10 @@ private:
         bool Holds(int c, int r) const { return c0 <= c && c <= c1 && r0 <= r && r <= r1; }
     };
     CSpan SpanOf(const CBox& box) const;
+    std::vector<std::uint32_t>& CellAt(int c, int r)
+    {
+        return m_Cells[std::size_t(r) * std::size_t(m_Cols) + std::size_t(c)];
+    }
     template <class F>
     void ForCells(const CBox& box, F f);
 };

@@ -3,6 +3,7 @@
 
 #include "offset/arc_families.h"
 #include "offset/box_grid.h"
+#include "offset/buried_pieces.h"
 #include "offset/duplicate_paths.h"
 #include "offset/grouping.h"
 #include "offset/offset_constants.h"
@@ -204,6 +205,7 @@ void OffsetSource(CIsoElementPool& pool, CIsoGroup& group, CIsoElement& e, float
 void FinishExactGroup(CIsoElementPool& pool, CIsoGroup& group, float d, CMessageDlg* notice)
 {
     ComposeArcs(pool, group.Pieces);
+    DropBuriedPieces(pool, group.Sources, group.Pieces, d);
     if (notice)
         notice->ShowF("TRIM %d", 0);
     TrimGroup(pool, group.Pieces);

@@ -35,8 +35,9 @@ CIsoPassTable BuildPassTable(const CIsoToolSettings& tools);
 
 // The exact first pass of one group: the offset pieces of a source (line
 // sources use the normal stored in Pt2), then, once all sources are in,
-// arcs composed, pieces trimmed and the four removal passes run. `notice`
-// (may be null) shows the stages.
+// arcs composed, the pieces buried in other copper's bands dropped, the rest
+// trimmed and the four removal passes run. `notice` (may be null) shows the
+// stages.
 void OffsetSource(CIsoElementPool& pool, CIsoGroup& group, CIsoElement& source, float d);
 void FinishExactGroup(CIsoElementPool& pool, CIsoGroup& group, float d, CMessageDlg* notice);
 

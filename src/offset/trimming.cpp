@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 using namespace offset;
@@ -214,13 +215,22 @@ constexpr double kArcBoxRing = 1.0;
 // degrees (a0 <= a1).
 CBox SectorBox(const CDPoint& c, double r0, double r1, double a0, double a1)
 {
-    auto at = [&](double r, double degrees) {
-        const CDPoint q = PointAtAngle(c, r, degrees, M_PI);
-        return CBox{q.x, q.y, q.x, q.y};
+    // The points as PointAtAngle places them; both radii of a direction
+    // share its cosine and sine.
+    CBox box{c.x, c.y, c.x, c.y};
+    bool first = true;
+    auto take = [&](double degrees, std::initializer_list<double> radii) {
+        const double a = Radians(degrees, M_PI), cosine = std::cos(a), sine = std::sin(a);
+        for (double r : radii) {
+            const CBox q{c.x + r * cosine, c.y + r * sine, c.x + r * cosine, c.y + r * sine};
+            box = first ? q : box.United(q);
+            first = false;
+        }
     };
-    CBox box = at(r0, a0).United(at(r1, a0)).United(at(r0, a1)).United(at(r1, a1));
+    take(a0, {r0, r1});
+    take(a1, {r0, r1});
     for (double k = std::ceil(a0 / 90.0); k * 90.0 <= a1; k += 1.0)
-        box = box.United(at(r1, k * 90.0));
+        take(k * 90.0, {r1});
     return box;
 }
 

@@ -2,12 +2,35 @@
 #include "records/offset_records.h"
 
 #include <cassert>
+#include <cstddef>
+#include <new>
+#include <type_traits>
+
+namespace {
+
+constexpr std::size_t kPoolBlock = 4096;
+// A freed element's room is taken again as it is: nothing to destroy.
+static_assert(std::is_trivially_destructible_v<CIsoElement>);
+
+}  // namespace
 
 CIsoElement* CIsoElementPool::Add(const CIsoElement& element)
 {
-    m_Slots.push_back(std::make_unique<CIsoElement>(element));
-    CIsoElement* own = m_Slots.back().get();
-    own->PoolIndex = m_Slots.size() - 1;
+    void* room = nullptr;
+    if (!m_Free.empty()) {
+        room = m_Free.back();
+        m_Free.pop_back();
+    } else {
+        if (m_Blocks.empty() || m_BlockUsed == kPoolBlock) {
+            m_Blocks.push_back(
+                std::make_unique_for_overwrite<std::byte[]>(kPoolBlock * sizeof(CIsoElement)));
+            m_BlockUsed = 0;
+        }
+        room = m_Blocks.back().get() + m_BlockUsed++ * sizeof(CIsoElement);
+    }
+    CIsoElement* own = new (room) CIsoElement(element);
+    own->PoolIndex = m_Slots.size();
+    m_Slots.push_back(own);
     ++m_Live;
     return own;
 }
@@ -15,7 +38,7 @@ CIsoElement* CIsoElementPool::Add(const CIsoElement& element)
 bool CIsoElementPool::Holds(const CIsoElement* element) const
 {
     return element && element->PoolIndex < m_Slots.size() &&
-           m_Slots[element->PoolIndex].get() == element;
+           m_Slots[element->PoolIndex] == element;
 }
 
 void CIsoElementPool::Delete(CIsoElement* element)
@@ -23,13 +46,17 @@ void CIsoElementPool::Delete(CIsoElement* element)
     assert(Holds(element));
     if (!Holds(element))
         return;
-    m_Slots[element->PoolIndex].reset();
+    m_Slots[element->PoolIndex] = nullptr;
+    m_Free.push_back(element);
     --m_Live;
 }
 
 void CIsoElementPool::Clear()
 {
     m_Slots.clear();
+    m_Blocks.clear();
+    m_BlockUsed = 0;
+    m_Free.clear();
     m_Live = 0;
 }
 
@@ -37,9 +64,9 @@ std::vector<CIsoElement*> CIsoElementPool::Elements() const
 {
     std::vector<CIsoElement*> live;
     live.reserve(m_Live);
-    for (const auto& slot : m_Slots)
+    for (CIsoElement* slot : m_Slots)
         if (slot)
-            live.push_back(slot.get());
+            live.push_back(slot);
     return live;
 }
 

@@ -63,7 +63,9 @@ struct CIsoElement {
 
 // The owner of every element the engine makes, in order of making. Elements
 // never move; deleting one frees it and leaves an empty slot, so no list is
-// searched for it.
+// searched for it. Elements are kept in blocks of many, and a deleted
+// element's room goes to the next one made: trimming makes and the removal
+// passes delete elements by the million.
 class CIsoElementPool {
 public:
     // Adds a copy of `element` and returns the pool's own.
@@ -79,7 +81,10 @@ public:
     std::vector<CIsoElement*> Elements() const;
 
 private:
-    std::vector<std::unique_ptr<CIsoElement>> m_Slots;
+    std::vector<CIsoElement*> m_Slots;   // in order of making; null once deleted
+    std::vector<std::unique_ptr<std::byte[]>> m_Blocks;   // room, taken in turn
+    std::size_t m_BlockUsed = 0;         // elements made in the last block
+    std::vector<CIsoElement*> m_Free;    // room of deleted elements
     std::size_t m_Live = 0;
 };
 

@@ -281,6 +281,19 @@ inline std::string Judge(const CExactRun& run, float d)
     return JudgeGroups(run.lists.m_IsoSources, run.groups, d);
 }
 
+// A square pad filled as a region is drawn: four edge strokes and, inside,
+// upright strokes `pitch` apart whose ends lie on the edges' centre lines.
+inline std::vector<CIsoElement> FilledSquare(double x0, double y0, double side, double width,
+                                             double pitch)
+{
+    const double x1 = x0 + side, y1 = y0 + side;
+    std::vector<CIsoElement> c = {MakeLine(x0, y0, x1, y0, width), MakeLine(x1, y0, x1, y1, width),
+                                  MakeLine(x1, y1, x0, y1, width), MakeLine(x0, y1, x0, y0, width)};
+    for (double x = x0 + pitch; x < x1 - pitch / 2.0; x += pitch)
+        c.push_back(MakeLine(x, y1, x, y0, width));
+    return c;
+}
+
 // Small boards of tracks, pads, rectangles and arcs with narrow gaps.
 inline std::vector<CExactBoard> ExactBoards()
 {
@@ -349,5 +362,30 @@ inline std::vector<CExactBoard> ArcFamilyBoards()
     add("large pad with tracks close together", 8.0f,
         {MakeCircle(0, 0, 400), MakeLine(0, 0, 600, 0, 8), MakeLine(0, 0, 600, 50, 8),
          MakeLine(0, 0, 600, 100, 8)});
+    return boards;
+}
+
+// Boards whose copper has pieces in other copper's bands, deep or touching a
+// band's edge from inside, which the pass drops before trimming.
+inline std::vector<CExactBoard> BuriedBoards()
+{
+    std::vector<CExactBoard> boards;
+    auto add = [&](const char* name, float d, std::vector<CIsoElement> copper) {
+        boards.push_back({name, d, std::move(copper)});
+    };
+    add("square filled with strokes side by side", 8.0f, FilledSquare(0, 0, 60, 3, 2));
+    {
+        std::vector<CIsoElement> c = FilledSquare(0, 0, 60, 3, 2);
+        c.push_back(MakeLine(60, 30, 140, 30, 10));
+        add("filled square with a track leaving it", 8.0f, c);
+    }
+    add("tee of strokes as wide as each other", 8.0f,
+        {MakeLine(0, 0, 100, 0, 10), MakeLine(50, 0, 50, 60, 10)});
+    add("track into a pad just as wide", 8.0f, {MakeLine(0, 0, 80, 0, 10), MakeCircle(80, 0, 5)});
+    add("pad inside a wider track", 8.0f, {MakeLine(0, 0, 100, 0, 20), MakeCircle(50, 3, 5)});
+    add("pad touching a wider track's edge from inside", 8.0f,
+        {MakeLine(0, 0, 100, 0, 20), MakeCircle(50, 5, 5)});
+    add("narrow track ending on a wide one", 8.0f,
+        {MakeLine(0, 0, 100, 0, 20), MakeLine(100, 0, 100, 70, 6)});
     return boards;
 }

@@ -7,18 +7,27 @@ TEST(ElementPool, DeletingFreesOneSlotAndKeepsTheOthersInOrder)
 {
     CIsoElementPool pool;
     std::vector<CIsoElement*> made;
-    for (int i = 0; i < 5; ++i)
+    // More than one block's worth, so elements live in several.
+    for (int i = 0; i < 5000; ++i)
         made.push_back(pool.Add(MakeCircle(i, 0, 1)));
     pool.Delete(made[1]);
-    pool.Delete(made[3]);
-    EXPECT_EQ(pool.Count(), 3u);
+    pool.Delete(made[4000]);
+    EXPECT_EQ(pool.Count(), 4998u);
     EXPECT_FALSE(pool.Holds(made[1]));
-    EXPECT_EQ(pool.Elements(), (std::vector<CIsoElement*>{made[0], made[2], made[4]}));
-    // A copy of an element is a new element of its own.
+    std::vector<CIsoElement*> others = made;
+    others.erase(others.begin() + 4000);
+    others.erase(others.begin() + 1);
+    EXPECT_EQ(pool.Elements(), others);
+    // A copy of an element is a new element of its own; it takes the room
+    // freed last, yet comes last in the order of making.
     CIsoElement* copy = pool.Add(*made[4]);
     EXPECT_NE(copy, made[4]);
+    EXPECT_EQ(copy, made[4000]);
+    EXPECT_EQ(copy->Pt0.x, 4.0);
     EXPECT_TRUE(pool.Holds(copy));
     EXPECT_TRUE(pool.Holds(made[4]));
+    others.push_back(copy);
+    EXPECT_EQ(pool.Elements(), others);
 }
 
 TEST(ElementPool, ClearingTheEngineFreesGroupsButGroupsNeverFreeElements)

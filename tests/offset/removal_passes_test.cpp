@@ -22,6 +22,8 @@ std::vector<CExactBoard> PassBoards()
     std::vector<CExactBoard> boards = ExactBoards();
     for (CExactBoard& b : ArcFamilyBoards())
         boards.push_back(std::move(b));
+    for (CExactBoard& b : BuriedBoards())
+        boards.push_back(std::move(b));
     return boards;
 }
 
