@@ -505,7 +505,7 @@ void CutLineWithin(CLineIndex& index, CSubList& line, ScanAxis axis, const Shape
     slots.clear();
     std::size_t after = 0;   // the position after the last one reached
     for (std::size_t k : reached) {
-        if (!index.intervals[k])
+        if (index.holes && !index.intervals[k])
             continue;
         if (AnyLive(index, after, k))
             slots.push_back(kFarRun);
@@ -527,8 +527,13 @@ void CutLineWithin(CLineIndex& index, CSubList& line, ScanAxis axis, const Shape
         index.Hold();
         return;
     }
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < intervals.size(); ++k) {
+    // Only the walk's slots were emptied: the line closes up from the
+    // first of them.
+    std::size_t kept = intervals.size();
+    for (std::size_t slot : slots)
+        if (slot != kFarRun && !intervals[slot])
+            kept = std::min(kept, slot);
+    for (std::size_t k = kept; k < intervals.size(); ++k) {
         if (!intervals[k])
             continue;
         intervals[kept] = std::move(intervals[k]);
