@@ -45,7 +45,9 @@ bool Finite(const Box& b)
 
 // Record indices by the grid cells their boxes cover. Records whose boxes
 // are not finite, or cover too many cells, go to a list that every query
-// returns, so no record is ever missed.
+// returns, so no record is ever missed. A record the caller is done with
+// (numbered) is dropped from the lists as a query comes across it: a board
+// of thousands of huge pads would otherwise hand every query all of them.
 class CCellGrid {
 public:
     void Build(const std::vector<Box>& boxes)
@@ -96,31 +98,43 @@ public:
         }
     }
 
-    // Indices of the records whose boxes may overlap `b`, ascending.
-    void Query(const Box& b, std::vector<std::uint32_t>& out)
+    // Indices of the records whose boxes may overlap `b` and that are still
+    // `wanted`, ascending. A record once unwanted stays so.
+    template <class Wanted>
+    void Query(const Box& b, std::vector<std::uint32_t>& out, const Wanted& wanted)
     {
         out.clear();
         ++m_Query;
-        auto take = [&](std::uint32_t i) {
-            if (m_Stamp[i] != m_Query) {
-                m_Stamp[i] = m_Query;
-                out.push_back(i);
+        // Keeps the wanted records of a list, in their order, and takes
+        // those not taken yet.
+        auto visit = [&](std::vector<std::uint32_t>& list) {
+            std::size_t kept = 0;
+            for (std::uint32_t i : list) {
+                if (!wanted(i))
+                    continue;
+                list[kept++] = i;
+                if (m_Stamp[i] != m_Query) {
+                    m_Stamp[i] = m_Query;
+                    out.push_back(i);
+                }
             }
+            list.resize(kept);
         };
-        for (std::uint32_t i : m_Everywhere)
-            take(i);
         long c0, r0, c1, r1;
         if (!Finite(b)) {
             for (auto& cell : m_Cells)
-                for (std::uint32_t i : cell)
-                    take(i);
+                visit(cell);
         } else if (m_Columns > 0 && Span(b, &c0, &r0, &c1, &r1)) {
             for (long r = r0; r <= r1; ++r)
                 for (long c = c0; c <= c1; ++c)
-                    for (std::uint32_t i : m_Cells[std::size_t(r * m_Columns + c)])
-                        take(i);
+                    visit(m_Cells[std::size_t(r * m_Columns + c)]);
         }
         std::sort(out.begin(), out.end());
+        // The list every query takes is ascending already and shares no
+        // record with the cells.
+        const std::size_t fromCells = out.size();
+        visit(m_Everywhere);
+        std::inplace_merge(out.begin(), out.begin() + std::ptrdiff_t(fromCells), out.end());
     }
 
 private:
@@ -212,9 +226,11 @@ void CNetNumbering::SpreadNetNumber(void* record, int kind)
     auto collect = [&](void* from, int fromKind, Found& out) {
         out.clear();
         std::vector<std::uint32_t>& near = m_Index->found;
+        auto numberable = [&](std::uint32_t i) { return Numberable(*tracks[i]); };
+        auto unnumbered = [&](std::uint32_t i) { return flashes[i]->groupNo == 0; };
         if (fromKind == kFlash) {
             const auto& f = *static_cast<CFlashRecord*>(from);
-            m_Index->tracks.Query(CircleBox(f, kReachMargin), near);
+            m_Index->tracks.Query(CircleBox(f, kReachMargin), near, numberable);
             for (std::uint32_t i : near) {
                 CTrackRecord& t = *tracks[i];
                 if (Numberable(t) && FlashTouchesTrack(f, t)) {
@@ -225,7 +241,7 @@ void CNetNumbering::SpreadNetNumber(void* record, int kind)
             return;
         }
         const auto& g = *static_cast<CTrackRecord*>(from);
-        m_Index->tracks.Query(CentreLineBox(g, kReachMargin), near);
+        m_Index->tracks.Query(CentreLineBox(g, kReachMargin), near, numberable);
         for (std::uint32_t i : near) {
             CTrackRecord& t = *tracks[i];
             if (!Numberable(t) || !TrackTouchesTrack(g, t))
@@ -236,7 +252,7 @@ void CNetNumbering::SpreadNetNumber(void* record, int kind)
             for (std::size_t k = i + 1; k < tracks.size() && tracks[k]->chordMark != 0; ++k)
                 tracks[k]->groupNo = g.groupNo;
         }
-        m_Index->flashes.Query(CentreLineBox(g, kReachMargin), near);
+        m_Index->flashes.Query(CentreLineBox(g, kReachMargin), near, unnumbered);
         for (std::uint32_t i : near) {
             CFlashRecord& f = *flashes[i];
             if (f.groupNo == 0 && FlashTouchesTrack(f, g)) {

@@ -88,6 +88,24 @@ constexpr double kQuadRounding = 0.1;
 constexpr double kStraightAcrossReach = kQuadRounding;
 constexpr double kFlashAcrossReach = 1.5;
 constexpr double kCapAcrossReach = 3.5;
+// The crossing tests accept a point this far outside either segment.
+constexpr double kCrossingTolerance = 0.02;
+// A rectangle's corners count as square when the cosine of each lies
+// within this of 0.
+constexpr double kSquareCorner = 0.05;
+// A shape's reach along one line it crosses allows for the float arithmetic
+// of the tests it stands for: a fixed part, and a part that grows with the
+// size of the coordinates (a float carries about seven digits, this allows
+// for a hundred times its rounding, the reach's own rounding to float
+// among it).
+constexpr double kLineReachSlack = 0.25;
+constexpr double kLineReachRelative = 1e-5;
+// A wide shape (a huge pad, a long sloped track) spans much of each line
+// it crosses but touches it over a short part only, so it works out its
+// reach on every line; a narrower one (a reach along the line up to this,
+// mil) only where its whole reach finds more intervals than this.
+constexpr double kWideReach = 200.0;
+constexpr std::size_t kNarrowAbove = 4;
 
 constexpr const char* kOutOfMemory = "Out of Memory !";
 
@@ -256,6 +274,17 @@ bool Beyond(const CScanInterval& iv, ScanAxis axis, float low, float high)
     return SpanBeyond(AlongStart(iv, axis), AlongEnd(iv, axis), low, high);
 }
 
+// Narrows [low, high] to [lo, hi]; false when nothing is left. Rounding
+// the bounds to float is well within their slack.
+bool Narrow(double lo, double hi, float& low, float& high)
+{
+    if (!(lo <= hi))
+        return false;
+    low = std::max(low, float(lo));
+    high = std::min(high, float(hi));
+    return low <= high;
+}
+
 // Spans tested at once by FindReached.
 constexpr std::size_t kReachBlock = 16;
 
@@ -272,6 +301,41 @@ struct CLineIndex {
     float across = 0.0f;
     bool flat = false;    // every interval lies at `across`
     bool holes = false;   // the line has an empty slot
+    // The spans of a line of few intervals, kept here as well: a wide
+    // shape crosses thousands of lines, most of them left with an interval
+    // or two by earlier cuts, and finds out from these alone that it
+    // reaches none of them.
+    static constexpr std::size_t kHeld = 4;
+    std::array<float, kHeld> heldLow{}, heldHigh{};
+    std::size_t heldCount = 0;
+    bool held = false;    // heldLow/heldHigh span every interval of the line
+
+    void Hold()
+    {
+        held = false;
+        heldCount = 0;
+        if (intervals.size() > kHeld)
+            return;
+        for (std::size_t k = 0; k < intervals.size(); ++k) {
+            if (!intervals[k])
+                continue;
+            if (std::isnan(starts[k]) || std::isnan(ends[k]))
+                return;
+            heldLow[heldCount] = std::min(starts[k], ends[k]);
+            heldHigh[heldCount] = std::max(starts[k], ends[k]);
+            ++heldCount;
+        }
+        held = true;
+    }
+
+    // Some held span reaches [low, high], as FindReached tells it.
+    bool HeldReaches(float low, float high) const
+    {
+        for (std::size_t k = 0; k < heldCount; ++k)
+            if (!(heldHigh[k] < low || heldLow[k] > high))
+                return true;
+        return false;
+    }
 
     // The spans run on to whole blocks of FindReached, the rest reaching
     // nothing.
@@ -357,6 +421,7 @@ void ReadLine(CLineIndex& index, const CSubList& line, ScanAxis axis)
         }
     for (std::size_t k = 0; k < intervals.size(); ++k)
         Remember(index, k, intervals[k].get(), axis);
+    index.Hold();
 }
 
 // The copy still holds the line's intervals, in their order. Within a
@@ -403,24 +468,44 @@ void FindReached(const CLineIndex& index, float low, float high, std::vector<std
     }
 }
 
-// One line cut through its copy: the walk visits the intervals within the
-// shape's reach along the line, each run of others standing as one slot,
-// and the copy follows what the cut did to the line.
+// The shape's reach along a line whose copy holds it; false when it can
+// change nothing there. A wide shape narrows its reach to the line at
+// once, a narrow one keeps its reach over its whole extent.
 template <class Shape>
-void CutIndexedLine(CLineIndex& index, CSubList& line, ScanAxis axis, const Shape& shape, CCutRun& run)
+bool ReachOnLine(const CLineIndex& index, const Shape& shape, float& low, float& high)
 {
-    if (!StillHolds(index, line))
-        ReadLine(index, line, axis);
-    if (index.flat && shape.MissesLine(index.across))
-        return;
+    low = shape.low;
+    high = shape.high;
+    if (!index.flat)
+        return true;
+    if (shape.MissesLine(index.across))
+        return false;
+    if (double(high) - low > kWideReach && !shape.ReachOn(index.across, low, high))
+        return false;
+    return !index.held || index.HeldReaches(low, high);
+}
+
+// One line cut through its copy, within the shape's reach [low, high] on
+// it: the walk visits the intervals there, each run of others standing as
+// one slot, and the copy follows what the cut did to the line.
+template <class Shape>
+void CutLineWithin(CLineIndex& index, CSubList& line, ScanAxis axis, const Shape& shape,
+                   CCutRun& run, float low, float high)
+{
     std::vector<std::size_t>& reached = run.reached;
-    FindReached(index, shape.low, shape.high, reached);
+    FindReached(index, low, high, reached);
+    // A narrow shape that finds many intervals narrows its reach as well.
+    if (index.flat && double(high) - low <= kWideReach && reached.size() > kNarrowAbove) {
+        if (!shape.ReachOn(index.across, low, high))
+            return;
+        FindReached(index, low, high, reached);
+    }
     const std::size_t count = index.intervals.size();
     std::vector<std::size_t>& slots = run.slots;
     slots.clear();
     std::size_t after = 0;   // the position after the last one reached
     for (std::size_t k : reached) {
-        if (!index.intervals[k])
+        if (index.holes && !index.intervals[k])
             continue;
         if (AnyLive(index, after, k))
             slots.push_back(kFarRun);
@@ -438,10 +523,17 @@ void CutIndexedLine(CLineIndex& index, CSubList& line, ScanAxis axis, const Shap
     for (std::size_t slot : slots)
         if (slot != kFarRun)
             Remember(index, slot, intervals[slot].get(), axis);
-    if (!removed)
+    if (!removed) {
+        index.Hold();
         return;
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < intervals.size(); ++k) {
+    }
+    // Only the walk's slots were emptied: the line closes up from the
+    // first of them.
+    std::size_t kept = intervals.size();
+    for (std::size_t slot : slots)
+        if (slot != kFarRun && !intervals[slot])
+            kept = std::min(kept, slot);
+    for (std::size_t k = kept; k < intervals.size(); ++k) {
         if (!intervals[k])
             continue;
         intervals[kept] = std::move(intervals[k]);
@@ -453,6 +545,7 @@ void CutIndexedLine(CLineIndex& index, CSubList& line, ScanAxis axis, const Shap
     intervals.resize(kept);
     index.Resize(kept);
     index.holes = false;
+    index.Hold();
 }
 
 // Every interval of the line walked: the reference the copies are held to.
@@ -526,7 +619,16 @@ void CutLines(CBoardModel& model, ScanAxis axis, float low, float high, int marg
         const float at = float(origin + n * pitch);
         if (index.line == line && index.flat && index.across == at && shape.MissesLine(at))
             continue;
-        CutIndexedLine(index, *line, axis, shape, run);
+        // Within a pass a copy, once read, holds its line (see
+        // StillHolds): the cut learns from it alone whether it reaches the
+        // line, which most lines a wide shape crosses it does not.
+        if (s_TrustedPasses == 0 || index.line != line) {
+            if (!StillHolds(index, *line))
+                ReadLine(index, *line, axis);
+        }
+        float low, high;
+        if (ReachOnLine(index, shape, low, high))
+            CutLineWithin(index, *line, axis, shape, run, low, high);
     }
 }
 
@@ -596,6 +698,233 @@ CRectangle TrackRectangle(const CTrackRecord& t, bool nearlyVerticalIsVertical)
     return r;
 }
 
+// A side of a rectangle as the inside test interpolates it: y at x on the
+// line through two corners. Not usable when the corners share their x.
+struct CSideLine {
+    double x0 = 0, y0 = 0, slope = 0;
+    bool usable = false;
+
+    CSideLine() = default;
+    CSideLine(CFloatPoint p, CFloatPoint q)
+    {
+        if (p.x == q.x)
+            return;
+        x0 = q.x;
+        y0 = q.y;
+        slope = (double(p.y) - q.y) / (double(p.x) - q.x);
+        usable = std::isfinite(slope);
+    }
+    double At(double x) const { return y0 + (x - x0) * slope; }
+};
+
+// Where along one line a rectangle's cut can change an interval, worked out
+// from what its tests accept rather than from the corners' box: the points
+// of the line that the inside test (PointInQuadF behind CRectangle::Holds)
+// can take for inside, and those where the crossing test can meet a side.
+// Every bound is widened by `slack` for the float arithmetic of the tests.
+class CRectangleReach {
+public:
+    CRectangleReach() = default;
+    CRectangleReach(const CRectangle& rect, ScanAxis axis)
+        : m_Rect(rect), m_Rows(axis == ScanAxis::Rows),
+          m_Sides{{rect.a, rect.b}, {rect.d, rect.c}, {rect.a, rect.d}, {rect.b, rect.c}}
+    {
+        const CFloatPoint corners[4] = {rect.a, rect.b, rect.c, rect.d};
+        m_Size = 0;
+        for (CFloatPoint c : corners)
+            m_Size = std::max({m_Size, std::fabs(double(c.x)), std::fabs(double(c.y))});
+        // The branches of the inside test, on the same float differences.
+        const double d12 = std::fabs(rect.a.x - rect.b.x), d14 = std::fabs(rect.a.x - rect.d.x);
+        if (d12 > 0.001 && d14 > 0.001)
+            m_Inside = Inside::Sides;
+        else if (d14 < 0.001 && !(d12 < 0.001))
+            m_Inside = Inside::BoxAB;
+        else if (d12 < 0.001)
+            m_Inside = Inside::BoxAD;
+        else
+            m_Inside = Inside::Never;
+        // Square corners turning one way: the lines of opposite sides then
+        // meet (if at all) far beyond the corners' box, and the inside test
+        // holds the rectangle itself, give or take its rounding.
+        bool square = true;
+        int turns = 0;
+        for (int k = 0; k < 4; ++k) {
+            const CFloatPoint p = corners[k], q = corners[(k + 1) % 4], r = corners[(k + 2) % 4];
+            const double ux = double(q.x) - p.x, uy = double(q.y) - p.y;
+            const double vx = double(r.x) - q.x, vy = double(r.y) - q.y;
+            const double lengths = std::hypot(ux, uy) * std::hypot(vx, vy);
+            if (!(lengths > 0) || !(std::fabs(ux * vx + uy * vy) <= kSquareCorner * lengths))
+                square = false;
+            turns += ux * vy - uy * vx > 0 ? 1 : -1;
+        }
+        m_Square = square && std::abs(turns) == 4;
+    }
+
+    // The along range [lo, hi] on the line lying at `across`; false when
+    // the cut can change nothing there. Unknown (non-finite) geometry keeps
+    // the whole range.
+    bool On(double across, double& lo, double& hi) const
+    {
+        const double size = std::max(m_Size, std::fabs(across));
+        if (!std::isfinite(size)) {
+            lo = -INFINITY;
+            hi = INFINITY;
+            return true;
+        }
+        const double slack = kLineReachSlack + kLineReachRelative * size;
+        lo = INFINITY;
+        hi = -INFINITY;
+        CrossingsOn(across, slack, lo, hi);
+        double insideLo, insideHi;
+        if (InsideOn(across, slack, insideLo, insideHi)) {
+            lo = std::min(lo, insideLo);
+            hi = std::max(hi, insideHi);
+        }
+        lo -= kCrossingTolerance + slack;
+        hi += kCrossingTolerance + slack;
+        return lo <= hi;
+    }
+
+private:
+    enum class Inside { Sides, BoxAB, BoxAD, Never };
+
+    double Along(CFloatPoint p) const { return m_Rows ? p.x : p.y; }
+    double Across(CFloatPoint p) const { return m_Rows ? p.y : p.x; }
+
+    // A crossing lies on a side, within the test's tolerance across the
+    // line and the rounding of its arithmetic: each side cut to that band.
+    void CrossingsOn(double across, double slack, double& lo, double& hi) const
+    {
+        const double band = kCrossingTolerance + slack;
+        const CFloatPoint corners[4] = {m_Rect.a, m_Rect.b, m_Rect.c, m_Rect.d};
+        for (int k = 0; k < 4; ++k) {
+            const CFloatPoint p = corners[k], q = corners[(k + 1) % 4];
+            const double pv = Across(p), qv = Across(q), pu = Along(p), qu = Along(q);
+            if (std::max(pv, qv) < across - band || std::min(pv, qv) > across + band)
+                continue;
+            double from = 0.0, to = 1.0;
+            if (pv != qv) {
+                double s1 = (across - band - pv) / (qv - pv), s2 = (across + band - pv) / (qv - pv);
+                if (s1 > s2)
+                    std::swap(s1, s2);
+                from = std::max(from, s1);
+                to = std::min(to, s2);
+            }
+            for (double s : {from, to}) {
+                const double u = pu + (qu - pu) * s;
+                lo = std::min(lo, u);
+                hi = std::max(hi, u);
+            }
+        }
+    }
+
+    bool InsideOn(double across, double slack, double& lo, double& hi) const
+    {
+        const CRectangle& r = m_Rect;
+        const double boxLo = m_Rows ? r.lowX : r.lowY, boxHi = m_Rows ? r.highX : r.highY;
+        const double crossLo = m_Rows ? r.lowY : r.lowX, crossHi = m_Rows ? r.highY : r.highX;
+        if (across < crossLo || across > crossHi)
+            return false;
+        lo = boxLo;
+        hi = boxHi;
+        switch (m_Inside) {
+        case Inside::Never:
+            return false;
+        case Inside::BoxAB:
+            return BoxOn(across, r.a.x, r.b.x, r.a.y, r.d.y, lo, hi);
+        case Inside::BoxAD:
+            return BoxOn(across, r.a.x, r.d.x, r.a.y, r.b.y, lo, hi);
+        case Inside::Sides:
+            break;
+        }
+        // Between the lines of A-B and D-C, and between those of A-D and
+        // B-C, in y at the point's x. A square rectangle's inside lies
+        // within its sides, which the crossings' reach covers already.
+        if (m_Square)
+            return false;
+        const CSideLine* sides = m_Sides;
+        for (int k = 0; k < 4; ++k) {
+            const CSideLine& side = sides[k];
+            if (!side.usable)
+                return true;
+        }
+        if (!m_Rows) {
+            // A column: x is fixed, so the four lines give four bounds.
+            const double y[4] = {sides[0].At(across), sides[1].At(across), sides[2].At(across),
+                                 sides[3].At(across)};
+            double size = 0;
+            for (double v : y)
+                size = std::max(size, std::fabs(v));
+            const double e = slack + kLineReachRelative * size;
+            lo = std::max({lo, std::max(std::min(y[0], y[1]), std::min(y[2], y[3])) - e});
+            hi = std::min({hi, std::min(std::max(y[0], y[1]), std::max(y[2], y[3])) + e});
+            return lo <= hi;
+        }
+        // A row: y is fixed and x runs. Whether the row's y lies between two
+        // lines (give or take the slack) changes only where a line passes
+        // the slack's bounds, so the box is cut at those x and each piece
+        // tested at its ends and its middle.
+        double at[10];
+        int n = 0;
+        at[n++] = lo;
+        at[n++] = hi;
+        for (int k = 0; k < 4; ++k) {
+            const CSideLine& side = sides[k];
+            if (side.slope == 0.0)
+                continue;
+            for (double bound : {across - slack, across + slack}) {
+                const double x = side.x0 + (bound - side.y0) / side.slope;
+                if (x > lo && x < hi)
+                    at[n++] = x;
+            }
+        }
+        for (int k = 1; k < n; ++k)
+            for (int j = k; j > 0 && at[j] < at[j - 1]; --j)
+                std::swap(at[j], at[j - 1]);
+        auto between = [&](const CSideLine& p, const CSideLine& q, double x) {
+            const double yp = p.At(x), yq = q.At(x);
+            return std::min(yp, yq) - slack <= across && across <= std::max(yp, yq) + slack;
+        };
+        auto holds = [&](double x) {
+            return between(sides[0], sides[1], x) && between(sides[2], sides[3], x);
+        };
+        double from = INFINITY, to = -INFINITY;
+        for (int k = 0; k < n; ++k) {
+            if (holds(at[k])) {
+                from = std::min(from, at[k]);
+                to = std::max(to, at[k]);
+            }
+            if (k + 1 < n && holds((at[k] + at[k + 1]) / 2.0)) {
+                from = std::min(from, at[k]);
+                to = std::max(to, at[k + 1]);
+            }
+        }
+        lo = from;
+        hi = to;
+        return lo <= hi;
+    }
+
+    // The inside test of a rectangle lying along the axes: x within
+    // [x1, x2] and y within [y1, y2].
+    bool BoxOn(double across, float x1, float x2, float y1, float y2, double& lo, double& hi) const
+    {
+        const double crossLo = m_Rows ? std::min(y1, y2) : std::min(x1, x2);
+        const double crossHi = m_Rows ? std::max(y1, y2) : std::max(x1, x2);
+        if (across < crossLo || across > crossHi)
+            return false;
+        lo = std::max(lo, double(m_Rows ? std::min(x1, x2) : std::min(y1, y2)));
+        hi = std::min(hi, double(m_Rows ? std::max(x1, x2) : std::max(y1, y2)));
+        return lo <= hi;
+    }
+
+    CRectangle m_Rect;
+    bool m_Rows = true;
+    CSideLine m_Sides[4];
+    double m_Size = 0;
+    Inside m_Inside = Inside::Never;
+    bool m_Square = false;
+};
+
 // The cut of a rectangle from one line's intervals.
 struct CRectangleCut {
     CRectangle rect;
@@ -604,6 +933,7 @@ struct CRectangleCut {
     bool insetRemoval;   // the row cutter of straight tracks
     float low, high;     // reach along the line
     float acrossLow, acrossHigh;   // the corners' extent across the lines
+    CRectangleReach reach;
 
     bool Reaches(const CScanInterval& iv) const { return !Beyond(iv, axis, low, high); }
 
@@ -611,6 +941,16 @@ struct CRectangleCut {
     {
         return double(across) < double(acrossLow) - kStraightAcrossReach ||
                double(across) > double(acrossHigh) + kStraightAcrossReach;
+    }
+
+    // Narrows [low, high] to the reach on a line whose intervals all lie
+    // at `across`; false when the cut changes nothing there.
+    bool ReachOn(float across, float& low, float& high) const
+    {
+        double lo, hi;
+        if (!reach.On(across, lo, hi))
+            return false;
+        return Narrow(lo, hi, low, high);
     }
 
     bool Inside(const CScanInterval& iv) const
@@ -696,6 +1036,7 @@ void CutRectangle(CBoardModel& model, ScanAxis axis, const CTrackRecord& shape, 
     cut.high = alongHigh + kStraightReach;
     cut.acrossLow = acrossLow;
     cut.acrossHigh = acrossHigh;
+    cut.reach = CRectangleReach(cut.rect, axis);
     CutLines(model, axis, acrossLow, acrossHigh, kStraightLineMargin, cut, run);
 }
 
@@ -717,6 +1058,27 @@ struct CCircleCut {
         const double reach = std::fabs(double(circle->radius)) +
                              (isFlash ? kFlashAcrossReach : kCapAcrossReach);
         return std::fabs(double(across) - centre) > reach;
+    }
+
+    // Narrows [low, high] to the reach on a line whose intervals all lie
+    // at `across`: the chord of the circle grown by the tests' reach (the
+    // same that MissesLine allows across), and a split's slack along it.
+    bool ReachOn(float across, float& low, float& high) const
+    {
+        const bool rows = axis == ScanAxis::Rows;
+        const double centre = rows ? circle->y : circle->x, along = rows ? circle->x : circle->y;
+        const double size = std::max({std::fabs(double(across)), std::fabs(double(circle->x)),
+                                      std::fabs(double(circle->y)), std::fabs(double(circle->radius))});
+        if (!std::isfinite(size))
+            return true;
+        const double slack = kLineReachSlack + kLineReachRelative * size;
+        const double reach = std::fabs(double(circle->radius)) +
+                             (isFlash ? kFlashAcrossReach : kCapAcrossReach) + slack;
+        const double off = std::fabs(double(across) - centre);
+        if (off > reach)
+            return false;
+        const double half = std::sqrt(reach * reach - off * off) + kSplitOnInterval + slack;
+        return Narrow(along - half, along + half, low, high);
     }
 
     double DistanceTo(float x, float y) const { return DistanceF(circle->x, circle->y, x, y); }

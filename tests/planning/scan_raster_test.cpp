@@ -402,6 +402,8 @@ public:
         }
         for (int id = 0; id < 300; ++id)
             MakeShape(id);
+        for (int id = 300; id < 312; ++id)
+            MakeWideShape(id);
         std::optional<CScanCutPass> pass;
         auto open = [&] {
             if (walk == Walk::Passes)
@@ -519,6 +521,35 @@ private:
         }
         default:
             AddCut(AddTrack(x, y, x, y, Uniform(1, 8), id), CutTrack);
+            break;
+        }
+    }
+
+    // Shapes reaching far along the lines they cross while touching each
+    // over a short part (the cuts then work out their reach line by line):
+    // thin slabs across the board at a slant, pads whose edge runs through
+    // it, a slab of no length, one of no width.
+    void MakeWideShape(int id)
+    {
+        const float x = Uniform(0, 150), y = Uniform(0, 100);
+        switch (id % 4) {
+        case 0: {
+            const float dx = Uniform(-3, 3), dy = Uniform(-3, 3);
+            AddCut(AddTrack(x, y, x + dx, y + dy, Uniform(250, 400), id), m_Random() % 2 ? CutTrack : CutArcPiece);
+            break;
+        }
+        case 1: {
+            // Its edge passes 20 to 60 mil from the board's middle.
+            const float r = Uniform(150, 250), angle = Uniform(0, 6.3f), off = r + Uniform(20, 60);
+            CFlashRecord& c = AddPad(75 + off * std::cos(angle), 50 + off * std::sin(angle), r, id);
+            AddCut(c, m_Random() % 2 ? CutFlash : CutEndCap);
+            break;
+        }
+        case 2:
+            AddCut(AddTrack(x, y, x, y, Uniform(250, 400), id), CutTrack);
+            break;
+        default:
+            AddCut(AddTrack(x - 200, y - Uniform(0, 60), x + 200, y + Uniform(0, 60), 0.0f, id), CutTrack);
             break;
         }
     }
