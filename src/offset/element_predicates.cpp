@@ -106,9 +106,12 @@ signed char IntersectCircles(double c1x, double c1y, double r1, double c2x, doub
         *ya = *yb = c1y + (c2y - c1y) / s * r1;
         return 1;
     }
-    if (std::fabs(c1y - c2y) < 0.01) {
-        // Centres level: the crossings lie on a vertical line, found over
-        // its whole length (crossings below y = 0 count as any other).
+    // Centres level, within a hundredth of a mil and of their distance (for
+    // centres closer than a mil, a hundredth of a mil of height turns the
+    // line of crossings far from upright): the crossings lie on a vertical
+    // line, found over its whole length (crossings below y = 0 count as any
+    // other).
+    if (std::fabs(c1y - c2y) < 0.01 && std::fabs(c1y - c2y) < 0.01 * d) {
         double x = (r1 * r1 - r2 * r2 - c1x * c1x + c2x * c2x) / (2.0 * (c2x - c1x));
         double disc = r1 * r1 - (x - c1x) * (x - c1x);
         if (disc < -0.01)

@@ -21,6 +21,7 @@ constexpr double kTrimLineArcEnd = 0.1;        // a line is not split this near 
 constexpr double kTrimArcAngle = 0.01;         // degrees: an arc split by a line
 constexpr double kTrimArcArcAngle = 0.05;      // degrees: an arc split by an arc
 constexpr double kTrimShortest = 0.25;         // shorter line pieces are dropped
+constexpr double kTrimCircleGrowth = 0.01;     // mil the smaller of two crossing circles grows
 constexpr double kFamilyTolerance = 0.1;       // centres and radii of one arc family
 
 inline double Degrees(double radians, double pi) { return radians * 180.0 / pi; }

@@ -145,11 +145,14 @@ int TrimArcArcAs(CIsoElement& a, CIsoElement& b, std::vector<CIsoElement>& made,
         return 0;
     double ra = a.Radius, rb = b.Radius;
     // The smaller circle grown a little, so circles that only touch still
-    // cross.
+    // cross; never past the larger one's radius, or two nearly coincident
+    // circles (round ends of equal strokes ending a hundredth apart) would
+    // have one inside the other and lose the crossings where each runs into
+    // the other's band.
     if (ra <= rb)
-        ra += 0.01;
+        ra = std::min(ra + kTrimCircleGrowth, rb);
     else
-        rb += 0.01;
+        rb = std::min(rb + kTrimCircleGrowth, ra);
     CDPoint x[2];
     if (IntersectCircles(a.Pt0.x, a.Pt0.y, ra, b.Pt0.x, b.Pt0.y, rb, &x[0].x, &x[0].y, &x[1].x,
                          &x[1].y) <= 0)

@@ -184,3 +184,28 @@ TEST_F(Trim, PassingOverDistantPairsChangesNothing)
         }
     }
 }
+
+// The round ends of two strokes as wide as each other, ending 0.009 apart:
+// the circles nearly coincide and cross where each end runs into the other's
+// band, a quarter turn from the line between the centres. Both ends split
+// there, whichever the pair's order; growing either circle past the other
+// would put one inside the other and leave both whole.
+TEST_F(Trim, NearlyCoincidentRoundEndsSplitEachOther)
+{
+    const double r = 11.787, dx = 0.0068, dy = 0.006;
+    const double crossing = std::atan2(dy, dx) * 180.0 / M_PI - 90.0;
+    for (bool swapped : {false, true}) {
+        pieces.clear();
+        pool.Clear();
+        const CIsoElement track = MakeArcPiece(100, 0, r, -90, 90);
+        const CIsoElement chain = MakeArcPiece(100 + dx, dy, r, -142.1, 37.9);
+        Add(swapped ? chain : track);
+        Add(swapped ? track : chain);
+        Run();
+        ASSERT_EQ(pieces.size(), 4u) << swapped;
+        for (const CIsoElement* p : pieces) {
+            const double split = p->StartAngle == -90 || p->StartAngle == -142.1 ? p->EndAngle : p->StartAngle;
+            EXPECT_NEAR(split, crossing, 0.1) << swapped;
+        }
+    }
+}
