@@ -101,24 +101,26 @@ for line in open(sys.argv[1]):
     board, prog, wall, cpu, kb = line.split()
     rows.setdefault((board, prog), []).append((float(wall), float(cpu), int(kb)))
 med = {k: [statistics.median(v[i] for v in vals) for i in range(3)] for k, vals in rows.items()}
-print(f"{'board':<10}{'ordune s':>9}{'gerbv s':>9}{'ratio':>7}{'ordune cpu':>11}{'gerbv cpu':>10}{'ratio':>7}"
-      f"{'ordune MB':>10}{'gerbv MB':>9}{'ratio':>7}{'save floor s':>13}")
-for b in sys.argv[2:]:
-    o, g = med[(b, "ordune")], med[(b, "gerbv")]
-    print(f"{b:<10}{o[0]:9.3f}{g[0]:9.3f}{o[0]/g[0]:7.2f}{o[1]:11.3f}{g[1]:10.3f}{o[1]/g[1]:7.2f}"
-          f"{o[2]/1024:10.1f}{g[2]/1024:9.1f}{o[2]/g[2]:7.2f}{med[(b, 'floor')][0]:13.3f}")
+def table(a, b, floor):
+    """Per board: a's and b's wall, cpu and memory, each a / b."""
+    head = f"{'board':<10}"
+    for unit in (" s", " cpu", " MB"):
+        head += f"{a + unit:>11}{b + unit:>11}{'ratio':>7}"
+    print(head + (f"{'save floor s':>13}" if floor else ""))
+    for board in sys.argv[2:]:
+        x, y = med[(board, a)], med[(board, b)]
+        line = f"{board:<10}"
+        for i, scale in ((0, 1), (1, 1), (2, 1024)):
+            line += f"{x[i] / scale:11.3f}{y[i] / scale:11.3f}{x[i] / y[i]:7.2f}"
+        print(line + (f"{med[(board, 'floor')][0]:13.3f}" if floor else ""))
+table("ordune", "gerbv", True)
 one = med[("tile1", "ordune")]
 for b in ("tile4", "tile16"):
     o, g1, g = med[(b, "ordune")], med[("tile1", "gerbv")], med[(b, "gerbv")]
     print(f"{b} against tile1: ordune wall x{o[0]/one[0]:.1f} cpu x{o[1]/one[1]:.1f} memory x{o[2]/one[2]:.1f}; "
           f"gerbv wall x{g[0]/g1[0]:.1f} cpu x{g[1]/g1[1]:.1f}")
 if (sys.argv[2], "other") in med:
-    print(f"{'board':<10}{'other s':>9}{'ordune s':>9}{'ratio':>7}{'other cpu':>10}{'ordune cpu':>11}{'ratio':>7}"
-          f"{'other MB':>9}{'ordune MB':>10}{'ratio':>7}   (ordune / other)")
-    for b in sys.argv[2:]:
-        o, x = med[(b, "ordune")], med[(b, "other")]
-        print(f"{b:<10}{x[0]:9.3f}{o[0]:9.3f}{o[0]/x[0]:7.2f}{x[1]:10.3f}{o[1]:11.3f}{o[1]/x[1]:7.2f}"
-              f"{x[2]/1024:9.1f}{o[2]/1024:10.1f}{o[2]/x[2]:7.2f}")
+    table("ordune", "other", False)
 print("medians of", len(rows[(sys.argv[2], 'ordune')]), "rounds; wall and cpu (user + system) in seconds")
 PY
 echo "raw figures: $OUT/figures"
