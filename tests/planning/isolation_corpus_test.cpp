@@ -370,7 +370,7 @@ std::string ArcTrackEnds(bool across)
                 const double past = 6.0 + 4.0 * n;
                 track(CDPoint(end.x, end.y - past), 45.0, 60.0, 60.0);
             } else if (k == 1) {
-                // Across at 30, 60 and 120 degrees, 10 mil past the end.
+                // Across at 30, 75 and 120 degrees, 10 mil past the end.
                 track(CDPoint(end.x, end.y - 10.0), 30.0 + 45.0 * n, 60.0, 60.0);
             } else {
                 // Beside: along the arc's tangent at its end, 8, 12 and 16
