@@ -249,6 +249,18 @@ double SegmentSegmentDistance(const CDPoint& a, const CDPoint& b, const CDPoint&
                      PointSegmentDistance(c, a, b), PointSegmentDistance(d, a, b)});
 }
 
+double CentreShapeDistance(const CIsoElement& a, const CIsoElement& b) { return CentreDistance(a, b); }
+
+double PointCentreDistance(const CDPoint& p, const CIsoElement& e)
+{
+    switch (e.Kind) {
+    case ISO_LINE: return PointSegmentDistance(p, e.Pt0, e.Pt1);
+    case ISO_ARC: return PointArc(p, Arc(e));
+    case ISO_CIRCLE: return Dist(p, e.Pt0);
+    default: return RectPoint(Rect(e), p);
+    }
+}
+
 double CopperHalfWidth(const CIsoElement& e)
 {
     switch (e.Kind) {

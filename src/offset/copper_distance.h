@@ -16,6 +16,12 @@ double PointSegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b
 double SegmentSegmentDistance(const CDPoint& a, const CDPoint& b, const CDPoint& c,
                               const CDPoint& d);
 
+// The distance between the centre shapes of two elements; a line or arc
+// piece is its own centre shape.
+double CentreShapeDistance(const CIsoElement& a, const CIsoElement& b);
+// How far p lies from the element's centre shape.
+double PointCentreDistance(const CDPoint& p, const CIsoElement& e);
+
 // How far the element's copper reaches beyond its centre shape.
 double CopperHalfWidth(const CIsoElement& e);
 // The box of the element's copper: min x, min y, max x, max y.

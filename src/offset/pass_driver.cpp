@@ -4,6 +4,7 @@
 #include "offset/arc_families.h"
 #include "offset/box_grid.h"
 #include "offset/buried_pieces.h"
+#include "offset/copper_clip.h"
 #include "offset/duplicate_paths.h"
 #include "offset/grouping.h"
 #include "offset/offset_constants.h"
@@ -215,6 +216,7 @@ void FinishExactGroup(CIsoElementPool& pool, CIsoGroup& group, float d, CMessage
     RemoveArcPieces(pool, group.Sources, group.Pieces, d, 1);
     RemoveCirclePieces(pool, group.Sources, group.Pieces, d, 1);
     RemoveRectPieces(pool, group.Sources, group.Pieces, d, 1);
+    ClipPiecesToCopper(pool, group.Sources, group.Pieces, d);
 }
 
 CIsoPassTable BuildPassTable(const CIsoToolSettings& tools)

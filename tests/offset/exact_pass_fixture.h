@@ -389,3 +389,28 @@ inline std::vector<CExactBoard> BuriedBoards()
         {MakeLine(0, 0, 100, 0, 20), MakeLine(100, 0, 100, 70, 6)});
     return boards;
 }
+
+// Boards where the side of a track runs through another element's round
+// end without crossing its centre line or its ends' bands as the removal
+// passes see them: a track leaving an oval pad (a stroke 40 wide and 30
+// long) at a slant past its middle, and tracks past an arc track's end,
+// across it and on beside it.
+inline std::vector<CExactBoard> RoundEndBoards()
+{
+    std::vector<CExactBoard> boards;
+    auto add = [&](const char* name, float d, std::vector<CIsoElement> copper) {
+        boards.push_back({name, d, std::move(copper)});
+    };
+    // The track's direction u at 30 degrees, 21 mil from the pad's centre.
+    const double ux = std::cos(M_PI / 6.0), uy = std::sin(M_PI / 6.0);
+    const double fx = 21.0 * uy, fy = -21.0 * ux;
+    add("track leaving an oval pad past its middle", 7.874f,
+        {MakeLine(-15, 0, 15, 0, 40), MakeLine(fx - 40 * ux, fy - 40 * uy, fx + 90 * ux, fy + 90 * uy, 10)});
+    // A half turn of radius 100 ending at (-100, 0), heading down.
+    add("track across an arc track past its end", 7.874f,
+        {MakeArc(0, 0, 100, 0, 180, 12.5), MakeLine(-142.4, -48.4, -57.6, 36.4, 16)});
+    add("track beside an arc track on from its end", 7.874f,
+        {MakeArc(0, 0, 100, 0, 180, 12.5), MakeLine(-116, 20, -116, -60, 16)});
+    return boards;
+}
+

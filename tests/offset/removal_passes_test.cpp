@@ -24,6 +24,8 @@ std::vector<CExactBoard> PassBoards()
         boards.push_back(std::move(b));
     for (CExactBoard& b : BuriedBoards())
         boards.push_back(std::move(b));
+    for (CExactBoard& b : RoundEndBoards())
+        boards.push_back(std::move(b));
     return boards;
 }
 

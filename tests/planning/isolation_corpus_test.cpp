@@ -40,6 +40,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -76,7 +77,7 @@ constexpr int kWorkbench = 6;
 
 // One job of the corpus as its files are loaded (paths under the corpus).
 struct CorpusJob {
-    const char* name;
+    std::string name;
     const char* component;
     const char* solder;
     const char* componentApertures;
@@ -87,7 +88,7 @@ struct CorpusJob {
     int drillMetric;  // the operator's drill format: 1 mm, 0 inch
     // A generated board: its component side's Gerber text for the tool
     // widths of the loaded settings (component is then unused).
-    std::string (*generate)(double tool1, double tool2) = nullptr;
+    std::function<std::string(double tool1, double tool2)> generate = {};
 };
 
 // ---- generated boards ----
@@ -100,6 +101,7 @@ public:
     // A round aperture of `diameter` mil, or a rectangle of w by h mil.
     void Round(int code, double diameter) { Define(code, "C," + Inch(diameter)); }
     void Rect(int code, double w, double h) { Define(code, "R," + Inch(w) + "X" + Inch(h)); }
+    void Oval(int code, double w, double h) { Define(code, "O," + Inch(w) + "X" + Inch(h)); }
     void Use(int code) { m_Out << "D" << code << "*\n"; }
     void Move(double x, double y)
     {
@@ -309,29 +311,256 @@ std::string GridPitchTracks(double tool1, double)
     return g.Text();
 }
 
-const CorpusJob kJobs[] = {
-    {"D1MiniGSR", "boards/D1MiniGSR/D1MiniGSR-F_Cu.gbr", "boards/D1MiniGSR/D1MiniGSR-B_Cu.gbr", "",
+// Oval pads of 70 by 40 mil, lying and standing, with 10-mil tracks
+// leaving them at slants past the middle of the pad, 21 mil from its
+// centre: the side of such a track nearer the centre runs through the
+// pad from one round end to the other without crossing its centre line.
+std::string OvalPadTracks(double, double)
+{
+    CGerberText g;
+    g.Oval(11, 70.0, 40.0);
+    g.Oval(12, 40.0, 70.0);
+    g.Round(10, 10.0);
+    for (int k = 0; k < 2; ++k) {
+        const double cx = 150 + 350 * k;
+        for (int n = 0; n < 4; ++n) {
+            const double cy = 150 + 150 * n;
+            g.Use(11 + k);
+            g.Flash(cx, cy);
+            g.Use(10);
+            // The track's direction, and its nearest point to the centre.
+            const double a = (30.0 + 10.0 * n) * kPi / 180.0 + (k == 0 ? 0.0 : kPi / 2);
+            const double ux = std::cos(a), uy = std::sin(a);
+            const double fx = cx + 21.0 * uy, fy = cy - 21.0 * ux;
+            g.Move(fx - 40.0 * ux, fy - 40.0 * uy);
+            g.Line(fx + 90.0 * ux, fy + 90.0 * uy);
+        }
+    }
+    return g.Text();
+}
+
+// Half turns of 25-mil arc track of radius 100 with 16-mil tracks of
+// their own net past their round ends: across the arc's end at slants, a
+// little beyond where its angles stop (`across`), or beside it, running on
+// from the end in the arc's direction and off to its side. The sides of
+// these tracks run through the arc's round end, outside its angles.
+std::string ArcTrackEnds(bool across)
+{
+    CGerberText g;
+    g.Round(10, 25.0);
+    g.Round(11, 16.0);
+    const double r = 100.0;
+    auto track = [&](const CDPoint& m, double degrees, double before, double after) {
+        const double a = degrees * kPi / 180.0;
+        const CDPoint u(std::cos(a), std::sin(a));
+        g.Move(m.x - before * u.x, m.y - before * u.y);
+        g.Line(m.x + after * u.x, m.y + after * u.y);
+    };
+    for (int k = across ? 0 : 2; k < (across ? 2 : 3); ++k) {
+        for (int n = 0; n < 3; ++n) {
+            const double cx = 150 + 300 * n, cy = 150 + 200 * k;
+            g.Use(10);
+            g.Move(cx + r, cy);
+            g.Arc(cx - r, cy, cx, cy, true);
+            g.Use(11);
+            // The arc ends at (cx - r, cy) heading down.
+            const CDPoint end(cx - r, cy);
+            if (k == 0) {
+                // Across, past the end by 6, 10 and 14 mil, at 45 degrees.
+                const double past = 6.0 + 4.0 * n;
+                track(CDPoint(end.x, end.y - past), 45.0, 60.0, 60.0);
+            } else if (k == 1) {
+                // Across at 30, 75 and 120 degrees, 10 mil past the end.
+                track(CDPoint(end.x, end.y - 10.0), 30.0 + 45.0 * n, 60.0, 60.0);
+            } else {
+                // Beside: along the arc's tangent at its end, 8, 12 and 16
+                // mil outside and inside it, from 20 mil before the end on.
+                const double off = 8.0 + 4.0 * n;
+                track(CDPoint(end.x - off, end.y), -90.0, 20.0, 60.0);
+                track(CDPoint(end.x + off + 200.0, end.y), -90.0, 20.0, 60.0);
+            }
+        }
+    }
+    return g.Text();
+}
+
+std::string ArcTrackAcross(double, double) { return ArcTrackEnds(true); }
+std::string ArcTrackBeside(double, double) { return ArcTrackEnds(false); }
+
+// ---- random boards ----
+
+// What a random board may hold beyond tracks, arcs, pads of every shape and
+// regions: pads painted with hairline strokes (an outline and fill lines
+// of 0.012 to 0.025 mm, as CAD tools fill areas) and pads drawn as closed
+// 5.5-mil stroke outlines with fill lines. Both are off until both engines
+// isolate them; ORDUNE_RANDOM_HAIRLINES=1 and ORDUNE_RANDOM_OUTLINED=1 turn
+// them on, ORDUNE_RANDOM_BOARDS=n judges n boards instead of the few the
+// test run takes.
+struct RandomBoardOptions {
+    bool hairlineFills = false;
+    bool outlinedPads = false;
+};
+
+constexpr int kRandomBoardsInRun = 3;
+constexpr unsigned kRandomBoardSeed = 59;
+
+bool EnvFlag(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v && std::string(v) != "0";
+}
+
+// A rectangle w by h about (cx, cy) painted with strokes of aperture
+// `code`, `width` mil wide: its outline on the edge's inside and fill lines
+// across it `pitch` apart.
+void StrokedPad(CGerberText& g, int code, double width, double pitch, double cx, double cy, double w, double h)
+{
+    const double x0 = cx - w / 2 + width / 2, x1 = cx + w / 2 - width / 2;
+    const double y0 = cy - h / 2 + width / 2, y1 = cy + h / 2 - width / 2;
+    g.Use(code);
+    g.Move(x0, y0);
+    g.Line(x1, y0);
+    g.Line(x1, y1);
+    g.Line(x0, y1);
+    g.Line(x0, y0);
+    for (double y = y0 + pitch; y < y1; y += pitch) {
+        g.Move(x0, y);
+        g.Line(x1, y);
+    }
+}
+
+// A board of some 600 mil square: tracks of one to three segments, arc
+// tracks, round, rectangular and oval pads and regions strewn at random,
+// touching and crossing as they fall; each seed gives the same board.
+std::string RandomBoard(unsigned seed, const RandomBoardOptions& options)
+{
+    std::mt19937 rng(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const double side = 600.0;
+    CGerberText g;
+    // Apertures: strokes 10..17, round pads 20..24, rectangles 30..34,
+    // ovals 40..44, a 5.5-mil outline stroke 50, hairlines 51..52.
+    for (int k = 0; k < 8; ++k)
+        g.Round(10 + k, std::round(uniform(6.0, 30.0) * 10) / 10);
+    for (int k = 0; k < 5; ++k) {
+        g.Round(20 + k, std::round(uniform(20.0, 80.0)));
+        g.Rect(30 + k, std::round(uniform(15.0, 80.0)), std::round(uniform(15.0, 80.0)));
+        const double a = std::round(uniform(20.0, 90.0)), b = std::round(uniform(15.0, a - 5.0));
+        pick(2) ? g.Oval(40 + k, a, b) : g.Oval(40 + k, b, a);
+    }
+    g.Round(50, 5.5);
+    g.Round(51, 0.012 / 0.0254);
+    g.Round(52, 0.025 / 0.0254);
+    auto at = [&] { return CDPoint(uniform(40.0, side - 40.0), uniform(40.0, side - 40.0)); };
+
+    const int pads = 10 + pick(8);
+    for (int k = 0; k < pads; ++k) {
+        const CDPoint p = at();
+        g.Use(std::array{20, 30, 40}[std::size_t(pick(3))] + pick(5));
+        g.Flash(p.x, p.y);
+    }
+    const int tracks = 8 + pick(6);
+    for (int k = 0; k < tracks; ++k) {
+        g.Use(10 + pick(8));
+        CDPoint p = at();
+        g.Move(p.x, p.y);
+        for (int n = 1 + pick(3); n > 0; --n) {
+            const double a = pick(4) ? pick(8) * kPi / 4 : uniform(0.0, 2 * kPi), len = uniform(20.0, 200.0);
+            p = CDPoint(std::clamp(p.x + len * std::cos(a), 20.0, side - 20.0),
+                        std::clamp(p.y + len * std::sin(a), 20.0, side - 20.0));
+            g.Line(p.x, p.y);
+        }
+    }
+    const int arcs = 3 + pick(5);
+    for (int k = 0; k < arcs; ++k) {
+        g.Use(10 + pick(8));
+        const CDPoint c = at();
+        const double r = uniform(15.0, 150.0), a0 = uniform(0.0, 2 * kPi), sweep = uniform(0.2, 1.8) * kPi;
+        const bool ccw = pick(2) != 0;
+        const double a1 = ccw ? a0 + sweep : a0 - sweep;
+        g.Move(c.x + r * std::cos(a0), c.y + r * std::sin(a0));
+        g.Arc(c.x + r * std::cos(a1), c.y + r * std::sin(a1), c.x, c.y, ccw);
+    }
+    for (int k = pick(3); k > 0; --k) {
+        const CDPoint c = at();
+        const double w = uniform(40.0, 160.0), h = uniform(40.0, 160.0);
+        g.RegionBegin();
+        if (pick(2)) {
+            RoundedOutline(g, c.x - w / 2, c.y - h / 2, c.x + w / 2, c.y + h / 2, uniform(0.0, 0.45) * std::min(w, h),
+                           pick(2) ? 0 : 6);
+        } else {
+            // A quadrilateral, its corners moved off a rectangle's by up to
+            // a fifth of its sides: the reading of a sharper tip is not
+            // what is judged here.
+            const double jx = w / 5, jy = h / 5;
+            const CDPoint first(c.x - w / 2 + uniform(0, jx), c.y - h / 2 + uniform(0, jy));
+            g.Move(first.x, first.y);
+            g.Line(c.x + w / 2 - uniform(0, jx), c.y - h / 2 + uniform(0, jy));
+            g.Line(c.x + w / 2 - uniform(0, jx), c.y + h / 2 - uniform(0, jy));
+            g.Line(c.x - w / 2 + uniform(0, jx), c.y + h / 2 - uniform(0, jy));
+            g.Line(first.x, first.y);
+        }
+        g.RegionEnd();
+    }
+    if (options.hairlineFills)
+        for (int k = 1 + pick(3); k > 0; --k) {
+            const int code = 51 + pick(2);
+            const double width = code == 51 ? 0.012 / 0.0254 : 0.025 / 0.0254;
+            const CDPoint c = at();
+            StrokedPad(g, code, width, width * uniform(0.6, 1.0), c.x, c.y, uniform(15.0, 80.0), uniform(15.0, 80.0));
+        }
+    if (options.outlinedPads)
+        for (int k = 1 + pick(3); k > 0; --k) {
+            const CDPoint c = at();
+            StrokedPad(g, 50, 5.5, uniform(3.0, 5.5), c.x, c.y, uniform(15.0, 80.0), uniform(15.0, 80.0));
+        }
+    return g.Text();
+}
+
+// The fixed jobs, then the random boards.
+const std::vector<CorpusJob>& Jobs()
+{
+    static const std::vector<CorpusJob> jobs = [] {
+        std::vector<CorpusJob> list = {
+        {"D1MiniGSR", "boards/D1MiniGSR/D1MiniGSR-F_Cu.gbr", "boards/D1MiniGSR/D1MiniGSR-B_Cu.gbr", "",
      "boards/D1MiniGSR/D1MiniGSR-PTH.drl", "boards/D1MiniGSR/D1MiniGSR-Edge_Cuts.gbr", kProtel, "PROTEL", 1},
-    {"example_board", "boards/example_board_new_default/example_board-F.Cu.gbr",
+        {"example_board", "boards/example_board_new_default/example_board-F.Cu.gbr",
      "boards/example_board_new_default/example_board-B.Cu.gbr", "",
      "boards/example_board_new_default/example_board-PTH.drl",
      "boards/example_board_new_default/example_board-Edge.Cuts.gbr", kProtel, "PROTEL", 0},
-    {"multivibrator", "", "boards/multivibrator/multivibrator-B.Cu.gbr", "",
+        {"multivibrator", "", "boards/multivibrator/multivibrator-B.Cu.gbr", "",
      "boards/multivibrator/multivibrator.drl", "boards/multivibrator/multivibrator-Edge.Cuts.gbr", kProtel,
      "PROTEL", 1},
-    {"project_controller", "", "boards/project-controller/project-controller-B_Cu.gbr", "",
+        {"project_controller", "", "boards/project-controller/project-controller-B_Cu.gbr", "",
      "boards/project-controller/project-controller.drl",
      "boards/project-controller/project-controller-Edge_Cuts.gbr", kProtel, "PROTEL", 1},
-    {"hellboard", "gerbv-examples/hellboard/hellboard.front.gbr", "gerbv-examples/hellboard/hellboard.back.gbr",
+        {"hellboard", "gerbv-examples/hellboard/hellboard.front.gbr", "gerbv-examples/hellboard/hellboard.back.gbr",
      "", "gerbv-examples/hellboard/hellboard.plated-drill.cnc", "", kNoDialect, "", 0},
-    {"orcad", "gerbv-examples/orcad/rs232_cm.top", "gerbv-examples/orcad/rs232_cm.bot", "",
+        {"orcad", "gerbv-examples/orcad/rs232_cm.top", "gerbv-examples/orcad/rs232_cm.bot", "",
      "gerbv-examples/orcad/thruhole.tap", "", kOrcad, "ORCAD", 0},
-    {"ekf", "gerbv-examples/ekf/l1.off", "", "gerbv-examples/ekf/ekf.gap", "", "", kWorkbench, "WORKBENCH", 0},
-    {"curved_regions", "", "", "", "", "", kNoDialect, "", 0, CurvedRegions},
-    {"tangent_arcs", "", "", "", "", "", kNoDialect, "", 0, TangentArcs},
-    {"fine_pitch_pads", "", "", "", "", "", kNoDialect, "", 0, FinePitchPads},
-    {"grid_pitch_tracks", "", "", "", "", "", kNoDialect, "", 0, GridPitchTracks},
-};
+        {"ekf", "gerbv-examples/ekf/l1.off", "", "gerbv-examples/ekf/ekf.gap", "", "", kWorkbench, "WORKBENCH", 0},
+        {"curved_regions", "", "", "", "", "", kNoDialect, "", 0, CurvedRegions},
+        {"tangent_arcs", "", "", "", "", "", kNoDialect, "", 0, TangentArcs},
+        {"fine_pitch_pads", "", "", "", "", "", kNoDialect, "", 0, FinePitchPads},
+        {"grid_pitch_tracks", "", "", "", "", "", kNoDialect, "", 0, GridPitchTracks},
+        {"oval_pad_tracks", "", "", "", "", "", kNoDialect, "", 0, OvalPadTracks},
+        {"arc_track_across", "", "", "", "", "", kNoDialect, "", 0, ArcTrackAcross},
+    {"arc_track_beside", "", "", "", "", "", kNoDialect, "", 0, ArcTrackBeside},
+        };
+        int count = kRandomBoardsInRun;
+        if (const char* n = std::getenv("ORDUNE_RANDOM_BOARDS"))
+            count = std::max(0, std::atoi(n));
+        const RandomBoardOptions options{EnvFlag("ORDUNE_RANDOM_HAIRLINES"), EnvFlag("ORDUNE_RANDOM_OUTLINED")};
+        for (int k = 0; k < count; ++k) {
+            const unsigned seed = kRandomBoardSeed + unsigned(k);
+            list.push_back({"random_" + std::to_string(seed), "", "", "", "", "", kNoDialect, "", 0,
+                            [seed, options](double, double) { return RandomBoard(seed, options); }});
+        }
+        return list;
+    }();
+    return jobs;
+}
 
 std::string Corpus(const char* relative) { return *relative ? CorpusPath(relative) : std::string(); }
 
@@ -479,7 +708,7 @@ protected:
         LoadJob(*doc, job);
     }
 
-    const CorpusJob& job = kJobs[GetParam()];
+    const CorpusJob& job = Jobs()[std::size_t(GetParam())];
     std::unique_ptr<CVelmDoc> doc;
     CSideCopper sides[2];
 
@@ -501,6 +730,33 @@ protected:
                         v.engine.c_str(), v.board.c_str(), v.side.c_str(), v.layer.c_str(), v.tool, v.tolerance,
                         v.nets, crowded, joined, v.deepestCut, v.offending, v.gerbv ? "gerbv" : "records",
                         v.deepestShapes, v.offendingShapes);
+        }
+        // The random boards by engine: how many leave nets joined that the
+        // tool could part, how many have a layer cutting deeper than it is
+        // allowed, and how far the finest tool's isolation cuts into copper.
+        for (const char* engine : {"scan", "offset"}) {
+            std::set<std::string> boards, joined, offending, cut;
+            double deepest = 0.0;
+            for (const CLayerVerdict& v : Table()) {
+                if (v.engine != engine || v.board.rfind("random_", 0) != 0)
+                    continue;
+                boards.insert(v.board);
+                if (v.roomyJoins > 0)
+                    joined.insert(v.board);
+                if (v.offending + v.offendingShapes > 0)
+                    offending.insert(v.board);
+                if (v.layer != "T1ISO")
+                    continue;
+                const double depth = std::max(v.deepestCut, v.deepestShapes);
+                if (depth > 1.0)
+                    cut.insert(v.board);
+                deepest = std::max(deepest, depth);
+            }
+            if (!boards.empty())
+                std::printf("random boards, %s engine: %zu judged, %zu with nets joined, %zu with a layer "
+                            "cutting beyond its allowance, %zu whose T1ISO cuts deeper than 1 mil (deepest "
+                            "%.3f mil)\n",
+                            engine, boards.size(), joined.size(), offending.size(), cut.size(), deepest);
         }
     }
 
@@ -718,7 +974,7 @@ TEST_P(IsolationCorpus, EveryLayerOfBothEnginesKeepsOffTheCopperAndPartsTheNets)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, IsolationCorpus, testing::Range(0, int(std::size(kJobs))),
-                         [](const testing::TestParamInfo<int>& info) { return kJobs[info.param].name; });
+INSTANTIATE_TEST_SUITE_P(Boards, IsolationCorpus, testing::Range(0, int(Jobs().size())),
+                         [](const testing::TestParamInfo<int>& info) { return Jobs()[std::size_t(info.param)].name; });
 
 }  // namespace
