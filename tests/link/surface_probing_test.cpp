@@ -342,6 +342,15 @@ TEST_P(WarpedBoardTest, CutsFollowTheProbedSurfaceWithinOnePulse)
     Probe({0, 0, 10000, 8000});
     ASSERT_EQ(g_PlaneDetectDlg.m_Points.size(), 30u);
     ASSERT_EQ(g_PlaneDetectDlg.m_Valid, 1);
+    // The window's profile shows the last row across the whole box, each
+    // point as far below the row's first as it was probed deeper.
+    const std::vector<POINT>& profile = g_PlaneDetectDlg.Control(IDC_PD_PROFILE).polyline;
+    ASSERT_EQ(profile.size(), 6u);
+    EXPECT_EQ(profile.front().x, 10);
+    EXPECT_EQ(profile.back().x, 482);
+    const CProbePoint& rowStart = g_PlaneDetectDlg.m_Points[24];
+    for (std::size_t i = 1; i < profile.size(); ++i)
+        EXPECT_EQ(profile[i].y, g_PlaneDetectDlg.m_Points[24 + i].z - rowStart.z + 54) << i;
     g_PlaneDetectDlg.ShowWindow(true);
     g_PlaneDetectDlg.PressButton(IDOK);
     ASSERT_EQ(g_SurfaceCompensation, 1);
