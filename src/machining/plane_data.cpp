@@ -172,6 +172,7 @@ int CPlaneDetectDlg::LoadPlaneData(const std::string& path)
     m_GridStartX = data.startX;
     m_GridStartY = data.startY;
     m_Points = std::move(data.points);
+    CLineEdit::ChangeHold hold(m_ResultText);  // the window shows the whole list once
     m_ResultText.ClearAll();
     for (const CProbePoint& p : m_Points)
         m_ResultText.WriteLineF("[X%ldY%ldZ%ld]", static_cast<long>(p.x), static_cast<long>(p.y),
@@ -225,8 +226,10 @@ void CPlaneDetectDlg::OnLoad()
         return;
     UpdateData(false);
     DrawRowProfile(0);
-    if (m_View)
+    if (m_View) {
+        m_View->SurfaceChanged();
         m_View->Invalidate();
+    }
 }
 
 void CPlaneDetectDlg::OnSave()

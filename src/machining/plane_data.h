@@ -27,6 +27,9 @@ public:
     virtual void StartTimer() = 0;
     virtual const CPanelLayout* Layout() const = 0;
     virtual void Invalidate() {}
+    // The surface in use changed: the job's resume project, written with the
+    // surface it had, is written again by the next job.
+    virtual void SurfaceChanged() {}
     // The automatic tool changer of the machine that has one: the spindle's
     // tool put back into its rack slot, the tool table shown, the cutter the
     // prompt names fetched. Without a view that has the changer the tool is
@@ -105,9 +108,8 @@ public:
     // x moved off any hole near (x, y).
     int AvoidHoles(int x, int y) const;
     // The profile of the current grid row (start index; 0 a new run, -1
-    // the same row): the polyline in the profile box's pixels.
+    // the same row), drawn on the profile box in its pixels.
     void DrawRowProfile(int start);
-    std::vector<POINT> m_Profile;
     int m_ProfileRowStart = 0;
     // The corner texts of the layout extent ("%ld,%ld" and the like).
     void FormatCorners(const char* format);

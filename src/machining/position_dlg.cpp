@@ -91,4 +91,9 @@ void CPositionDlg::ShowWindow(bool show)
 {
     CDialog::ShowWindow(show);
     m_StopPressed = 0;
+    // The button drawn pushed by Enter shows the latch, which this clears.
+    if (Control(IDC_POS_STOP).check) {
+        Control(IDC_POS_STOP).check = 0;
+        ControlChanged(IDC_POS_STOP);
+    }
 }

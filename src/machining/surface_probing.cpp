@@ -471,20 +471,20 @@ int CPlaneDetectDlg::AvoidHoles(int x, int y) const
 void CPlaneDetectDlg::DrawRowProfile(int start)
 {
     constexpr int kWidth = 492, kHeight = 108;
-    if (start != -1) {
-        m_Profile.clear();
+    if (start != -1)
         m_ProfileRowStart = start;
+    std::vector<POINT>& profile = Control(IDC_PD_PROFILE).polyline;
+    profile.clear();
+    if (m_ProfileRowStart >= 0 && m_ProfileRowStart < static_cast<int>(m_Points.size())) {
+        const double span = double(g_LayoutExtent.right) - g_LayoutExtent.left;
+        const double scale = span != 0.0 ? (kWidth - 20) / span : 0.0;
+        const CProbePoint& first = m_Points[static_cast<std::size_t>(m_ProfileRowStart)];
+        profile.push_back(POINT{10, kHeight / 2});
+        for (std::size_t i = static_cast<std::size_t>(m_ProfileRowStart) + 1; i < m_Points.size(); ++i)
+            profile.push_back(POINT{Trunc((m_Points[i].x - g_LayoutExtent.left) * scale + 10.0),
+                                      Trunc(double(m_Points[i].z) - first.z + kHeight / 2)});
     }
-    m_Profile.clear();
-    if (m_ProfileRowStart < 0 || m_ProfileRowStart >= static_cast<int>(m_Points.size()))
-        return;
-    const double span = double(g_LayoutExtent.right) - g_LayoutExtent.left;
-    const double scale = span != 0.0 ? (kWidth - 20) / span : 0.0;
-    const CProbePoint& first = m_Points[static_cast<std::size_t>(m_ProfileRowStart)];
-    m_Profile.push_back(POINT{10, kHeight / 2});
-    for (std::size_t i = static_cast<std::size_t>(m_ProfileRowStart) + 1; i < m_Points.size(); ++i)
-        m_Profile.push_back(POINT{Trunc((m_Points[i].x - g_LayoutExtent.left) * scale + 10.0),
-                                  Trunc(double(m_Points[i].z) - first.z + kHeight / 2)});
+    ControlChanged(IDC_PD_PROFILE);
 }
 
 void CPlaneDetectDlg::OnOK()
@@ -501,9 +501,12 @@ void CPlaneDetectDlg::OnOK()
     const int saved = SavePlaneData(JoinPath(g_SystemDir, "temp.pos"));
     ShowWindow(false);
     g_SurfaceCompensation = saved ? 1 : 0;
-    // The board view shows the surface now in use (its map) at once.
-    if (m_View)
+    // The board view shows the surface now in use (its map) at once, and
+    // the resume project is to carry it.
+    if (m_View) {
+        m_View->SurfaceChanged();
         m_View->Invalidate();
+    }
 }
 
 // Stops the run; the points probed so far stay, but an unfinished grid is

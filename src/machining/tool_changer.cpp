@@ -24,6 +24,52 @@ constexpr float kApproachY = 6000.0f;
 // Above the slot (pulses) where the spindle slows down for the last part.
 constexpr float kSlotClearance = 1000.0f;
 
+// ASCII letters folded to lower case; other bytes (UTF-8 text included)
+// as they are.
+std::string FoldCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Whether `name` occurs in `text` after its first character, letter case
+// aside: how a prompt names a row the operator named.
+bool HoldsAfterFirst(const std::string& text, const std::string& name)
+{
+    const std::size_t at = FoldCase(text).find(FoldCase(name));
+    return at != std::string::npos && at > 0;
+}
+
+// `text` without blanks at either end, letters folded.
+std::string Folded(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return FoldCase(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// Whether `text` is `format` with its number field (%d or %g, if it has
+// one) filled in, letter case and blanks at either end aside; the number
+// goes to `*number`.
+bool FilledFrom(const std::string& text, const std::string& format, double* number)
+{
+    const std::string folded = Folded(text), form = Folded(format);
+    *number = 0.0;
+    const std::size_t field = form.find('%');
+    if (field == std::string::npos || field + 2 > form.size())
+        return folded == form;
+    const std::string head = form.substr(0, field), tail = form.substr(field + 2);
+    if (folded.size() <= head.size() + tail.size() || !folded.starts_with(head) || !folded.ends_with(tail))
+        return false;
+    const std::string digits = folded.substr(head.size(), folded.size() - head.size() - tail.size());
+    char* end = nullptr;
+    *number = std::strtod(digits.c_str(), &end);
+    return end != digits.c_str() && *end == '\0';
+}
+
 void SendNow() { g_MachineLink.Send(); }
 
 // A move of X and Y, its settling pause and the wait; false on STOP.
@@ -88,6 +134,34 @@ void Stop(unsigned message, const std::string& argument = {})
     g_AbortFlag = 1;
 }
 
+// The cutter a change prompt asks for, or a table row names, read with the
+// texts of the interface's language: the two are worded differently in each
+// ("Change to the 8 mil milling cutter" asks for the row "Milling cutter 8").
+struct CCutterName {
+    enum Kind { None, Engraving, Milling, Routing } kind = None;
+    int step = 0;  // mil, milling cutters only
+    bool operator==(const CCutterName&) const = default;
+};
+
+CCutterName CutterNamed(const std::string& text, bool prompt)
+{
+    struct Form {
+        unsigned nameId, promptId;
+        CCutterName::Kind kind;
+    };
+    static constexpr Form kForms[] = {
+        {IDS_ENGRAVING_CUTTER, IDS_CHANGE_TO_ENGRAVING_CUTTER, CCutterName::Engraving},
+        {IDS_MILLING_CUTTER, IDS_CHANGE_TO_MILLING_CUTTER, CCutterName::Milling},
+        {IDS_ROUTING_CUTTER, IDS_CHANGE_TO_ROUTING_CUTTER, CCutterName::Routing},
+    };
+    for (const Form& form : kForms) {
+        double number = 0.0;
+        if (FilledFrom(text, LoadResString(prompt ? form.promptId : form.nameId), &number))
+            return {form.kind, form.kind == CCutterName::Milling ? static_cast<int>(number) : 0};
+    }
+    return {};
+}
+
 bool ValidSlot(int slot) { return slot >= 1 && slot <= CAtcToolTable::kRows; }
 
 }  // namespace
@@ -117,13 +191,18 @@ int FindToolSlotBySize(CAtcToolTable& table, int number)
 
 int FindToolSlotByName(CAtcToolTable& table, const std::string& text)
 {
+    const CCutterName wanted = CutterNamed(text, true);
+    if (wanted.kind != CCutterName::None)
+        for (int row = 1; row <= CAtcToolTable::kRows; ++row)
+            if (CutterNamed(table.Name(row), false) == wanted)
+                return row;
+    // Rows the operator named.
     for (int row = 1; row <= CAtcToolTable::kRows; ++row) {
         const std::string& name = table.Name(row);
         // A blank row names nothing.
         if (name.find_first_not_of(' ') == std::string::npos)
             continue;
-        const std::size_t at = text.find(name);
-        if (at != std::string::npos && at > 0)
+        if (HoldsAfterFirst(text, name))
             return row;
     }
     return 0;
@@ -300,8 +379,7 @@ int AtcExchangeTool(CAtcToolTable& table, const std::string& prompt)
     }
     if (!AtcReturnTool() || !AtcFetchTool(slot))
         return 0;
-    const std::size_t engraving = prompt.find(LoadResString(IDS_ENGRAVING_CUTTER));
-    if (engraving != std::string::npos && engraving > 0)
+    if (HoldsAfterFirst(prompt, LoadResString(IDS_ENGRAVING_CUTTER)))
         g_EngraveSpeed = table.Speed(slot);
     else
         g_ParamM19 = table.Speed(slot);

@@ -34,8 +34,10 @@ public:
 // The slot recorded in "toolnum"; false when the value is missing.
 bool ReadToolSlot(int* slot);
 
-// The row (1 to 8) whose number is `number` or whose name the text holds
-// after its first character; 0 when no row does.
+// The row (1 to 8) whose number is `number`, or that names the cutter the
+// change prompt asks for, whatever the interface's language (else whose name
+// the text holds after its first character, letter case aside); 0 when no
+// row does.
 int FindToolSlotBySize(CAtcToolTable& table, int number);
 int FindToolSlotByName(CAtcToolTable& table, const std::string& text);
 

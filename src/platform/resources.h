@@ -63,6 +63,7 @@ enum : unsigned {
     ORDUNE_DLG_LISTBOX,
     ORDUNE_DLG_PROGRESS,
     ORDUNE_DLG_ICON,         // the information icon
+    ORDUNE_DLG_PICTURE,      // a framed box the dialog draws lines on
 };
 
 constexpr unsigned ORDUNE_ID_STATIC = 0xFFFF;

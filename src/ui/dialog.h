@@ -6,6 +6,8 @@
 // press buttons without any window.
 #pragma once
 
+#include "platform/win_types.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -21,6 +23,8 @@ struct CControlState {
     bool enabled = true;
     bool visible = true;
     int rangeMin = 0, rangeMax = 100, position = 0;  // progress bars and sliders
+    // A picture control's polyline, in its pixels at two a dialog unit.
+    std::vector<POINT> polyline;
 };
 
 class CDialog;

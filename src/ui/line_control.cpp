@@ -10,8 +10,12 @@ void ShowLinesInControl(CDialog& dialog, unsigned id, const CLineEdit& lines)
 {
     if (!dialog.IsWindow())
         return;
-    std::string text = lines.GetText();
-    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;)
-        text.erase(at, 1);
+    // The control takes "\n" line ends; one pass, however long the text.
+    const std::string& source = lines.GetText();
+    std::string text;
+    text.reserve(source.size());
+    for (std::size_t i = 0; i < source.size(); ++i)
+        if (source[i] != '\r' || i + 1 == source.size() || source[i + 1] != '\n')
+            text += source[i];
     dialog.SetDlgItemText(id, text);
 }

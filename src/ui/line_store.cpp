@@ -231,8 +231,20 @@ void CLineEdit::Undo()
 void CLineEdit::Changed()
 {
     Invalidate();
-    if (m_OnChange.fn)
+    if (m_OnChange.holds > 0)
+        m_OnChange.heldChange = true;
+    else if (m_OnChange.fn)
         m_OnChange.fn();
+}
+
+CLineEdit::ChangeHold::~ChangeHold()
+{
+    ChangeHandler& change = m_Lines.m_OnChange;
+    if (--change.holds > 0 || !change.heldChange)
+        return;
+    change.heldChange = false;
+    if (change.fn)
+        change.fn();
 }
 
 std::vector<std::string> SplitLinePieces(const std::string& line, std::size_t max)

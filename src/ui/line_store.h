@@ -22,6 +22,20 @@ public:
     // Called after every change of the text (a window showing the store
     // follows it). A copy of the store does not take the handler along.
     void SetChangeHandler(std::function<void()> handler) { m_OnChange.fn = std::move(handler); }
+    // While a hold lives the change handler is not called; when the last
+    // hold ends it is called once if anything changed, so a window follows a
+    // store of thousands of lines written in one go without being rebuilt
+    // for each.
+    class ChangeHold {
+    public:
+        explicit ChangeHold(CLineEdit& lines) : m_Lines(lines) { ++m_Lines.m_OnChange.holds; }
+        ~ChangeHold();
+        ChangeHold(const ChangeHold&) = delete;
+        ChangeHold& operator=(const ChangeHold&) = delete;
+
+    private:
+        CLineEdit& m_Lines;
+    };
 
     // Number of lines. A text that ends with a line break has no empty line
     // after it, so writing a line adds exactly one line.
@@ -107,6 +121,8 @@ private:
     bool m_ReadOnly = false;
     struct ChangeHandler {
         std::function<void()> fn;
+        int holds = 0;
+        bool heldChange = false;
         ChangeHandler() = default;
         ChangeHandler(const ChangeHandler&) {}
         ChangeHandler& operator=(const ChangeHandler&) { return *this; }

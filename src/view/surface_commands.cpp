@@ -31,6 +31,7 @@ public:
     void StartTimer() override { m_View.m_TimerId = m_View.StartTimer(kViewTimer, kProbeTickMs); }
     const CPanelLayout* Layout() const override { return &m_View.GetDocument()->m_PanelLayout; }
     void Invalidate() override { m_View.Invalidate(); }
+    void SurfaceChanged() override { m_View.GetDocument()->m_ResumeProjectSaved = 0; }
     void AtcReturnTool() override { m_View.AtcReturnTool(); }
     void ShowToolTable() override { m_View.ShowToolTable(); }
     void AtcExchangeTool(const std::string& prompt) override { m_View.AtcExchangeTool(prompt); }
@@ -90,6 +91,9 @@ void CVelmView::OnMachinePlaneDetect()
     dlg.FormatCorners("%ld,%ld");
     dlg.UpdateData(false);
     dlg.ShowWindow(true);
+    // The next job writes its resume project again, with the surface
+    // probed here.
+    m_Doc.m_ResumeProjectSaved = 0;
 }
 
 void CVelmView::OnUpdateMachinePlaneDetect(CCmdUI& ui)

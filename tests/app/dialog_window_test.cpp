@@ -4,6 +4,11 @@
 #include "app/qt_dialog_fixture.h"
 #include "app/qt_test_app.h"
 #include "platform/qt/qt_host.h"
+#include "machining/job_gate.h"
+#include "machining/plane_data.h"
+#include "machining/position_dlg.h"
+#include "machining/probe_test_dlg.h"
+#include "platform/program_state.h"
 #include "resource_ids.h"
 #include "support/language.h"
 #include "support/scripted_host.h"
@@ -16,6 +21,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -218,6 +224,79 @@ TEST_F(DialogWindow, KeysTheControlsLeaveReachTheDialog)
     });
     dlg.DoModal();
     EXPECT_EQ(dlg.keys, (std::vector<unsigned>{0x21, 0x28, 0x22}));
+}
+
+// Enter in a window without a default button is its OK: the position
+// window stops the machine on it and stays open with STOP drawn pushed,
+// until it is next hidden or shown; Esc only hides it. A window with a
+// default button keeps Enter for that button.
+TEST_F(DialogWindow, EnterIsOkWhereNoButtonIsTheDefault)
+{
+    auto press = [](QWidget* to, int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &down);
+    };
+    g_PositionDlg.CreateOnce();
+    g_PositionDlg.ShowWindow(true);
+    auto* window = dynamic_cast<CQtDialogWindow*>(g_PositionDlg.View());
+    ASSERT_NE(window, nullptr);
+    QPushButton* stop = Widget<QPushButton>(*window, IDC_POS_STOP);
+    ASSERT_NE(stop, nullptr);
+    g_AbortFlag = 0;
+    g_JobSpindle = 1;
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(g_AbortFlag, 1);
+    EXPECT_EQ(g_JobSpindle, 0);
+    EXPECT_EQ(g_PositionDlg.m_StopPressed, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(stop->isDown());
+    press(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(g_PositionDlg.m_StopPressed, 0);
+    g_PositionDlg.ShowWindow(true);  // the next job's window: STOP up again
+    EXPECT_FALSE(stop->isDown());
+    g_PositionDlg.DestroyWindow();
+
+    CPathsDlg dlg;  // OK is its default button
+    WhenShown([&](CQtDialogWindow& w) { press(&w, Qt::Key_Return); });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// The probing window's profile box shows the row's polyline: dark pixels
+// along the line, in the box, and none once a new run clears it.
+TEST_F(DialogWindow, TheProbingWindowDrawsTheRowProfile)
+{
+    g_PlaneDetectDlg.CreateModeless();
+    g_PlaneDetectDlg.ShowWindow(true);
+    auto* window = dynamic_cast<CQtDialogWindow*>(g_PlaneDetectDlg.View());
+    ASSERT_NE(window, nullptr);
+    QWidget* box = window->ControlWidget(IDC_PD_PROFILE);
+    ASSERT_NE(box, nullptr);
+    auto darkRows = [box] {
+        // The dark pixels of the box's middle column, frame aside.
+        const QImage image = box->grab().toImage();
+        std::vector<int> rows;
+        for (int y = 3; y < image.height() - 3; ++y)
+            if (qGray(image.pixel(image.width() / 2, y)) < 64)
+                rows.push_back(y);
+        return rows;
+    };
+    g_LayoutExtent = {0, 0, 4000, 4000};
+    // A row rising 40 pulses from its first point to its last: the middle
+    // of the box is 20 drawn pixels above its half height.
+    g_PlaneDetectDlg.m_Points = {CProbePoint{5000, 0, 0}, CProbePoint{4980, 2000, 0},
+                                 CProbePoint{4960, 4000, 0}};
+    g_PlaneDetectDlg.DrawRowProfile(0);
+    QApplication::processEvents();
+    const std::vector<int> rows = darkRows();
+    ASSERT_FALSE(rows.empty());
+    const double pixelsPerDrawn = double(box->height()) / 108.0;
+    EXPECT_NEAR(rows.front(), (54 - 20) * pixelsPerDrawn, 2.0 + pixelsPerDrawn);
+    g_PlaneDetectDlg.m_Points.clear();
+    g_PlaneDetectDlg.DrawRowProfile(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(darkRows().empty());
+    g_PlaneDetectDlg.DestroyWindow();
 }
 
 TEST_F(DialogWindow, RefusedNumberKeepsTheDialogOpen)

@@ -339,6 +339,28 @@ TEST_P(WarpedBoardTest, CutsFollowTheProbedSurfaceWithinOnePulse)
     board.spanX = 10000.0;
     board.spanY = 8000.0;
     m_Sim.SetSurfaceShape(board);
+
+    // Along the second row the window's profile shows that row's points so
+    // far, across the box as they lie across the board, from where the row
+    // before it ended: each as far below that point as it was probed deeper.
+    g_LayoutExtent = RECT{0, 0, 10000, 8000};
+    g_PlaneDetectDlg.m_Points.clear();
+    g_PlaneDetectDlg.m_ZTarget = 5000;
+    g_AbortFlag = 0;
+    ASSERT_EQ(g_PlaneDetectDlg.RunProbing(1), 0);
+    g_JobCode = JOB_SURFACE_PROBE;
+    while (g_PlaneDetectDlg.m_Points.size() < 11)
+        ASSERT_EQ(RunProbingStep(), 0);
+    const std::vector<POINT>& profile = g_PlaneDetectDlg.Control(IDC_PD_PROFILE).polyline;
+    ASSERT_EQ(profile.size(), 6u);
+    EXPECT_EQ(profile.front().x, 10);
+    const CProbePoint& rowStart = g_PlaneDetectDlg.m_Points[5];
+    for (std::size_t i = 1; i < profile.size(); ++i) {
+        const CProbePoint& p = g_PlaneDetectDlg.m_Points[5 + i];
+        EXPECT_EQ(profile[i].x, static_cast<int>(p.x * 472.0 / 10000.0 + 10.0)) << i;
+        EXPECT_EQ(profile[i].y, p.z - rowStart.z + 54) << i;
+    }
+
     Probe({0, 0, 10000, 8000});
     ASSERT_EQ(g_PlaneDetectDlg.m_Points.size(), 30u);
     ASSERT_EQ(g_PlaneDetectDlg.m_Valid, 1);

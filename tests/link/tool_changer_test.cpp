@@ -13,6 +13,8 @@
 #include "settings/machine_param_dlg.h"
 #include "settings/registry.h"
 #include "sim_tool_rack.h"
+#include "support/language.h"
+#include "ui/line_store.h"
 
 #include <array>
 #include <memory>
@@ -196,6 +198,52 @@ TEST_F(ToolChangerTest, AChangeThatFindsNoRowIsToldAndStopsWithTheToolKept)
     EXPECT_EQ(TestHost().BoxTexts().size(), 1u);
     EXPECT_EQ(ToolNum(), 3);
     EXPECT_TRUE(MovesAndClamp(SettledLog()).empty());
+}
+
+// The change prompts and the table's names are worded differently in each
+// language ("Change to the 16 mil milling cutter" and "Milling cutter 16"):
+// each prompt fetches the row of its cutter and sets that cutter's feed,
+// whatever the interface's language.
+TEST_F(ToolChangerTest, EachCutterPromptFetchesItsRowInEveryLanguage)
+{
+    for (bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Chinese");
+        if (english) {
+            ASSERT_TRUE(LoadLanguageLibraryForTest());
+        }
+        COwnedList<CClearRegion> regions;
+        for (int step : {8, 16}) {
+            auto region = std::make_unique<CClearRegion>();
+            region->step = step;
+            regions.push_back(std::move(region));
+        }
+        CTable table;
+        ShowToolTable(table, regions);
+        for (int row = 1; row <= 4; ++row)
+            table.speed[static_cast<std::size_t>(row)] = 10.0f * row;
+        struct Case {
+            std::string prompt;
+            int slot;
+            float engraveSpeed, millSpeed;
+        } cases[] = {
+            {LoadResString(IDS_CHANGE_TO_ENGRAVING_CUTTER), 1, 10.0f, 0.0f},
+            {FormatResText(IDS_CHANGE_TO_MILLING_CUTTER, 8), 2, 0.0f, 20.0f},
+            {FormatResText(IDS_CHANGE_TO_MILLING_CUTTER, 16), 3, 0.0f, 30.0f},
+            {FormatResText(IDS_CHANGE_TO_ROUTING_CUTTER, 1.5), 4, 0.0f, 40.0f},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.prompt);
+            SpindleHolds(0);
+            g_EngraveSpeed = g_ParamM19 = 0.0f;
+            ASSERT_EQ(AtcExchangeTool(table, c.prompt), 1);
+            EXPECT_EQ(ToolNum(), c.slot);
+            EXPECT_EQ(g_EngraveSpeed, c.engraveSpeed);
+            EXPECT_EQ(g_ParamM19, c.millSpeed);
+        }
+        EXPECT_TRUE(TestHost().BoxTexts().empty());
+        if (english)
+            FreeLanguageLibrary();
+    }
 }
 
 TEST_F(ToolChangerTest, ADrillWithoutARowGetsTheTableFilledFromTheJobsTools)

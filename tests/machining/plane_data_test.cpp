@@ -175,4 +175,50 @@ TEST_F(PlaneDataTest, LoadAndSaveButtonsAndOk)
     EXPECT_EQ(FileBytes(JoinPath(TestDir(), "temp.pos")), FileBytes(m_Path));
 }
 
+// Loading a large surface hands the open window its results text once, not
+// once a point: the work done for the window stays a few times the text,
+// however many points the file holds.
+TEST_F(PlaneDataTest, ALargeSurfaceLoadsInWorkLinearInItsPoints)
+{
+    class CCountingView : public CDialogView {
+    public:
+        explicit CCountingView(CDialog& dialog) : m_Dialog(dialog) {}
+        void ControlChanged(unsigned id) override
+        {
+            if (id != IDC_PD_RESULTS)
+                return;
+            ++changes;
+            bytes += m_Dialog.Control(id).text.size();
+        }
+        void DialogShown(bool) override {}
+        void CaptionChanged() override {}
+        void DialogEnded() override {}
+        CDialog& m_Dialog;
+        int changes = 0;
+        std::size_t bytes = 0;
+    };
+    ASSERT_EQ(g_PlaneDetectDlg.CreateModeless(), 1);
+    CDialogView* const shown = g_PlaneDetectDlg.View();
+    for (int points : {100, 15000}) {
+        SCOPED_TRACE(points);
+        CBinaryWriter file;
+        for (std::int32_t v : {5, 0, 0, 0, 100000, 100000, 0, 0})
+            file.I32(v);
+        for (int i = 0; i < points; ++i)
+            for (std::int32_t v : {5000 + i % 7, 1000 * (i % 100), 1000 * (i / 100)})
+                file.I32(v);
+        ASSERT_TRUE(WriteFileAtomically(m_Path, file.Data()));
+        CCountingView counting(g_PlaneDetectDlg);
+        g_PlaneDetectDlg.SetView(&counting);
+        ASSERT_EQ(g_PlaneDetectDlg.LoadPlaneData(m_Path), 1);
+        g_PlaneDetectDlg.SetView(shown);
+        ASSERT_EQ(g_PlaneDetectDlg.m_ResultText.GetLineCount(), points);
+        const std::size_t text = g_PlaneDetectDlg.Control(IDC_PD_RESULTS).text.size();
+        EXPECT_GE(text, std::size_t(points) * 14);
+        EXPECT_LE(counting.changes, 2);
+        EXPECT_LE(counting.bytes, 2 * text);
+    }
+    g_PlaneDetectDlg.DestroyWindow();
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include "platform/program_objects.h"
 #include "platform/settings_store.h"
 #include "resource_ids.h"
+#include "settings/machine_settings.h"
+#include "settings/model_defaults.h"
 #include "settings/registry.h"
 #include "support/scripted_host.h"
 
@@ -194,4 +196,28 @@ TEST(MachineParamDlg, SpindleTableRisesThroughItsMeasuredPoints)
     EXPECT_FLOAT_EQ(g_SpindleRevTable[255], 999.84f);
     for (std::size_t i = 1; i < g_SpindleRevTable.size(); ++i)
         EXPECT_LT(g_SpindleRevTable[i - 1], g_SpindleRevTable[i]) << i;
+}
+
+// Without a "Machine" value the program works as the model it ships for,
+// with that model's table; a stored model is kept.
+TEST(MachineParamDlg, AFreshRegistryMeansTheShippedModel)
+{
+    struct Case {
+        const char* stored;  // nullptr: no value at all
+        const char* model;
+        double tableWidthMM, tableHeightMM;
+    } cases[] = {{nullptr, "KX1300H", 200, 300}, {"", "KX1300H", 200, 300},
+                 {"KX1300LH", "KX1300LH", 330, 420}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        if (c.stored)
+            RegSetString("Machine", c.stored);
+        else
+            CRegistryKey().DeleteKey(HKEY_CURRENT_USER, g_ProgramKeyPath);
+        g_MachineParamDlg = CMachineParamDlg();
+        SetModelDefaults();
+        EXPECT_EQ(g_MachineModel, c.model);
+        EXPECT_NEAR(g_TableWidth, c.tableWidthMM / 0.0254, 1e-3);
+        EXPECT_NEAR(g_TableHeight, c.tableHeightMM / 0.0254, 1e-3);
+    }
 }

@@ -37,6 +37,7 @@ std::string CurrentDir() { return std::filesystem::current_path().string() + "/"
 
 TEST(ProgramOptions, FirstRunWritesTheMarkersAndKeepsConstructionValues)
 {
+    CRegistryKey().DeleteKey(HKEY_CURRENT_USER, g_ProgramKeyPath);  // nothing stored yet
     g_DrillMultiplyDetect = 0;
     ASSERT_EQ(LoadProgramOptions(), 1);
     EXPECT_EQ(StoredNames(),

@@ -1,7 +1,9 @@
 // The main of every test executable. Each test starts with a fresh scripted
 // host, its own empty settings file and system directory under a private
-// temporary folder, and every program-wide object at its construction value.
+// temporary folder naming the tests' machine, and every program-wide object
+// at its construction value.
 #include "platform/program_objects.h"
+#include "settings/registry.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
 
@@ -30,6 +32,9 @@ class FreshStateListener : public testing::EmptyTestEventListener {
         SetTestDir(dir);
         g_Host = std::make_unique<CScriptedHost>();
         SetHost(g_Host.get());
+        // The machine the tests are written for; a test of a registry that
+        // names none removes it.
+        RegSetString("Machine", "KX4100");
         ResetProgramObjects();
     }
     void OnTestEnd(const testing::TestInfo&) override

@@ -4,6 +4,10 @@
 // also tells the engraving command that the data may be wrong).
 #include "view_fixture.h"
 
+#include "document/velm_doc.h"
+#include "platform/paths.h"
+#include "view/view_runner.h"
+
 #include "link/link_state.h"
 #include "link/working_depth.h"
 #include "machining/plane_data.h"
@@ -140,6 +144,47 @@ TEST_F(SurfaceMapTest, TheProbingWindowsOkRedrawsTheView)
     dlg.PressButton(IDOK);
     EXPECT_EQ(g_SurfaceCompensation, 1);
     EXPECT_GT(window.redraws, redraws);
+    g_SurfaceCompensation = 0;
+}
+
+// The resume project a job writes carries the surface in use when it runs:
+// opening the probing window and committing a new surface there (with OK or
+// Load) each make the next job write it again.
+TEST_F(SurfaceMapTest, TheResumeProjectCarriesTheSurfaceProbedSinceTheLastJob)
+{
+    BuildBoard();
+    g_SystemDir = TestDir();
+    CViewRunner job(*view);
+    const std::string resume = JoinPath(TestDir(), "temp.prj");
+    auto resumedMiddle = [&] {
+        CVelmDoc opened;
+        EXPECT_EQ(opened.LoadProject(resume), 1);
+        return g_PlaneDetectDlg.m_Points.size() == 9 ? g_PlaneDetectDlg.m_Points[4].z : -1;
+    };
+    CPlaneDetectDlg& dlg = g_PlaneDetectDlg;
+    Grid(1000);
+    job.SaveResumeProject();  // a job ran with the first surface
+    doc->m_ResumeProjectSaved = 1;
+    view->m_Commands.Run(ID_MACHINE_SURFACE_PROBE);
+    EXPECT_EQ(doc->m_ResumeProjectSaved, 0);
+    job.SaveResumeProject();  // and another, the window left open
+
+    // A new surface probed and committed in the open window.
+    Grid(1003);
+    dlg.m_Valid = 1;
+    g_LayoutExtent = RECT{0, 0, 400, 400};
+    dlg.PressButton(IDOK);
+    job.SaveResumeProject();
+    EXPECT_EQ(resumedMiddle(), 1003);
+
+    // One loaded from a file.
+    Grid(1005);
+    ASSERT_EQ(dlg.SavePlaneData(JoinPath(TestDir(), "other.pos")), 1);
+    Grid(1000);
+    TestHost().QueueFileChoice({JoinPath(TestDir(), "other.pos")});
+    dlg.PressButton(IDC_PD_LOAD);
+    job.SaveResumeProject();
+    EXPECT_EQ(resumedMiddle(), 1005);
     g_SurfaceCompensation = 0;
 }
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,6 +43,45 @@ std::string FromMultiline(const QString& text)
     s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return s.toStdString();
 }
+
+// A picture control: a sunken frame with the dialog's polyline in black.
+// The dialog draws at two pixels a dialog unit; the box scales that to its
+// size on this screen.
+class CPictureBox : public QFrame {
+public:
+    CPictureBox(int unitsWide, int unitsHigh, QWidget* parent)
+        : QFrame(parent), m_Drawn(2 * std::max(unitsWide, 1), 2 * std::max(unitsHigh, 1))
+    {
+        setFrameStyle(QFrame::Box | QFrame::Sunken);
+    }
+    void SetPolyline(const std::vector<POINT>& points)
+    {
+        QPolygon line;
+        for (const POINT& p : points)
+            line << QPoint(p.x, p.y);
+        if (line != m_Line) {
+            m_Line = line;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.setClipRect(contentsRect());
+        QPen pen(Qt::black, 1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.scale(double(width()) / m_Drawn.width(), double(height()) / m_Drawn.height());
+        painter.drawPolyline(m_Line);
+    }
+
+private:
+    QSize m_Drawn;
+    QPolygon m_Line;
+};
 
 }  // namespace
 
@@ -205,6 +245,9 @@ void CQtDialogWindow::Build()
             w = list;
             break;
         }
+        case ORDUNE_DLG_PICTURE:
+            w = new CPictureBox(item.cx, item.cy, this);
+            break;
         case ORDUNE_DLG_PROGRESS: {
             auto* bar = new QProgressBar(this);
             bar->setTextVisible(false);
@@ -291,6 +334,8 @@ void CQtDialogWindow::Refresh(unsigned id, QWidget* w)
         button->setText(text);
         if (button->isCheckable())
             button->setChecked(state->check != 0);
+        else
+            button->setDown(state->check != 0);  // a push button's state: drawn pushed
     } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
         bar->setRange(state->rangeMin, std::max(state->rangeMin, state->rangeMax));
         bar->setValue(std::clamp(state->position, bar->minimum(), bar->maximum()));
@@ -298,6 +343,8 @@ void CQtDialogWindow::Refresh(unsigned id, QWidget* w)
             bar->repaint();
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
         group->setTitle(text);
+    } else if (auto* picture = dynamic_cast<CPictureBox*>(w)) {
+        picture->SetPolyline(state->polyline);
     }
     --m_Updating;
 }
@@ -342,7 +389,23 @@ void CQtDialogWindow::keyPressEvent(QKeyEvent* event)
 {
     if (unsigned key = VirtualKey(event->key()); key && m_Dialog)
         m_Dialog->OnKeyDown(key);
+    // Enter presses the default button; a window without one takes it as
+    // its OK command (the position window stops the machine on it).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && !HasDefaultButton()) {
+        accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+bool CQtDialogWindow::HasDefaultButton() const
+{
+    for (const QPushButton* button : findChildren<QPushButton*>())
+        if (button->isDefault() && button->isVisible())
+            return true;
+    return false;
 }
 
 bool CQtDialogWindow::eventFilter(QObject* watched, QEvent* event)

@@ -43,6 +43,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool HasDefaultButton() const;
 
 private:
     struct Placed {
