@@ -167,6 +167,10 @@ void RunChange(CRunnerView& view, const std::string& prompt, int detect, bool co
         if (change.Stopped())
             return;
     }
+    // The steps above may have lost the controller: no operator is asked
+    // to change a tool for a machine the program can no longer drive.
+    if (change.Stopped())
+        return;
     PrepareOutput(5, 1);
     Prompt(view, prompt, keptCode);
     PrepareOutput(5, 0);
