@@ -64,10 +64,15 @@ bool MachineHalted() { return s_Halted; }
 
 void ReleaseMachineHalt() { s_Halted = false; }
 
-void HaltMachine()
+void HoldHalt()
 {
     s_Halted = true;
     g_AbortFlag = 1;
+}
+
+void HaltMachine()
+{
+    HoldHalt();
     g_JobRunning = 0;
     // The axes first, so nothing runs on while the spindle comes to rest.
     g_MachineLink.CmdST3();

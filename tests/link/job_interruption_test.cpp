@@ -370,12 +370,14 @@ INSTANTIATE_TEST_SUITE_P(BothProtocols, JobInterruptionTest,
 
 namespace {
 
-// The controller lost at each command from the start of a drilling job up
-// to its first tool prompt: once the link has failed, no tool change is
-// asked of the operator, and the one message is the lost controller's.
+// The controller lost (its line hung up, or silent) at each command from
+// the start of a job up to its first tool prompt: once the link has failed,
+// no tool change is asked of the operator, and the one message is the lost
+// controller's.
 TEST_P(JobInterruptionTest, NoToolPromptAfterTheControllerIsLost)
 {
-    const CJobCase& drilling = kJobs[0];
+  for (const CJobCase& job : {kJobs[0], kJobs[1], kJobs[3], kJobs[4]}) {
+    SCOPED_TRACE(job.name);
     std::size_t promptAt = 0;
     auto answerNoting = [&] {
         TestHost().DropQueuedDialogs();
@@ -393,12 +395,19 @@ TEST_P(JobInterruptionTest, NoToolPromptAfterTheControllerIsLost)
     TestHost().OnPump(nullptr);
     answerNoting();
     m_Sim.ClearLog();
-    CommandRouter().Dispatch(drilling.command);
+    CommandRouter().Dispatch(job.command);
     ASSERT_GT(promptAt, 0u);
 
-    const std::size_t step = promptAt / 24 + 1;
-    for (std::size_t point = 1; point <= promptAt; point += step) {
-        SCOPED_TRACE("lost after " + std::to_string(point) + " commands");
+    // Points spread over the start, and every one of the last commands
+    // before the prompt, which the tool change itself sends.
+    std::vector<std::size_t> points;
+    for (std::size_t point = 1; point + 8 < promptAt; point += promptAt / 16 + 1)
+        points.push_back(point);
+    for (std::size_t point = promptAt > 8 ? promptAt - 8 : 1; point <= promptAt; ++point)
+        points.push_back(point);
+    for (bool silent : {false, true})
+    for (std::size_t point : points) {
+        SCOPED_TRACE(std::string(silent ? "silent" : "hung up") + " after " + std::to_string(point) + " commands");
         Connect(GetParam());
         g_PortState = 0;
         g_AbortFlag = 0;
@@ -416,11 +425,14 @@ TEST_P(JobInterruptionTest, NoToolPromptAfterTheControllerIsLost)
             const std::vector<unsigned>& shown = TestHost().DialogsShown();
             promptsWhenLost = static_cast<std::size_t>(
                 std::count(shown.begin(), shown.end(), IDD_PLUNGE_SPEED));
-            m_Sim.HangUpOnNextFrame();
+            if (silent)
+                m_Sim.DropNext(1 << 30);
+            else
+                m_Sim.HangUpOnNextFrame();
         });
         answerNoting();
         const std::size_t boxes = TestHost().BoxTexts().size();
-        CommandRouter().Dispatch(drilling.command);
+        CommandRouter().Dispatch(job.command);
         TestHost().OnPump(nullptr);
         if (!lost)
             continue;
@@ -429,6 +441,13 @@ TEST_P(JobInterruptionTest, NoToolPromptAfterTheControllerIsLost)
                   promptsWhenLost);
         EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{LoadResString(IDS_MACHINE_CONNECT_FAILED)});
     }
+    Connect(GetParam());
+    g_PortState = 0;
+    g_AbortFlag = 0;
+    m_Sim.SetSurface(kSurfaceZ);
+    m_Sim.SetDrillLevel(kSurfaceZ + 1);
+    m_Sim.SetCutLevel(kSurfaceZ + 1);
+  }
 }
 
 }  // namespace
