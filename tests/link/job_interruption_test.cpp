@@ -6,7 +6,7 @@
 // nothing cut after the stop and its progress kept; Continue then cuts the
 // rest, so every item is cut once in all (the one under way at the stop may
 // be cut again, never one skipped). The simulator's record is the judge.
-#include "link_fixture.h"
+#include "view_job_fixture.h"
 
 #include "link/job_codes.h"
 #include "link/machine_wait.h"
@@ -36,8 +36,6 @@
 namespace {
 
 using Kind = CControllerSimulator::Kind;
-
-constexpr std::int32_t kSurfaceZ = 3000;
 
 enum class EBreak { Home, Stall };
 
@@ -105,32 +103,11 @@ bool EachOnce(const std::vector<CItem>& expected, const std::vector<CItem>& cut)
 // The start of a message whose numbers the machine's position fills in.
 std::string Head(unsigned id) { return LoadResString(id).substr(0, 24); }
 
-class JobInterruptionTest : public LinkTest, public ::testing::WithParamInterface<Kind> {
+class JobInterruptionTest : public ViewJobTest {
 protected:
     void SetUp() override
     {
-        LinkTest::SetUp();
-        Connect(GetParam());
-        g_PortState = 0;
-        g_MachineModel = "KX4100";
-        doc = std::make_unique<CVelmDoc>();
-        view = std::make_unique<CVelmView>(*doc);
-        g_SkipProbeTest = 0;
-        g_FixedPlungeMode = 0;
-        g_ZTop = 10.0f;
-        g_DrillDepth = 2.0f;
-        g_EngraveDepth = 0.1f;
-        g_RouteDepth = 1.6f;
-        g_RouteAutoFlag = 0;
-        g_LiftHeight = 2.0f;
-        g_TableWidth = 10000;
-        g_TableHeight = 8000;
-        g_CurrentSide = 0;
-        g_BoardMinX = 0;
-        g_BoardMinY = 0;
-        g_BoardMaxX = 400;
-        g_BoardMaxY = 300;
-        g_HoleList.clear();
+        ViewJobTest::SetUp();
         AddDrillTool(g_HoleList, 1, 30, 1, {CDPoint(100, 50), CDPoint(200, 250), CDPoint(300, 60)});
         AddDrillTool(g_HoleList, 2, 40, 1, {CDPoint(50, 200), CDPoint(350, 250), CDPoint(250, 150)});
         // Engraving: five strokes apart, each with its own plunge.
@@ -144,41 +121,18 @@ protected:
         for (int i = 0; i < 6; ++i)
             AddSegment(*route, 0, corners[i][0], corners[i][1], corners[(i + 1) % 6][0],
                        corners[(i + 1) % 6][1]);
-        // Isolation of the combined job, and two clearing regions.
-        for (int i = 0; i < 3; ++i) {
-            auto s = std::make_unique<CGridPathSegment>();
-            s->x1 = s->x2 = float(60 + 100 * i);
-            s->y1 = 180, s->y2 = 260;
-            AddTail(doc->m_GridPathList, std::move(s));
+        // Isolation of the combined job, and two clearing regions of two
+        // cutters.
+        for (int i = 0; i < 3; ++i)
+            AddGridSegment(doc->m_GridPathList, 0, 60 + 100 * i, 180, 60 + 100 * i, 260);
+        for (int step : {20, 40}) {
+            CClearRegion* region = AddClearRegion(doc->m_ClearRegionList);
+            region->step = step;
+            const float y = step == 20 ? 20.0f : 200.0f;
+            const float x = step == 20 ? 20.0f : 200.0f;
+            AddClearStroke(*region, x, y, x + 100, y);
+            AddClearStroke(*region, x, y + 40, x + 100, y + 40);
         }
-        AddRegion(20, {{20, 20, 120, 20}, {20, 60, 120, 60}});
-        AddRegion(40, {{200, 200, 300, 200}, {200, 240, 300, 240}});
-        auto block = std::make_unique<CLayoutBlock>(0, 0, 400, 300);
-        block->m_Centre = CDPoint(1000, 1000);
-        block->m_RefCentre = CDPoint(200, 150);
-        view->m_BlockList.push_back(std::move(block));
-        m_Sim.SetSurface(kSurfaceZ);
-        m_Sim.SetCutLevel(kSurfaceZ + 1);
-        m_Sim.SetDrillLevel(kSurfaceZ + 1);
-    }
-    void TearDown() override
-    {
-        view.reset();
-        doc.reset();
-        g_HoleList.clear();
-        LinkTest::TearDown();
-    }
-
-    void AddRegion(int step, std::vector<std::array<float, 4>> strokes)
-    {
-        auto region = std::make_unique<CClearRegion>();
-        region->step = step;
-        for (const auto& s : strokes) {
-            auto stroke = std::make_unique<CClearStroke>();
-            stroke->x1 = s[0], stroke->y1 = s[1], stroke->x2 = s[2], stroke->y2 = s[3];
-            AddTail(region->strokes, std::move(stroke));
-        }
-        AddTail(doc->m_ClearRegionList, std::move(region));
     }
 
     // The operator's answers: the probe device works, every tool is changed,
@@ -260,8 +214,6 @@ protected:
         CommandRouter().Dispatch(job.command);
     }
 
-    std::unique_ptr<CVelmDoc> doc;
-    std::unique_ptr<CVelmView> view;
     bool m_Armed = false;
     std::size_t m_CutWhenArmed = 0;
 };
@@ -376,78 +328,78 @@ namespace {
 // controller's.
 TEST_P(JobInterruptionTest, NoToolPromptAfterTheControllerIsLost)
 {
-  for (const CJobCase& job : {kJobs[0], kJobs[1], kJobs[3], kJobs[4]}) {
-    SCOPED_TRACE(job.name);
-    std::size_t promptAt = 0;
-    auto answerNoting = [&] {
-        TestHost().DropQueuedDialogs();
-        for (int i = 0; i < 8; ++i)
-            TestHost().QueueDialog([&](CDialog& dlg) {
-                if (dlg.TemplateId() == IDD_PROBE_TEST)
-                    g_ProbeTestDlg.m_Success = 1;
-                if (dlg.TemplateId() == IDD_PLUNGE_SPEED && promptAt == 0) {
-                    Settle();
-                    promptAt = m_Sim.Log().size();
-                }
-                dlg.PressButton(IDOK);
-            });
-    };
-    TestHost().OnPump(nullptr);
-    answerNoting();
-    m_Sim.ClearLog();
-    CommandRouter().Dispatch(job.command);
-    ASSERT_GT(promptAt, 0u);
+    for (const CJobCase& job : {kJobs[0], kJobs[1], kJobs[3], kJobs[4]}) {
+        SCOPED_TRACE(job.name);
+        // Where the first prompt comes: the controller has heard that many
+        // commands.
+        std::size_t promptAt = 0;
+        auto answerNoting = [&] {
+            TestHost().DropQueuedDialogs();
+            for (int i = 0; i < 8; ++i)
+                TestHost().QueueDialog([&](CDialog& dlg) {
+                    if (dlg.TemplateId() == IDD_PROBE_TEST)
+                        g_ProbeTestDlg.m_Success = 1;
+                    if (dlg.TemplateId() == IDD_PLUNGE_SPEED && promptAt == 0) {
+                        Settle();
+                        promptAt = m_Sim.Log().size();
+                    }
+                    dlg.PressButton(IDOK);
+                });
+        };
+        auto prompts = [] {
+            const std::vector<unsigned>& shown = TestHost().DialogsShown();
+            return std::count(shown.begin(), shown.end(), IDD_PLUNGE_SPEED);
+        };
+        TestHost().OnPump(nullptr);
+        answerNoting();
+        m_Sim.ClearLog();
+        CommandRouter().Dispatch(job.command);
+        ASSERT_GT(promptAt, 0u);
 
-    // Points spread over the start, and every one of the last commands
-    // before the prompt, which the tool change itself sends.
-    std::vector<std::size_t> points;
-    for (std::size_t point = 1; point + 8 < promptAt; point += promptAt / 16 + 1)
-        points.push_back(point);
-    for (std::size_t point = promptAt > 8 ? promptAt - 8 : 1; point <= promptAt; ++point)
-        points.push_back(point);
-    for (bool silent : {false, true})
-    for (std::size_t point : points) {
-        SCOPED_TRACE(std::string(silent ? "silent" : "hung up") + " after " + std::to_string(point) + " commands");
+        // Points spread over the start, and every one of the last commands
+        // before the prompt, which the tool change itself sends.
+        std::vector<std::size_t> points;
+        for (std::size_t point = 1; point + 8 < promptAt; point += promptAt / 16 + 1)
+            points.push_back(point);
+        for (std::size_t point = promptAt > 8 ? promptAt - 8 : 1; point <= promptAt; ++point)
+            points.push_back(point);
+        for (const bool silent : {false, true}) {
+            for (const std::size_t point : points) {
+                SCOPED_TRACE(std::string(silent ? "silent" : "hung up") + " after " +
+                             std::to_string(point) + " commands");
+                Connect(GetParam());
+                g_PortState = 0;
+                g_AbortFlag = 0;
+                SetUpSurface();
+                std::ptrdiff_t promptsWhenLost = -1;
+                TestHost().OnPump([&](int) {
+                    if (promptsWhenLost >= 0)
+                        return;
+                    Settle();
+                    if (m_Sim.Log().size() < point)
+                        return;
+                    promptsWhenLost = prompts();
+                    if (silent)
+                        m_Sim.DropNext(1 << 30);
+                    else
+                        m_Sim.HangUpOnNextFrame();
+                });
+                answerNoting();
+                const std::size_t boxes = TestHost().BoxTexts().size();
+                CommandRouter().Dispatch(job.command);
+                TestHost().OnPump(nullptr);
+                if (promptsWhenLost < 0)
+                    continue;
+                EXPECT_EQ(prompts(), promptsWhenLost);
+                EXPECT_EQ(BoxesSince(boxes),
+                          std::vector<std::string>{LoadResString(IDS_MACHINE_CONNECT_FAILED)});
+            }
+        }
         Connect(GetParam());
         g_PortState = 0;
         g_AbortFlag = 0;
-        m_Sim.SetSurface(kSurfaceZ);
-        m_Sim.SetDrillLevel(kSurfaceZ + 1);
-        std::size_t promptsWhenLost = 0;
-        bool lost = false;
-        TestHost().OnPump([&](int) {
-            if (lost)
-                return;
-            Settle();
-            if (m_Sim.Log().size() < point)
-                return;
-            lost = true;
-            const std::vector<unsigned>& shown = TestHost().DialogsShown();
-            promptsWhenLost = static_cast<std::size_t>(
-                std::count(shown.begin(), shown.end(), IDD_PLUNGE_SPEED));
-            if (silent)
-                m_Sim.DropNext(1 << 30);
-            else
-                m_Sim.HangUpOnNextFrame();
-        });
-        answerNoting();
-        const std::size_t boxes = TestHost().BoxTexts().size();
-        CommandRouter().Dispatch(job.command);
-        TestHost().OnPump(nullptr);
-        if (!lost)
-            continue;
-        const std::vector<unsigned>& shown = TestHost().DialogsShown();
-        EXPECT_EQ(static_cast<std::size_t>(std::count(shown.begin(), shown.end(), IDD_PLUNGE_SPEED)),
-                  promptsWhenLost);
-        EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{LoadResString(IDS_MACHINE_CONNECT_FAILED)});
+        SetUpSurface();
     }
-    Connect(GetParam());
-    g_PortState = 0;
-    g_AbortFlag = 0;
-    m_Sim.SetSurface(kSurfaceZ);
-    m_Sim.SetDrillLevel(kSurfaceZ + 1);
-    m_Sim.SetCutLevel(kSurfaceZ + 1);
-  }
 }
 
 }  // namespace
