@@ -234,6 +234,9 @@ TEST_P(JobInterruptionTest, HomeOrAMoveThatNeverEndsStopsTheJobAndContinueCutsTh
         ASSERT_EQ(expected.size(), expectedCount[jobIndex++]);
         ASSERT_TRUE(EachOnce(expected, expected));
         const std::size_t heard = m_Sim.Log().size();
+        // The binary controller's outputs once a job has ended: the spindle
+        // off and the drives released.
+        const std::uint16_t endOutputs = m_Sim.GetState().outputs;
         const std::vector<std::string> done =
             job.doneText ? std::vector<std::string>{LoadResString(job.doneText)}
                          : std::vector<std::string>{};
@@ -278,6 +281,8 @@ TEST_P(JobInterruptionTest, HomeOrAMoveThatNeverEndsStopsTheJobAndContinueCutsTh
                 EXPECT_FALSE(state.spindleOn);
                 if (GetParam() == Kind::Ascii) {
                     EXPECT_FALSE(state.drivesEnabled);
+                } else {
+                    EXPECT_EQ(state.outputs, endOutputs);
                 }
                 // The move held when the wait gave up was commanded (and is
                 // in the record) after the break.
