@@ -891,3 +891,8 @@ constexpr unsigned IDS_SIDE_FILE_NOT_SAVED = 62951;
 constexpr unsigned IDS_SYSTEM_DIR_NOT_MOVED = 62952;
 constexpr unsigned IDS_VALUE_NOT_KEPT = 62953;
 constexpr unsigned IDS_JOB_NOT_REPLACED = 62954;
+// A machine job that cannot go on: a move that never finished, Home during a
+// job, an upload with nothing laid out to take its coordinates from
+constexpr unsigned IDS_MACHINE_STALLED = 63160;
+constexpr unsigned IDS_JOB_INTERRUPTED_BY_HOME = 63161;
+constexpr unsigned IDS_UPLOAD_NEEDS_LAYOUT = 63162;

@@ -3,6 +3,7 @@
 #include "link/ascii_link.h"
 
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "settings/machine_param_dlg.h"
 #include "platform/host.h"
 #include "platform/message_pump.h"
@@ -45,6 +46,9 @@ std::string DigitCode(int digit)
     char d = static_cast<char>('0' + (digit < 0 || digit > 9 ? 0 : digit));
     return std::string(2, d);
 }
+
+// The spindle's run-up and run-down pauses; false when STOP ended one.
+bool PumpedPause(unsigned milliseconds) { return WaitPumping(milliseconds) == EWaitEnd::Done; }
 
 void SetSpindleSpeed(float rpm)
 {
@@ -560,14 +564,14 @@ void CAsciiLink::SpindleOnBinary()
     bool modelH = g_MachineModel.find('H') != std::string::npos;
     bool modelJ = !modelH && g_MachineModel.find('J') != std::string::npos;
     if (!modelH && !modelJ) {
-        CBinLink::PumpedSleep(2000);
+        PumpedPause(2000);
         return;
     }
     unsigned settle = modelH ? 6000 : 3000;
     if (modelH)
-        CBinLink::PumpedSleep(200);
+        PumpedPause(200);
     SetSpindleSpeed(g_SpindleSpeed);
-    if (!CBinLink::PumpedSleep(settle))
+    if (!PumpedPause(settle))
         return;
     int after = sense();
     // A spindle that never comes up must not hold the operator in this loop.
@@ -587,26 +591,26 @@ void CAsciiLink::SpindleOnBinary()
         g_BinLink.SetOutputBit(1, 1, true);
         if (modelH) {
             g_BinLink.SpindleOnPulse();
-            CBinLink::PumpedSleep(200);
+            PumpedPause(200);
         }
         SetSpindleSpeed(g_SpindleSpeed);
-        CBinLink::PumpedSleep(settle);
+        PumpedPause(settle);
         after = sense();
     }
     if (modelJ)
-        CBinLink::PumpedSleep(3000);
+        PumpedPause(3000);
 }
 
 void CAsciiLink::SpindleOffBinary()
 {
     if (g_MachineModel.find('H') != std::string::npos) {
         SetSpindleSpeed(6000);
-        CBinLink::PumpedSleep(static_cast<unsigned>(std::max(0.0f, g_SpindleSpeed / 30)));
+        PumpedPause(static_cast<unsigned>(std::max(0.0f, g_SpindleSpeed / 30)));
     }
     g_BinLink.SetOutputBit(1, 1, false);
     g_BinLink.SpindleOffPulse();
     g_SpindleOn = 0;
-    CBinLink::PumpedSleep(2000);
+    PumpedPause(2000);
 }
 
 void CAsciiLink::HomeZBinary()

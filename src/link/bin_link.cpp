@@ -4,8 +4,8 @@
 #include "link/bin_link.h"
 
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "platform/host.h"
-#include "platform/message_pump.h"
 
 #include <algorithm>
 #include <cmath>
@@ -522,37 +522,16 @@ int CBinLink::CheckCable()
 
 bool CBinLink::WaitUntil(const std::function<bool(bool* answered)>& done) const
 {
-    std::uint32_t start = GetTickCount();
-    std::uint32_t lastAnswer = start;
-    for (;;) {
-        bool answered = false;
-        if (done(&answered))
-            return true;
-        std::uint32_t now = GetTickCount();
-        if (answered)
-            lastAnswer = now;
-        PumpMessages();
-        if (g_AbortFlag || now - start >= m_IdleTimeoutMs)
-            return false;
-        if (now - lastAnswer >= m_SilenceTimeoutMs) {
-            g_MachineLink.ControllerLost();
-            return false;
-        }
-        Sleep(2);
-    }
-}
-
-bool CBinLink::PumpedSleep(unsigned milliseconds)
-{
-    std::uint32_t start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
-        PumpMessages();
-        if (g_AbortFlag)
-            return false;
-        std::uint32_t left = milliseconds - (GetTickCount() - start);
-        Sleep(left < 10 ? (left ? left : 1) : 10);
-    }
-    return true;
+    CWaitLimits limits;
+    limits.pollMs = 2;
+    return WaitMachine(
+               [&done] {
+                   bool answered = false;
+                   if (done(&answered))
+                       return EPoll::Done;
+                   return answered ? EPoll::Waiting : EPoll::NoAnswer;
+               },
+               limits) == EWaitEnd::Done;
 }
 
 bool CBinLink::WaitAxesIdle(unsigned char axisMask)

@@ -42,10 +42,6 @@ public:
 
     // How long an acknowledgement or an answer may take to arrive.
     unsigned m_ReadTimeoutMs = 300;
-    // How long a wait for the axes to come to rest may last, and how long the
-    // controller may stay silent during it, before the wait fails.
-    unsigned m_IdleTimeoutMs = 600000;
-    unsigned m_SilenceTimeoutMs = 2000;
     // Attempts of the spindle check before the spindle is given up.
     int m_SpindleCheckLimit = 5;
 
@@ -150,12 +146,11 @@ public:
     bool WaitAxesIdle(unsigned char axisMask);
     // Waits the same way until UpdatePositionIfIdle succeeds.
     bool WaitPositionIdle();
-    // Polls `done` with messages pumped between polls until it returns true
-    // (then true), or until STOP, the idle deadline, or a silence longer than
-    // the silence limit (`done` reports whether the controller answered).
+    // Polls `done` (which reports whether the controller answered) through
+    // the program's one wait (machine_wait.h) until it returns true (then
+    // true); false on STOP, on the deadline, which stops the machine, or on a
+    // silence, which gives the controller up.
     bool WaitUntil(const std::function<bool(bool* answered)>& done) const;
-    // Sleeps `milliseconds` with messages pumped; false when STOP ended it.
-    static bool PumpedSleep(unsigned milliseconds);
 
 private:
     // `query`: a frame that only asks, which the controller may leave

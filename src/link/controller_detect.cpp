@@ -1,6 +1,7 @@
 // Finding the controller: the binary controller at the configured rate first,
 // then the ASCII controller at 9600 baud, on one port or on every port.
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/resources.h"
@@ -45,7 +46,9 @@ void CAsciiLink::ControllerLost()
 {
     if (m_Detecting)
         return;
-    g_AbortFlag = 1;
+    // Until the operator's next Home or job command: a job's own homing or
+    // claim of the run must not take it up again on a closed line.
+    HoldHalt();
     if (!g_BinLink.m_Port.IsOpen())
         return;  // told already, or never connected
     ClosePort();
@@ -103,6 +106,7 @@ int CAsciiLink::OpenPort()
         if (answered) {
             g_BinLink.Cmd1F(292);
             g_BinLink.Cmd20(59);
+            ReleaseMachineHalt();  // found anew: the last loss is over
             return 1;
         }
     }
@@ -113,8 +117,10 @@ int CAsciiLink::OpenPort()
     g_ControllerKind = 0;
     CmdID();
     SendQuery();
-    if (AwaitReplyText(15).find("id") != std::string::npos)
+    if (AwaitReplyText(15).find("id") != std::string::npos) {
+        ReleaseMachineHalt();
         return 1;
+    }
     g_ControllerKind = -1;
     ClosePort();
     return 0;

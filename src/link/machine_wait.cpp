@@ -5,8 +5,17 @@
 #include "link/link_state.h"
 #include "platform/host.h"
 #include "platform/message_pump.h"
+#include "platform/program_objects.h"
+#include "platform/resources.h"
+#include "resource_ids.h"
+#include "settings/machine_param_dlg.h"
+#include "ui/line_store.h"
 
 namespace {
+
+bool s_Halted = false;
+
+const CProgramObjectReset s_Reset([] { s_Halted = false; });
 
 // Elapsed milliseconds since `start` on the host's wrapping tick count.
 std::uint32_t Since(std::uint32_t start) { return GetTickCount() - start; }
@@ -22,8 +31,10 @@ EWaitEnd WaitMachine(const std::function<EPoll()>& poll, const CWaitLimits& limi
     for (;;) {
         if (g_AbortFlag)
             return EWaitEnd::Aborted;
-        if (PortClosed())
+        if (PortClosed()) {
+            g_MachineLink.ControllerLost();  // says nothing when told already
             return EWaitEnd::Silent;
+        }
         EPoll state = poll();
         if (state == EPoll::Done)
             return EWaitEnd::Done;
@@ -31,17 +42,58 @@ EWaitEnd WaitMachine(const std::function<EPoll()>& poll, const CWaitLimits& limi
         if (g_AbortFlag)
             return EWaitEnd::Aborted;
         if (state == EPoll::NoAnswer) {
-            if (Since(lastAnswer) >= limits.silenceMs)
+            if (Since(lastAnswer) >= limits.silenceMs) {
+                g_MachineLink.ControllerLost();
                 return EWaitEnd::Silent;
+            }
         } else {
             lastAnswer = GetTickCount();
         }
-        if (Since(start) >= limits.deadlineMs)
+        if (Since(start) >= limits.deadlineMs) {
+            if (!limits.operatorWait)
+                MachineStalled();
             return EWaitEnd::Deadline;
+        }
         PumpMessages();
         if (limits.pollMs)
             Sleep(limits.pollMs);
     }
+}
+
+bool MachineHalted() { return s_Halted; }
+
+void ReleaseMachineHalt() { s_Halted = false; }
+
+void HoldHalt()
+{
+    s_Halted = true;
+    g_AbortFlag = 1;
+}
+
+void HaltMachine()
+{
+    HoldHalt();
+    g_JobRunning = 0;
+    // The axes first, so nothing runs on while the spindle comes to rest.
+    g_MachineLink.CmdST3();
+    g_MachineLink.Send();
+    if (g_ControllerKind == 1)
+        g_BinLink.Reset();  // the binary controller's stop
+    g_MachineLink.CmdOutput(7, 0);
+    g_MachineLink.Send();
+    g_MachineLink.CmdEB(0);
+    g_MachineLink.Send();
+}
+
+void MachineStalled()
+{
+    HaltMachine();
+    // A controller lost on the way has been reported as such.
+    if (PortClosed())
+        return;
+    AfxMessageBox(FormatResText(IDS_MACHINE_STALLED, static_cast<long>(g_MachineX),
+                                static_cast<long>(g_MachineY), static_cast<long>(g_MachineZ)),
+                  MB_OK | MB_ICONSTOP);
 }
 
 EWaitEnd WaitUntilReady(unsigned deadlineMs)

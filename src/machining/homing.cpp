@@ -51,8 +51,6 @@ bool AwaitPauseReleased()
             return EPoll::Waiting;
         },
         limits);
-    if (end == EWaitEnd::Silent)
-        g_MachineLink.ControllerLost();
     return end == EWaitEnd::Done;
 }
 
@@ -133,34 +131,28 @@ bool AwaitReady(unsigned deadlineMs) { return ReadyWaitEnded(WaitUntilReady(dead
 
 bool ReadyWaitEnded(EWaitEnd end)
 {
-    switch (end) {
-    case EWaitEnd::Done:
-        return true;
-    case EWaitEnd::Silent:
-        g_MachineLink.ControllerLost();
-        return false;
-    case EWaitEnd::Deadline:
-        // A machine still busy long after any move could have ended is not
-        // fit to go on with: the work stops as on STOP.
-        g_AbortFlag = 1;
-        return false;
-    case EWaitEnd::Aborted:
-        break;
-    }
-    return false;
+    // The wait has acted on its own ending already: a silent controller is
+    // given up, a machine that never got ready is stopped.
+    return end == EWaitEnd::Done;
 }
 
 void MachineHome(const std::function<void()>& resetController)
 {
+    // A machine halted under a running job is homed by the operator's Home
+    // once the job has stopped, not by the job's own steps.
+    if (MachineHalted()) {
+        g_AbortFlag = 1;
+        return;
+    }
     // A controller busy with a move is not homed. One that does not answer
     // gets the silence any wait gives it and is then given up, so a job that
     // ends by homing never ends on a controller that went away unnoticed.
     int ready = g_MachineLink.ReadyState();
-    if (ready < 0 && WaitMachine([&ready] {
-                         ready = g_MachineLink.ReadyState();
-                         return ready < 0 ? EPoll::NoAnswer : EPoll::Done;
-                     }) == EWaitEnd::Silent)
-        g_MachineLink.ControllerLost();
+    if (ready < 0)
+        WaitMachine([&ready] {
+            ready = g_MachineLink.ReadyState();
+            return ready < 0 ? EPoll::NoAnswer : EPoll::Done;
+        });
     if (ready != 1)
         return;
     // The cable test reads the binary controller's inputs.

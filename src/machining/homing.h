@@ -36,20 +36,20 @@ bool ReadPositionReply(unsigned pauseMs);
 // The machine's pause button as the last position reply reported it.
 bool PauseButtonHeld();
 
-// How a wait for the controller's readiness ended, acted on: true when the
-// controller became ready; a silent controller is handled as a lost one,
-// a deadline stops the work as STOP does.
+// Whether a wait for the controller's readiness ended with it ready (the
+// wait itself has given up a silent controller or stopped a stalled one).
 bool ReadyWaitEnded(EWaitEnd end);
 
 // Waits until the controller reports ready. True when it did; false on
-// STOP, on the deadline, or when the controller fell silent, which is
-// handled as a lost controller (told once, port closed).
+// STOP, on the deadline (the machine stopped and the operator told) or when
+// the controller fell silent (given up as lost: told once, port closed).
 bool AwaitReady(unsigned deadlineMs = kMoveDeadlineMs);
 
 // Homes the machine (Z first, then X and Y) unless the controller is busy
 // or absent. `resetController` sets the controller up anew part way
 // through. STOP, a silent controller or a homing that outlasts its
-// deadline ends it early; the position then stays untrusted.
+// deadline ends it early; the position then stays untrusted. A machine
+// halted (HaltMachine) is not homed: the abort flag is set again.
 void MachineHome(const std::function<void()>& resetController);
 
 // Finds a controller on the configured port, else on the others; on

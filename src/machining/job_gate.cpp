@@ -25,6 +25,32 @@
 
 namespace {
 
+// Runners of job commands now running, and a Home that waits for them.
+int s_RunnersActive = 0;
+bool s_HomeAfterRunner = false;
+
+const CProgramObjectReset s_Reset([] {
+    s_RunnersActive = 0;
+    s_HomeAfterRunner = false;
+});
+
+// A runner running for as long as this lives.
+struct CRunnerActive {
+    CRunnerActive() { ++s_RunnersActive; }
+    ~CRunnerActive() { --s_RunnersActive; }
+};
+
+// The homing that interrupted the job, once the outermost runner is back,
+// and the one word that says so.
+void HomeAfterInterruptedRunner(CJobContext& context)
+{
+    if (!s_HomeAfterRunner || s_RunnersActive > 0)
+        return;
+    s_HomeAfterRunner = false;
+    context.Home();
+    AfxMessageBox(LoadResString(IDS_JOB_INTERRUPTED_BY_HOME), MB_OK | MB_ICONEXCLAMATION);
+}
+
 
 using W = EWorkStore;
 const std::array<CJobCommand, 14> kJobCommands{{
@@ -155,18 +181,32 @@ int RunJobCommand(unsigned id, CJobContext& context)
     }
     if (job.resetResumeBefore)
         context.ResumeCount() = 0;
-    context.RunRunner(job.code, job.runnerArg);
+    ReleaseMachineHalt();
+    {
+        CRunnerActive active;
+        context.RunRunner(job.code, job.runnerArg);
+    }
     // The manual routines give the code back themselves.
     if (IsManual(job.code)) {
         if (job.code != JOB_FIND_LOCATING_HOLES) {
             context.ResumeCount() = 0;
             context.Repaint();
         }
+        HomeAfterInterruptedRunner(context);
         return 1;
     }
     context.ResumeCount() = 0;
     g_JobCode = 0;
+    HomeAfterInterruptedRunner(context);
     return 1;
+}
+
+bool JobRunnerActive() { return s_RunnersActive > 0; }
+
+void InterruptJobForHome()
+{
+    s_HomeAfterRunner = true;
+    HaltMachine();
 }
 
 int Continue(CJobContext& context)

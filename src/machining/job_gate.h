@@ -60,7 +60,20 @@ public:
     virtual int SurfaceDataOk() { return 1; }
     virtual int& ResumeCount() = 0;
     virtual void Repaint() {}
+    // Machine/Home, once the runner it interrupted has unwound.
+    virtual void Home() {}
 };
+
+// Whether a job command's runner is running (further down the stack, while
+// it pumps messages).
+bool JobRunnerActive();
+// Machine/Home while a job command's runner runs: the job is stopped as STOP
+// stops it, so it ends without its completion and with its progress kept
+// for Continue; the homing waits until the runner has unwound (a homing
+// under a runner that still holds its loop would hand it a machine it no
+// longer knows), then the gate homes and says once that Home interrupted
+// the job.
+void InterruptJobForHome();
 
 // Runs the job command `id` through the gate. Returns 1 when its runner ran;
 // 0 when the gate refused, the controller never became ready, or the probe

@@ -180,7 +180,9 @@ void RunnerShowAndHome(CRunnerView& view)
 
 void RunnerClaim()
 {
-    g_AbortFlag = 0;
+    // A machine halted since the job's command (Home, a stalled move) stays
+    // halted: the job ends at its next test.
+    g_AbortFlag = MachineHalted() ? 1 : 0;
     g_ToolDown = 0;
     g_JobRunning = 1;
 }

@@ -51,6 +51,7 @@ void WaitStickReleased(EAxis axis, int held)
     CWaitLimits limits;
     limits.deadlineMs = kMoveDeadlineMs;
     limits.pollMs = 5;
+    limits.operatorWait = true;
     WaitMachine(
         [axis, held] {
             JOYINFO info;

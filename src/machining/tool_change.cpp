@@ -168,6 +168,13 @@ void RunChange(CRunnerView& view, const std::string& prompt, int detect, bool co
             return;
     }
     PrepareOutput(5, 1);
+    // Any step so far, the signal output last, may have lost the controller:
+    // no operator is asked to change a tool for a machine the program can no
+    // longer drive.
+    if (change.Stopped()) {
+        PrepareOutput(5, 0);
+        return;
+    }
     Prompt(view, prompt, keptCode);
     PrepareOutput(5, 0);
     if (change.Stopped())

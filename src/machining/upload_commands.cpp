@@ -5,6 +5,7 @@
 #include "machining/hole_text.h"
 #include "machining/machining_cond_dlg.h"
 #include "platform/host.h"
+#include "platform/resources.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "settings/registry.h"
@@ -59,6 +60,17 @@ bool AskConditions(const std::string& prefix, CMachiningCondDlg& dialog)
     return true;
 }
 
+// Every coordinate of a drill, path or CAM program is placed on a board copy
+// of the layout: without one the program would be empty, and the controller
+// would take it as a good upload.
+bool LayoutPresent(const COwnedList<CLayoutBlock>& blocks)
+{
+    if (!blocks.empty())
+        return true;
+    AfxMessageBox(LoadResString(IDS_UPLOAD_NEEDS_LAYOUT), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 // The feed and height records every program starts with.
 void StartProgram(CUplProgram& program, const CMachiningCondDlg& dialog)
 {
@@ -69,6 +81,8 @@ void StartProgram(CUplProgram& program, const CMachiningCondDlg& dialog)
 int UploadPaths(const std::string& prefix, const std::vector<const CPathRecord*>& layers,
                 const COwnedList<CLayoutBlock>& blocks)
 {
+    if (!LayoutPresent(blocks))
+        return 0;
     CMachiningCondDlg dialog;
     if (!AskConditions(prefix, dialog))
         return 0;
@@ -98,6 +112,8 @@ std::vector<float>& UploadDrillFeeds()
 
 int UploadDrillCoordinates(const COwnedList<CLayoutBlock>& blocks)
 {
+    if (!LayoutPresent(blocks))
+        return 0;
     std::vector<float>& feeds = UploadDrillFeeds();
     const auto table = ReadDrillFeedTable(g_SystemDir + "DRILL.INI");
     for (const auto& tool : g_HoleList) {
@@ -160,6 +176,8 @@ int UploadRoutePaths(const std::vector<const CPathRecord*>& layers,
 int UploadCamPaths(COwnedList<CPathRecord>& pathLayers, const COwnedList<CLayoutBlock>& blocks,
                    const CCamUploadSettings& settings)
 {
+    if (!LayoutPresent(blocks))
+        return 0;
     const char* feedText = settings.feedText.c_str();
     const float feed = static_cast<float>(std::atof(feedText));
     const std::size_t comma = settings.feedText.find(',');

@@ -15,13 +15,24 @@
 
 namespace {
 
-std::vector<std::string> g_PendingProblems;
-// Each problem is reported once a run.
-std::set<std::string> g_ReportedProblems;
+// The problems found in the settings file, not yet shown, and every one
+// reported (each is reported once a run). The program-wide objects read
+// their settings while they are constructed, which may be before this
+// file's own objects are: the lists are made on their first use.
+struct CSettingsProblems {
+    std::vector<std::string> pending;
+    std::set<std::string> reported;
+};
+
+CSettingsProblems& Problems()
+{
+    static CSettingsProblems problems;
+    return problems;
+}
 
 const CProgramObjectReset s_ProblemsReset([] {
-    g_PendingProblems.clear();
-    g_ReportedProblems.clear();
+    Problems().pending.clear();
+    Problems().reported.clear();
 });
 
 bool SameName(const std::string& a, const std::string& b)
@@ -423,15 +434,15 @@ void CSettingsStore::Set(const std::string& key, const CStoredValue& value)
 void ReportSettingsProblems(const std::vector<std::string>& problems)
 {
     for (const std::string& p : problems)
-        if (g_ReportedProblems.insert(p).second) {
+        if (Problems().reported.insert(p).second) {
             std::fprintf(stderr, "ordune: settings: %s\n", p.c_str());
-            g_PendingProblems.push_back(p);
+            Problems().pending.push_back(p);
         }
 }
 
 std::vector<std::string> TakeSettingsProblems()
 {
     std::vector<std::string> out;
-    out.swap(g_PendingProblems);
+    out.swap(Problems().pending);
     return out;
 }

@@ -38,8 +38,17 @@ int CVelmView::ConnectMachine()
 
 void CVelmView::OnMachineHome()
 {
+    // Under a running job Home stops the job first, whether the controller
+    // is busy or not; the homing follows once the job has unwound. A job
+    // that has finished its work is taking the table home itself.
+    if (JobRunnerActive()) {
+        if (g_JobCode != 0)
+            InterruptJobForHome();
+        return;
+    }
     if (!g_MachineLink.IsReady())
         return;
+    ReleaseMachineHalt();
     StopTimer();
     // The combined job keeps its code: it homes between its two halves.
     if (g_JobCode != 5)
@@ -73,6 +82,7 @@ void CVelmView::OnHomeReturn()
         return;
     g_ProbeTestDlg.m_Layout = &m_Doc.m_PanelLayout;
     g_ProbeTestDlg.CalcLayoutExtent();
+    ReleaseMachineHalt();
     MachineHome();
     g_MachineLink.CmdEB(1);
 }

@@ -33,6 +33,7 @@ public:
     int SurfaceDataOk() override { return m_View.m_SurfaceDataPlausible; }
     int& ResumeCount() override { return m_View.m_ResumeCount; }
     void Repaint() override { m_View.Invalidate(); }
+    void Home() override { m_View.OnMachineHome(); }
 
 private:
     CVelmView& m_View;

@@ -2,6 +2,8 @@
 // checksums, the waits for the axes and STOP.
 #include "link_fixture.h"
 
+#include "link/machine_wait.h"
+
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
 
@@ -205,7 +207,7 @@ TEST_F(LinkTest, AWaitEndsWhenTheControllerFallsSilent)
     m_Sim.DropNext(1000);
     const std::uint32_t start = GetTickCount();
     EXPECT_FALSE(g_BinLink.WaitAxesIdle(0x01));
-    EXPECT_LT(GetTickCount() - start, 1500u);
+    EXPECT_LT(GetTickCount() - start, CWaitLimits{}.silenceMs + 500u);
     // A controller silent for a whole wait is taken for gone.
     EXPECT_EQ(g_AbortFlag, 1);
     EXPECT_EQ(TestHost().Boxes().size(), 1u);

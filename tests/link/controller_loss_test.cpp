@@ -3,6 +3,7 @@
 // outlasts its deadline, and the link sends nothing more.
 #include "link_fixture.h"
 
+#include "link/machine_wait.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 
@@ -11,6 +12,9 @@
 namespace {
 
 using Kind = CControllerSimulator::Kind;
+
+// Every wait gives a silent controller up after the silence limit.
+const unsigned kGivenUpWithinMs = CWaitLimits{}.silenceMs + 500u;
 
 // The texts shown since `first`.
 std::vector<std::string> BoxesSince(std::size_t first)
@@ -109,7 +113,7 @@ TEST_F(LinkTest, ControllerThatGoesAwayIsGivenUp)
         c.arrange(m_Sim);
         std::uint32_t start = GetTickCount();
         EXPECT_FALSE(c.run());
-        EXPECT_LT(GetTickCount() - start, 1500u);
+        EXPECT_LT(GetTickCount() - start, kGivenUpWithinMs);
         EXPECT_EQ(g_AbortFlag, 1);
         EXPECT_FALSE(g_BinLink.m_Port.IsOpen());
         EXPECT_EQ(g_PortState, -1);
@@ -118,7 +122,7 @@ TEST_F(LinkTest, ControllerThatGoesAwayIsGivenUp)
         // The job's next step goes nowhere, quickly, and is not told again.
         start = GetTickCount();
         EXPECT_FALSE(c.run());
-        EXPECT_LT(GetTickCount() - start, 1500u);
+        EXPECT_LT(GetTickCount() - start, kGivenUpWithinMs);
         EXPECT_EQ(BoxesSince(boxes).size(), 1u);
     }
 }

@@ -53,8 +53,6 @@ void LinkTest::SetUp()
     CScriptedHost* host = &TestHost();
     m_Sim.SetClock([host] { return static_cast<double>(host->GetTickCount()); });
     g_BinLink.m_ReadTimeoutMs = 100;
-    g_BinLink.m_SilenceTimeoutMs = 400;
-    g_BinLink.m_IdleTimeoutMs = 3000;
     g_MachineLink.m_ReplyTimeoutMs = 100;
     for (int n = 1; n <= 10; ++n)
         MapPort(n, "/nonexistent/ttyS" + std::to_string(n));

@@ -6,12 +6,14 @@
 #include "link/program_upload.h"
 #include "machining/machining_cond_dlg.h"
 #include "machining/upload_commands.h"
+#include "platform/resources.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 #include "sim_upload.h"
+#include "ui/command_router.h"
 #include "ui/edit_wnd.h"
 #include "view/hole_text_walk.h"
 #include "view/velm_view.h"
@@ -357,3 +359,47 @@ TEST_F(UploadLineTest, TheUploadModelHomesAndMovesByItsOwnBytesAndPackets)
     EXPECT_EQ(packets[0].number, 100u);
     EXPECT_EQ(packets[0].record[15], 0);
 }
+
+namespace {
+
+// The uploads that place their coordinates on the panel's board copies,
+// given before any layout through the view's commands: each is refused with
+// the message that says the layout is missing, and nothing goes to the
+// controller, which would take an empty program as a good upload.
+TEST_F(UploadLineTest, AnUploadBeforeAnyLayoutIsRefusedAndSendsNothing)
+{
+    StartUploadController();
+    g_MachineModel = "TQ615";
+    auto doc = std::make_unique<CVelmDoc>();
+    auto view = std::make_unique<CVelmView>(*doc);
+    auto tool = std::make_unique<CDrillTool>();
+    tool->toolNumber = 1;
+    tool->diameter = 31.5f;
+    tool->mode = 1;
+    tool->holes.push_back(std::make_unique<CDPoint>(100.0, 100.0));
+    g_HoleList.push_back(std::move(tool));
+    for (int side : {0, 5}) {
+        CPathRecord* layer = doc->AddPathLayer(side == 5 ? "ROUTE" : "T1ISO", 8, 1, side, 0);
+        layer->items.push_back(Line(0, 0, 100, 0));
+    }
+    for (unsigned id : {ID_UPLOAD_DRILL, ID_UPLOAD_ENGRAVE_PATHS, ID_UPLOAD_ROUTE_PATHS,
+                        ID_UPLOAD_CAM_PATHS}) {
+        SCOPED_TRACE(id);
+        // Every dialog is answered OK, as an operator who goes on would.
+        TestHost().DropQueuedDialogs();
+        for (int i = 0; i < 3; ++i)
+            TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); });
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        CommandRouter().Dispatch(id);
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        ASSERT_EQ(texts.size(), boxes + 1);
+        EXPECT_EQ(texts.back(), LoadResString(IDS_UPLOAD_NEEDS_LAYOUT));
+        EXPECT_TRUE(m_Upload.Packets().empty());
+        EXPECT_EQ(m_Upload.Wakes(), 0);
+    }
+    view.reset();
+    doc.reset();
+    g_HoleList.clear();
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 // The view's job commands one after another, as the operator gives them from
 // the menu, against the simulated controller: a drilling run to its end and
 // then the engraving and the outline each cut their paths and say so.
-#include "link_fixture.h"
+#include "view_job_fixture.h"
 
 #include "link/job_codes.h"
 #include "machining/position_dlg.h"
@@ -26,34 +26,11 @@ namespace {
 
 using Kind = CControllerSimulator::Kind;
 
-constexpr std::int32_t kSurfaceZ = 3000;
-
-class ViewJobSequenceTest : public LinkTest, public ::testing::WithParamInterface<Kind> {
+class ViewJobSequenceTest : public ViewJobTest {
 protected:
     void SetUp() override
     {
-        LinkTest::SetUp();
-        Connect(GetParam());
-        g_PortState = 0;
-        g_MachineModel = "KX4100";
-        doc = std::make_unique<CVelmDoc>();
-        view = std::make_unique<CVelmView>(*doc);
-        g_SkipProbeTest = 0;
-        g_FixedPlungeMode = 0;
-        g_ZTop = 10.0f;
-        g_DrillDepth = 2.0f;
-        g_EngraveDepth = 0.1f;
-        g_RouteDepth = 1.6f;
-        g_RouteAutoFlag = 0;  // one pass
-        g_LiftHeight = 2.0f;
-        g_TableWidth = 10000;
-        g_TableHeight = 8000;
-        g_CurrentSide = 0;
-        g_BoardMinX = 0;
-        g_BoardMinY = 0;
-        g_BoardMaxX = 400;
-        g_BoardMaxY = 300;
-        g_HoleList.clear();
+        ViewJobTest::SetUp();
         AddDrillTool(g_HoleList, 1, 30, 1, {CDPoint(100, 50), CDPoint(200, 250)});
         CPathRecord* iso = doc->AddPathLayer("T1ISO", 8, 1, 0, RGB(170, 170, 220));
         AddSegment(*iso, 0, 50, 40, 150, 40);
@@ -62,20 +39,6 @@ protected:
         AddSegment(*route, 0, 0, 0, 400, 0);
         AddSegment(*route, 0, 400, 0, 400, 300);
         g_ShowLayerT1Iso = 1;
-        auto block = std::make_unique<CLayoutBlock>(0, 0, 400, 300);
-        block->m_Centre = CDPoint(1000, 1000);
-        block->m_RefCentre = CDPoint(200, 150);
-        view->m_BlockList.push_back(std::move(block));
-        m_Sim.SetSurface(kSurfaceZ);
-        m_Sim.SetCutLevel(kSurfaceZ + 1);
-        m_Sim.SetDrillLevel(kSurfaceZ + 1);
-    }
-    void TearDown() override
-    {
-        view.reset();
-        doc.reset();
-        g_HoleList.clear();
-        LinkTest::TearDown();
     }
     // The probe test passes at once and every tool prompt is answered.
     void Answer(int prompts)
@@ -89,8 +52,6 @@ protected:
         for (int i = 0; i < prompts; ++i)
             TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PLUNGE_SPEED);
     }
-    std::unique_ptr<CVelmDoc> doc;
-    std::unique_ptr<CVelmView> view;
 };
 
 TEST_P(ViewJobSequenceTest, EngraveAndOutlineAfterAFinishedDrilling)
