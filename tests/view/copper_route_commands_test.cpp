@@ -19,6 +19,7 @@
 #include "support/test_paths.h"
 #include "ui/cmd_ui.h"
 #include "ui/edit_wnd.h"
+#include "settings/working_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +66,7 @@ protected:
     }
     bool SnapshotExists() const
     {
-        return std::filesystem::exists(std::filesystem::path(g_SystemDir) / "ordune.tmp");
+        return std::filesystem::exists(WorkingFilePath("ordune.tmp"));
     }
     void SetUp() override
     {
