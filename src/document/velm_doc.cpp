@@ -6,6 +6,7 @@
 #include "editing/drill_alignment.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
+#include "platform/instance_folder.h"
 #include "platform/paths.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
@@ -20,7 +21,6 @@
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
 #include "settings/working_files.h"
-#include "platform/instance_folder.h"
 #include "ui/cmd_ui.h"
 #include "ui/edit_wnd.h"
 

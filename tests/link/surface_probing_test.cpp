@@ -16,9 +16,9 @@
 #include "settings/machine_param_dlg.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 #include "support/record_makers.h"
 #include "support/test_paths.h"
-#include "settings/working_files.h"
 
 #include <cmath>
 #include <filesystem>

@@ -14,12 +14,12 @@
 #include "settings/machine_settings.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "settings/working_files.h"
 #include "support/planning_fixtures.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
 #include "ui/cmd_ui.h"
 #include "ui/edit_wnd.h"
-#include "settings/working_files.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,9 +12,9 @@
 #include "resource_ids.h"
 #include "settings/layer_dlg.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 #include "support/scripted_host.h"
 #include "ui/edit_wnd.h"
-#include "settings/working_files.h"
 
 #include <filesystem>
 #include <string>
