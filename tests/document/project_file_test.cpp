@@ -457,8 +457,8 @@ TEST_F(ProjectFile, BadFilesAreRefusedAndTheOpenJobStays)
         {"a flag that is neither 0 nor 1", badFlag, IDS_PROJECT_DAMAGED, "head"},
         {"a track's end that is no number", nanTrack, IDS_PROJECT_DAMAGED, "side files"},
         {"a hole past any board", farHole, IDS_PROJECT_DAMAGED, "drill tools"},
-        {"a path item past any board", farPath, IDS_PROJECT_DAMAGED, "path layers"},
         {"a route edge past any board", farRoute, IDS_PROJECT_DAMAGED, "route layer"},
+        {"a path item past any board", farPath, IDS_PROJECT_DAMAGED, "path layers"},
         {"cut in the head", {good.begin(), good.begin() + 500}, IDS_PROJECT_DAMAGED, "head"},
         // The drill text's length then runs past the end.
         {"cut in the middle", {good.begin(), good.begin() + good.size() / 2},
