@@ -37,6 +37,7 @@
 #include "settings/system_settings_dlg.h"
 #include "settings/vision_targets.h"
 #include "settings/work_order_dlg.h"
+#include "settings/working_files.h"
 #include "ui/edit_wnd.h"
 #include "ui/message_dlg.h"
 
@@ -268,7 +269,7 @@ struct CopperSides {
             return CVelmDoc::SideFileImage(*parked.records);
         std::vector<std::uint8_t> bytes;
         if (parked.inFile)
-            ReadWholeFile(JoinPath(g_SystemDir, FileName(solder)), bytes);
+            ReadWholeFile(WorkingFilePath(FileName(solder)), bytes);
         return bytes;
     }
     void Take(CVelmDoc& doc, bool solder)
@@ -710,6 +711,13 @@ bool ReadDrills(CVelmDoc& doc, CMessageDlg& notice, bool copper, bool readable,
     return true;
 }
 
+// Whether the route file gave the "route" layer nothing to cut.
+bool RouteEmpty(CVelmDoc& doc)
+{
+    const CNamedLayer* route = doc.FindNamedLayer("route");
+    return !route || (route->tracks.empty() && route->flashes.empty());
+}
+
 // The route file into the "route" layer. Beside copper it takes the move
 // the copper took (`shift`) and measures the data extent; alone it sets the
 // data origin and makes the board and its panel layout. False when it could
@@ -737,6 +745,13 @@ bool ReadRoute(CVelmDoc& doc, CMessageDlg& notice, bool copper, const CDPoint& s
     doc.ScanRouteExtent(g_RouteFile);
     if (!doc.LoadRouteGerber(g_RouteFile))
         return false;
+    // Without copper nothing stands in for an outline the file does not
+    // give (an HPGL plot reads as no block at all): a job of nothing to cut
+    // is refused by the file's name rather than loaded as if it were read.
+    if (RouteEmpty(doc)) {
+        AfxMessageBox(WithName(IDS_ROUTE_NO_OUTLINE, g_RouteFile), MB_OK | MB_ICONSTOP);
+        return false;
+    }
     CExtent board = BoardExtent();
     Widen(board, Grown(doc.m_DataExtent, 100));
     SetBoardExtent(board);
@@ -767,13 +782,6 @@ void AddDefaultOutline(CVelmDoc& doc)
     route->tracks.push_back(NewTrackRecord(l, t, r, t, 5.0f));
     route->tracks.push_back(NewTrackRecord(r, t, r, b, 5.0f));
     route->tracks.push_back(NewTrackRecord(r, b, l, b, 5.0f));
-}
-
-// Whether the route file gave the "route" layer nothing to cut.
-bool RouteEmpty(CVelmDoc& doc)
-{
-    const CNamedLayer* route = doc.FindNamedLayer("route");
-    return !route || (route->tracks.empty() && route->flashes.empty());
 }
 
 // The board: 100 mil around the copper, the holes and the route together.

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "records/board_extent.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 
 #include <filesystem>
 #include <system_error>
@@ -82,7 +83,7 @@ void CKeptJob::SwapLists()
 
 void CKeptJob::KeepFile(KeptFile& file, const std::string& name)
 {
-    file.path = JoinPath(g_SystemDir, name);
+    file.path = WorkingFilePath(name);
     std::error_code error;
     file.existed = fs::exists(file.path, error);
     if (!file.existed)

@@ -28,6 +28,7 @@
 #include "settings/system_settings_dlg.h"
 #include "settings/vision_targets.h"
 #include "settings/work_order_dlg.h"
+#include "settings/working_files.h"
 #include "ui/edit_wnd.h"
 #include "ui/message_dlg.h"
 
@@ -182,7 +183,7 @@ bool ReadRouteBlock(CNamedLayer& layer, CBinaryReader& in)
 bool WriteWindowFile(CEditWnd& wnd, const std::string& name)
 {
     const std::string text = wnd.FileText();
-    return WriteWorkingFile(JoinPath(g_SystemDir, name), text.data(), text.size());
+    return WriteWorkingFile(WorkingFilePath(name), text.data(), text.size());
 }
 
 // Puts the embedded text file `name` into the window, as a hidden window
@@ -194,7 +195,7 @@ void LoadWindowFile(CEditWnd& wnd, unsigned captionId, const std::string& name)
     CLineEdit& edit = wnd.Edit();
     edit.ClearAll();
     CTextLineReader reader;
-    if (reader.Open(JoinPath(g_SystemDir, name))) {
+    if (reader.Open(WorkingFilePath(name))) {
         // Whole lines: a long line of a drill or route text must stay one line.
         std::string line;
         while (reader.ReadLine(line))
@@ -410,7 +411,7 @@ void TakeDrills(CVelmDoc& doc, const CProjectContent& c)
             g_HoleList.clear();
             g_DrillDataSet = 1;
         } else {
-            doc.LoadDrillFile(JoinPath(g_SystemDir, "drill.tmp"));
+            doc.LoadDrillFile(WorkingFilePath("drill.tmp"));
         }
     }
 }
@@ -463,7 +464,7 @@ void WriteSides(CMessageDlg& notice, CBinaryWriter& out, std::vector<CFilePiece>
 {
     for (const char* name : {"top.tmp", "bot.tmp"}) {
         notice.ShowId(name[0] == 't' ? IDS_SAVING_TOP : IDS_SAVING_BOTTOM);
-        const std::string path = JoinPath(g_SystemDir, name);
+        const std::string path = WorkingFilePath(name);
         std::error_code error;
         std::uint64_t size = 0;
         if (std::filesystem::exists(path, error))
@@ -494,9 +495,9 @@ bool SideFileReadable(const std::string& path)
 // The first side file the job has that cannot be read, or null.
 const char* UnreadableSide()
 {
-    if (g_HasComponentSide && !SideFileReadable(JoinPath(g_SystemDir, "top.tmp")))
+    if (g_HasComponentSide && !SideFileReadable(WorkingFilePath("top.tmp")))
         return "top.tmp";
-    if (g_HasSolderSide && !SideFileReadable(JoinPath(g_SystemDir, "bot.tmp")))
+    if (g_HasSolderSide && !SideFileReadable(WorkingFilePath("bot.tmp")))
         return "bot.tmp";
     return nullptr;
 }
@@ -548,7 +549,7 @@ bool WriteSetup(const std::string& layerNames, CBinaryWriter& out)
     for (const int* v : NumberFormats())
         out.I32(*v);
     bool embedded = AppendFileToStream("pdrill.tmp", out);
-    embedded = g_PlaneDetectDlg.SavePlaneData(JoinPath(g_SystemDir, "temp.pos")) && embedded;
+    embedded = g_PlaneDetectDlg.SavePlaneData(WorkingFilePath("temp.pos")) && embedded;
     embedded = AppendFileToStream("temp.pos", out) && embedded;
     out.FixedText(layerNames, LAYER_NAMES_FIELD);
     return embedded;
@@ -573,7 +574,7 @@ void TakeSetup(CDocumentLists& lists, const CProjectContent& c)
     // A project without plane data (an empty block) has no surface to load.
     if (!c.planeData.empty() && CopyEmbeddedFile("temp1.pos", c.planeData)) {
         g_PlaneDetectDlg.CreateModeless();
-        g_PlaneDetectDlg.LoadPlaneData(JoinPath(g_SystemDir, "temp1.pos"));
+        g_PlaneDetectDlg.LoadPlaneData(WorkingFilePath("temp1.pos"));
         g_PlaneDetectDlg.m_AreaRect = g_LayoutExtent;
     }
     lists.m_LayerName = c.layerNames;
@@ -615,11 +616,14 @@ void WriteTools(const CNamedLayer* route, CBinaryWriter& out)
 bool ReadTools(CBinaryReader& in, CProjectContent& c)
 {
     const bool hasMode = c.version >= 44;
-    if (!ReadList(in, DRILL_TOOL_MIN_IMAGE + (hasMode ? 4 : 0), c.tools, [&](CDrillTool& tool) {
-            tool.mode = 1;
-            return ReadDrillTool(tool, in) && (!hasMode || in.I32(tool.mode));
-        }))
-        return false;
+    return ReadList(in, DRILL_TOOL_MIN_IMAGE + (hasMode ? 4 : 0), c.tools, [&](CDrillTool& tool) {
+        tool.mode = 1;
+        return ReadDrillTool(tool, in) && (!hasMode || in.I32(tool.mode));
+    });
+}
+
+bool ReadRoute(CBinaryReader& in, CProjectContent& c)
+{
     c.route = std::make_unique<CNamedLayer>();
     return ReadRouteBlock(*c.route, in);
 }
@@ -706,13 +710,15 @@ bool PlausibleHead(const CProjectContent& c)
            PlausiblePosition(value(17)) && PlausiblePosition(value(18));
 }
 
-bool PlausibleContent(const CProjectContent& c)
+bool PlausibleApertures(const CProjectContent& c)
 {
-    if (!PlausibleHead(c))
-        return false;
-    for (const auto& a : c.apertures)
-        if (!PlausibleSize(a->width) || !PlausibleSize(a->height))
-            return false;
+    return std::all_of(c.apertures.begin(), c.apertures.end(), [](const auto& a) {
+        return PlausibleSize(a->width) && PlausibleSize(a->height);
+    });
+}
+
+bool PlausiblePanel(const CProjectContent& c)
+{
     for (const auto& p : c.outline)
         if (!PlausibleExtent(p->x) || !PlausibleExtent(p->y))
             return false;
@@ -720,24 +726,45 @@ bool PlausibleContent(const CProjectContent& c)
         if (!PlausiblePosition(b->m_Centre.x) || !PlausiblePosition(b->m_Centre.y) ||
             !PlausiblePosition(b->m_RefCentre.x) || !PlausiblePosition(b->m_RefCentre.y))
             return false;
-    if (!std::all_of(c.toolSizes.begin(), c.toolSizes.end(),
-                     [](float v) { return PlausibleSize(v); }) ||
-        !std::all_of(c.cutters.begin(), c.cutters.end(), [](float v) { return std::isfinite(v); }) ||
-        !std::all_of(c.machine.begin(), c.machine.end(), [](float v) { return std::isfinite(v); }))
-        return false;
-    if (!PlausibleFlag(c.layoutDone) || !InRange(c.workStage, 0, 16))
-        return false;
-    if (c.version >= 34) {
-        // Absolute or relative, whole and fraction digits, zero suppression
-        // and unit of the drill and the Gerber format.
-        const auto& f = c.formats;
-        for (std::size_t at : {0, 5})
-            if (!InRange(f[at], 0, 2) || !InRange(f[at + 1], 0, 9) || !InRange(f[at + 2], 0, 2) ||
-                !InRange(f[at + 3], 0, 9) || !InRange(f[at + 4], 0, 2))
-                return false;
-    }
-    if (c.version >= 35 && !std::all_of(c.visibility.begin(), c.visibility.end(), PlausibleFlag))
-        return false;
+    return true;
+}
+
+bool PlausibleDrillSizes(const CProjectContent& c)
+{
+    return std::all_of(c.toolSizes.begin(), c.toolSizes.end(), [](float v) { return PlausibleSize(v); });
+}
+
+bool PlausibleStage(const CProjectContent& c)
+{
+    return PlausibleFlag(c.layoutDone) && InRange(c.workStage, 0, 16);
+}
+
+bool PlausiblePaths(const CProjectContent& c)
+{
+    return std::all_of(c.cutters.begin(), c.cutters.end(), [](float v) { return std::isfinite(v); }) &&
+           std::all_of(c.pathLayers.begin(), c.pathLayers.end(),
+                       [](const auto& layer) { return PlausiblePathLayer(*layer); });
+}
+
+// Absolute or relative, whole and fraction digits, zero suppression and
+// unit of the drill and the Gerber format.
+bool PlausibleFormats(const CProjectContent& c)
+{
+    const auto& f = c.formats;
+    for (std::size_t at : {0, 5})
+        if (!InRange(f[at], 0, 2) || !InRange(f[at + 1], 0, 9) || !InRange(f[at + 2], 0, 2) ||
+            !InRange(f[at + 3], 0, 9) || !InRange(f[at + 4], 0, 2))
+            return false;
+    return true;
+}
+
+bool PlausibleVisibility(const CProjectContent& c)
+{
+    return std::all_of(c.visibility.begin(), c.visibility.end(), PlausibleFlag);
+}
+
+bool PlausibleTools(const CProjectContent& c)
+{
     for (const auto& tool : c.tools) {
         if (!PlausibleSize(tool->diameter))
             return false;
@@ -748,28 +775,60 @@ bool PlausibleContent(const CProjectContent& c)
     return true;
 }
 
-// Every block after the version, each from the version that brought it.
-bool ReadProject(CBinaryReader& in, CProjectContent& c)
+bool PlausibleRoute(const CProjectContent& c)
 {
-    if (!ReadHead(in, c) || !ReadApertures(in, c) || !ReadPanel(in, c) || !ReadDrills(in, c) ||
-        !ReadRouteText(in, c) || !ReadStage(in, c) || !ReadSides(in, c) || !ReadPaths(in, c))
-        return false;
-    if (c.version >= 34 && !ReadSetup(in, c))
-        return false;
-    if (c.version >= 35 && !ReadVisibility(in, c))
-        return false;
-    if (c.version >= 36 && !ReadTools(in, c))
-        return false;
-    if (c.version >= 46 && !ReadMachineValues(in, c))
-        return false;
-    return in.Ok() && PlausibleContent(c);
+    return std::all_of(c.route->tracks.begin(), c.route->tracks.end(),
+                       [](const auto& t) { return PlausibleTrack(*t); }) &&
+           std::all_of(c.route->flashes.begin(), c.route->flashes.end(),
+                       [](const auto& f) { return PlausibleFlash(*f); });
+}
+
+bool PlausibleMachineValues(const CProjectContent& c)
+{
+    return std::all_of(c.machine.begin(), c.machine.end(), [](float v) { return std::isfinite(v); });
+}
+
+bool Anything(const CProjectContent&) { return true; }
+
+// The blocks after the version, in file order, each from the version that
+// brought it: how it is read, and whether what was read can be a job's.
+struct CProjectBlock {
+    const char* name;   // as a message names it
+    std::int32_t since;
+    bool (*read)(CBinaryReader&, CProjectContent&);
+    bool (*plausible)(const CProjectContent&);
+};
+constexpr CProjectBlock kProjectBlocks[] = {
+    {"head", 0, ReadHead, PlausibleHead},
+    {"aperture table", 0, ReadApertures, PlausibleApertures},
+    {"panel layout", 0, ReadPanel, PlausiblePanel},
+    {"drill text and sizes", 0, ReadDrills, PlausibleDrillSizes},
+    {"route text", 0, ReadRouteText, Anything},
+    {"work stage", 0, ReadStage, PlausibleStage},
+    {"side files", 0, ReadSides, Anything},
+    {"path layers", 0, ReadPaths, PlausiblePaths},
+    {"number formats and layer names", 34, ReadSetup, PlausibleFormats},
+    {"layer visibility", 35, ReadVisibility, PlausibleVisibility},
+    {"drill tools", 36, ReadTools, PlausibleTools},
+    {"route layer", 36, ReadRoute, PlausibleRoute},
+    {"machine values", 46, ReadMachineValues, PlausibleMachineValues},
+};
+
+// Reads every block of the project's version; the name of the first that
+// is short or holds what no job has, or null when all read whole.
+const char* ReadProject(CBinaryReader& in, CProjectContent& c)
+{
+    for (const CProjectBlock& block : kProjectBlocks)
+        if (c.version >= block.since && (!block.read(in, c) || !block.plausible(c)))
+            return block.name;
+    return nullptr;
 }
 
 }  // namespace
 
 bool AppendFileToStream(const std::string& name, CBinaryWriter& out)
 {
-    const std::string path = JoinPath(g_SystemDir, name);
+    const std::string path = WorkingFilePath(name);
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         out.I32(0);
@@ -796,7 +855,7 @@ bool ReadEmbeddedFile(CBinaryReader& in, std::vector<std::uint8_t>& bytes)
 
 bool CopyEmbeddedFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
 {
-    if (WriteWorkingFile(JoinPath(g_SystemDir, name), bytes))
+    if (WriteWorkingFile(WorkingFilePath(name), bytes))
         return true;
     AfxMessageBox(LoadResString(IDS_SAVE_FAILED), MB_OK);
     return false;
@@ -911,7 +970,7 @@ int CVelmDoc::SaveProject(const std::string& name)
         return 0;
     }
     if (const char* side = UnreadableSide())
-        return fail(WithName(IDS_SIDE_FILE_NOT_SAVED, JoinPath(g_SystemDir, side)));
+        return fail(WithName(IDS_SIDE_FILE_NOT_SAVED, WorkingFilePath(side)));
 
     CalculatingScope calculating;
     CWaitCursor wait;
@@ -978,9 +1037,9 @@ int CVelmDoc::LoadProject(const std::string& path)
     notice.ShowId(IDS_READING_FILE);
     CalculatingScope calculating;
     CWaitCursor wait;
-    if (!ReadProject(in, content)) {
+    if (const char* block = ReadProject(in, content)) {
         notice.DestroyWindow();
-        AfxMessageBox(WithName(IDS_PROJECT_DAMAGED, path), MB_OK);
+        AfxMessageBox(WithValues(IDS_PROJECT_DAMAGED, {path, block}), MB_OK);
         return 0;
     }
 

@@ -12,14 +12,14 @@ class CBinaryWriter;
 class CLayoutBlock;
 struct CDrillTool;
 
-// Embeds g_SystemDir + name: its length, then its bytes (length 0 when the
+// Embeds the working file `name`: its length, then its bytes (length 0 when the
 // file does not exist). False when the file exists but cannot be read.
 bool AppendFileToStream(const std::string& name, CBinaryWriter& out);
 // Reads one embedded file's length and bytes; false when the length is
 // negative or more than the bytes left. The whole block is always consumed
 // on success, so the blocks after it stay in step.
 bool ReadEmbeddedFile(CBinaryReader& in, std::vector<std::uint8_t>& bytes);
-// Writes `bytes` to g_SystemDir + name; on failure tells the operator
+// Writes `bytes` to the working file `name`; on failure tells the operator
 // (IDS_SAVE_FAILED) and returns false.
 bool CopyEmbeddedFile(const std::string& name, const std::vector<std::uint8_t>& bytes);
 

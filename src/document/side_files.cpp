@@ -1,5 +1,5 @@
 // The side files "top.tmp" and "bot.tmp": the copper of one board side with
-// its flags, parked in the system directory while the other side is worked
+// its flags, parked in the working folder while the other side is worked
 // on; and the byte images of the records they and the undo and project files
 // hold.
 #include "document/velm_doc.h"
@@ -12,6 +12,7 @@
 #include "platform/stream_hash.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 
 #include <algorithm>
 #include <cassert>
@@ -224,7 +225,7 @@ std::vector<std::uint8_t> ImageOf(const CSideLists& side)
 // `report` tells the operator when it cannot.
 int SaveSideFile(const std::string& name, const CSideLists& side, bool report = true)
 {
-    const std::string path = JoinPath(g_SystemDir, name);
+    const std::string path = WorkingFilePath(name);
     // A file that may hold the side already is first compared by its size,
     // then by its hash.
     const CSideFileMark* mark = UntouchedMark(path);
@@ -267,12 +268,11 @@ bool IsSideFileImage(const std::vector<std::uint8_t>& bytes)
     // A damaged byte in a record's float often makes it no number, or one
     // past any board: nothing the readers write.
     for (const auto& t : side.tracks)
-        if (!PlausiblePosition(t->x1) || !PlausiblePosition(t->y1) || !PlausiblePosition(t->x2) ||
-            !PlausiblePosition(t->y2) || !PlausibleSize(t->width))
+        if (!PlausibleTrack(*t))
             return false;
     for (const auto* flashes : {&side.flashes, &side.pads2})
         for (const auto& f : *flashes)
-            if (!PlausiblePosition(f->x) || !PlausiblePosition(f->y) || !PlausibleSize(f->radius))
+            if (!PlausibleFlash(*f))
                 return false;
     return PlausibleFlag(side.isolationDone) && PlausibleFlag(side.layoutDone);
 }
@@ -394,7 +394,7 @@ std::vector<std::uint8_t> CVelmDoc::SideFileImage(const CSideRecords& side) { re
 
 int CVelmDoc::WriteSideFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string path = JoinPath(g_SystemDir, name);
+    const std::string path = WorkingFilePath(name);
     CStreamHash hash;
     hash.Add(bytes.data(), bytes.size());
     const CSideFileMark* mark = UntouchedMark(path);
@@ -423,7 +423,7 @@ int CVelmDoc::ReadTempFile(const std::string& name, CSideRecords& side)
     // Read a window at a time: the file is never whole in memory beside
     // the records made of it.
     CFileWindowReader in;
-    if (!in.Open(JoinPath(g_SystemDir, name)) || in.Failed()) {
+    if (!in.Open(WorkingFilePath(name)) || in.Failed()) {
         ReportCannotLoadTempFile();
         return 0;
     }

@@ -1,8 +1,8 @@
-// The undo ring: up to ten snapshots of the path layers in the files undo0 to
-// undo9 of the system directory. A snapshot goes to the slot after the newest
-// one; a restore reads the newest and steps back. The count and the index move
-// only when the file was written or read whole, so the ring always names
-// files that hold what it says.
+// The undo ring: up to ten snapshots of the path layers in the working files
+// undo0 to undo9. A snapshot goes to the slot after the newest one; a
+// restore reads the newest and steps back. The count and the index move only
+// when the file was written or read whole, so the ring always names files
+// that hold what it says.
 #include "document/velm_doc.h"
 
 #include "document/file_messages.h"
@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::string UndoFileName(int index) { return "undo" + std::to_string(index); }
 
 std::string CVelmDoc::UndoFilePath(int index)
 {
-    return JoinPath(g_SystemDir, UndoFileName(index));
+    return WorkingFilePath(UndoFileName(index));
 }
 
 int CVelmDoc::SaveUndoSnapshot()

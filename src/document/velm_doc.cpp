@@ -6,6 +6,7 @@
 #include "editing/drill_alignment.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
+#include "platform/instance_folder.h"
 #include "platform/paths.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
@@ -19,6 +20,7 @@
 #include "settings/settings_file.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "settings/working_files.h"
 #include "ui/cmd_ui.h"
 #include "ui/edit_wnd.h"
 
@@ -50,17 +52,18 @@ void CVelmDoc::OnFileDrillFormat() { g_DrillFormatDlg.DoModal(); }
 
 namespace {
 
-// The files of the open job that live in the system folder: the parked
-// board sides, the text and plane files a save embeds, the resume project
-// of an interrupted job and the undo ring.
+// The working files of the open job (the parked board sides, the text and
+// plane files a save embeds, the undo ring) and the resume project of an
+// interrupted job, which lies in the system folder itself.
 std::vector<std::string> JobWorkingFiles()
 {
-    std::vector<std::string> names = {"top.tmp",   "bot.tmp",  "drill.tmp", "route.tmp",
-                                      "pdrill.tmp", "temp.pos", "temp1.pos", "temp.prj"};
+    std::vector<std::string> names = {"top.tmp",   "bot.tmp",   "drill.tmp", "route.tmp",
+                                      "pdrill.tmp", "temp.pos", "temp1.pos", "ordune.tmp"};
     for (int i = 0; i < CVelmDoc::UNDO_RING_SIZE; ++i)
         names.push_back("undo" + std::to_string(i));
     return names;
 }
+const char* const kResumeProject = "temp.prj";
 
 bool SameFolder(const std::string& a, const std::string& b)
 {
@@ -68,20 +71,25 @@ bool SameFolder(const std::string& a, const std::string& b)
     return a == b || std::filesystem::equivalent(a, b, error);
 }
 
-// Copies the job's files that `from` holds into `to`; false at the first
-// that cannot be copied.
-bool CopyJobFiles(const std::string& from, const std::string& to)
+// Copies the file `name` of folder `from` into `to`, when there is one.
+bool CopyFileInto(const std::string& from, const std::string& to, const std::string& name)
 {
     namespace fs = std::filesystem;
-    for (const std::string& name : JobWorkingFiles()) {
-        std::error_code error;
-        const fs::path source = JoinPath(from, name);
-        if (!fs::exists(source, error))
-            continue;
-        if (!fs::copy_file(source, JoinPath(to, name), fs::copy_options::overwrite_existing, error))
+    std::error_code error;
+    const fs::path source = JoinPath(from, name);
+    return !fs::exists(source, error) ||
+           fs::copy_file(source, JoinPath(to, name), fs::copy_options::overwrite_existing, error);
+}
+
+// Copies the job's files that system folder `from` holds into `to`; false
+// at the first that cannot be copied.
+bool CopyJobFiles(const std::string& from, const std::string& to)
+{
+    const std::string fromWork = WorkingFolder(from), toWork = WorkingFolder(to);
+    for (const std::string& name : JobWorkingFiles())
+        if (!CopyFileInto(fromWork, toWork, name))
             return false;
-    }
-    return true;
+    return CopyFileInto(from, to, kResumeProject);
 }
 
 }  // namespace
@@ -95,9 +103,12 @@ void CVelmDoc::OnFileSystemSettings()
     const std::string before = g_SystemDir;
     if (g_SystemSettingsDlg.DoModal() != IDOK || SameFolder(before, g_SystemDir))
         return;
-    if (CopyJobFiles(before, g_SystemDir))
+    if (CopyJobFiles(before, g_SystemDir)) {
+        DropInstanceFolder(before);
         return;
+    }
     const std::string refused = g_SystemDir;
+    DropInstanceFolder(refused);
     g_SystemDir = before;
     CRegistryKey key;
     if (key.Open(HKEY_CURRENT_USER, g_ProgramKeyPath) == ERROR_SUCCESS) {

@@ -126,7 +126,7 @@ public:
     // Only the strokes, their references and the pads of such bytes, the
     // rest of the document as it is (what a refused Gerber read gives back).
     bool TakeSideCopperImage(const std::vector<std::uint8_t>& bytes);
-    // Writes a side file's bytes into the system directory; 0 after
+    // Writes a side file's bytes into the working folder; 0 after
     // telling the operator when it cannot.
     static int WriteSideFile(const std::string& name, const std::vector<std::uint8_t>& bytes);
     // The same with the records of a side held out of the document, which

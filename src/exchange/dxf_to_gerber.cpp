@@ -93,15 +93,18 @@ public:
 
     void Polyline(const CDxfPolyline& poly)
     {
-        if (poly.vertices.empty() || poly.width < 0.0)
+        // A polyline that gives no width has none: it is an outline, not a
+        // thin stroke (the reader's stand-in width serves the CAM imports).
+        const double polyWidth = poly.hasWidth ? poly.width : 0.0;
+        if (poly.vertices.empty() || polyWidth < 0.0)
             return;
         CPathRecord* layer = Lookup(poly.layer);
         if (!layer || poly.layer.empty())
             return;
-        const bool wide = poly.width > 0.0;
+        const bool wide = polyWidth > 0.0;
         CPathRecord& target = wide ? Target(*layer) : NewOutline(poly.layer);
         const int kind = wide ? kWide : kEdge;
-        poly.ForEachSegment(wide ? poly.width : 0.0, [&](const CDxfVertex& p,
+        poly.ForEachSegment(wide ? polyWidth : 0.0, [&](const CDxfVertex& p,
                                                           const CDxfVertex& q, double width) {
             if (!wide)
                 width = 0.0;

@@ -25,6 +25,7 @@
 #include "settings/machine_settings.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -498,7 +499,7 @@ void CPlaneDetectDlg::OnOK()
     m_AreaRect = g_LayoutExtent;
     // Compensation follows only a surface that is also on disk, so the
     // project and a later start see the same one.
-    const int saved = SavePlaneData(JoinPath(g_SystemDir, "temp.pos"));
+    const int saved = SavePlaneData(WorkingFilePath("temp.pos"));
     ShowWindow(false);
     g_SurfaceCompensation = saved ? 1 : 0;
     // The board view shows the surface now in use (its map) at once, and

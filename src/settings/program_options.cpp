@@ -9,6 +9,7 @@
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
 
+#include <filesystem>
 #include <variant>
 
 namespace {
@@ -112,6 +113,19 @@ void WriteOption(CRegistryKey& key, const Option& option)
 
 }  // namespace
 
+std::string ResolveSystemDir(const std::string& stored)
+{
+    if (stored.empty())
+        return DefaultSystemDir();
+    std::filesystem::path dir(stored);
+    if (dir.is_relative())
+        dir = std::filesystem::path(ExecutableDir()) / dir;
+    std::string absolute = dir.lexically_normal().string();
+    if (absolute.back() != '/')
+        absolute += '/';
+    return absolute;
+}
+
 void EnterSystemDir()
 {
     MakeDirectories(g_SystemDir);
@@ -153,6 +167,7 @@ int LoadProgramOptions()
         key.WriteLong("AY", zero);
     }
     key.ReadString("SystemDir", g_SystemDir);
+    g_SystemDir = ResolveSystemDir(g_SystemDir);
     EnterSystemDir();
     for (const Option& option : OptionTable())
         ReadOption(key, option);

@@ -2,6 +2,8 @@
 // stored when it goes, and by the project reader and job loader in between.
 #pragma once
 
+#include <string>
+
 // Returns 1 when the key could be opened and the options were read, else 0
 // with nothing changed.
 int LoadProgramOptions();
@@ -14,3 +16,9 @@ void DeriveDisplayUnit();
 // so the files the program keeps there can be written, and gets the default
 // settings files it lacks.
 void EnterSystemDir();
+// The system folder a stored "SystemDir" names, whole and ending in '/':
+// a relative name is taken from the program's folder, never from the
+// current directory (which is the system folder itself once entered, so
+// each start and save would go one folder deeper); an empty one is the
+// default folder.
+std::string ResolveSystemDir(const std::string& stored);

@@ -124,7 +124,8 @@ bool CSystemSettingsDlg::OnInitDialog()
     if (key.Open(HKEY_CURRENT_USER, g_ProgramKeyPath) == ERROR_SUCCESS) {
         // A model never stored is the one in force.
         m_MachineModelChoice = g_MachineModel;
-        key.ReadString("SystemDir", m_SystemDir);
+        if (std::string stored; key.ReadString("SystemDir", stored) == ERROR_SUCCESS)
+            m_SystemDir = ResolveSystemDir(stored);
         key.ReadInt("Unit", m_UnitSelector);
         key.ReadString("Language", m_Language);
         key.ReadString("Machine", m_MachineModelChoice);

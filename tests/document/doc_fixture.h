@@ -5,6 +5,7 @@
 #include "document/velm_doc.h"
 #include "platform/binary_io.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 #include "support/hex_fixture.h"
 #include "support/record_makers.h"
 #include "support/test_paths.h"
@@ -50,6 +51,8 @@ protected:
     }
 
     static std::string SystemFile(const std::string& name) { return g_SystemDir + name; }
+    // A file of the open job, in this copy's working folder.
+    static std::string WorkingFile(const std::string& name) { return WorkingFilePath(name); }
 
     static std::vector<std::uint8_t> FileBytes(const std::string& path)
     {

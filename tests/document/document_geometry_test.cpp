@@ -262,9 +262,9 @@ TEST_F(SideSwitch, FailedLoadOfTheOtherSideKeepsTheCurrentSide)
     };
     for (const Case& c : cases) {
         if (c.removeTop)
-            std::filesystem::remove(SystemFile("top.tmp"));
+            std::filesystem::remove(WorkingFile("top.tmp"));
         else
-            PutFile(SystemFile("top.tmp"), c.topBytes);
+            PutFile(WorkingFile("top.tmp"), c.topBytes);
         std::size_t boxes = TestHost().Boxes().size();
         doc->OnComponentSide();
         EXPECT_EQ(TestHost().Boxes().size(), boxes + 1) << c.what;

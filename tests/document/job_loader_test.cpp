@@ -16,6 +16,7 @@
 #include "settings/machine_settings.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 #include "ui/edit_wnd.h"
 
 #include <filesystem>
@@ -238,7 +239,7 @@ TEST_F(JobLoaderTest, DrillOnlyJob)
         EXPECT_EQ(laidOut.maxY, c.laidOut.maxY);
         // Without copper no outline is made, and the side files stay empty.
         EXPECT_EQ(doc->FindNamedLayer("route"), nullptr);
-        EXPECT_EQ(std::filesystem::file_size(JoinPath(TestDir(), "top.tmp")), 0u);
+        EXPECT_EQ(std::filesystem::file_size(WorkingFilePath("top.tmp")), 0u);
         // The final board extent: the holes with 100 mil round them.
         EXPECT_EQ(g_BoardMinX, 900);
         EXPECT_EQ(g_BoardMaxY, 2600);
@@ -295,6 +296,48 @@ TEST_F(JobLoaderTest, RouteOnlyJobTakesItsOwnOrigin)
         EXPECT_EQ(board.minY, 0);
         EXPECT_EQ(board.maxX, 1200);
         EXPECT_EQ(board.maxY, 1200);
+    }
+}
+
+// A route file that gives no outline and nothing else in the work order
+// (an HPGL plot, read as Gerber, is no block at all; a Gerber file of no
+// draw or flash): File/New names the file and keeps the open job, where it
+// loaded an empty job and said nothing. With HPGL chosen as the route
+// format too, as its pre-scan reads it.
+TEST_F(JobLoaderTest, ARouteFileAloneThatGivesNoOutlineIsRefusedByName)
+{
+    g_RouteFile = WriteFile("r.gbr", Gerber("%ADD10C,0.010*%\n",
+                                            "D10*X5000Y7000D02*X6000Y7000D01*X6000Y8000D01*"));
+    TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); }, IDD_WORK_ORDER);
+    doc->OnCmdMsg(ID_FILE_NEW);
+    ASSERT_TRUE(TestHost().Boxes().empty()) << TestHost().BoxTexts()[0];
+    ASSERT_EQ(doc->FindNamedLayer("route")->tracks.size(), 2u);
+
+    const std::string hpgl = WriteFile("outline.plt", "IN;SP1;PU1000,1000;PD3000,1000;"
+                                                      "PD3000,2000;PD1000,2000;PD1000,1000;PU;\n");
+    const std::string blank = WriteFile("blank.gbr", Gerber("%ADD10C,0.010*%\n", "D10*"));
+    const struct {
+        const char* name;
+        std::string path;
+        int format;
+    } cases[] = {{"HPGL as Gerber", hpgl, 0}, {"HPGL", hpgl, 1}, {"no draw", blank, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RouteFormat = c.format;
+        const std::size_t boxes = TestHost().Boxes().size();
+        TestHost().QueueDialog(
+            [&c](CDialog& d) {
+                d.SetDlgItemText(IDC_WO_ROUTE, c.path);
+                d.PressButton(IDOK);
+            },
+            IDD_WORK_ORDER);
+        doc->OnCmdMsg(ID_FILE_NEW);
+        ASSERT_EQ(TestHost().Boxes().size(), boxes + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(), WithName(IDS_ROUTE_NO_OUTLINE, c.path));
+        const CNamedLayer* route = doc->FindNamedLayer("route");
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->tracks.size(), 2u);
+        EXPECT_EQ(g_RouteFile, JoinPath(TestDir(), "r.gbr"));
     }
 }
 
@@ -360,8 +403,8 @@ TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
             job.routeTracks = route->tracks.size();
         for (const auto& layer : doc->m_PathLayerList)
             job.layers.push_back(layer->name);
-        EXPECT_TRUE(ReadWholeFile(JoinPath(TestDir(), "top.tmp"), job.top));
-        EXPECT_TRUE(ReadWholeFile(JoinPath(TestDir(), "bot.tmp"), job.bottom));
+        EXPECT_TRUE(ReadWholeFile(WorkingFilePath("top.tmp"), job.top));
+        EXPECT_TRUE(ReadWholeFile(WorkingFilePath("bot.tmp"), job.bottom));
         job.component = g_ComponentGerberFile;
         job.solder = g_SolderGerberFile;
         job.drill = g_DrillFile;
@@ -410,7 +453,7 @@ TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
         EXPECT_TRUE(image() == before);
         EXPECT_EQ(Pads(), before.pads);
         // No leftover of the refused load in the system folder.
-        EXPECT_FALSE(std::filesystem::exists(JoinPath(TestDir(), "top.tmp.kept")));
+        EXPECT_FALSE(std::filesystem::exists(WorkingFilePath("top.tmp.kept")));
     }
     // The job kept is whole: Undo still reaches its own snapshot, and the
     // next File/New of good files replaces it.

@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
+#include "settings/default_files.h"
 #include "settings/drill_format_dlg.h"
 #include "settings/gerber_format_dlg.h"
 #include "settings/layer_dlg.h"
@@ -28,8 +29,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -424,25 +427,51 @@ TEST_F(ProjectFile, BadFilesAreRefusedAndTheOpenJobStays)
         std::copy(std::begin(far), std::end(far), at);
     }
 
+    // A path item's start and the route's edge made numbers far past any
+    // board, as one damaged byte of a double's or a float's exponent does:
+    // the second item of T1ISO lies just before the layer's name.
+    auto farPath = good;
+    {
+        const char name[] = "T1ISO";
+        auto at = std::search(farPath.begin(), farPath.end(), name, name + sizeof name);
+        ASSERT_NE(at, farPath.end());
+        const std::size_t x1 = std::size_t(at - farPath.begin()) - CPathSegment::kImageSize;
+        farPath[x1 + 6] = 0xE0;
+        farPath[x1 + 7] = 0x7F;
+    }
+    auto farRoute = good;
+    {
+        const std::uint8_t edge[] = {0x00, 0x80, 0x3B, 0x45};   // 3000.0f
+        auto at = std::find_end(farRoute.begin(), farRoute.end(), std::begin(edge), std::end(edge));
+        ASSERT_NE(at, farRoute.end());
+        at[3] = 0x7E;
+    }
+
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
         unsigned message;
+        const char* block;   // named by IDS_PROJECT_DAMAGED
     } cases[] = {
-        {"a side that does not read whole", flippedSide, IDS_PROJECT_DAMAGED},
-        {"a flag that is neither 0 nor 1", badFlag, IDS_PROJECT_DAMAGED},
-        {"a track's end that is no number", nanTrack, IDS_PROJECT_DAMAGED},
-        {"a hole past any board", farHole, IDS_PROJECT_DAMAGED},
-        {"cut in the head", {good.begin(), good.begin() + 500}, IDS_PROJECT_DAMAGED},
-        {"cut in the embedded sides", {good.begin(), good.begin() + good.size() / 2},
-         IDS_PROJECT_DAMAGED},
-        {"cut before the machine values", {good.begin(), good.end() - 4}, IDS_PROJECT_DAMAGED},
-        {"embedded length too long", hugeEmbedded, IDS_PROJECT_DAMAGED},
-        {"newer version", withVersion(47), IDS_PROJECT_TOO_NEW},
-        {"older than 18", withVersion(17), IDS_NOT_A_PROJECT},
+        {"a side that does not read whole", flippedSide, IDS_PROJECT_DAMAGED, "side files"},
+        {"a flag that is neither 0 nor 1", badFlag, IDS_PROJECT_DAMAGED, "head"},
+        {"a track's end that is no number", nanTrack, IDS_PROJECT_DAMAGED, "side files"},
+        {"a hole past any board", farHole, IDS_PROJECT_DAMAGED, "drill tools"},
+        {"a route edge past any board", farRoute, IDS_PROJECT_DAMAGED, "route layer"},
+        {"a path item past any board", farPath, IDS_PROJECT_DAMAGED, "path layers"},
+        {"cut in the head", {good.begin(), good.begin() + 500}, IDS_PROJECT_DAMAGED, "head"},
+        // The drill text's length then runs past the end.
+        {"cut in the middle", {good.begin(), good.begin() + good.size() / 2},
+         IDS_PROJECT_DAMAGED, "drill text and sizes"},
+        {"cut before the machine values", {good.begin(), good.end() - 4}, IDS_PROJECT_DAMAGED,
+         "machine values"},
+        {"embedded length too long", hugeEmbedded, IDS_PROJECT_DAMAGED, "drill text and sizes"},
+        {"newer version", withVersion(47), IDS_PROJECT_TOO_NEW, nullptr},
+        {"older than 18", withVersion(17), IDS_NOT_A_PROJECT, nullptr},
         // Text given as a project: its first word is no version of any.
-        {"a Gerber file", {'%', 'F', 'S', 'L', 'A', 'X', '2', '4', '*', '%'}, IDS_NOT_A_PROJECT},
-        {"too short for a version", {46, 0}, IDS_NOT_A_PROJECT},
+        {"a Gerber file", {'%', 'F', 'S', 'L', 'A', 'X', '2', '4', '*', '%'}, IDS_NOT_A_PROJECT,
+         nullptr},
+        {"too short for a version", {46, 0}, IDS_NOT_A_PROJECT, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,8 +479,8 @@ TEST_F(ProjectFile, BadFilesAreRefusedAndTheOpenJobStays)
         const std::size_t boxes = TestHost().Boxes().size();
         EXPECT_EQ(doc->LoadProject(ProjectPath("bad.prj")), 0);
         ASSERT_EQ(TestHost().Boxes().size(), boxes + 1);
-        std::string expected = LoadResString(c.message);
-        expected.replace(expected.find("%s"), 2, ProjectPath("bad.prj"));
+        std::string expected = c.block ? WithValues(c.message, {ProjectPath("bad.prj"), c.block})
+                                       : WithName(c.message, ProjectPath("bad.prj"));
         if (expected.find("%d") != std::string::npos)
             expected.replace(expected.find("%d"), 2, "47");
         EXPECT_EQ(TestHost().Boxes().back().text, expected);
@@ -655,6 +684,150 @@ TEST_F(ProjectFile, RunningJobsSaveTheirProjectInTheSystemDirectory)
     EXPECT_EQ(TestHost().FileRequests()[1].initialPath, ProjectPath("mine.prj"));
 }
 
+// A "SystemDir" stored relative (as one typed into the settings file) is
+// the folder of that name beside the program: File/New, File/Save and
+// File/Open find their settings and side files there, and each start and
+// save stores that one folder, where a relative name taken from the
+// current directory failed every File/New and File/Open and went one
+// folder deeper with each save.
+TEST_F(ProjectFile, ARelativeSystemFolderIsTakenFromTheProgramsFolderOnce)
+{
+    // Deeper than the program's folder: from the folder itself the name
+    // leads somewhere else.
+    const std::string folder = TestDir() + "/a/b/relsys/";
+    const std::string relative =
+        std::filesystem::path(folder).lexically_relative(ExecutableDir()).string();
+    ASSERT_TRUE(std::filesystem::path(relative).is_relative());
+    doc.reset();
+    RegSetString("SystemDir", relative);
+    auto start = [&] {
+        doc.reset();
+        ResetProgramObjects();
+        doc = std::make_unique<CVelmDoc>();
+        EXPECT_EQ(g_SystemDir, folder);
+        std::string stored;
+        RegGetString("SystemDir", stored);
+        EXPECT_TRUE(stored == relative || stored == folder) << stored;
+    };
+    start();
+
+    const std::string gerber = ProjectPath("top.gbr");
+    std::ofstream(gerber) << "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.060*%\n"
+                             "D10*X1000Y1000D03*\nX1500Y1000D03*\nM02*\n";
+    g_ComponentGerberFile = gerber;
+    TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); }, IDD_WORK_ORDER);
+    doc->OnCmdMsg(ID_FILE_NEW);
+    ASSERT_TRUE(TestHost().Boxes().empty()) << TestHost().BoxTexts()[0];
+    EXPECT_EQ(doc->m_FlashList.size(), 2u);
+
+    auto open = [&] {
+        TestHost().QueueFileChoice({ProjectPath("rel.prj")});
+        doc->OnCmdMsg(ID_FILE_OPEN_PROJECT);
+        ASSERT_TRUE(TestHost().Boxes().empty()) << TestHost().BoxTexts()[0];
+        EXPECT_EQ(doc->m_FlashList.size(), 2u);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0)
+            open();
+        TestHost().QueueFileChoice({ProjectPath("rel.prj")});
+        doc->OnCmdMsg(ID_FILE_SAVE);
+        open();
+        EXPECT_EQ(g_SystemDir, folder);
+        start();
+    }
+    const auto nested = (std::filesystem::path(folder) / relative).lexically_normal();
+    EXPECT_FALSE(std::filesystem::exists(nested)) << nested;
+}
+
+// Two copies of the program on one system folder: while this one has a
+// two-sided job open, another (a child process) runs File/New of another
+// board and File/Save, and then dies without cleaning up. This copy's
+// parked side, its save and the project it wrote still hold its own
+// board, where the other's File/New used to overwrite the shared side file;
+// and a copy started after the crash finds nothing of the dead one's job.
+TEST_F(ProjectFile, TwoCopiesOnOneSystemFolderKeepTheirJobsApart)
+{
+    g_SystemDir = TestDir() + "/shared/";
+    ASSERT_TRUE(MakeDirectories(g_SystemDir));
+    SeedSystemDir(g_SystemDir);
+    auto pads = [](const std::string& name, const std::vector<int>& xs) {
+        std::ofstream out(JoinPath(TestDir(), name));
+        out << "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.060*%\nD10*\n";
+        for (int x : xs)
+            out << "X" << x << "Y1000D03*\n";
+        out << "M02*\n";
+        return JoinPath(TestDir(), name);
+    };
+    auto xs = [this] {
+        std::vector<float> found;
+        for (const auto& f : doc->m_FlashList)
+            if (f->type == 0)
+                found.push_back(f->x);
+        return found;
+    };
+    auto fileNew = [this] {
+        TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); }, IDD_WORK_ORDER);
+        doc->OnCmdMsg(ID_FILE_NEW);
+        return TestHost().Boxes().empty();
+    };
+    g_ComponentGerberFile = pads("a_top.gbr", {1000, 1500});
+    g_SolderGerberFile = pads("a_bot.gbr", {1000, 1200, 1400});
+    ASSERT_TRUE(fileNew()) << TestHost().BoxTexts()[0];
+    doc->OnCmdMsg(ID_COMPONENT_SIDE);
+    const std::vector<float> ownTop = xs();
+    doc->OnCmdMsg(ID_SOLDER_SIDE);
+    const std::vector<float> ownBottom = xs();
+    ASSERT_EQ(ownTop.size(), 2u);
+    ASSERT_EQ(ownBottom.size(), 3u);
+
+    // Runs `work` as another copy of the program; its exit code.
+    auto otherCopy = [](const std::function<bool()>& work) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(work() ? 0 : 1);   // no clean-up: as a crash leaves it
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const std::string other = ProjectPath("other.prj");
+    EXPECT_EQ(otherCopy([&] {
+                  g_ComponentGerberFile = pads("b_top.gbr", {3000, 3100, 3200, 3300});
+                  g_SolderGerberFile.clear();
+                  if (!fileNew())
+                      return false;
+                  TestHost().QueueFileChoice({other});
+                  doc->OnCmdMsg(ID_FILE_SAVE);
+                  return TestHost().Boxes().empty() && xs().size() == 4u;
+              }),
+              0);
+
+    doc->OnCmdMsg(ID_COMPONENT_SIDE);
+    EXPECT_EQ(xs(), ownTop);
+    TestHost().QueueFileChoice({ProjectPath("own.prj")});
+    doc->OnCmdMsg(ID_FILE_SAVE);
+    TestHost().QueueFileChoice({ProjectPath("own.prj")});
+    doc->OnCmdMsg(ID_FILE_OPEN_PROJECT);
+    ASSERT_TRUE(TestHost().Boxes().empty()) << TestHost().BoxTexts()[0];
+    doc->OnCmdMsg(ID_SOLDER_SIDE);
+    EXPECT_EQ(xs(), ownBottom);
+    doc->OnCmdMsg(ID_COMPONENT_SIDE);
+    EXPECT_EQ(xs(), ownTop);
+
+    // A copy started now: the dead copy's folder is gone, and no side file
+    // of either job is there for it to read.
+    EXPECT_EQ(otherCopy([&] {
+                  const std::string own = WorkingFolder(g_SystemDir);
+                  int folders = 0;
+                  for (const auto& entry : std::filesystem::directory_iterator(g_SystemDir))
+                      folders += entry.is_directory();
+                  return own != g_SystemDir && folders == 2 &&
+                         !std::filesystem::exists(WorkingFile("top.tmp")) &&
+                         !std::filesystem::exists(WorkingFile("bot.tmp"));
+              }),
+              0);
+}
+
 TEST_F(ProjectFile, OpenIgnoredWhileAJobRuns)
 {
     g_JobCode = 3;
@@ -673,8 +846,8 @@ TEST_F(ProjectFile, SideFilesFollowTheSystemFolderAndASaveNeverDropsASide)
 {
     FillJob();
     ASSERT_EQ(doc->SaveTempFile("bot.tmp"), 1);
-    const auto top = FileBytes(SystemFile("top.tmp"));
-    const auto bottom = FileBytes(SystemFile("bot.tmp"));
+    const auto top = FileBytes(WorkingFile("top.tmp"));
+    const auto bottom = FileBytes(WorkingFile("bot.tmp"));
     ASSERT_NE(top, bottom);
     auto settings = [](const std::string& typed) {
         TestHost().QueueDialog(
@@ -724,11 +897,11 @@ TEST_F(ProjectFile, SideFilesFollowTheSystemFolderAndASaveNeverDropsASide)
     EXPECT_EQ(stored, kept);
 
     // The parked side's file gone: the save says so and writes nothing.
-    std::filesystem::remove(SystemFile("top.tmp"));
+    std::filesystem::remove(WorkingFile("top.tmp"));
     TestHost().QueueFileChoice({ProjectPath("lost.prj")});
     doc->OnCmdMsg(ID_FILE_SAVE);
     ASSERT_EQ(TestHost().BoxTexts().size(), 2u);
-    EXPECT_EQ(TestHost().BoxTexts()[1], WithName(IDS_SIDE_FILE_NOT_SAVED, SystemFile("top.tmp")));
+    EXPECT_EQ(TestHost().BoxTexts()[1], WithName(IDS_SIDE_FILE_NOT_SAVED, WorkingFile("top.tmp")));
     EXPECT_FALSE(std::filesystem::exists(ProjectPath("lost.prj")));
 }
 
@@ -742,8 +915,8 @@ TEST_F(ProjectFile, AFailedFileOpenKeepsTheOpenJob)
     ASSERT_EQ(doc->SaveProject(ProjectPath("good.prj")), 1);
     const auto good = FileBytes(ProjectPath("good.prj"));
     ASSERT_EQ(doc->SaveUndoSnapshot(), 1);
-    const auto top = FileBytes(SystemFile("top.tmp"));
-    const auto bottom = FileBytes(SystemFile("bot.tmp"));
+    const auto top = FileBytes(WorkingFile("top.tmp"));
+    const auto bottom = FileBytes(WorkingFile("bot.tmp"));
     PutFile(ProjectPath("cut.prj"), std::vector<std::uint8_t>(good.begin(), good.begin() + 1000));
     const auto sides = EmbeddedSides(good);
     // The magic of the embedded component side file, found by its bytes.
@@ -762,8 +935,8 @@ TEST_F(ProjectFile, AFailedFileOpenKeepsTheOpenJob)
         ExpectJobUntouched();
         EXPECT_EQ(doc->m_TrackList.size(), 1u);
         EXPECT_EQ(doc->m_UndoCount, 1);
-        EXPECT_EQ(FileBytes(SystemFile("top.tmp")), top);
-        EXPECT_EQ(FileBytes(SystemFile("bot.tmp")), bottom);
+        EXPECT_EQ(FileBytes(WorkingFile("top.tmp")), top);
+        EXPECT_EQ(FileBytes(WorkingFile("bot.tmp")), bottom);
     }
 }
 

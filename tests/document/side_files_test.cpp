@@ -75,7 +75,7 @@ TEST_F(SideFiles, EmptySideIsTwentyFiveBytes)
     ASSERT_EQ(doc->SaveTempFile("top.tmp"), 1);
     std::vector<std::uint8_t> expected = Fixture("side_empty.hex");
     ASSERT_EQ(expected.size(), 25u);
-    EXPECT_EQ(FileBytes(SystemFile("top.tmp")), expected);
+    EXPECT_EQ(FileBytes(WorkingFile("top.tmp")), expected);
 }
 
 TEST_F(SideFiles, FilledSideMatchesFixtureAndRoundTripsByteForByte)
@@ -84,7 +84,7 @@ TEST_F(SideFiles, FilledSideMatchesFixtureAndRoundTripsByteForByte)
     ASSERT_EQ(doc->SaveTempFile("bot.tmp"), 1);
     std::vector<std::uint8_t> expected = Fixture("side_copper.hex");
     ASSERT_EQ(expected.size(), 213u);
-    EXPECT_EQ(FileBytes(SystemFile("bot.tmp")), expected);
+    EXPECT_EQ(FileBytes(WorkingFile("bot.tmp")), expected);
 
     CVelmDoc other;
     ASSERT_EQ(other.LoadTempFile("bot.tmp"), 1);
@@ -96,14 +96,14 @@ TEST_F(SideFiles, FilledSideMatchesFixtureAndRoundTripsByteForByte)
     EXPECT_EQ(other.m_IsolationDone, 1);
     EXPECT_EQ(other.m_LayoutDone, 1);
     ASSERT_EQ(other.SaveTempFile("top.tmp"), 1);
-    EXPECT_EQ(FileBytes(SystemFile("top.tmp")), expected);
+    EXPECT_EQ(FileBytes(WorkingFile("top.tmp")), expected);
 }
 
 TEST_F(SideFiles, LayoutFlagKeepsOnlyItsLowByte)
 {
     doc->m_LayoutDone = 0x1201;
     ASSERT_EQ(doc->SaveTempFile("top.tmp"), 1);
-    EXPECT_EQ(FileBytes(SystemFile("top.tmp")).back(), 0x01);
+    EXPECT_EQ(FileBytes(WorkingFile("top.tmp")).back(), 0x01);
     doc->m_LayoutDone = 0x3400;
     ASSERT_EQ(doc->LoadTempFile("top.tmp"), 1);
     EXPECT_EQ(doc->m_LayoutDone, 0x3401);
@@ -122,7 +122,7 @@ TEST_F(SideFiles, ReferencesResolveInOneForwardPass)
         {{9, 5}, {}},
     };
     for (const Case& c : cases) {
-        PutFile(SystemFile("top.tmp"), SideWithReferences({5, 6, 7}, c.references));
+        PutFile(WorkingFile("top.tmp"), SideWithReferences({5, 6, 7}, c.references));
         ASSERT_EQ(doc->LoadTempFile("top.tmp"), 1);
         std::vector<int> got;
         for (CTrackRecord* track : doc->m_TrackRefList)
@@ -166,7 +166,7 @@ TEST_F(SideFiles, BadFilesAreRefusedWholeAndChangeNothing)
         CTrackRecord* kept = AddTrack(42);
         doc->m_TrackRefList.push_back(kept);
         doc->m_IsolationDone = 7;
-        PutFile(SystemFile("top.tmp"), c.bytes);
+        PutFile(WorkingFile("top.tmp"), c.bytes);
         std::size_t boxes = TestHost().Boxes().size();
 
         EXPECT_EQ(doc->LoadTempFile("top.tmp"), 0) << c.what;
@@ -202,7 +202,7 @@ TEST_F(SideFiles, AFileHoldingTheSideAlreadyIsNotWrittenAgain)
     FillFixtureSide();
     for (int i = 0; i < 60000; ++i)
         AddFlash(doc->m_FlashList, float(i), 1.0f, 5.0f, 0, 100 + i);
-    const std::string path = SystemFile("bot.tmp");
+    const std::string path = WorkingFile("bot.tmp");
     std::vector<std::uint8_t> back;
     ASSERT_EQ(doc->SaveTempFile("bot.tmp"), 1);
     ASSERT_TRUE(ReadWholeFile(path, back));
@@ -244,7 +244,7 @@ TEST_F(SideFiles, ASideLargerThanTheReadingWindowComesBackWhole)
     EXPECT_EQ(doc->SideFileImage(), image);
 
     for (std::size_t cut : {std::size_t(1) << 20, (std::size_t(1) << 20) + 30, image.size() - 1}) {
-        PutFile(SystemFile("bot.tmp"), std::vector<std::uint8_t>(image.begin(), image.begin() + cut));
+        PutFile(WorkingFile("bot.tmp"), std::vector<std::uint8_t>(image.begin(), image.begin() + cut));
         EXPECT_EQ(doc->LoadTempFile("bot.tmp"), 0) << cut;
         EXPECT_EQ(doc->SideFileImage(), image) << cut;
     }
@@ -255,7 +255,7 @@ TEST_F(SideFiles, FilesLiveInTheSystemDirectoryWhateverTheCurrentOne)
     ASSERT_TRUE(SetCurrentDirectory(TestDir()));
     ASSERT_NE(g_SystemDir, TestDir() + "/");
     ASSERT_EQ(doc->SaveTempFile("top.tmp"), 1);
-    EXPECT_TRUE(std::filesystem::exists(SystemFile("top.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(WorkingFile("top.tmp")));
     EXPECT_FALSE(std::filesystem::exists(TestDir() + "/top.tmp"));
     EXPECT_EQ(doc->LoadTempFile("top.tmp"), 1);
 }

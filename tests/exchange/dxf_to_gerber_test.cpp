@@ -297,3 +297,36 @@ TEST_F(DxfToGerberTest, SizesAndPositionsTheFilesCannotHoldAreRefusedByEntity)
     EXPECT_NE(TestHost().BoxTexts().back().find("huge.top"), std::string::npos);
     EXPECT_NE(TestHost().BoxTexts().back().find("100"), std::string::npos);
 }
+
+// Closed LWPOLYLINEs that give no width (an independent writer's drawing,
+// data/make_ezdxf_outlines.py) are outlines: each its own layer TOP-0,
+// TOP-1, written as a filled region, and only the polyline that gives a
+// width is a stroke. Taken as strokes 0.1 units wide, they came out as
+// thin tracks round empty board.
+TEST_F(DxfToGerberTest, ClosedPolylinesWithoutAWidthAreOutlines)
+{
+    std::filesystem::copy_file(TestDataPath("ezdxf_outlines.dxf"), TestDir() + "/outlines.dxf");
+    dxf = TestDir() + "/outlines.dxf";
+    ASSERT_EQ(Convert("TOP", "", "", ""), 1);
+    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>{});
+
+    const std::string gerber = Read(TestDir() + "/outlines.top");
+    auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = gerber.find(what); at != std::string::npos; at = gerber.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("G36*"), 2u) << gerber;
+    // The 0.3 mm stroke's aperture; none of 0.1 mm.
+    EXPECT_NE(gerber.find("C,0.011811"), std::string::npos) << gerber;
+    EXPECT_EQ(gerber.find("C,0.003937"), std::string::npos) << gerber;
+
+    // Loaded back: the stroke, and the areas' fill; no track 0.1 mm wide.
+    std::size_t strokes = 0;
+    for (const auto& t : doc->m_TrackList) {
+        EXPECT_GT(std::fabs(t->width - 0.1 * kMilPerMm), 0.01);
+        strokes += std::fabs(t->width - 0.3 * kMilPerMm) < 0.01;
+    }
+    EXPECT_GE(strokes, 1u);
+}

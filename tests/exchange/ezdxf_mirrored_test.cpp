@@ -143,7 +143,7 @@ TEST_F(ExchangeTest, MirroredEntitiesConvertToGerberItemsWhereTheLibraryPutsThem
         std::vector<std::pair<std::string, std::string>> layers;
     } conversions[] = {
         {{"ARCM", "LWMW", "CIRM", "LWM", "", "mil"},
-         {{"ARCM", "ARCM"}, {"LWMW", "LWMW"}, {"CIRM", "CIRM"}, {"LWM", "LWM"},
+         {{"ARCM", "ARCM"}, {"LWMW", "LWMW"}, {"CIRM", "CIRM"}, {"LWM", "LWM-0"},
           {"SOLM", "SOLM-0"}}},
         {{"POLM", "ARCW", "", "", "", "mil"}, {{"POLM", "POLM-0"}, {"ARCW", "ARCW"}}},
     };

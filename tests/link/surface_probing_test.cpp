@@ -16,6 +16,7 @@
 #include "settings/machine_param_dlg.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 #include "support/record_makers.h"
 #include "support/test_paths.h"
 
@@ -185,7 +186,7 @@ TEST_F(SurfaceProbingTest, CancelEndsTheRunAtTheNextStepAndCommitsNothing)
     g_PlaneDetectDlg.ShowWindow(true);
     g_PlaneDetectDlg.PressButton(IDOK);
     EXPECT_EQ(g_SurfaceCompensation, 0);
-    EXPECT_FALSE(std::filesystem::exists(JoinPath(g_SystemDir, "temp.pos")));
+    EXPECT_FALSE(std::filesystem::exists(WorkingFilePath("temp.pos")));
 }
 
 TEST_F(SurfaceProbingTest, TheStartHomesPreparesPassesTheProbeTestAndTakesTheFirstStep)
@@ -367,7 +368,7 @@ TEST_P(WarpedBoardTest, CutsFollowTheProbedSurfaceWithinOnePulse)
     g_PlaneDetectDlg.ShowWindow(true);
     g_PlaneDetectDlg.PressButton(IDOK);
     ASSERT_EQ(g_SurfaceCompensation, 1);
-    EXPECT_TRUE(std::filesystem::exists(JoinPath(g_SystemDir, "temp.pos")));
+    EXPECT_TRUE(std::filesystem::exists(WorkingFilePath("temp.pos")));
 
     // Engraving 0.1 mm deep at 81 places across the board, cell middles
     // and edges among them.

@@ -11,6 +11,7 @@
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
 
@@ -172,7 +173,7 @@ TEST_F(PlaneDataTest, LoadAndSaveButtonsAndOk)
     g_PlaneDetectDlg.PressButton(IDOK);
     EXPECT_EQ(g_SurfaceCompensation, 1);
     EXPECT_EQ(g_PlaneDetectDlg.m_AreaRect.right, 2010);
-    EXPECT_EQ(FileBytes(JoinPath(TestDir(), "temp.pos")), FileBytes(m_Path));
+    EXPECT_EQ(FileBytes(WorkingFilePath("temp.pos")), FileBytes(m_Path));
 }
 
 // Loading a large surface hands the open window its results text once, not

@@ -14,6 +14,7 @@
 #include "settings/machine_settings.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "settings/working_files.h"
 #include "support/planning_fixtures.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
@@ -65,7 +66,7 @@ protected:
     }
     bool SnapshotExists() const
     {
-        return std::filesystem::exists(std::filesystem::path(g_SystemDir) / "ordune.tmp");
+        return std::filesystem::exists(WorkingFilePath("ordune.tmp"));
     }
     void SetUp() override
     {

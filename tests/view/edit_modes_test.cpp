@@ -12,6 +12,7 @@
 #include "resource_ids.h"
 #include "settings/layer_dlg.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 #include "support/scripted_host.h"
 #include "ui/edit_wnd.h"
 
@@ -396,7 +397,7 @@ TEST_F(EditModes, SideAlignmentPutsBothSidesOnOnePadOrAbortsUntouched)
 
     // The other side's file gone: the alignment ends with this side as it
     // was, and nothing overwrites the other side.
-    std::filesystem::remove(std::filesystem::path(g_SystemDir) / "bot.tmp");
+    std::filesystem::remove(WorkingFilePath("bot.tmp"));
     doc->m_FlashList.clear();
     g_CurrentSide = 0;
     AddFlash(doc->m_FlashList, 250, 250, 20);

@@ -7,6 +7,7 @@
 #include "records/board_extent.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "settings/working_files.h"
 
 #include <charconv>
 #include <cmath>
@@ -215,7 +216,7 @@ void Flashes(CJson& j, const char* key, const COwnedList<CFlashRecord>& flashes)
 bool LoadSide(CVelmDoc& doc, const char* file)
 {
     std::error_code error;
-    const std::string path = JoinPath(g_SystemDir, file);
+    const std::string path = WorkingFilePath(file);
     return std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) > 0 &&
            doc.LoadTempFile(file);
 }
