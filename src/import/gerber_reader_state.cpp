@@ -203,7 +203,7 @@ void ShiftPadsToDataOrigin(COwnedList<CFlashRecord>& pads)
 }
 
 CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, double j,
-                        bool signedOffsets)
+                        bool signedOffsets, bool ccw)
 {
     const std::string& dialect = g_CadDialect;
     if (signedOffsets || dialect == "ALLEGRO" || dialect == "POWERPCB" || dialect == "CSI" ||
@@ -217,6 +217,28 @@ CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, doub
                                    CDPoint(start.x + ai, start.y - aj),
                                    CDPoint(start.x - ai, start.y + aj),
                                    CDPoint(start.x - ai, start.y - aj)};
+    // A single-quadrant arc turns at most a quarter circle the way its G code
+    // says: of the sign choices about which it does, the one whose radii to
+    // start and end agree best. The other choices' arcs would go the long
+    // way round, or bulge to the other side of the chord.
+    const double quarter = std::acos(0.0) + 0.01;
+    const CDPoint* best = nullptr;
+    double bestMiss = 0.0;
+    for (const CDPoint& c : candidates) {
+        const double miss = std::fabs(dist(c, start) - dist(c, end));
+        if (!(miss < 2.0) || (best && miss >= bestMiss))
+            continue;
+        const double ccwSweep = ArcSweep(start, end, c);
+        const double sweep = ccw ? ccwSweep : (ccwSweep > 0.0 ? 2 * 3.1415925 - ccwSweep : 0.0);
+        if (sweep <= quarter) {
+            best = &c;
+            bestMiss = miss;
+        }
+    }
+    if (best)
+        return *best;
+    // No choice spans a quarter circle: the file's numbers disagree, and the
+    // first choice that fits at all is taken, as before.
     for (const CDPoint& c : candidates)
         if (std::fabs(dist(c, start) - dist(c, end)) < 2.0 && ArcSweep(start, end, c) < 4.0)
             return c;

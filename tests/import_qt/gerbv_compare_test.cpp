@@ -329,13 +329,17 @@ TEST_F(GerbvComparison, CopperOfTheCorpusBoards)
 // One construct a layer, each where reading the file literally loses or
 // invents copper: overlapping dark regions, clear regions, pads and tracks
 // cut into a pour and dark pads redrawn inside their clearances, every
-// macro primitive with its exposure on and off, apertures with holes and
-// arcs whose G code is modal. At 1000 dpi a pixel is a mil, so the two-
-// pixel tolerance of the lone-ink check is finer than any clearance.
+// macro primitive with its exposure on and off, apertures with holes,
+// arcs whose G code is modal, single-quadrant arcs, regions of several
+// contours, polygon apertures and strokes of rectangles. At 1000 dpi a
+// pixel is a mil, so the two-pixel tolerance of the lone-ink check is
+// finer than any clearance.
 TEST_F(GerbvComparison, ConstructsAsTheFileMeansThem)
 {
     for (const char* name : {"overlapping_regions.gbr", "clear_regions.gbr", "clear_pads_tracks.gbr", "macros.gbr",
-                             "macros_metric.gbr", "aperture_holes.gbr", "modal_arcs.gbr", "necked_pour.gbr"}) {
+                             "macros_metric.gbr", "aperture_holes.gbr", "modal_arcs.gbr", "necked_pour.gbr",
+                             "single_quadrant_arcs.gbr", "region_contours.gbr", "polygon_apertures.gbr",
+                             "polygon_apertures_metric.gbr", "rectangle_strokes.gbr"}) {
         SCOPED_TRACE(name);
         const std::string path = TestDataPath(std::string("constructs/") + name);
         const CComparison c = CompareAt(path, path, 1000.0);
