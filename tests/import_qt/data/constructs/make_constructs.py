@@ -233,17 +233,23 @@ def single_quadrant_arcs():
                 g.add(xy(sx, sy) + "D02*", "G03*" if ccw else "G02*",
                       xy(ex, ey) + ij(abs(cx - sx), abs(cy - sy)) + "D01*", "G01*")
                 k += 1
-    # Short arcs, where the radii of several sign choices agree within
-    # the rounding a file's numbers allow.
-    g.add("D11*")
-    for n, (r, start, sweep) in enumerate([(4, 0, 90), (6, 80, -60), (5, 100, 80), (8, 270, -90), (3, 300, 45)]):
-        cx, cy = 150 + 60 * n, 950
-        a1 = math.radians(start)
-        a2 = a1 + math.radians(sweep)
-        sx, sy = cx + r * math.cos(a1), cy + r * math.sin(a1)
-        ex, ey = cx + r * math.cos(a2), cy + r * math.sin(a2)
-        g.add(xy(sx, sy) + "D02*", "G03*" if sweep > 0 else "G02*",
-              xy(ex, ey) + ij(abs(cx - sx), abs(cy - sy)) + "D01*", "G01*")
+    # Short arcs of a wide aperture, as rounded track corners are written:
+    # there the radii of several sign choices agree within the rounding a
+    # file's numbers allow, and only the span tells the centre.
+    g.add("%ADD11C,0.020*%", "D11*")
+    k = 0
+    for r in (4, 6, 8):
+        for quadrant in range(4):
+            for offset, sweep in ((10, 80), (60, 30), (20, 45), (5, 40), (45, 45)):
+                for ccw in (True, False):
+                    cx, cy = 100 + 60 * (k % 40), 1000 + 60 * (k // 40)
+                    low, high = math.radians(90 * quadrant + offset), math.radians(90 * quadrant + offset + sweep)
+                    a1, a2 = (low, high) if ccw else (high, low)
+                    sx, sy = cx + r * math.cos(a1), cy + r * math.sin(a1)
+                    ex, ey = cx + r * math.cos(a2), cy + r * math.sin(a2)
+                    g.add(xy(sx, sy) + "D02*", "G03*" if ccw else "G02*",
+                          xy(ex, ey) + ij(abs(cx - sx), abs(cy - sy)) + "D01*", "G01*")
+                    k += 1
     g.save()
 
 
