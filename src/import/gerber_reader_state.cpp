@@ -248,6 +248,44 @@ CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, doub
     return CDPoint(0, 0);
 }
 
+std::string UnappliedImageParameter(const std::string& param)
+{
+    // A parameter may hold several commands, each ended by '*'.
+    std::size_t start = 0;
+    while (start < param.size()) {
+        std::size_t end = param.find('*', start);
+        if (end == std::string::npos)
+            end = param.size();
+        const std::string command = param.substr(start, end - start);
+        start = end + 1;
+        // The number after a letter of the command, or `absent`.
+        auto value = [&](char letter, double absent) {
+            const std::size_t at = command.find(letter, 2);
+            return at == std::string::npos ? absent : std::atof(command.c_str() + at + 1);
+        };
+        auto starts = [&](const char* prefix) { return command.rfind(prefix, 0) == 0; };
+        const char* what = nullptr;
+        if (starts("IP"))
+            what = starts("IPNEG") ? "inverts" : nullptr;
+        else if (starts("MI"))
+            what = value('A', 0) != 0 || value('B', 0) != 0 ? "mirrors" : nullptr;
+        else if (starts("SF"))
+            what = value('A', 1) != 1 || value('B', 1) != 1 ? "scales" : nullptr;
+        else if (starts("IR"))
+            what = std::fmod(std::atof(command.c_str() + 2), 360.0) != 0 ? "rotates" : nullptr;
+        else if (starts("AS"))
+            what = starts("ASAY") || starts("ASBX") ? "exchanges the axes of" : nullptr;
+        else if (starts("OF"))
+            what = value('A', 0) != 0 || value('B', 0) != 0 ? "shifts" : nullptr;
+        else if (starts("KO"))
+            what = command.size() > 2 && (command[2] == 'C' || command[2] == 'D') ? "knocks out part of" : nullptr;
+        if (what)
+            return "the image parameter %" + command + "*% " + what +
+                   " the image, which is not supported";
+    }
+    return {};
+}
+
 std::string TruncatedFileMessage(const std::string& path, long line)
 {
     return FileLineMessage(IDS_GERBER_TRUNCATED, path, line);

@@ -132,6 +132,12 @@ void ShiftPadsToDataOrigin(COwnedList<CFlashRecord>& pads);
 CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, double j,
                         bool signedOffsets, bool ccw);
 
+// Why an image parameter (%IP, %MI, %SF, %IR, %AS, %OF, %KO) makes the
+// board one the readers would draw wrong: it inverts, mirrors, scales,
+// rotates, exchanges the axes of, shifts or knocks out the image. Empty for
+// any other parameter, and for one that leaves the image as it is.
+std::string UnappliedImageParameter(const std::string& param);
+
 // The messages of a file the readers cannot take as it is.
 std::string TruncatedFileMessage(const std::string& path, long line);
 std::string RefusedNumberMessage(const std::string& path, long line);
