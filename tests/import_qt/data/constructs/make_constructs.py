@@ -216,7 +216,17 @@ def necked_pour():
 
 def single_quadrant_arcs():
     g = Layer("single_quadrant_arcs.gbr")
-    g.add("%ADD10C,0.010*%", "%ADD11C,0.004*%", "D10*", "G74*")
+    g.add("%ADD10C,0.010*%", "D10*", "G74*")
+
+    def arc(cx, cy, r, quadrant, offset, sweep, ccw):
+        # From `offset` degrees into the quadrant on, `sweep` degrees, the
+        # offsets written without their signs.
+        low, high = math.radians(90 * quadrant + offset), math.radians(90 * quadrant + offset + sweep)
+        a1, a2 = (low, high) if ccw else (high, low)
+        sx, sy = cx + r * math.cos(a1), cy + r * math.sin(a1)
+        ex, ey = cx + r * math.cos(a2), cy + r * math.sin(a2)
+        g.add(xy(sx, sy) + "D02*", "G03*" if ccw else "G02*",
+              xy(ex, ey) + ij(abs(cx - sx), abs(cy - sy)) + "D01*", "G01*")
     # Arcs of 30 to 90 degrees each way round in every quadrant: the
     # offsets' signs are the file's to leave out, the arc's direction and
     # span decide them. (gerbv draws an arc that crosses an axis about its
@@ -225,13 +235,7 @@ def single_quadrant_arcs():
     for quadrant in range(4):
         for offset, sweep in ((0, 90), (0, 30), (10, 80), (30, 60), (60, 30), (20, 45)):
             for ccw in (True, False):
-                cx, cy, r = 150 + 200 * (k % 12), 150 + 200 * (k // 12), 70
-                low, high = math.radians(90 * quadrant + offset), math.radians(90 * quadrant + offset + sweep)
-                a1, a2 = (low, high) if ccw else (high, low)
-                sx, sy = cx + r * math.cos(a1), cy + r * math.sin(a1)
-                ex, ey = cx + r * math.cos(a2), cy + r * math.sin(a2)
-                g.add(xy(sx, sy) + "D02*", "G03*" if ccw else "G02*",
-                      xy(ex, ey) + ij(abs(cx - sx), abs(cy - sy)) + "D01*", "G01*")
+                arc(150 + 200 * (k % 12), 150 + 200 * (k // 12), 70, quadrant, offset, sweep, ccw)
                 k += 1
     # Short arcs of a wide aperture, as rounded track corners are written:
     # there the radii of several sign choices agree within the rounding a
@@ -242,13 +246,7 @@ def single_quadrant_arcs():
         for quadrant in range(4):
             for offset, sweep in ((10, 80), (60, 30), (20, 45), (5, 40), (45, 45)):
                 for ccw in (True, False):
-                    cx, cy = 100 + 60 * (k % 40), 1000 + 60 * (k // 40)
-                    low, high = math.radians(90 * quadrant + offset), math.radians(90 * quadrant + offset + sweep)
-                    a1, a2 = (low, high) if ccw else (high, low)
-                    sx, sy = cx + r * math.cos(a1), cy + r * math.sin(a1)
-                    ex, ey = cx + r * math.cos(a2), cy + r * math.sin(a2)
-                    g.add(xy(sx, sy) + "D02*", "G03*" if ccw else "G02*",
-                          xy(ex, ey) + ij(abs(cx - sx), abs(cy - sy)) + "D01*", "G01*")
+                    arc(100 + 60 * (k % 40), 1000 + 60 * (k // 40), r, quadrant, offset, sweep, ccw)
                     k += 1
     g.save()
 
