@@ -617,6 +617,26 @@ TEST_F(GerbvComparison, RandomLayersOfConstructsThatChangeShape)
         }
 }
 
+// Corpus layers of the constructs that once changed shape: a photoplot
+// whose short single-quadrant arcs took the wrong centre, polygon pads and
+// strokes of rectangles.
+TEST_F(GerbvComparison, CorpusLayersOfArcsPolygonsAndRectangleStrokes)
+{
+    for (const char* file : {"gerbv-examples/nollezappare/EtchLayer2Bottom.gdo", "tracespace/gerbers/pads/polygon.gbr",
+                             "tracespace/gerbers/pads/polygon-rotated.gbr",
+                             "tracespace/gerbers/strokes/rect-tool-single-segment.gbr",
+                             "tracespace/gerbers/strokes/rect-tool-multi-segment.gbr"}) {
+        SCOPED_TRACE(file);
+        const std::string path = CorpusPath(file);
+        if (path.empty())
+            GTEST_SKIP() << "corpus absent";
+        const CComparison c = CompareAt(path, path, 1000.0);
+        EXPECT_LT(c.share, kMismatchBudget);
+        EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
+                                              << c.loneX << ", " << c.loneY << ") mil";
+    }
+}
+
 TEST_F(GerbvComparison, OrcadSet)
 {
     for (const char* ext : {"top", "bot", "smt", "smb", "sst", "ssb", "ast", "asb"}) {
