@@ -823,3 +823,32 @@ CRing SquareStrokeRing(const CDPoint& a, const CDPoint& b, double half)
     const double nx = -dy / len * half, ny = dx / len * half;
     return {{a.x - nx, a.y - ny}, {b.x - nx, b.y - ny}, {b.x + nx, b.y + ny}, {a.x + nx, a.y + ny}};
 }
+
+CRing SweptBoxRing(const CDPoint& a, const CDPoint& b, double halfX, double halfY)
+{
+    // The hull of the box's corners at both ends, by the monotone chain.
+    std::vector<CDPoint> corners;
+    for (const CDPoint& p : {a, b})
+        for (double sx : {-1.0, 1.0})
+            for (double sy : {-1.0, 1.0})
+                corners.emplace_back(p.x + sx * halfX, p.y + sy * halfY);
+    std::sort(corners.begin(), corners.end(),
+              [](const CDPoint& p, const CDPoint& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+    auto turn = [](const CDPoint& o, const CDPoint& p, const CDPoint& q) {
+        return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    };
+    CRing hull(2 * corners.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], corners[i]) <= 0)
+            --k;
+        hull[k++] = corners[i];
+    }
+    for (std::size_t i = corners.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], corners[i]) <= 0)
+            --k;
+        hull[k++] = corners[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}

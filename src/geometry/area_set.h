@@ -78,6 +78,9 @@ CRing RoundStrokeRing(const CDPoint& a, const CDPoint& b, double r);
 // A bar of half width `half` from a to b ending square at a and b; a bar
 // of no length is the square round its point.
 CRing SquareStrokeRing(const CDPoint& a, const CDPoint& b, double half);
+// The ground an upright box of half sizes halfX and halfY covers as it is
+// moved from a to b: a hexagon, or a rectangle along either axis.
+CRing SweptBoxRing(const CDPoint& a, const CDPoint& b, double halfX, double halfY);
 // The corners of an arc of radius r about `centre` from angle a1 to a2
 // (radians; a2 < a1 runs clockwise), both ends included.
 void AppendArc(CRing& ring, const CDPoint& centre, double r, double a1, double a2);

@@ -542,9 +542,10 @@ auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
             RefuseGerberNumber();
         // A size no aperture can have would be kept in the job's aperture
         // table, used or not, and make its project unreadable: the file is
-        // refused at the line that defines it.
-        if (!in.m_RefusedValueLine && StartsWith(param, "ADD")) {
-            std::string why = NegativeApertureSize(param);
+        // refused at the line that defines it, as it is at an image
+        // parameter that would make the board another one.
+        if (!in.m_RefusedValueLine) {
+            std::string why = StartsWith(param, "ADD") ? NegativeApertureSize(param) : UnappliedImageParameter(param);
             if (!why.empty()) {
                 in.m_RefusedValueLine = in.Line();
                 in.m_RefusedValue = std::move(why);

@@ -55,7 +55,7 @@ int OperationOf(const std::string& dWord)
 
 CDPoint CGerberArc::Centre(const CDPoint& start) const
 {
-    return GerberArcCentre(start, end, i, j, multiQuadrant);
+    return GerberArcCentre(start, end, i, j, multiQuadrant, ccw);
 }
 
 CGerberInterpreter::CGerberInterpreter(CApertureTable& apertures, CGerberSink& sink)

@@ -661,13 +661,32 @@ private:
             if (CFlashRecord* f = MakePad(x, y, r, 3, true))
                 f->spare40 = m_Fill ? 1 : 0;
         } else if (shape == 1) {
-            CDPoint s, e;
-            LengthenSquareEnds(from, to, h, s, e);
-            CTrackRecord* t = AddTrack(s.x, s.y, e.x, e.y, w, 1, false);
-            if (t && m_Fill)
-                t->joined = 1;
+            StrokeRectangle(from, to, w, h);
             ++m_Model.m_ReaderState;
         }
+    }
+
+    // A rectangle of w by h moved from one point to another covers a
+    // rectangle along either axis, a hexagon along any other line: the one
+    // a square-ended track, the other an area.
+    void StrokeRectangle(const CDPoint& from, const CDPoint& to, float w, float h)
+    {
+        const bool alongX = std::fabs(to.y - from.y) < 0.001, alongY = std::fabs(to.x - from.x) < 0.001;
+        if (!alongX && !alongY) {
+            if (w > 0.0f && h > 0.0f) {
+                CAreaSet area;
+                area.AddRing(SweptBoxRing(from, to, w / 2.0, h / 2.0));
+                AddArea(std::move(area));
+            }
+            return;
+        }
+        // The track runs the way the stroke does, each end lengthened by
+        // half the box.
+        const double ex = alongX ? std::copysign(w / 2.0, to.x - from.x) : 0.0;
+        const double ey = alongX ? 0.0 : std::copysign(h / 2.0, to.y - from.y);
+        CTrackRecord* t = AddTrack(from.x - ex, from.y - ey, to.x + ex, to.y + ey, alongX ? h : w, 1, false);
+        if (t && m_Fill)
+            t->joined = 1;
     }
 
     void Flash(const CDPoint& at) override
@@ -679,7 +698,7 @@ private:
         const int shape = ShapeCode();
         const double x = at.x, y = at.y;
         const int mark = m_Fill ? 1 : 0;
-        if (FlashWithHole(at)) {
+        if (FlashAsArea(at)) {
             m_PenValid = true;
             m_StartPadPending = false;
             return;
@@ -1055,11 +1074,23 @@ private:
     // as the contour it is, which tells the operator.
     void CloseRegion()
     {
-        CAreaSet area;
-        if (area.AddRings(m_Contour.Rings()))
-            AddArea(std::move(area));
-        else
+        // Each contour of a region is copper of its own, whichever way it
+        // runs: a second contour inside the first fills, it cuts no hole.
+        const std::vector<CRing> rings = m_Contour.Rings();
+        std::vector<CAreaSet> contours(rings.size());
+        bool kept = true;
+        for (std::size_t k = 0; k < rings.size() && kept; ++k)
+            kept = contours[k].AddRing(rings[k]);
+        if (!kept) {
             Fill(m_Contour, true);
+        } else if (!contours.empty()) {
+            std::vector<const CAreaSet*> others;
+            for (std::size_t k = 1; k < contours.size(); ++k)
+                others.push_back(&contours[k]);
+            if (!others.empty())
+                contours.front().Unite(others);
+            AddArea(std::move(contours.front()));
+        }
         m_Contour.Clear();
     }
 
@@ -1106,9 +1137,9 @@ private:
         m_ClearStretch.push_back(m_Stretch);
     }
 
-    // A flash of a standard aperture with a hole: the aperture less its
-    // hole, as an area. False for any other flash.
-    bool FlashWithHole(const CDPoint& at)
+    // A flash of a standard aperture with a hole (the aperture less its
+    // hole), or of a regular polygon, as an area. False for any other flash.
+    bool FlashAsArea(const CDPoint& at)
     {
         const CApertureRecord* a = m_Apertures.Find(m_Aperture);
         if (!a || a->macro)
@@ -1122,18 +1153,30 @@ private:
         const std::size_t first = polygon ? 3 : shape == "ROUND" ? 1 : 2;
         const double hx = v.size() > first ? double(v[first]) * 1000.0 : 0.0;
         const double hy = v.size() > first + 1 ? double(v[first + 1]) * 1000.0 : 0.0;
-        if (!(hx > 0))
+        if (!(hx > 0) && !polygon)
             return false;
         const double w = a->width, h = a->height;
         CRing outer;
         if (polygon) {
-            const long n = std::lround(v[1]);
+            // The corner count and the rotation were read as lengths.
+            auto plain = [&](std::size_t n) {
+                const double value = v.size() > n ? double(v[n]) : 0.0;
+                return g_GerberFormatDlg.InchMM == 1 ? value / (39.37 / 1000.0) : value;
+            };
+            const long n = std::lround(plain(1));
             if (n < 3 || n > kMaxPolygonVertices)
                 return false;
-            const double rot = double(v[2]) * kPi / 180.0;
+            const double rot = plain(2) * kPi / 180.0;
             for (long k = 0; k < n; ++k) {
                 const double angle = rot + 2 * kPi * double(k) / double(n);
                 outer.emplace_back(at.x + w / 2 * std::cos(angle), at.y + w / 2 * std::sin(angle));
+            }
+            if (!(hx > 0)) {
+                CAreaSet area;
+                area.AddRing(outer);
+                AddArea(std::move(area));
+                ++m_Model.m_ReaderState;
+                return true;
             }
         } else if (shape == "RECT") {
             outer = SquareStrokeRing({at.x, at.y - h / 2}, {at.x, at.y + h / 2}, w / 2);

@@ -203,7 +203,7 @@ void ShiftPadsToDataOrigin(COwnedList<CFlashRecord>& pads)
 }
 
 CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, double j,
-                        bool signedOffsets)
+                        bool signedOffsets, bool ccw)
 {
     const std::string& dialect = g_CadDialect;
     if (signedOffsets || dialect == "ALLEGRO" || dialect == "POWERPCB" || dialect == "CSI" ||
@@ -217,6 +217,28 @@ CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, doub
                                    CDPoint(start.x + ai, start.y - aj),
                                    CDPoint(start.x - ai, start.y + aj),
                                    CDPoint(start.x - ai, start.y - aj)};
+    // A single-quadrant arc turns at most a quarter circle the way its G code
+    // says: of the sign choices about which it does, the one whose radii to
+    // start and end agree best. The other choices' arcs would go the long
+    // way round, or bulge to the other side of the chord.
+    const double quarter = std::acos(0.0) + 0.01;
+    const CDPoint* best = nullptr;
+    double bestMiss = 0.0;
+    for (const CDPoint& c : candidates) {
+        const double miss = std::fabs(dist(c, start) - dist(c, end));
+        if (!(miss < 2.0) || (best && miss >= bestMiss))
+            continue;
+        const double ccwSweep = ArcSweep(start, end, c);
+        const double sweep = ccw ? ccwSweep : (ccwSweep > 0.0 ? 2 * 3.1415925 - ccwSweep : 0.0);
+        if (sweep <= quarter) {
+            best = &c;
+            bestMiss = miss;
+        }
+    }
+    if (best)
+        return *best;
+    // No choice spans a quarter circle: the file's numbers disagree, and the
+    // first choice that fits at all is taken, as before.
     for (const CDPoint& c : candidates)
         if (std::fabs(dist(c, start) - dist(c, end)) < 2.0 && ArcSweep(start, end, c) < 4.0)
             return c;
@@ -224,6 +246,44 @@ CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, doub
         if (std::fabs(dist(c, start) - dist(c, end)) < 2.0)
             return c;
     return CDPoint(0, 0);
+}
+
+std::string UnappliedImageParameter(const std::string& param)
+{
+    // A parameter may hold several commands, each ended by '*'.
+    std::size_t start = 0;
+    while (start < param.size()) {
+        std::size_t end = param.find('*', start);
+        if (end == std::string::npos)
+            end = param.size();
+        const std::string command = param.substr(start, end - start);
+        start = end + 1;
+        // The number after a letter of the command, or `absent`.
+        auto value = [&](char letter, double absent) {
+            const std::size_t at = command.find(letter, 2);
+            return at == std::string::npos ? absent : std::atof(command.c_str() + at + 1);
+        };
+        auto starts = [&](const char* prefix) { return command.rfind(prefix, 0) == 0; };
+        const char* what = nullptr;
+        if (starts("IP"))
+            what = starts("IPNEG") ? "inverts" : nullptr;
+        else if (starts("MI"))
+            what = value('A', 0) != 0 || value('B', 0) != 0 ? "mirrors" : nullptr;
+        else if (starts("SF"))
+            what = value('A', 1) != 1 || value('B', 1) != 1 ? "scales" : nullptr;
+        else if (starts("IR"))
+            what = std::fmod(std::atof(command.c_str() + 2), 360.0) != 0 ? "rotates" : nullptr;
+        else if (starts("AS"))
+            what = starts("ASAY") || starts("ASBX") ? "exchanges the axes of" : nullptr;
+        else if (starts("OF"))
+            what = value('A', 0) != 0 || value('B', 0) != 0 ? "shifts" : nullptr;
+        else if (starts("KO"))
+            what = command.size() > 2 && (command[2] == 'C' || command[2] == 'D') ? "knocks out part of" : nullptr;
+        if (what)
+            return "the image parameter %" + command + "*% " + what +
+                   " the image, which is not supported";
+    }
+    return {};
 }
 
 std::string TruncatedFileMessage(const std::string& path, long line)

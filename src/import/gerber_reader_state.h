@@ -127,9 +127,16 @@ void ShiftPadsToDataOrigin(COwnedList<CFlashRecord>& pads);
 
 // The centre of an arc from its I and J offsets: signed offsets for the
 // dialects that write them (and in multi-quadrant mode), else the one of
-// the four sign choices whose radii to start and end agree.
+// the four sign choices whose radii to start and end agree and about which
+// the arc, turning counter-clockwise when `ccw`, spans at most 90 degrees.
 CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, double j,
-                        bool signedOffsets);
+                        bool signedOffsets, bool ccw);
+
+// Why an image parameter (%IP, %MI, %SF, %IR, %AS, %OF, %KO) makes the
+// board one the readers would draw wrong: it inverts, mirrors, scales,
+// rotates, exchanges the axes of, shifts or knocks out the image. Empty for
+// any other parameter, and for one that leaves the image as it is.
+std::string UnappliedImageParameter(const std::string& param);
 
 // The messages of a file the readers cannot take as it is.
 std::string TruncatedFileMessage(const std::string& path, long line);

@@ -2,6 +2,7 @@
 // regions (outline or fill), grouping, file lists and refused files.
 #include "import/aperture_dialogs.h"
 #include "import/gerber_blocks.h"
+#include "import/gerber_reader_state.h"
 #include "import_fixture.h"
 #include "platform/binary_io.h"
 #include "resource_ids.h"
@@ -49,8 +50,11 @@ TEST_F(GerberLayer, ZeroLengthAndRectangleDraws)
         {"D13*X50Y50D02*X50Y50D01*", 1, 0, {50, 40, 50, 60, 10, 2}, 0, 1},
         // Rectangle 30 x 20 at one point: vertical, width 30.
         {"D12*X50Y50D02*X50Y50D01*", 1, 0, {50, 40, 50, 60, 30, 1}, 0, 1},
-        // Rectangle drawn along X: lengthened by half its height.
-        {"D12*X0Y0D02*X100Y0D01*", 1, 0, {-10, 0, 110, 0, 30, 1}, 0, 0},
+        // Rectangle 30 x 20 drawn along X: lengthened by half its width,
+        // as wide as it is high; drawn down along Y: lengthened by half its
+        // height, as wide as it is wide.
+        {"D12*X0Y0D02*X100Y0D01*", 1, 0, {-15, 0, 115, 0, 20, 1}, 0, 0},
+        {"D12*X0Y100D02*X0Y0D01*", 1, 0, {0, 110, 0, -10, 30, 1}, 0, 0},
         // A D01 right after a flash draws from the flash point: the track's
         // end pad comes first, then the flash.
         {"D10*X0Y0D03*X100Y0D01*", 1, 2, {0, 0, 100, 0, 10, 0}, 4.97f, 0},
@@ -200,6 +204,33 @@ TEST_F(GerberLayer, ArcsBecomeChords)
     ReadLayer(Gerber(kApertures, "D10*X0Y100D02*G02X100Y0I0J100D01*"));
     EXPECT_NEAR(doc->m_TrackList[0]->x1, 0.0f, 1e-3);
     EXPECT_NEAR(doc->m_TrackList[0]->y1, 0.0f, 1e-3);
+}
+
+// A single-quadrant arc spans at most 90 degrees the way its G code turns:
+// that alone tells the signs of its offsets where the radii of several
+// sign choices agree within the 2 mil a file's rounding needs (short arcs),
+// and for arcs across an axis through the centre, which gerbv draws wrong.
+TEST_F(GerberLayer, ASingleQuadrantArcTurnsAtMostAQuarterCircleItsOwnWay)
+{
+    g_CadDialect = "ORCAD";
+    struct Case { double r, from, sweep; };  // degrees; a negative sweep is clockwise
+    const Case cases[] = {
+        {6, 90, -30}, {6, 85, -40}, {4, 10, 80}, {5, 5, 40}, {3, 65, -45}, {8, 270, -45},
+        {70, 100, -90}, {70, 45, 80}, {70, 350, 20}, {70, 190, -30}, {70, 0, 90}, {70, 180, -90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "r " << c.r << " from " << c.from << " sweep " << c.sweep);
+        const double a1 = c.from * M_PI / 180, a2 = (c.from + c.sweep) * M_PI / 180;
+        const CDPoint centre(300, 200);
+        const CDPoint start(centre.x + c.r * std::cos(a1), centre.y + c.r * std::sin(a1));
+        const CDPoint end(centre.x + c.r * std::cos(a2), centre.y + c.r * std::sin(a2));
+        // The offsets as the file writes them, to a hundredth of a mil.
+        const double i = std::round(std::fabs(centre.x - start.x) * 100) / 100;
+        const double j = std::round(std::fabs(centre.y - start.y) * 100) / 100;
+        const CDPoint found = GerberArcCentre(start, end, i, j, false, c.sweep > 0);
+        EXPECT_NEAR(found.x, centre.x, 0.02);
+        EXPECT_NEAR(found.y, centre.y, 0.02);
+    }
 }
 
 TEST_F(GerberLayer, RegionsOutlinedOrFilled)

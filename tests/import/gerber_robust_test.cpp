@@ -4,6 +4,7 @@
 #include "import/gerber_reader_state.h"
 #include "platform/file_messages.h"
 #include "import_fixture.h"
+#include "resource_ids.h"
 
 #include <array>
 #include <cmath>
@@ -138,6 +139,43 @@ TEST_F(GerberRobust, NumbersNoBoardCanHoldAndStepRepeatAreRefused)
     EXPECT_NEAR(doc->m_FlashList[0]->x, 1000.0, 1e-3);
     // One copy of a step and repeat is the file as it stands.
     EXPECT_EQ(ReadLayer("%FSLAX23Y23*%\n%SRX1Y1I0J0*%\n%ADD10C,0.010*%\nD10*X0Y0D03*\nM02*\n"), 1);
+}
+
+// An image parameter that inverts, mirrors, scales, rotates, exchanges the
+// axes of, shifts or knocks out the board would make it another board: the
+// file is refused, naming the parameter. The same parameters that leave the
+// image as it is read as if they were not there.
+TEST_F(GerberRobust, ImageParametersThatChangeTheBoardAreRefusedByName)
+{
+    const std::string path = JoinPath(TestDir(), "layer.gbr");
+    auto file = [](const std::string& parameters) {
+        return "%FSLAX23Y23*%\n%MOIN*%\n" + parameters + "%ADD10C,0.010*%\nD10*X0Y0D02*X100Y0D01*\nM02*\n";
+    };
+    // `command`: the one command of the parameter that is named.
+    struct Case { const char* parameter; const char* command; const char* what; } refused[] = {
+        {"%IPNEG*%", "IPNEG", "inverts"}, {"%MIA1B0*%", "MIA1B0", "mirrors"}, {"%MIB1*%", "MIB1", "mirrors"},
+        {"%SFA2B1*%", "SFA2B1", "scales"}, {"%SFA1B0.5*%", "SFA1B0.5", "scales"}, {"%IR270*%", "IR270", "rotates"},
+        {"%ASAYBX*%", "ASAYBX", "exchanges the axes of"}, {"%OFA-2.0B-1.0*%", "OFA-2.0B-1.0", "shifts"},
+        {"%OFB0.1*%", "OFB0.1", "shifts"}, {"%KOCX-1.5Y-1.5I3J3*%", "KOCX-1.5Y-1.5I3J3", "knocks out part of"},
+        {"%IPPOS*MIA0B1*%", "MIA0B1", "mirrors"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.parameter);
+        const std::size_t before = TestHost().BoxTexts().size();
+        EXPECT_EQ(ReadLayer(file(std::string(c.parameter) + "\n")), 0);
+        ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(),
+                  WithValues(IDS_VALUE_NOT_KEPT, {path, "3", std::string("the image parameter %") + c.command + "*% " +
+                                                                 c.what + " the image, which is not supported"}));
+    }
+    for (const char* kept : {"%IPPOS*%", "%MIA0B0*%", "%SFA1B1*%", "%SFA1.0B1.0*%", "%IR0*%", "%IR360*%",
+                             "%ASAXBY*%", "%OFA0B0*%", "%OFA0.0000B0.0000*%", "%KO*%"}) {
+        SCOPED_TRACE(kept);
+        const std::size_t before = TestHost().BoxTexts().size();
+        EXPECT_EQ(ReadLayer(file(std::string(kept) + "\n")), 1);
+        EXPECT_EQ(TestHost().BoxTexts().size(), before);
+        EXPECT_EQ(doc->m_TrackList.size(), 1u);
+    }
 }
 
 // Copper that reaches beyond any machine table is refused by the extent

@@ -329,13 +329,17 @@ TEST_F(GerbvComparison, CopperOfTheCorpusBoards)
 // One construct a layer, each where reading the file literally loses or
 // invents copper: overlapping dark regions, clear regions, pads and tracks
 // cut into a pour and dark pads redrawn inside their clearances, every
-// macro primitive with its exposure on and off, apertures with holes and
-// arcs whose G code is modal. At 1000 dpi a pixel is a mil, so the two-
-// pixel tolerance of the lone-ink check is finer than any clearance.
+// macro primitive with its exposure on and off, apertures with holes,
+// arcs whose G code is modal, single-quadrant arcs, regions of several
+// contours, polygon apertures and strokes of rectangles. At 1000 dpi a
+// pixel is a mil, so the two-pixel tolerance of the lone-ink check is
+// finer than any clearance.
 TEST_F(GerbvComparison, ConstructsAsTheFileMeansThem)
 {
     for (const char* name : {"overlapping_regions.gbr", "clear_regions.gbr", "clear_pads_tracks.gbr", "macros.gbr",
-                             "macros_metric.gbr", "aperture_holes.gbr", "modal_arcs.gbr", "necked_pour.gbr"}) {
+                             "macros_metric.gbr", "aperture_holes.gbr", "modal_arcs.gbr", "necked_pour.gbr",
+                             "single_quadrant_arcs.gbr", "region_contours.gbr", "polygon_apertures.gbr",
+                             "polygon_apertures_metric.gbr", "rectangle_strokes.gbr"}) {
         SCOPED_TRACE(name);
         const std::string path = TestDataPath(std::string("constructs/") + name);
         const CComparison c = CompareAt(path, path, 1000.0);
@@ -436,6 +440,196 @@ TEST_F(GerbvComparison, RandomLayersOfEveryConstruct)
         std::ofstream(path, std::ios::binary) << RandomLayer(seed);
         if (const char* dir = std::getenv("ORDUNE_GERBV_DIFF_DIR"))
             std::ofstream(JoinPath(dir, "random" + std::to_string(seed) + ".gbr"), std::ios::binary) << RandomLayer(seed);
+        const CComparison c = CompareAt(path, path, 1000.0);
+        EXPECT_LT(c.share, kMismatchBudget);
+        EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
+                                              << c.loneX << ", " << c.loneY << ") mil";
+    }
+}
+
+// Macro expressions of several operators, and any arithmetic in a
+// millimetre file, are read wrongly until the macro expression evaluator is
+// redone: the generated layers hold them once this is on.
+constexpr bool kMacroArithmeticOfSeveralOperatorsAndMetric = false;
+
+// A layer of the constructs that change shape when read literally, in
+// inches or in millimetres: regions of several contours each way round,
+// single-quadrant arcs (kept within their quadrant, where gerbv draws them
+// right), polygon apertures, rectangles flashed and stroked at any angle,
+// and macros with parameters, all dark.
+std::string MixedLayer(unsigned seed, bool metric)
+{
+    std::mt19937 random(seed);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    // Lengths are made in mil and written in the file's unit.
+    auto number = [&](double mil) {
+        return std::llround(metric ? mil * 0.0254 * 10000 : mil * 100);
+    };
+    auto xy = [&](double x, double y) {
+        return "X" + std::to_string(number(x)) + "Y" + std::to_string(number(y));
+    };
+    auto size = [&](double mil) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4f", metric ? mil * 0.0254 : mil / 1000);
+        return std::string(text);
+    };
+    std::ostringstream g;
+    g << (metric ? "%FSLAX34Y34*%\n%MOMM*%\n" : "%FSLAX25Y25*%\n%MOIN*%\n");
+    g << "%AMBOX*21,1,$1,$2,0,0,$3*%\n%AMDISC*1,1,$1,$2,$3*%\n%AMPOLY*5,1,$1,0,0,$2,$3*%\n"
+      << "%AMVEC*20,1,$1,$2,0,$3,0,$4*%\n";
+    // An outline about its origin, where a millimetre file needs a minus
+    // (an operation) to say so. Its name differs with the unit: one test
+    // reads every layer, and until a macro belongs to its own file the
+    // first definition of a name would be flashed in the second unit.
+    const bool minus = !metric || kMacroArithmeticOfSeveralOperatorsAndMetric;
+    const double x0 = minus ? -30 : 0, y0 = minus ? -20 : 0;
+    const std::string unit = metric ? "MM" : "IN";
+    g << "%AMOUT" << unit << "*4,1,4," << size(x0) << "," << size(y0) << "," << size(x0 + 60) << "," << size(y0) << ","
+      << size(x0 + 60) << "," << size(y0 + 40) << "," << size(x0) << "," << size(y0 + 40) << "," << size(x0) << ","
+      << size(y0) << ",$1*%\n";
+    // One operation in an inch file reads right today.
+    if (!metric)
+        g << "%AMHALF*1,1,$1/2,0,0*21,1,$1,$2+0.01,0,0,0*%\n";
+    if (kMacroArithmeticOfSeveralOperatorsAndMetric)
+        g << "%AMCALC" << unit << "*1,1,$1x2-" << size(20) << ",0,0*21,1,$1+$2x2," << size(10) << "-$2/4,0,0,$3*%\n"
+          << "%AMHALF" << unit << "*1,1,$1/2,0,0*21,1,$1,$2+" << size(10) << ",0,0,0*%\n";
+    g << "%ADD10C," << size(10) << "*%\n%ADD11C," << size(uniform(15, 40)) << "*%\n";
+    g << "%ADD12R," << size(uniform(30, 80)) << "X" << size(uniform(8, 30)) << "*%\n%ADD13R," << size(uniform(8, 30))
+      << "X" << size(uniform(30, 80)) << "*%\n%ADD14R," << size(40) << "X" << size(40) << "*%\n";
+    char polygon[96];
+    for (int d : {15, 16}) {
+        std::snprintf(polygon, sizeof polygon, "%%ADD%dP,%sX%dX%.2f*%%\n", d, size(uniform(40, 150)).c_str(),
+                      3 + pick(10), uniform(-90, 360));
+        g << polygon;
+    }
+    g << "%ADD17O," << size(uniform(40, 90)) << "X" << size(uniform(15, 40)) << "*%\n";
+    char rotation[16];
+    std::snprintf(rotation, sizeof rotation, "%.1f", uniform(0, 360));
+    g << "%ADD20BOX," << size(uniform(30, 100)) << "X" << size(uniform(10, 50)) << "X" << rotation << "*%\n"
+      << "%ADD21DISC," << size(uniform(20, 80)) << "X" << size(uniform(-20, 20)) << "X" << size(uniform(-20, 20))
+      << "*%\n%ADD22POLY," << 3 + pick(8) << "X" << size(uniform(40, 120)) << "X" << rotation << "*%\n"
+      << "%ADD23VEC," << size(uniform(8, 30)) << "X" << size(uniform(-50, 0)) << "X" << size(uniform(0, 50)) << "X"
+      << rotation << "*%\n%ADD24OUT" << unit << "," << rotation << "*%\n";
+    std::vector<int> macros = {20, 21, 22, 23, 24};
+    if (!metric) {
+        g << "%ADD25HALF," << size(uniform(40, 100)) << "X" << size(uniform(10, 30)) << "*%\n";
+        macros.push_back(25);
+    }
+    if (kMacroArithmeticOfSeveralOperatorsAndMetric) {
+        g << "%ADD26CALC" << unit << "," << size(uniform(30, 60)) << "X" << size(uniform(10, 20)) << "X" << rotation << "*%\n"
+          << "%ADD27HALF" << unit << "," << size(uniform(40, 100)) << "X" << size(uniform(10, 30)) << "*%\n";
+        macros.insert(macros.end(), {26, 27});
+    }
+    const double span = 1500;
+    for (int object = 0; object < 40; ++object) {
+        switch (pick(7)) {
+        case 0: {  // one region of a few contours, each way round, some inside others
+            const double x = uniform(0, span - 400), y = uniform(0, span - 400);
+            g << "G01*\nG36*\n";
+            for (int k = pick(4) + 1; k > 0; --k) {
+                const bool inner = pick(2) != 0;
+                const double cx = inner ? x + uniform(100, 300) : x + uniform(0, 400);
+                const double cy = inner ? y + uniform(100, 300) : y + uniform(0, 400);
+                const double w = uniform(20, inner ? 80 : 300), h = uniform(20, inner ? 80 : 300);
+                std::vector<CDPoint> corners = {{cx - w / 2, cy - h / 2}, {cx + w / 2, cy - h / 2}, {cx + w / 2, cy + h / 2}};
+                if (pick(2))
+                    corners.push_back({cx - w / 2, cy + h / 2});
+                if (pick(2))
+                    std::reverse(corners.begin(), corners.end());
+                g << xy(corners[0].x, corners[0].y) << "D02*\n";
+                for (std::size_t c = 1; c <= corners.size(); ++c)
+                    g << xy(corners[c % corners.size()].x, corners[c % corners.size()].y) << "D01*\n";
+            }
+            g << "G37*\n";
+            break;
+        }
+        case 1: {  // single-quadrant arcs, short and long, each way round
+            g << "D" << (pick(2) ? 10 : 11) << "*\nG74*\n";
+            for (int k = pick(3) + 1; k > 0; --k) {
+                const double cx = uniform(150, span - 150), cy = uniform(150, span - 150);
+                const double r = pick(3) ? uniform(3, 20) : uniform(20, 150);
+                const double sweep = uniform(5, 88), from = 90 * pick(4) + 1 + uniform(0, 88 - sweep);
+                const bool ccw = pick(2) != 0;
+                const double a1 = (ccw ? from : from + sweep) * M_PI / 180, a2 = (ccw ? from + sweep : from) * M_PI / 180;
+                const CDPoint start(cx + r * std::cos(a1), cy + r * std::sin(a1));
+                g << xy(start.x, start.y) << "D02*\n" << (ccw ? "G03" : "G02") << xy(cx + r * std::cos(a2), cy + r * std::sin(a2))
+                  << "I" << number(std::fabs(cx - start.x)) << "J" << number(std::fabs(cy - start.y)) << "D01*\n";
+            }
+            g << "G01*\n";
+            break;
+        }
+        case 2: {  // rectangles stroked along X, along Y or at any angle
+            g << "D" << 12 + pick(3) << "*\n";
+            double x = uniform(100, span - 100), y = uniform(100, span - 100);
+            g << xy(x, y) << "D02*\n";
+            for (int k = pick(3) + 1; k > 0; --k) {
+                const int along = pick(3);
+                x = along == 1 ? x : std::clamp(x + uniform(-300, 300), 0.0, span);
+                y = along == 0 ? y : std::clamp(y + uniform(-300, 300), 0.0, span);
+                g << xy(x, y) << "D01*\n";
+            }
+            break;
+        }
+        case 3:  // polygons
+            for (int k = pick(4) + 1; k > 0; --k)
+                g << "D" << 15 + pick(2) << "*\n" << xy(uniform(0, span), uniform(0, span)) << "D03*\n";
+            break;
+        case 4:  // macros
+            for (int k = pick(4) + 1; k > 0; --k)
+                g << "D" << macros[std::size_t(pick(int(macros.size())))] << "*\n"
+                  << xy(uniform(0, span), uniform(0, span)) << "D03*\n";
+            break;
+        case 5: {  // a round track
+            g << "D" << (pick(2) ? 10 : 11) << "*\n" << xy(uniform(0, span), uniform(0, span)) << "D02*\n";
+            for (int k = pick(3) + 1; k > 0; --k)
+                g << xy(uniform(0, span), uniform(0, span)) << "D01*\n";
+            break;
+        }
+        default:  // rectangles and obrounds flashed
+            for (int k = pick(4) + 1; k > 0; --k)
+                g << "D" << (pick(2) ? 12 + pick(3) : 17) << "*\n" << xy(uniform(0, span), uniform(0, span)) << "D03*\n";
+            break;
+        }
+    }
+    g << "M02*\n";
+    return g.str();
+}
+
+// Layers of MixedLayer in both units. ORDUNE_GERBV_MIXED_LAYERS=n runs n
+// of each (seeds from 1) instead of the few of the test run.
+TEST_F(GerbvComparison, RandomLayersOfConstructsThatChangeShape)
+{
+    const char* count = std::getenv("ORDUNE_GERBV_MIXED_LAYERS");
+    const unsigned layers = count ? unsigned(std::max(1, std::atoi(count))) : 6;
+    for (unsigned seed = 1; seed <= layers; ++seed)
+        for (bool metric : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << (metric ? " mm" : " inch"));
+            const std::string name = "mixed" + std::to_string(seed) + (metric ? "mm" : "in") + ".gbr";
+            const std::string path = JoinPath(TestDir(), name);
+            std::ofstream(path, std::ios::binary) << MixedLayer(seed, metric);
+            if (const char* dir = std::getenv("ORDUNE_GERBV_DIFF_DIR"))
+                std::ofstream(JoinPath(dir, name), std::ios::binary) << MixedLayer(seed, metric);
+            const CComparison c = CompareAt(path, path, 1000.0);
+            EXPECT_LT(c.share, kMismatchBudget);
+            EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
+                                                  << c.loneX << ", " << c.loneY << ") mil";
+        }
+}
+
+// Corpus layers of the constructs that once changed shape: a photoplot
+// whose short single-quadrant arcs took the wrong centre, polygon pads and
+// strokes of rectangles.
+TEST_F(GerbvComparison, CorpusLayersOfArcsPolygonsAndRectangleStrokes)
+{
+    for (const char* file : {"gerbv-examples/nollezappare/EtchLayer2Bottom.gdo", "tracespace/gerbers/pads/polygon.gbr",
+                             "tracespace/gerbers/pads/polygon-rotated.gbr",
+                             "tracespace/gerbers/strokes/rect-tool-single-segment.gbr",
+                             "tracespace/gerbers/strokes/rect-tool-multi-segment.gbr"}) {
+        SCOPED_TRACE(file);
+        const std::string path = CorpusPath(file);
+        if (path.empty())
+            GTEST_SKIP() << "corpus absent";
         const CComparison c = CompareAt(path, path, 1000.0);
         EXPECT_LT(c.share, kMismatchBudget);
         EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("

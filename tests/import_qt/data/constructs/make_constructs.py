@@ -214,6 +214,105 @@ def necked_pour():
     g.save()
 
 
+def single_quadrant_arcs():
+    g = Layer("single_quadrant_arcs.gbr")
+    g.add("%ADD10C,0.010*%", "D10*", "G74*")
+
+    def arc(cx, cy, r, quadrant, offset, sweep, ccw):
+        # From `offset` degrees into the quadrant on, `sweep` degrees, the
+        # offsets written without their signs.
+        low, high = math.radians(90 * quadrant + offset), math.radians(90 * quadrant + offset + sweep)
+        a1, a2 = (low, high) if ccw else (high, low)
+        sx, sy = cx + r * math.cos(a1), cy + r * math.sin(a1)
+        ex, ey = cx + r * math.cos(a2), cy + r * math.sin(a2)
+        g.add(xy(sx, sy) + "D02*", "G03*" if ccw else "G02*",
+              xy(ex, ey) + ij(abs(cx - sx), abs(cy - sy)) + "D01*", "G01*")
+    # Arcs of 30 to 90 degrees each way round in every quadrant: the
+    # offsets' signs are the file's to leave out, the arc's direction and
+    # span decide them. (gerbv draws an arc that crosses an axis about its
+    # centre wrongly, so these keep within their quadrant.)
+    k = 0
+    for quadrant in range(4):
+        for offset, sweep in ((0, 90), (0, 30), (10, 80), (30, 60), (60, 30), (20, 45)):
+            for ccw in (True, False):
+                arc(150 + 200 * (k % 12), 150 + 200 * (k // 12), 70, quadrant, offset, sweep, ccw)
+                k += 1
+    # Short arcs of a wide aperture, as rounded track corners are written:
+    # there the radii of several sign choices agree within the rounding a
+    # file's numbers allow, and only the span tells the centre.
+    g.add("%ADD11C,0.020*%", "D11*")
+    k = 0
+    for r in (4, 6, 8):
+        for quadrant in range(4):
+            for offset, sweep in ((10, 80), (60, 30), (20, 45), (5, 40), (45, 45)):
+                for ccw in (True, False):
+                    arc(100 + 60 * (k % 40), 1000 + 60 * (k // 40), r, quadrant, offset, sweep, ccw)
+                    k += 1
+    g.save()
+
+
+def region_contours():
+    g = Layer("region_contours.gbr")
+    g.add("%ADD10C,0.010*%")
+    # One region, four contours: an outer square counter-clockwise, a
+    # square inside it clockwise, a square apart and two that overlap, one
+    # each way round. Every contour is copper; none is a hole.
+    g.add("G36*", xy(0, 0) + "D02*", "G01*", xy(400, 0) + "D01*", xy(400, 400) + "D01*", xy(0, 400) + "D01*",
+          xy(0, 0) + "D01*",
+          xy(100, 100) + "D02*", xy(100, 300) + "D01*", xy(300, 300) + "D01*", xy(300, 100) + "D01*",
+          xy(100, 100) + "D01*",
+          xy(600, 0) + "D02*", xy(600, 200) + "D01*", xy(800, 200) + "D01*", xy(800, 0) + "D01*", xy(600, 0) + "D01*",
+          xy(600, 300) + "D02*", xy(900, 300) + "D01*", xy(900, 500) + "D01*", xy(600, 500) + "D01*",
+          xy(600, 300) + "D01*",
+          xy(700, 400) + "D02*", xy(700, 600) + "D01*", xy(1000, 600) + "D01*", xy(1000, 400) + "D01*",
+          xy(700, 400) + "D01*", "G37*")
+    # A ring drawn as two contours of arcs, the inner one the other way.
+    g.add("G36*", xy(1300, 200) + "D02*", "G75*", "G03*", xy(1300, 200) + ij(-150, 0) + "D01*",
+          xy(1250, 200) + "D02*", "G02*", xy(1250, 200) + ij(-100, 0) + "D01*", "G01*", "G37*")
+    g.save()
+
+
+def polygon_apertures():
+    for metric in (False, True):
+        g = Layer("polygon_apertures%s.gbr" % ("_metric" if metric else ""), metric)
+        scale = 25.4 if metric else 1.0
+
+        def size(inches):
+            return "%.4f" % (inches * scale)
+        # Hexagons square and turned, an octagon, a triangle and a polygon
+        # of many corners, each flashed as the polygon it is.
+        g.add("%%ADD10P,%sX6*%%" % size(0.100), "%%ADD11P,%sX6X30*%%" % size(0.100),
+              "%%ADD12P,%sX8X22.5*%%" % size(0.120), "%%ADD13P,%sX3X90*%%" % size(0.100),
+              "%%ADD14P,%sX5X-18*%%" % size(0.150), "%%ADD15P,%sX12X15*%%" % size(0.200))
+        for k, d in enumerate(range(10, 16)):
+            x, y = 150 + 250 * k, 150
+            g.add("D%d*" % d, ("X%dY%d" % (round(x * 0.0254 * 10000), round(y * 0.0254 * 10000)) if metric
+                               else xy(x, y)) + "D03*")
+        g.save()
+
+
+def rectangle_strokes():
+    g = Layer("rectangle_strokes.gbr")
+    g.add("%ADD10R,0.060X0.020*%", "%ADD11R,0.020X0.060*%", "%ADD12R,0.040X0.040*%")
+    # Strokes along X, along Y and at several angles, with rectangles wider
+    # than high, higher than wide and square: each covers what its
+    # rectangle sweeps.
+    for k, d in enumerate((10, 11, 12)):
+        y = 100 + 600 * k
+        g.add("D%d*" % d, xy(100, y) + "D02*", xy(500, y) + "D01*")
+        g.add(xy(700, y) + "D02*", xy(700, y + 400) + "D01*")
+        g.add(xy(900, y) + "D02*", xy(1300, y + 400) + "D01*")
+        g.add(xy(1500, y + 400) + "D02*", xy(1900, y) + "D01*")
+        g.add(xy(2100, y) + "D02*", xy(2500, y + 150) + "D01*", xy(2600, y + 450) + "D01*")
+        g.add(xy(2700, y + 450) + "D02*", xy(2750, y) + "D01*")
+    # A stroke drawn clear across a pour.
+    g.rect(0, 1900, 1000, 2300)
+    g.clear()
+    g.add("D10*", xy(100, 1950) + "D02*", xy(900, 2250) + "D01*", xy(100, 2100) + "D02*", xy(900, 2100) + "D01*")
+    g.dark()
+    g.save()
+
+
 if __name__ == "__main__":
     overlapping_regions()
     clear_regions()
@@ -223,3 +322,7 @@ if __name__ == "__main__":
     holes()
     modal_arcs()
     necked_pour()
+    single_quadrant_arcs()
+    region_contours()
+    polygon_apertures()
+    rectangle_strokes()
