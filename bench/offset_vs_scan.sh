@@ -61,7 +61,6 @@ sides=(
   "hellboard.back|--component $G/hellboard/hellboard.back.gbr"
   "hellboard.group1|--component $G/hellboard/hellboard.group1.gbr"
   "hellboard.group2|--component $G/hellboard/hellboard.group2.gbr"
-  "polarity.6_vbat|--component $G/polarity/6_vbat.gbr"
   "numpres.group1|--component $G/numpres/numpres.pcb.output_group1.grb"
   "numpres.group2|--component $G/numpres/numpres.pcb.output_group2.grb"
   "nolle.bottom|--component $G/nollezappare/EtchLayer2Bottom.gdo"
