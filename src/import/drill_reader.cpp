@@ -662,10 +662,11 @@ int CDrillReader::ParseLine(const std::string& line)
     if (m_LineText[0] == 'T') {
         m_ToolSize = 0.0f;
         ReadToolWords();
-        // A tool select may carry the tool's first hole.
-        bool moved = false;
-        ReadAxes(false, &moved);
-        if (moved) {
+        // A tool select may carry the tool's first hole; a depth alone
+        // (a Z word) is none.
+        if (Word(m_LineText, 'X') || Word(m_LineText, 'Y')) {
+            bool moved = false;
+            ReadAxes(false, &moved);
             TakeOutput();
             m_ToolLineDrills = true;
         }

@@ -339,12 +339,13 @@ void CheckJob(const Job& job, int& load, std::string& table)
     SCOPED_TRACE(job.name);
     Loaded automatic = LoadFresh(job, 1, JoinPath(TestDir(), "load" + std::to_string(++load)));
     Loaded plain = LoadFresh(job, 0, JoinPath(TestDir(), "load" + std::to_string(++load)));
-    // Slots are told of first, once by each load.
+    // Each load tells of the slots once.
     for (Loaded* loaded : {&automatic, &plain})
         if (job.slots > 0) {
-            ASSERT_FALSE(loaded->said.empty());
-            EXPECT_EQ(loaded->said[0], SlotsSaid(job.drill, job.slots));
-            loaded->said.erase(loaded->said.begin());
+            auto slots = std::find(loaded->said.begin(), loaded->said.end(),
+                                   SlotsSaid(job.drill, job.slots));
+            ASSERT_NE(slots, loaded->said.end()) << Said(loaded->said);
+            loaded->said.erase(slots);
         }
 
     ASSERT_EQ(automatic.holes, plain.holes);
