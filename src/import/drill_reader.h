@@ -7,7 +7,9 @@
 //    tool lines and the R repeat word).
 // Numbers are decoded with the drill format of g_DrillFormatDlg, except for
 // what the file declares itself in ParseLine ("METRIC"/"INCH" lines with
-// their zero format and digits, M71/M72); positions and sizes come out in mil.
+// their zero format and digits, ";FILE_FORMAT=a:b" comments, M71/M72) and
+// what a caller's reading chooses for the rest; positions and sizes come out
+// in mil.
 #pragma once
 
 #include "geometry/point.h"
