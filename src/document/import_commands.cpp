@@ -81,6 +81,12 @@ int CVelmDoc::LoadDrillFile(const std::string& path)
     return ::LoadDrillFile(path, g_HoleList, ZoomToFit(*this)) ? 1 : 0;
 }
 
+int CVelmDoc::LoadDrillFile(const std::string& path, const CDrillReading* reading,
+                            CDrillLoadNotes* told)
+{
+    return ::LoadDrillFile(path, g_HoleList, ZoomToFit(*this), reading, told) ? 1 : 0;
+}
+
 void CVelmDoc::ReadDrillReport(const std::string& drillPath)
 {
     ::ReadDrillReport(drillPath, g_HoleList);

@@ -13,6 +13,8 @@
 #include "editing/drill_point_edit.h"
 #include "geometry/plane_geometry.h"
 #include "geometry/small_utils.h"
+#include "import/drill_import.h"
+#include "import/drill_reader.h"
 #include "import/extent_scan.h"
 #include "import/format_detection.h"
 #include "import/gerber_blocks.h"
@@ -23,6 +25,7 @@
 #include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/line_reader.h"
+#include "platform/message_pump.h"
 #include "platform/paths.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
@@ -33,6 +36,7 @@
 #include "settings/drill_format_dlg.h"
 #include "settings/layer_dlg.h"
 #include "settings/machine_settings.h"
+#include "settings/model_defaults.h"
 #include "settings/program_options.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/vision_targets.h"
@@ -211,6 +215,9 @@ struct CopperSides {
     CDPoint solderCorner{0.0, 0.0};
     float solderCornerSize = 10000.0f;
     bool solderCornerFound = false;
+    // The solder side's pads, which the side alignment matches against the
+    // component side's.
+    std::vector<CDPoint> solderPads;
     bool holdsSolder = false;
     // Where each side is while the sides are moved about. A side the
     // document lets go is parked in its side file, which the load writes
@@ -431,6 +438,8 @@ CopperSides ReadSides(CVelmDoc& doc)
             sides.allRead &= ReadSide(doc, 1, sides.solder, sides);
             sides.holdsSolder = true;
         }
+        if (g_HasComponentSide && g_HasSolderSide)
+            sides.solderPads = PadCentres(doc.m_FlashList);
         if (g_HasComponentSide && g_HasSolderSide && !doc.m_FlashList.empty())
             sides.solderCornerFound =
                 NearestRoundFlash(doc.m_FlashList, sides.solder.max, 1.0e7, 0.0f,
@@ -468,13 +477,27 @@ bool SidesShareTheCornerPad(const CVelmDoc& doc, const CopperSides& sides)
     return sides.solderCornerFound && PadAt(doc.m_FlashList, sides.solderCorner);
 }
 
+// Whether most pads of the side with fewer of them coincide with the other
+// side's when the component side, which the document holds, moves back by
+// `offset`. The corner pads only suggest a move: a pad near one side's
+// corner that the other side lacks would move a side that was in register.
+bool MostPadsShared(const CVelmDoc& doc, const CopperSides& sides, const POINT& offset)
+{
+    const std::size_t componentPads = PadCentres(doc.m_FlashList).size();
+    const std::size_t fewer = std::min(componentPads, sides.solderPads.size());
+    return MostHolesOnPads(PadsOnPads(sides.solderPads, doc.m_FlashList,
+                                      CDPoint(offset.x, offset.y)),
+                           fewer);
+}
+
 // Shifts the component side onto the solder side by the corner pads both
 // share, then both sides so that the data start at (0, 0). The document
 // holds the component side on entry.
 void AlignSides(CVelmDoc& doc, CopperSides& sides)
 {
     if (g_HasComponentSide && g_HasSolderSide && !doc.m_FlashList.empty() &&
-        g_DominantPadRadius != 0.0f && !SidesShareTheCornerPad(doc, sides)) {
+        g_DominantPadRadius != 0.0f && !SidesShareTheCornerPad(doc, sides) &&
+        !MostPadsShared(doc, sides, POINT{0, 0})) {
         CDPoint pc(0.0, 0.0);
         float componentSize = 1000.0f;
         CDPoint& ps = sides.solderCorner;
@@ -491,7 +514,9 @@ void AlignSides(CVelmDoc& doc, CopperSides& sides)
             sides.Park(true);
             sides.Take(doc, false);
         }
-        const POINT offset{TruncToInt32(pc.x - ps.x), TruncToInt32(pc.y - ps.y)};
+        POINT offset{TruncToInt32(pc.x - ps.x), TruncToInt32(pc.y - ps.y)};
+        if (!MostPadsShared(doc, sides, offset))
+            offset = POINT{0, 0};
         doc.m_DataOffset = offset;
         if (offset.x != 0 || offset.y != 0) {
             ShiftCopper(doc, offset.x, offset.y);
@@ -569,15 +594,16 @@ void SetLoneBoard(CVelmDoc& doc, const CExtent& data)
 // The holes on pads of each copper side: the working side in the document,
 // the other side, when the job has two, read from its side file for the
 // count. The smaller count, as the side that agrees least decides.
-std::size_t HolesOnPadsOfBothSides(const CVelmDoc& doc)
+std::size_t HolesOnPadsOfBothSides(const CVelmDoc& doc,
+                                   const COwnedList<CDrillTool>& holes = g_HoleList)
 {
-    std::size_t on = HolesOnPads(g_HoleList, doc.m_FlashList, doc.m_TrackRefList);
-    if (g_HasComponentSide && g_HasSolderSide && MostHolesOnPads(on, HoleCount(g_HoleList))) {
+    std::size_t on = HolesOnPads(holes, doc.m_FlashList, doc.m_TrackRefList);
+    if (g_HasComponentSide && g_HasSolderSide && MostHolesOnPads(on, HoleCount(holes))) {
         CSideRecords other;
         if (!CVelmDoc::ReadTempFile(g_CurrentSide == 1 ? kComponentSideFile : kSolderSideFile,
                                     other))
             return 0;
-        on = std::min(on, HolesOnPads(g_HoleList, other.flashes, other.references));
+        on = std::min(on, HolesOnPads(holes, other.flashes, other.references));
     }
     return on;
 }
@@ -630,7 +656,7 @@ using ToolSizeTable = decltype(g_ToolSizes);
 // otherwise the stored reading, its format and its sizes come back.
 // `sizesBefore` is the size table before the file was read.
 bool PlaceInTheDetectedFormat(CVelmDoc& doc, const CopperSides& sides,
-                              const ToolSizeTable& sizesBefore)
+                              const ToolSizeTable& sizesBefore, CDrillLoadNotes& notes)
 {
     CDrillFormatDlg& format = g_DrillFormatDlg;
     if (format.dAutoFormat)
@@ -645,11 +671,15 @@ bool PlaceInTheDetectedFormat(CVelmDoc& doc, const CopperSides& sides,
     doc.DetectDrillFormat(g_DrillFile);
     format.dAutoFormat = 0;
     bool placed = false;
-    if (DrillNumberFormat::Current() != stored && doc.LoadDrillFile(g_DrillFile)) {
+    CDrillLoadNotes detectedNotes;
+    if (DrillNumberFormat::Current() != stored &&
+        doc.LoadDrillFile(g_DrillFile, nullptr, &detectedNotes)) {
         doc.ReadDrillReport(g_DrillFile);
         std::size_t onPads = 0;
         placed = PlaceHoles(doc, sides, onPads);
     }
+    if (placed)
+        notes = detectedNotes;
     if (!placed) {
         stored.Restore();
         g_HoleList = std::move(storedHoles);
@@ -658,14 +688,98 @@ bool PlaceInTheDetectedFormat(CVelmDoc& doc, const CopperSides& sides,
     return placed;
 }
 
+// The readings a drill file may mean where it leaves its format open:
+// inch or millimetres; right-aligned digits with 2 to 6 decimals, or
+// left-aligned or complete ones with 2 to 4 integer digits in inch and 3 or
+// 4 in millimetres (their decimals are whatever digits follow). What the
+// file states of its format stays as it says.
+std::vector<CDrillReading> OpenDrillReadings()
+{
+    std::vector<CDrillReading> readings;
+    for (int metric : {0, 1}) {
+        for (int decimals = 2; decimals <= 6; ++decimals)
+            readings.push_back({2, decimals, metric, 0});
+        for (int zeros : {1, 2})
+            for (int integer = metric ? 3 : 2; integer <= 4; ++integer)
+                readings.push_back({integer, 0, metric, zeros});
+    }
+    return readings;
+}
+
+// Whether the holes span no more than the longest side of a machine table.
+bool HolesWithinATable(const COwnedList<CDrillTool>& tools)
+{
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (const auto& tool : tools)
+        for (const auto& hole : tool->holes) {
+            minX = std::min(minX, hole->x);
+            minY = std::min(minY, hole->y);
+            maxX = std::max(maxX, hole->x);
+            maxY = std::max(maxY, hole->y);
+        }
+    const double table = LargestTableSide();
+    return minX > maxX || (maxX - minX <= table && maxY - minY <= table);
+}
+
+// A drill file whose digits neither it nor the settings give right (a unit
+// line with more digits than its unit's usual ones, a file with no header)
+// lands off the copper in the stored and the detected format. Each reading
+// the file allows is tried with the copper's move; the one that puts most
+// holes on the pads of every side, inside a machine table, is kept when
+// that is the share the alignment accepts. Otherwise the stored reading
+// comes back. `notes` takes what the kept reading has to tell.
+bool PlaceInTheCopperReading(CVelmDoc& doc, const CopperSides& sides,
+                             const ToolSizeTable& sizesBefore, CDrillLoadNotes& notes)
+{
+    const CDPoint move(-(sides.origin.x + sides.shift.x), -(sides.origin.y + sides.shift.y));
+    const std::vector<CDrillReading> readings = OpenDrillReadings();
+    const ToolSizeTable storedSizes = g_ToolSizes;
+    std::size_t bestOnPads = 0, bestHoles = 0;
+    const CDrillReading* best = nullptr;
+    for (const CDrillReading& reading : readings) {
+        g_ToolSizes = sizesBefore;
+        COwnedList<CDrillTool> trial;
+        CDrillLoadNotes quiet;
+        quiet.quiet = true;
+        if (!::LoadDrillFile(g_DrillFile, trial, nullptr, &reading, &quiet))
+            continue;
+        ShiftHoles(trial, move);
+        if (!HolesWithinATable(trial))
+            continue;
+        const std::size_t on = HolesOnPadsOfBothSides(doc, trial);
+        if (on > bestOnPads) {
+            bestOnPads = on;
+            bestHoles = HoleCount(trial);
+            best = &reading;
+        }
+        PumpMessages();
+    }
+    g_ToolSizes = sizesBefore;
+    if (best && MostHolesOnPads(bestOnPads, bestHoles)) {
+        COwnedList<CDrillTool> storedHoles = std::move(g_HoleList);
+        g_HoleList.clear();
+        notes = {};
+        if (doc.LoadDrillFile(g_DrillFile, best, &notes)) {
+            doc.ReadDrillReport(g_DrillFile);
+            ShiftHoles(g_HoleList, move);
+            return true;
+        }
+        g_HoleList = std::move(storedHoles);
+    }
+    g_ToolSizes = storedSizes;
+    return false;
+}
+
 // With automatic file handling the holes are put on the pads: in the stored
-// drill format, then in the format detected from the file. When neither
-// does, the operator is told once what was tried, and the holes keep the
-// copper's move.
-void AlignDrills(CVelmDoc& doc, const CopperSides& sides, const ToolSizeTable& sizesBefore)
+// drill format, then in the format detected from the file, then in the
+// reading of the file that puts them there. When none does, the operator is
+// told once what was tried, and the holes keep the copper's move.
+void AlignDrills(CVelmDoc& doc, const CopperSides& sides, const ToolSizeTable& sizesBefore,
+                 CDrillLoadNotes& notes)
 {
     std::size_t onPads = 0;
-    if (PlaceHoles(doc, sides, onPads) || PlaceInTheDetectedFormat(doc, sides, sizesBefore))
+    if (PlaceHoles(doc, sides, onPads) || PlaceInTheDetectedFormat(doc, sides, sizesBefore, notes) ||
+        PlaceInTheCopperReading(doc, sides, sizesBefore, notes))
         return;
     char text[512];
     std::snprintf(text, sizeof text, LoadResString(IDS_DRILLS_NOT_ALIGNED).c_str(), int(onPads),
@@ -688,21 +802,25 @@ bool ReadDrills(CVelmDoc& doc, CMessageDlg& notice, bool copper, bool readable,
     notice.ShowId(IDS_READING_DRILLS);
     const ToolSizeTable sizesBefore = g_ToolSizes;
     doc.DetectDrillFormat(g_DrillFile);
-    if (!doc.LoadDrillFile(g_DrillFile))
+    // What the load has to tell is told once, of the reading that is kept.
+    CDrillLoadNotes notes;
+    if (!doc.LoadDrillFile(g_DrillFile, nullptr, &notes))
         return false;
     doc.ReadDrillReport(g_DrillFile);
     if (copper) {
         CDocumentViewHooks::Run(doc.m_ViewHooks.updateAllViews);
         notice.ShowId(IDS_ALIGNING_DRILLS);
         if (g_FileAuto) {
-            AlignDrills(doc, sides, sizesBefore);
+            AlignDrills(doc, sides, sizesBefore, notes);
             CDocumentViewHooks::Run(doc.m_ViewHooks.updateAllViews);
         }
+        TellDrillLoad(notes);
         doc.ComputeBoardExtent();
         CExtent board = BoardExtent();
         Widen(board, doc.m_DrillExtent);
         SetBoardExtent(board);
     } else {
+        TellDrillLoad(notes);
         SetLoneBoard(doc, doc.m_DrillExtent);
         CDocumentViewHooks::Run(doc.m_ViewHooks.showDrills);
         CDocumentViewHooks::Run(doc.m_ViewHooks.blockLayout);

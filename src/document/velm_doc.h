@@ -64,6 +64,8 @@ struct CSideRecords {
     std::uint8_t layoutDone = 0;
 };
 
+struct CDrillReading;
+struct CDrillLoadNotes;
 class CVelmDoc : public CBoardModel {
 public:
     CVelmDoc();
@@ -175,6 +177,9 @@ public:
     // it, and the hole list ordered by diameter. 0 (after one message) when
     // the holes were left as they were.
     int LoadDrillFile(const std::string& path);
+    // The same in a reading the caller chose; `told` as ::LoadDrillFile's.
+    int LoadDrillFile(const std::string& path, const CDrillReading* reading,
+                      CDrillLoadNotes* told);
     void ReadDrillReport(const std::string& drillPath);
     void SortHoles();
 

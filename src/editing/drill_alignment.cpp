@@ -182,6 +182,25 @@ bool PadAt(const COwnedList<CFlashRecord>& flashes, const CDPoint& p)
                        [&p](const auto& f) { return CountsAsPad(*f) && Hits(*f, p.x, p.y); });
 }
 
+std::vector<CDPoint> PadCentres(const COwnedList<CFlashRecord>& flashes)
+{
+    std::vector<CDPoint> centres;
+    for (const auto& f : flashes)
+        if (CountsAsPad(*f))
+            centres.emplace_back(f->x, f->y);
+    return centres;
+}
+
+std::size_t PadsOnPads(const std::vector<CDPoint>& pads, const COwnedList<CFlashRecord>& flashes,
+                       const CDPoint& shift)
+{
+    const CPadIndex index(flashes);
+    std::size_t on = 0;
+    for (const CDPoint& p : pads)
+        on += index.Hit(p.x + shift.x, p.y + shift.y) ? 1 : 0;
+    return on;
+}
+
 std::size_t HoleCount(const COwnedList<CDrillTool>& tools)
 {
     std::size_t count = 0;

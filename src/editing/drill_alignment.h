@@ -7,6 +7,7 @@
 #include "platform/object_lists.h"
 
 #include <cstddef>
+#include <vector>
 
 struct CDrillTool;
 struct CFlashRecord;
@@ -34,5 +35,11 @@ bool MostHolesOnPads(std::size_t onPads, std::size_t holes);
 // as a hole the search above puts on a pad: its centre nearer than 4 mil
 // on both axes.
 bool PadAt(const COwnedList<CFlashRecord>& flashes, const CDPoint& p);
+// The centres of the pads of `flashes` (end pads of strokes do not count).
+std::vector<CDPoint> PadCentres(const COwnedList<CFlashRecord>& flashes);
+// How many of the points `pads`, moved by `shift`, hit a pad of `flashes`
+// as PadAt tells it.
+std::size_t PadsOnPads(const std::vector<CDPoint>& pads, const COwnedList<CFlashRecord>& flashes,
+                       const CDPoint& shift);
 // The number of holes of `tools`.
 std::size_t HoleCount(const COwnedList<CDrillTool>& tools);

@@ -9,6 +9,7 @@
 #include "platform/resources.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
+#include "settings/drill_format_dlg.h"
 #include "settings/work_order_dlg.h"
 #include "ui/line_store.h"
 
@@ -48,6 +49,39 @@ bool IsTextLine(const std::string& line)
         if ((c < 0x20 && c != '\t' && c != '\r' && c != 0x1a) || c == 0x7f)
             return false;
     return true;
+}
+
+// An RS-274X photoplot (a drill drawing some CAM tools export as their
+// drill data) opens with parameter blocks no drill program has.
+bool IsGerberParameterLine(const std::string& line)
+{
+    const std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '%' || line.find('*', at) == std::string::npos)
+        return false;
+    for (const char* parameter : {"%FS", "%MO", "%AD", "%AM"})
+        if (line.compare(at, 3, parameter) == 0)
+            return true;
+    return false;
+}
+
+// A slot, drilled as a row of holes: the diameter is known only once the
+// whole file has told its size unit.
+struct Slot {
+    CDrillTool* tool;
+    CDPoint from, to;
+};
+
+// Holes along the slot no further apart than a third of the diameter, so
+// no web stays between them; both ends are holes.
+long SlotHoleCount(const Slot& slot)
+{
+    const double length = std::hypot(slot.to.x - slot.from.x, slot.to.y - slot.from.y);
+    const double pitch = slot.tool->diameter / 3.0;
+    if (length < 0.001)
+        return 1;
+    if (!(pitch > 0.0))
+        return 2;
+    return static_cast<long>(std::min(std::ceil(length / pitch), 1.0e9)) + 1;
 }
 
 std::string FormatText(unsigned id, ...)
@@ -149,9 +183,12 @@ const ReportDialect* FindReportDialect(const std::string& dialect)
 }  // namespace
 
 bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
-                   const std::function<void()>& loaded)
+                   const std::function<void()>& loaded, const CDrillReading* reading,
+                   CDrillLoadNotes* told)
 {
     CDrillReader reader;
+    if (reading)
+        reader.SetReading(*reading);
     CTextLineReader file;
     if (!CheckReadableFile(path, IDS_DRILL_OPEN_ERROR))
         return false;
@@ -163,29 +200,67 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     // The tools are gathered apart and take the place of the hole list only
     // when the whole file has been read, so a broken file loses nothing.
     const auto sizesBefore = g_ToolSizes;
+    auto refuse = [&](const std::string& text) {
+        g_ToolSizes = sizesBefore;
+        if (!told || !told->quiet)
+            AfxMessageBox(text, MB_OK);
+        return false;
+    };
     COwnedList<CDrillTool> tools;
     CDrillTool* current = nullptr;
-    long beyondTableLine = 0;
-    int beyondTableTool = 0;
+    long sizelessLine = 0;
+    int sizelessTool = 0;
     long repeatedHoles = 0;
+    std::vector<Slot> slots;
+    // Tools whose size was read before the file named its unit: the unit in
+    // force where each first drills is the one its size was written in.
+    std::vector<CDrillTool*> sizeUnitOpen;
+    // A route-mode move is a hole unless the routing tool goes down there.
+    struct RouteStart {
+        bool waiting = false;
+        CDrillTool* tool = nullptr;
+        CDPoint at{0.0, 0.0};
+    } routeStart;
     auto currentTool = [&]() {
         if (!current)
             current = AddTool(tools, 1, 1.0f);
         return current;
     };
+    auto settleSizeUnit = [&](CDrillTool* tool) {
+        auto open = std::find(sizeUnitOpen.begin(), sizeUnitOpen.end(), tool);
+        const int unit = reader.Declaration().inchMM;
+        if (open == sizeUnitOpen.end() || unit < 0)
+            return;
+        sizeUnitOpen.erase(open);
+        const int readIn = g_DrillFormatDlg.dInchMMSize;
+        if (unit == readIn)
+            return;
+        tool->diameter = unit == 1 ? static_cast<float>(tool->diameter / 25.4)
+                                   : static_cast<float>(tool->diameter * 25.4);
+        if (InSizeTable(tool->toolNumber))
+            g_ToolSizes[tool->toolNumber] = tool->diameter;
+    };
+    auto drillHole = [&](double x, double y) {
+        CDrillTool* tool = currentTool();
+        settleSizeUnit(tool);
+        AddHole(tool, x, y);
+    };
 
     std::string line;
     while (file.ReadLine(line)) {
-        if (!IsTextLine(line)) {
-            g_ToolSizes = sizesBefore;
-            AfxMessageBox(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), file.LineNumber()), MB_OK);
-            return false;
-        }
+        if (!IsTextLine(line))
+            return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), file.LineNumber()));
+        if (IsGerberParameterLine(line))
+            return refuse(FormatText(IDS_DRILL_IS_GERBER, path.c_str()));
         const int code = reader.ParseLine(line);
-        if (reader.NumberTooLong()) {
-            g_ToolSizes = sizesBefore;
-            AfxMessageBox(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), file.LineNumber()), MB_OK);
-            return false;
+        if (reader.NumberTooLong())
+            return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), file.LineNumber()));
+        if (routeStart.waiting && code != DRILL_NOTHING) {
+            routeStart.waiting = false;
+            if (!reader.ToolDown()) {
+                current = routeStart.tool;
+                drillHole(routeStart.at.x, routeStart.at.y);
+            }
         }
         switch (code) {
         case DRILL_TOOL: {
@@ -195,50 +270,68 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
             // A tool of negative diameter would travel into the job's
             // project, which could then not be read again: the file is
             // refused at its line.
-            if (reader.m_ToolSize < 0.0f) {
-                g_ToolSizes = sizesBefore;
-                AfxMessageBox(WithValues(IDS_VALUE_NOT_KEPT,
+            if (reader.m_ToolSize < 0.0f)
+                return refuse(WithValues(IDS_VALUE_NOT_KEPT,
                                          {path, std::to_string(file.LineNumber()),
                                           "the drill tool T" + std::to_string(number) +
-                                              " has a negative diameter"}),
-                              MB_OK);
-                return false;
-            }
+                                              " has a negative diameter"}));
             float diameter = reader.m_ToolSize;
+            bool sizeRead = reader.m_ToolSize != 0.0f;
             if (InSizeTable(number)) {
+                sizeRead = sizeRead && g_ToolSizes[number] == 0.0f;
                 if (g_ToolSizes[number] == 0.0f)
                     g_ToolSizes[number] = reader.m_ToolSize;
                 diameter = g_ToolSizes[number];
-            } else if (!beyondTableLine) {
-                beyondTableLine = file.LineNumber();
-                beyondTableTool = number;
             }
             current = FindTool(tools, number);
-            if (!current)
+            if (!current) {
                 current = AddTool(tools, number, diameter);
+                if (!InSizeTable(number) && diameter == 0.0f && !sizelessLine) {
+                    sizelessLine = file.LineNumber();
+                    sizelessTool = number;
+                }
+            } else if (!InSizeTable(number) && current->diameter == 0.0f && diameter != 0.0f) {
+                current->diameter = diameter;   // sized after its first select
+            }
+            if (sizeRead && reader.Declaration().inchMM < 0 &&
+                std::find(sizeUnitOpen.begin(), sizeUnitOpen.end(), current) == sizeUnitOpen.end())
+                sizeUnitOpen.push_back(current);
+            if (reader.ToolLineDrills())
+                drillHole(reader.m_OutX + reader.m_OriginX, reader.m_OutY + reader.m_OriginY);
             break;
         }
         case DRILL_POSITION:
-            AddHole(currentTool(), reader.m_OutX + reader.m_OriginX,
-                    reader.m_OutY + reader.m_OriginY);
+            if (reader.RouteMove()) {
+                routeStart = {true, currentTool(),
+                              CDPoint(reader.m_OutX + reader.m_OriginX,
+                                      reader.m_OutY + reader.m_OriginY)};
+                break;
+            }
+            drillHole(reader.m_OutX + reader.m_OriginX, reader.m_OutY + reader.m_OriginY);
             break;
+        case DRILL_SLOT: {
+            CDrillTool* tool = currentTool();
+            settleSizeUnit(tool);
+            slots.push_back({tool,
+                             CDPoint(reader.m_SlotStartX + reader.m_OriginX,
+                                     reader.m_SlotStartY + reader.m_OriginY),
+                             CDPoint(reader.m_OutX + reader.m_OriginX,
+                                     reader.m_OutY + reader.m_OriginY)});
+            break;
+        }
         case DRILL_REPEAT: {
             if (reader.m_RepeatCount <= 0)
                 break;
             repeatedHoles += reader.m_RepeatCount;
-            if (repeatedHoles > kMaxRepeatHoles) {
-                g_ToolSizes = sizesBefore;
-                AfxMessageBox(FormatText(IDS_DRILL_REPEAT_TOO_MANY, path.c_str(), file.LineNumber(),
-                                         static_cast<long>(reader.m_RepeatCount)),
-                              MB_OK);
-                return false;
-            }
-            CDrillTool* tool = currentTool();
+            if (repeatedHoles > kMaxRepeatHoles)
+                return refuse(FormatText(IDS_DRILL_REPEAT_TOO_MANY, path.c_str(),
+                                         file.LineNumber(),
+                                         static_cast<long>(reader.m_RepeatCount)));
             double x = 0.0, y = 0.0;
             for (int i = 1; i <= reader.m_RepeatCount; ++i) {
                 x = i * reader.m_RepeatStepX + reader.m_OutX + reader.m_OriginX;
                 y = i * reader.m_RepeatStepY + reader.m_OutY + reader.m_OriginY;
-                AddHole(tool, x, y);
+                drillHole(x, y);
             }
             reader.m_CurX = static_cast<float>(x - reader.m_OriginX);
             reader.m_CurY = static_cast<float>(y - reader.m_OriginY);
@@ -248,6 +341,10 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
             break;
         }
     }
+    if (routeStart.waiting) {
+        current = routeStart.tool;
+        drillHole(routeStart.at.x, routeStart.at.y);
+    }
     if (file.Failed()) {
         g_ToolSizes = sizesBefore;
         ReportCannotReadFile(path);
@@ -255,20 +352,20 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     }
     file.Close();
 
-    holeList = std::move(tools);
-    g_DrillDataSet = 1;
-    if (loaded)
-        loaded();
-
     // Unit check: drill files without a size unit of their own come out in
-    // millimetres or inches; the mean hole size tells which. A file that
-    // named its unit has sizes in mil already. Tools without
-    // holes say nothing about it, and a file without holes leaves the sizes.
+    // millimetres or inches; the mean hole size tells which (a slot counts
+    // as one hole). A file that named its unit has sizes in mil already.
+    // Tools without holes say nothing about it, and a file without holes
+    // leaves the sizes.
     double sum = 0.0;
     long holes = 0;
-    for (const auto& tool : holeList) {
+    for (const auto& tool : tools) {
         sum += static_cast<double>(tool->holes.size()) * tool->diameter;
         holes += static_cast<long>(tool->holes.size());
+    }
+    for (const Slot& slot : slots) {
+        sum += slot.tool->diameter;
+        ++holes;
     }
     if (holes > 0 && reader.Declaration().inchMM < 0) {
         const double average = sum / static_cast<double>(holes);
@@ -278,19 +375,51 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         else if (average < 0.3)
             factor = 1000.0f;
         if (factor != 1.0f)
-            for (auto& tool : holeList) {
+            for (auto& tool : tools) {
                 tool->diameter *= factor;
                 if (InSizeTable(tool->toolNumber))
                     g_ToolSizes[tool->toolNumber] = tool->diameter;
             }
     }
+
+    // The slots, now that their diameters are known.
+    long slotHoles = 0;
+    for (const Slot& slot : slots)
+        slotHoles += SlotHoleCount(slot);
+    if (repeatedHoles + slotHoles > kMaxRepeatHoles)
+        return refuse(FormatText(IDS_DRILL_REPEAT_TOO_MANY, path.c_str(), file.LineNumber(),
+                                 slotHoles));
+    for (const Slot& slot : slots) {
+        const long count = SlotHoleCount(slot);
+        for (long i = 0; i < count; ++i) {
+            const double t = count > 1 ? static_cast<double>(i) / static_cast<double>(count - 1) : 0.0;
+            AddHole(slot.tool, slot.from.x + t * (slot.to.x - slot.from.x),
+                    slot.from.y + t * (slot.to.y - slot.from.y));
+        }
+    }
+
+    holeList = std::move(tools);
+    g_DrillDataSet = 1;
+    if (loaded)
+        loaded();
     SortHoles(holeList);
 
-    if (beyondTableLine)
-        AfxMessageBox(FormatText(IDS_DRILL_TOOL_BEYOND_TABLE, path.c_str(), beyondTableLine,
-                                 beyondTableTool),
-                      MB_OK);
+    CDrillLoadNotes notes{false, path, static_cast<long>(slots.size()), sizelessLine, sizelessTool};
+    if (told)
+        *told = notes;
+    else
+        TellDrillLoad(notes);
     return true;
+}
+
+void TellDrillLoad(const CDrillLoadNotes& notes)
+{
+    if (notes.slots > 0)
+        AfxMessageBox(FormatText(IDS_DRILL_SLOTS_AS_ROWS, notes.path.c_str(), notes.slots), MB_OK);
+    if (notes.sizelessLine)
+        AfxMessageBox(FormatText(IDS_DRILL_TOOL_WITHOUT_SIZE, notes.path.c_str(),
+                                 notes.sizelessLine, notes.sizelessTool),
+                      MB_OK);
 }
 
 void SortHoles(COwnedList<CDrillTool>& tools)

@@ -15,8 +15,22 @@ struct CDrillTool;
 // loses nothing. `loaded` runs once they stand in `holeList`, before their
 // size unit is checked and they are sorted. False (after one message naming
 // the file) when the holes were left as they were.
+// `reading` chooses what the file leaves open of its number format. With
+// `told`, what the operator is told of a load that succeeded (slots drilled
+// as rows of holes, a tool without a size) is left there for the caller
+// (TellDrillLoad), and a refusal is not shown: the load is a trial.
+struct CDrillReading;
+struct CDrillLoadNotes {
+    bool quiet = false;   // in: a refusal is not shown either
+    std::string path;
+    long slots = 0;
+    long sizelessLine = 0;
+    int sizelessTool = 0;
+};
 bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
-                   const std::function<void()>& loaded);
+                   const std::function<void()>& loaded, const CDrillReading* reading = nullptr,
+                   CDrillLoadNotes* told = nullptr);
+void TellDrillLoad(const CDrillLoadNotes& notes);
 // Sizes from the drill report of the dialect, for the tools it names.
 void ReadDrillReport(const std::string& drillPath, COwnedList<CDrillTool>& holeList);
 // Smallest diameter first, tools of equal size in their order; the records

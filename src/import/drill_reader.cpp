@@ -97,17 +97,60 @@ bool CDrillDeclaration::ReadUnitLine(const std::string& line)
                 point > 0 && point + 1 < word.size()) {
                 unitInt = static_cast<int>(point);
                 unitDec = static_cast<int>(word.size() - point - 1);
+                digitsStated = true;
             }
         }
     }
     return true;
 }
 
+bool CDrillDeclaration::ReadFormatComment(const std::string& line)
+{
+    // ";FILE_FORMAT=2:4", blanks allowed round the words; anything else
+    // after the digits makes it no statement.
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != ';')
+        return false;
+    at = line.find_first_not_of(" \t", at + 1);
+    static const std::string keyword = "FILE_FORMAT";
+    if (at == std::string::npos || line.compare(at, keyword.size(), keyword) != 0)
+        return false;
+    at += keyword.size();
+    auto skipBlanks = [&] {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r'))
+            ++at;
+    };
+    auto digit = [&](int* value) {
+        skipBlanks();
+        if (at >= line.size() || line[at] < '0' || line[at] > '9')
+            return false;
+        *value = line[at++] - '0';
+        return true;
+    };
+    auto mark = [&](char c) {
+        skipBlanks();
+        if (at >= line.size() || line[at] != c)
+            return false;
+        ++at;
+        return true;
+    };
+    int integer = 0, decimals = 0;
+    if (!mark('=') || !digit(&integer) || !mark(':') || !digit(&decimals))
+        return false;
+    skipBlanks();
+    if (at != line.size() || integer + decimals == 0)
+        return false;
+    unitInt = integer;
+    unitDec = decimals;
+    digitsStated = true;
+    return true;
+}
+
 void CDrillDeclaration::SetUnit(int metric)
 {
     // A change of unit brings that unit's usual digits; digits the file
-    // gave for the same unit stay.
-    if (inchMM != metric) {
+    // gave for the same unit, or stated apart from it, stay.
+    if (inchMM != metric && !digitsStated) {
         unitInt = metric ? 3 : 2;
         unitDec = metric ? 3 : 4;
     }
@@ -199,9 +242,10 @@ int CDrillReader::ParseNumber(const char* word, double* value, int metric)
     // What the file declared rules; the settings fill in the rest.
     const CDrillFormatDlg& settings = g_DrillFormatDlg;
     const auto pick = [](int declared, int setting) { return declared >= 0 ? declared : setting; };
-    const int unitInt = pick(m_Declared.unitInt, settings.dUnitInt);
-    const int unitDec = pick(m_Declared.unitDec, settings.dUnitDec);
-    const int zeroSup = pick(m_Declared.zeroSup, settings.dZeroSup);
+    const bool ownDigits = m_Declared.digitsStated || m_Reading.unitInt < 0;
+    const int unitInt = ownDigits ? pick(m_Declared.unitInt, settings.dUnitInt) : m_Reading.unitInt;
+    const int unitDec = ownDigits ? pick(m_Declared.unitDec, settings.dUnitDec) : m_Reading.unitDec;
+    const int zeroSup = pick(m_Declared.zeroSup, pick(m_Reading.zeroSup, settings.dZeroSup));
     if (m_Declared.inchMM >= 0)
         metric = m_Declared.inchMM;
     double result;
@@ -223,21 +267,26 @@ int CDrillReader::ParseNumber(const char* word, double* value, int metric)
             intPart = field.substr(0, field.size() - decDigits);
             fraction = field.substr(field.size() - decDigits);
             break;
+        // Digits beyond the format's are further decimals, never dropped:
+        // a file with more of them than the format says is read at its
+        // own precision.
         case 1:  // trailing zeros left out: the digits are left-aligned
             if (field.size() < intDigits)
                 field.append(intDigits - field.size(), '0');
             intPart = field.substr(0, intDigits);
-            fraction = field.substr(intDigits, decDigits);
-            fraction.append(decDigits - fraction.size(), '0');
+            fraction = field.substr(intDigits);
+            if (fraction.size() < decDigits)
+                fraction.append(decDigits - fraction.size(), '0');
             break;
         default:  // nothing left out
             intPart = field.substr(0, std::min(intDigits, field.size()));
             if (field.size() > intDigits)
-                fraction = field.substr(intDigits, decDigits);
+                fraction = field.substr(intDigits);
             break;
         }
-        result = DigitsValue(intPart) * 1000.0 +
-                 DigitsValue(fraction) / std::pow(10.0, static_cast<double>(unitDec) - 3.0);
+        const double places = fraction.size() > decDigits ? static_cast<double>(fraction.size())
+                                                          : static_cast<double>(unitDec);
+        result = DigitsValue(intPart) * 1000.0 + DigitsValue(fraction) / std::pow(10.0, places - 3.0);
         if (negative)
             result = -result;
     }
@@ -250,7 +299,8 @@ int CDrillReader::ParseNumber(const char* word, double* value, int metric)
 int CDrillReader::ParseCoordWord(const char* word, float* value)
 {
     double number = 0.0;
-    if (!ParseNumber(word, &number, g_DrillFormatDlg.dInchMM))
+    const int metric = m_Reading.inchMM >= 0 ? m_Reading.inchMM : g_DrillFormatDlg.dInchMM;
+    if (!ParseNumber(word, &number, metric))
         return 0;
     *value = static_cast<float>(number);
     return 1;
@@ -519,9 +569,43 @@ void CDrillReader::StartRepeat(bool restoreOffset)
         m_MirrorSign.y = -m_MirrorSign.y;
 }
 
+void CDrillReader::TakeOutput()
+{
+    if (!(m_CurX == m_PrevX && m_CurY == m_PrevY && m_CurZ == m_PrevZ)) {
+        m_PrevX = m_OutX;
+        m_PrevY = m_OutY;
+        m_PrevZ = m_OutZ;
+        m_OutX = m_CurX;
+        m_OutY = m_CurY;
+        m_OutZ = m_CurZ;
+    }
+}
+
+int CDrillReader::ReadSlotLine(std::size_t g85)
+{
+    // "X..Y..G85X..Y..": the words before G85 are the slot's start, those
+    // after it its end (in incremental mode a step from the start).
+    const std::string line = m_LineText;
+    bool moved = false;
+    m_LineText = line.substr(0, g85);
+    ReadAxes(false, &moved);
+    TakeOutput();
+    m_SlotStartX = m_OutX;
+    m_SlotStartY = m_OutY;
+    m_LineText = line.substr(g85 + 3);
+    ReadAxes(false, &moved);
+    TakeOutput();
+    m_LineText = line;
+    return DRILL_SLOT;
+}
+
 int CDrillReader::ParseLine(const std::string& line)
 {
     m_NumberTooLong = false;
+    m_ToolLineDrills = false;
+    m_RouteMove = false;
+    if (m_Declared.ReadFormatComment(line))
+        return DRILL_NOTHING;
     const std::size_t holesize = line.find("Holesize");
     if (holesize != std::string::npos) {
         // "T1 Holesize 1. = 35.000000 ... MILS": the numbers begin two
@@ -550,6 +634,10 @@ int CDrillReader::ParseLine(const std::string& line)
     }
     if (m_Declared.ReadUnitLine(m_LineText))
         return DRILL_NOTHING;
+    if (m_LineText.rfind("ICI", 0) == 0) {   // incremental input of coordinates
+        m_Absolute = Contains(m_LineText, "ON") ? 0 : 1;
+        return m_Absolute ? DRILL_ABSOLUTE : DRILL_INCREMENTAL;
+    }
     for (const char* skipped : {"INCH", "DETECT", "FMAT"})
         if (Contains(m_LineText, skipped))
             return DRILL_NOTHING;
@@ -574,6 +662,14 @@ int CDrillReader::ParseLine(const std::string& line)
     if (m_LineText[0] == 'T') {
         m_ToolSize = 0.0f;
         ReadToolWords();
+        // A tool select may carry the tool's first hole; a depth alone
+        // (a Z word) is none.
+        if (Word(m_LineText, 'X') || Word(m_LineText, 'Y')) {
+            bool moved = false;
+            ReadAxes(false, &moved);
+            TakeOutput();
+            m_ToolLineDrills = true;
+        }
         return DRILL_TOOL;
     }
     if (m_LineText[0] == 'R') {
@@ -583,26 +679,35 @@ int CDrillReader::ParseLine(const std::string& line)
         ParseCoordWord(Word(m_LineText, 'Y'), &m_RepeatStepY);
         return DRILL_REPEAT;
     }
-    ParseIntWord(Word(m_LineText, 'G'), &m_Code);
+    const bool gWord = ParseIntWord(Word(m_LineText, 'G'), &m_Code) != 0;
     ParseFloatWord(Word(m_LineText, 'F'), &m_Feed);
     if (const char* m = Word(m_LineText, 'M')) {
         ParseIntWord(m, &m_Code);
         if (m_Code == 71 || m_Code == 72)
             m_Declared.SetUnit(m_Code == 71 ? 1 : 0);
+        // Routing: M15 puts the tool down, M16 and M17 lift it.
+        if (m_Code == 15)
+            m_ToolDown = true;
+        else if (m_Code == 16 || m_Code == 17)
+            m_ToolDown = false;
         return DRILL_M_CODE;
     }
+    if (gWord && m_Code == 5)   // back to drilling
+        m_ToolDown = false;
+    if (const std::size_t g85 = m_LineText.find("G85"); g85 != std::string::npos)
+        return ReadSlotLine(g85);
     ParseCoordWord(Word(m_LineText, 'A'), &m_A);
+    const float startX = m_OutX, startY = m_OutY;
     bool moved = false;
     ReadAxes(false, &moved);
     if (!moved)
         return DRILL_NOTHING;
-    if (!(m_CurX == m_PrevX && m_CurY == m_PrevY && m_CurZ == m_PrevZ)) {
-        m_PrevX = m_OutX;
-        m_PrevY = m_OutY;
-        m_PrevZ = m_OutZ;
-        m_OutX = m_CurX;
-        m_OutY = m_CurY;
-        m_OutZ = m_CurZ;
+    TakeOutput();
+    if (m_ToolDown && m_Code == 1) {
+        m_SlotStartX = startX;
+        m_SlotStartY = startY;
+        return DRILL_SLOT;
     }
+    m_RouteMove = gWord && m_Code == 0;
     return DRILL_POSITION;
 }

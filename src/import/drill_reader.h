@@ -7,7 +7,9 @@
 //    tool lines and the R repeat word).
 // Numbers are decoded with the drill format of g_DrillFormatDlg, except for
 // what the file declares itself in ParseLine ("METRIC"/"INCH" lines with
-// their zero format and digits, M71/M72); positions and sizes come out in mil.
+// their zero format and digits, ";FILE_FORMAT=a:b" comments, M71/M72) and
+// what a caller's reading chooses for the rest; positions and sizes come out
+// in mil.
 #pragma once
 
 #include "geometry/point.h"
@@ -27,6 +29,9 @@ constexpr int DRILL_TOOL = 252;         // tool number and size set
 constexpr int DRILL_M_CODE = 251;       // "M48" or any M word
 constexpr int DRILL_POSITION = 250;     // output point set, or an arc word
 constexpr int DRILL_REPEAT = 249;       // R line (ParseLine only)
+// A slot from the slot start to the output point (ParseLine only): a G85
+// line, or a G01 cut while a routing tool is down (M15 to M16).
+constexpr int DRILL_SLOT = 248;
 constexpr int DRILL_ORIGIN = 93;        // G93
 constexpr int DRILL_ABSOLUTE = 90;      // G90
 constexpr int DRILL_INCREMENTAL = 91;   // G91
@@ -43,12 +48,29 @@ struct CDrillDeclaration {
     int zeroSup = -1;   // as CDrillFormatDlg::dZeroSup
     int unitInt = -1;
     int unitDec = -1;
+    // The digits were stated (";FILE_FORMAT=2:3" or "000.000"), not taken
+    // for the unit: a unit line after them keeps them.
+    bool digitsStated = false;
 
     // Takes a "METRIC"/"INCH" header line ("INCH,TZ", "METRIC,LZ,000.000");
     // false for any other line.
     bool ReadUnitLine(const std::string& line);
+    // Takes a ";FILE_FORMAT=a:b" comment, as several CAD tools state their
+    // digits beside a unit line that names none; false for any other line.
+    bool ReadFormatComment(const std::string& line);
     // M71 (metric) or M72 (inch) without a digit format.
     void SetUnit(int metric);
+};
+
+// A reading of a file's numbers chosen by the caller, for what the file does
+// not state: a unit and zeros the file names and digits it states stay; the
+// digits a unit line only implies and the drill format's give way. -1 leaves
+// a member to the file and the drill format.
+struct CDrillReading {
+    int unitInt = -1;
+    int unitDec = -1;
+    int inchMM = -1;    // coordinates only: the sizes' unit is the size check's
+    int zeroSup = -1;
 };
 
 // The store base is kept for the callers that treat a reader as a line store;
@@ -82,6 +104,15 @@ public:
     bool NumberTooLong() const { return m_NumberTooLong; }
     // What the lines read so far declared of the number format.
     const CDrillDeclaration& Declaration() const { return m_Declared; }
+    void SetReading(const CDrillReading& reading) { m_Reading = reading; }
+    // The last ParseLine selected a tool and drilled a hole at the output
+    // point on the same line ("T1X010000Y010000").
+    bool ToolLineDrills() const { return m_ToolLineDrills; }
+    // The last ParseLine moved in route mode (G00): the point is a hole
+    // only unless the routing tool goes down there (M15) next.
+    bool RouteMove() const { return m_RouteMove; }
+    // The last ParseLine put a routing tool down (M15).
+    bool ToolDown() const { return m_ToolDown && m_Code == 15; }
 
     int m_Swap = 0;                 // axis exchange of the current repetition
     POINT m_MirrorSign{1, 1};       // X and Y sign of the current repetition
@@ -96,6 +127,7 @@ public:
     float m_OriginX = 0.0f, m_OriginY = 0.0f;              // from G93
     int m_RepeatCount = 0;          // from an R line
     float m_RepeatStepX = 0.0f, m_RepeatStepY = 0.0f;
+    float m_SlotStartX = 0.0f, m_SlotStartY = 0.0f;        // of a DRILL_SLOT
     CDPoint m_ExtentMax{0.0, 0.0};
     CDPoint m_ExtentMin{0.0, 0.0};
     float m_A = 0.0f;
@@ -124,9 +156,15 @@ private:
     void TakeLine(const std::string& raw);
     void ReadOrigin();
     void ReadToolWords();
+    void TakeOutput();
+    int ReadSlotLine(std::size_t g85);
 
     bool m_NumberTooLong = false;
+    bool m_ToolLineDrills = false;
+    bool m_RouteMove = false;
+    bool m_ToolDown = false;        // M15 until M16, M17 or G05
     CDrillDeclaration m_Declared;
+    CDrillReading m_Reading;
     // The repeat lines whose repetition is open, and the jumps back left in
     // this walk: a text can never send the reader round without end.
     std::vector<int> m_OpenRepeatLines;

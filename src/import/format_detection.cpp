@@ -410,11 +410,15 @@ void DetectDrillFormat(CBoardModel& model, const std::string& paths, COwnedList<
                     current = tool.get();
             if (!current)
                 current = AddDrillTool(holes, n, diameter);
+            if (reader.ToolLineDrills())
+                AddTail(current->holes, std::make_unique<CDPoint>(reader.m_OutX + reader.m_OriginX,
+                                                                  reader.m_OutY + reader.m_OriginY));
             break;
         }
+        case DRILL_SLOT:
         case DRILL_POSITION:
             // A hole before any tool definition goes to tool 1, as the drill
-            // import does it.
+            // import does it. A slot counts by its end.
             if (!current)
                 current = AddDrillTool(holes, 1, 1.0f);
             AddTail(current->holes, std::make_unique<CDPoint>(reader.m_OutX + reader.m_OriginX,

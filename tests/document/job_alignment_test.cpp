@@ -30,6 +30,7 @@
 #include <iomanip>
 #include <limits>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ struct Job {
     // (of a side that lacks most pads, or of a pattern no pad has): the load
     // says so once.
     bool saysNotAligned = false;
+    // Slots the load says it drills as rows of holes.
+    long slots = 0;
 };
 
 // What one load left.
@@ -68,6 +71,8 @@ struct Loaded {
         CDPoint at;
     };
     std::vector<Hole> drilled;
+    // The centres of the round pads of each side the job has, as loaded.
+    std::vector<CDPoint> pads[2];
 };
 
 // The low corner of copper records, by a measure that moves with them.
@@ -100,6 +105,15 @@ int HolesOnPads(const CSideRecords& side)
             on += inside ? 1 : 0;
         }
     return on;
+}
+
+// What a load says of the slots of `drill` it drills as rows of holes.
+std::string SlotsSaid(const std::string& drill, long slots)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, LoadResString(IDS_DRILL_SLOTS_AS_ROWS).c_str(), drill.c_str(),
+                  slots);
+    return text;
 }
 
 // The job through File/New with a settings file and system folder never
@@ -141,6 +155,9 @@ Loaded LoadFresh(const Job& job, int fileAuto, const std::string& folder)
         CSideRecords records;
         EXPECT_EQ(CVelmDoc::ReadTempFile(side == 0 ? "top.tmp" : "bot.tmp", records), 1);
         (side == 0 ? result.onComponent : result.onSolder) = HolesOnPads(records);
+        for (const auto& f : records.flashes)
+            if (f->type != 3)
+                result.pads[side].emplace_back(f->x, f->y);
         Widen(copper, records);
     }
     if (const CNamedLayer* route = doc->FindNamedLayer("route"); route && !route->tracks.empty()) {
@@ -245,6 +262,13 @@ std::vector<Job> MadeUpJobs()
                            Side("past-bot.gbr", pads, {{{3000, 2000}, {3500, 2100}}}),
                            Drill("past.drl", pads, {0, 0}),
                            Outline("past-edge.gbr", {2800, 1800}, {4600, 3500})));
+    // The solder side's lone pad near its top right corner, which the
+    // component side lacks: the sides share every other pad and stay.
+    std::vector<Point> loneCorner = pads;
+    loneCorner.push_back({4700, 3600});
+    jobs.push_back(MakeJob("made up: a lone corner pad on the solder side",
+                           Side("lone-top.gbr", pads), Side("lone-bot.gbr", loneCorner),
+                           Drill("lone.drl", pads, {0, 0}), ""));
     jobs.push_back(MakeJob("made up: drill file in another frame", Side("frame-top.gbr", pads),
                            Side("frame-bot.gbr", pads), Drill("frame.drl", pads, {-2750, 1234}),
                            Outline("frame-edge.gbr", {2900, 1900}, {4700, 3300})));
@@ -280,6 +304,8 @@ std::vector<Job> CorpusJobs()
         MakeJob("orcad", c(oc + "rs232_cm.top"), c(oc + "rs232_cm.bot"), c(oc + "thruhole.tap"), ""),
         MakeJob("ekf", c("gerbv-examples/ekf/l1.off"), "", "", ""),
     };
+    // Three oval holes, drilled as rows of holes along their pads.
+    jobs[2].slots = 3;
     // Most pads of this board are not on the side the corpus has.
     jobs[3].saysNotAligned = true;
     // The aperture dialect an operator picks for these in the work order.
@@ -311,8 +337,16 @@ std::string Said(const std::vector<std::string>& said)
 void CheckJob(const Job& job, int& load, std::string& table)
 {
     SCOPED_TRACE(job.name);
-    const Loaded automatic = LoadFresh(job, 1, JoinPath(TestDir(), "load" + std::to_string(++load)));
-    const Loaded plain = LoadFresh(job, 0, JoinPath(TestDir(), "load" + std::to_string(++load)));
+    Loaded automatic = LoadFresh(job, 1, JoinPath(TestDir(), "load" + std::to_string(++load)));
+    Loaded plain = LoadFresh(job, 0, JoinPath(TestDir(), "load" + std::to_string(++load)));
+    // Each load tells of the slots once.
+    for (Loaded* loaded : {&automatic, &plain})
+        if (job.slots > 0) {
+            auto slots = std::find(loaded->said.begin(), loaded->said.end(),
+                                   SlotsSaid(job.drill, job.slots));
+            ASSERT_NE(slots, loaded->said.end()) << Said(loaded->said);
+            loaded->said.erase(slots);
+        }
 
     ASSERT_EQ(automatic.holes, plain.holes);
     const int all = int(automatic.holes);
@@ -460,4 +494,267 @@ TEST(JobAlignment, EveryCorpusJobKeepsItsHolesOnThePadsAndItsOutline)
     for (const Job& job : CorpusJobs())
         CheckJob(job, load, rows);
     PrintTable(rows);
+}
+
+// ---- drill files as CAD tools write them, each loaded beside copper with a
+// pad where each of its holes belongs ----
+
+namespace {
+
+enum class Zeros { Leading, Trailing, None };   // which zeros a field leaves out
+
+// `value` (inch or mm) as a field of `integer`:`decimals` digits.
+std::string Field(double value, int integer, int decimals, Zeros zeros)
+{
+    const bool negative = value < 0.0;
+    const long long scaled = std::llround(std::fabs(value) * std::pow(10.0, decimals));
+    std::ostringstream digits;
+    digits << std::setw(integer + decimals) << std::setfill('0') << scaled;
+    std::string text = digits.str();
+    if (zeros == Zeros::Leading) {
+        text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+    } else if (zeros == Zeros::Trailing) {
+        const std::size_t last = text.find_last_not_of('0');
+        text.erase(last == std::string::npos ? 1 : last + 1);
+    }
+    return (negative ? "-" : "") + text;
+}
+
+std::string Decimal(double value, int decimals)
+{
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+// How a made-up drill file writes its coordinates.
+struct Writing {
+    bool metric = false;
+    int integer = 2, decimals = 4;
+    Zeros zeros = Zeros::Leading;
+    bool points = false;   // decimal numbers instead of digit fields
+
+    double Unit(int mil) const { return metric ? mil * 0.0254 : mil / 1000.0; }
+    std::string Coordinate(char axis, int mil) const
+    {
+        return axis + (points ? Decimal(Unit(mil), metric ? 3 : 4)
+                              : Field(Unit(mil), integer, decimals, zeros));
+    }
+    std::string Hole(const Point& p) const { return Coordinate('X', p.x) + Coordinate('Y', p.y); }
+};
+
+// What each hole of a load must be: on a pad centre of every side within a
+// mil, of the diameter within a mil, one hole for each pad.
+void ExpectHolesOnPadCentres(const Loaded& loaded, std::size_t holes, float diameter)
+{
+    ASSERT_EQ(loaded.holes, holes);
+    for (const Loaded::Hole& hole : loaded.drilled) {
+        EXPECT_NEAR(hole.diameter, diameter, 1.0);
+        for (const auto& pads : loaded.pads) {
+            double nearest = std::numeric_limits<double>::max();
+            for (const CDPoint& pad : pads)
+                nearest = std::min(nearest, std::hypot(pad.x - hole.at.x, pad.y - hole.at.y));
+            EXPECT_LT(nearest, 1.0) << hole.at.x << ", " << hole.at.y;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(JobAlignment, DrillFileConstructsLandOnTheirPads)
+{
+    const std::vector<Point> pads = ThroughHoles();
+    auto body = [&](const Writing& w, const std::string& first = "") {
+        std::string text = first;
+        for (std::size_t i = first.empty() ? 0 : 1; i < pads.size(); ++i)
+            text += w.Hole(pads[i]) + "\n";
+        return text + "M30\n";
+    };
+    Writing inch23{false, 2, 3, Zeros::Leading, false};
+    Writing metric44{true, 4, 4, Zeros::Trailing, false};
+    Writing inch44{false, 4, 4, Zeros::None, false};
+    Writing inch35{false, 3, 5, Zeros::None, false};
+    Writing mmPoints{true, 3, 3, Zeros::None, true};
+    Writing inch24{false, 2, 4, Zeros::Leading, false};
+    // Incremental: each hole a step from the last, with decimal points.
+    std::string steps = "X" + Decimal(pads[0].x / 1000.0, 3) + "Y" + Decimal(pads[0].y / 1000.0, 3) + "\n";
+    for (std::size_t i = 1; i < pads.size(); ++i)
+        steps += "X" + Decimal((pads[i].x - pads[i - 1].x) / 1000.0, 3) + "Y" +
+                 Decimal((pads[i].y - pads[i - 1].y) / 1000.0, 3) + "\n";
+
+    struct Case {
+        const char* name;
+        std::string drill;
+        float diameter;
+    };
+    const Case cases[] = {
+        {"digits from a FILE_FORMAT comment beside INCH,TZ",
+         "M48\n;FILE_FORMAT=2:3\nINCH,TZ\nT1C0.035\n%\nT1\n" + body(inch23), 35.0f},
+        {"METRIC,LZ and FILE_FORMAT 4:4, trailing zeros left out",
+         "M48\n;FILE_FORMAT=4:4\nMETRIC,LZ\nT1C0.889\n%\nT1\n" + body(metric44), 35.0f},
+        {"INCH,LZ with 8-digit fields and no digits",
+         "M48\nINCH,LZ\nT1C0.035\n%\nT1\n" + body(inch44), 35.0f},
+        {"no header, fields of 3:5 with both zeros",
+         "%\nG90\nT01C0.0350\n" + body(inch35), 35.0f},
+        {"tool table before the unit", "M48\nT01C.889\n%\nM71\nT01\n" + body(mmPoints), 35.0f},
+        {"incremental coordinates", "M48\nINCH,TZ\nICI,ON\nT1C0.035\n%\nT1\n" + steps, 35.0f},
+        {"tool select with the first hole",
+         "M48\nINCH,TZ\nT1C0.035\n%\n" + body(inch24, "T1" + inch24.Hole(pads[0]) + "\n"), 35.0f},
+        {"tool number beyond 99", "M48\nINCH,TZ\nT100C0.035\n%\nT100\n" + body(inch24), 35.0f},
+    };
+    int load = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Job job = MakeJob(c.name, Side("construct-top.gbr", pads),
+                                Side("construct-bot.gbr", pads), Write("construct.drl", c.drill), "");
+        const Loaded loaded =
+            LoadFresh(job, 1, JoinPath(TestDir(), "construct" + std::to_string(++load)));
+        EXPECT_TRUE(loaded.said.empty()) << Said(loaded.said);
+        ExpectHolesOnPadCentres(loaded, pads.size(), c.diameter);
+    }
+}
+
+// A slot, routed as one CAD tool writes oval holes or drilled with G85, is
+// drilled as a row of holes along its whole length, no further apart than a
+// third of the diameter; the load says once how many slots it made rows of.
+TEST(JobAlignment, SlotsAreDrilledAsRowsOfHolesWithoutAWeb)
+{
+    const std::vector<Point> pads = {{3000, 2000}, {3400, 2300}, {3800, 2000}};
+    const Point from{3000, 2600}, to{3500, 2600};   // the slot's ends
+    // The round pads and, round the slot, an oval pad as CAD tools flash it.
+    std::ostringstream side;
+    side << "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.060*%\n%ADD12O,0.560X0.060*%\nD10*\n";
+    for (const Point& p : pads)
+        side << "X" << p.x << "Y" << p.y << "D03*\n";
+    side << "D12*\nX" << (from.x + to.x) / 2 << "Y" << from.y << "D03*\nM02*\n";
+    std::vector<Point> copper = pads;
+    auto mm = [](int mil) { return Decimal(mil * 0.0254, 4); };
+    std::string holes;
+    for (const Point& p : pads)
+        holes += "X" + mm(p.x) + "Y" + mm(p.y) + "\n";
+    struct Case {
+        const char* name;
+        std::string drill;
+    };
+    const Case cases[] = {
+        {"routed slot", "M48\nMETRIC\nT1C1.000\n%\nG90\nG05\nT1\n" + holes + "G00X" + mm(from.x) +
+                            "Y" + mm(from.y) + "\nM15\nG01X" + mm(to.x) + "Y" + mm(to.y) +
+                            "\nM16\nG05\nM30\n"},
+        {"G85 slot", "M48\nMETRIC\nT1C1.000\n%\nG90\nT1\n" + holes + "X" + mm(from.x) + "Y" +
+                         mm(from.y) + "G85X" + mm(to.x) + "Y" + mm(to.y) + "\nM30\n"},
+    };
+    const float diameter = 1000.0f / 25.4f;
+    int load = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Job job = MakeJob(c.name, Write("slot-top.gbr", side.str()),
+                                Write("slot-bot.gbr", side.str()), Write("slot.drl", c.drill), "");
+        const Loaded loaded = LoadFresh(job, 1, JoinPath(TestDir(), "slot" + std::to_string(++load)));
+        ASSERT_EQ(loaded.said.size(), 1u) << Said(loaded.said);
+        EXPECT_EQ(loaded.said[0], SlotsSaid(job.drill, 1));
+        ASSERT_GT(loaded.holes, pads.size() + 2);
+        // The lone holes on their pads; the row from one end pad to the other.
+        CDPoint lowLoaded(1e9, 1e9), lowWritten(1e9, 1e9);
+        for (const CDPoint& p : loaded.pads[0])
+            lowLoaded = CDPoint(std::min(lowLoaded.x, p.x), std::min(lowLoaded.y, p.y));
+        for (const Point& p : copper)
+            lowWritten = CDPoint(std::min<double>(lowWritten.x, p.x), std::min<double>(lowWritten.y, p.y));
+        const CDPoint origin = lowLoaded - lowWritten;
+        std::vector<double> along;
+        for (const Loaded::Hole& hole : loaded.drilled) {
+            EXPECT_NEAR(hole.diameter, diameter, 1.0);
+            const CDPoint at = hole.at - origin;
+            if (std::fabs(at.y - from.y) < 1.0)
+                along.push_back(at.x);
+        }
+        EXPECT_EQ(loaded.holes - along.size(), pads.size());
+        std::sort(along.begin(), along.end());
+        ASSERT_GE(along.size(), 2u);
+        EXPECT_NEAR(along.front(), from.x, 1.0);
+        EXPECT_NEAR(along.back(), to.x, 1.0);
+        for (std::size_t i = 1; i < along.size(); ++i)
+            EXPECT_LE(along[i] - along[i - 1], diameter / 3.0 + 0.01);
+        EXPECT_EQ(loaded.onComponent, int(loaded.holes));
+        EXPECT_EQ(loaded.onSolder, int(loaded.holes));
+    }
+}
+
+// Random drill files in every header style these loads meet, each beside
+// copper with a pad where each of its holes belongs: a unit line with and
+// without a FILE_FORMAT comment (either zero mode, 2:3 to 4:4 digits), no
+// header at all, a tool table before a late M71, a header whose tool table
+// is only comments. A fixed seed; ORDUNE_DRILL_JOBS sets how many jobs.
+TEST(JobAlignment, GeneratedDrillFilesLandOnTheirPads)
+{
+    const char* count = std::getenv("ORDUNE_DRILL_JOBS");
+    const int jobs = count ? std::atoi(count) : 24;
+    std::mt19937 random(20261212);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const int diameters[] = {24, 28, 32, 35, 40, 47};
+    for (int n = 0; n < jobs; ++n) {
+        std::vector<Point> pads;
+        const int padCount = pick(8, 20);
+        while (int(pads.size()) < padCount) {
+            const Point p{5 * pick(100, 1200), 5 * pick(100, 800)};
+            if (std::all_of(pads.begin(), pads.end(), [&](const Point& q) {
+                    return std::abs(p.x - q.x) >= 100 || std::abs(p.y - q.y) >= 100;
+                }))
+                pads.push_back(p);
+        }
+        const int diameter = diameters[pick(0, 5)];
+        const int style = pick(0, 4);
+        Writing w;
+        w.metric = pick(0, 1) == 1;
+        w.zeros = pick(0, 1) ? Zeros::Leading : Zeros::Trailing;
+        const std::string zeros = w.zeros == Zeros::Leading ? "TZ" : "LZ";
+        const std::string unit = w.metric ? "METRIC" : "INCH";
+        const std::string size = w.metric ? Decimal(diameter * 0.0254, 3) : Decimal(diameter / 1000.0, 4);
+        std::string header;
+        switch (style) {
+        case 0:   // the unit line alone: its unit's usual digits
+            w.integer = w.metric ? 3 : 2;
+            w.decimals = w.metric ? 3 : 4;
+            header = "M48\n" + unit + "," + zeros + "\nT1C" + size + "\n%\nT1\n";
+            break;
+        case 1:   // digits in a FILE_FORMAT comment
+            w.integer = w.metric ? pick(3, 4) : pick(2, 4);
+            w.decimals = pick(3, 4);
+            header = "M48\n;FILE_FORMAT=" + std::to_string(w.integer) + ":" +
+                     std::to_string(w.decimals) + "\n" + unit + "," + zeros + "\nT1C" + size +
+                     "\n%\nT1\n";
+            break;
+        case 2:   // no header: inch digit fields keeping both zeros
+            w.metric = false;
+            w.zeros = Zeros::None;
+            w.integer = pick(2, 4);
+            w.decimals = w.integer == 3 ? pick(3, 5) : pick(3, 4);
+            header = "%\nG90\nT01C" + Decimal(diameter / 1000.0, 4) + "\n";
+            break;
+        case 3:   // the tool table before the unit, millimetres with points
+            w.metric = true;
+            w.points = true;
+            header = "M48\nT01C" + Decimal(diameter * 0.0254, 3) + "\n%\nM71\nT01\n";
+            break;
+        default:  // a tool table of comments, the size given where the tool is used
+            w.integer = w.metric ? 3 : 2;
+            w.decimals = w.metric ? 3 : 4;
+            header = "M48\n;Tool table: T1 " + size + (w.metric ? " mm" : " in") + "\n" + unit +
+                     "," + zeros + "\n%\nT1C" + size + "\n";
+            break;
+        }
+        std::string drill = header;
+        for (const Point& p : pads)
+            drill += w.Hole(p) + "\n";
+        drill += "M30\n";
+
+        SCOPED_TRACE("job " + std::to_string(n) + ", style " + std::to_string(style) + ":\n" + drill);
+        const Job job = MakeJob("generated", Side("generated-top.gbr", pads),
+                                Side("generated-bot.gbr", pads), Write("generated.drl", drill), "");
+        const Loaded loaded =
+            LoadFresh(job, 1, JoinPath(TestDir(), "generated" + std::to_string(n)));
+        EXPECT_TRUE(loaded.said.empty()) << Said(loaded.said);
+        ExpectHolesOnPadCentres(loaded, pads.size(), float(diameter));
+        if (HasFailure())
+            break;
+    }
 }

@@ -95,8 +95,13 @@ TEST_F(JobLoaderTest, ComponentSideIsShiftedOntoTheSolderSide)
     std::vector<Pad> reachingFurther = kRow;
     reachingFurther.push_back({2600, 1400, 10});
     reachingFurther.push_back({300, 200, 11});
+    // The solder side's lone pad near its top right corner, which the
+    // component side lacks: every other pad is shared, so nothing moves.
+    std::vector<Pad> loneCorner = kRow;
+    loneCorner.push_back({2600, 1400, 10});
     const Case cases[] = {
         {"corner pads of one size", kRow, Shifted(kRow, 37, 12), {37, 12}},
+        {"a lone corner pad on the solder side", loneCorner, kRow, {0, 0}},
         {"one frame, one side's copper reaches further", kRow, reachingFurther, {0, 0}},
         {"corner pads differ", solderCorner, componentCorner, {37, 12}},
         {"corner pads differ, sides agree", solderCorner, smallCorner, {0, 0}},

@@ -4,7 +4,9 @@
 // no flash for them, inside the board outline.
 #include "document/velm_doc.h"
 #include "platform/binary_io.h"
+#include "platform/resources.h"
 #include "records/board_records.h"
+#include "resource_ids.h"
 #include "import/drill_fixture.h"
 #include "settings/work_order_dlg.h"
 #include "support/scripted_host.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -94,6 +97,7 @@ struct CorpusCase {
     std::vector<ToolCount> tools;
     std::size_t onPad;     // holes within 1 mil of a flash centre
     double padReach;       // every hole lies this close to a flash (0: not checked)
+    long slots = 0;        // drilled as rows of holes, which the load says
 };
 
 }  // namespace
@@ -106,11 +110,11 @@ TEST(DrillCorpus, RealDrillFilesLoadOntoTheirBoards)
         {"boards/example_board_new_default/example_board-PTH.drl",
          "boards/example_board_new_default/example_board-F.Cu.gbr", "", {{1, 15.7f, 3}}, 3,
          1.0},
-        // Three slots (G85) come in as holes at their start, one slot
-        // half-length (1 mm) off the oval pad's centre.
+        // Three slots (G85), 2 mm long, are drilled as rows of seven holes
+        // along their oval pads, the middle one on the pad's centre.
         {"boards/multivibrator/multivibrator.drl", "boards/multivibrator/multivibrator-B.Cu.gbr",
          "boards/multivibrator/multivibrator-Edge.Cuts.gbr",
-         {{1, 31.496f, 10}, {2, 39.41f, 15}}, 22, 40.0},
+         {{1, 31.496f, 10}, {2, 39.41f, 33}}, 25, 40.0, 3},
         // Vias and most pads of this board are not flashed on its copper.
         {"boards/project-controller/project-controller.drl",
          "boards/project-controller/project-controller-B_Cu.gbr",
@@ -135,9 +139,18 @@ TEST(DrillCorpus, RealDrillFilesLoadOntoTheirBoards)
             g_CadDialect = "";
             g_ToolSizes.fill(0.0f);
             auto doc = std::make_unique<CVelmDoc>();
+            const std::size_t said = TestHost().BoxTexts().size();
             doc->DetectDrillFormat(drill);
             doc->LoadDrillFile(drill);
-            EXPECT_TRUE(TestHost().BoxTexts().empty());
+            std::vector<std::string> expected;
+            if (c.slots > 0) {
+                char text[1024];
+                std::snprintf(text, sizeof text, LoadResString(IDS_DRILL_SLOTS_AS_ROWS).c_str(),
+                              drill.c_str(), c.slots);
+                expected.push_back(text);
+            }
+            const std::vector<std::string> texts = TestHost().BoxTexts();
+            EXPECT_EQ(std::vector<std::string>(texts.begin() + said, texts.end()), expected);
 
             ASSERT_EQ(g_HoleList.size(), c.tools.size());
             for (std::size_t i = 0; i < c.tools.size(); ++i) {

@@ -153,13 +153,68 @@ TEST_F(DrillImport, TheOriginOfG93IsAdded)
     EXPECT_EQ(*g_HoleList[0]->holes[0], CDPoint(2000, 3000));
 }
 
-TEST_F(DrillImport, ToolsBeyondTheSizeTableLoadAndAreReported)
+// Tools beyond the size table keep the size their definition gives, without
+// a word; only a tool the file gives no size is told of, with what it got.
+TEST_F(DrillImport, ToolsBeyondTheSizeTableAreToldOfOnlyWithoutASize)
 {
     Load("T120C0.050\nT7C0.030\n%\nT120\nX01Y01\nT7\nX02Y02\n");
     ExpectTools({{7, 30.0f, 1}, {120, 50.0f, 1}});
+    EXPECT_TRUE(TestHost().Boxes().empty());
+
+    Load("M48\nINCH,TZ\nT7C0.030\n%\nT7\nX01Y01\nT130\nX02Y02\n");
+    ExpectTools({{130, 0.0f, 1}, {7, 30.0f, 1}});
     ASSERT_EQ(TestHost().Boxes().size(), 1u);
-    EXPECT_NE(TestHost().Boxes()[0].text.find("T120"), std::string::npos);
-    EXPECT_NE(TestHost().Boxes()[0].text.find(" 1"), std::string::npos);  // its line
+    const std::string& text = TestHost().Boxes()[0].text;
+    EXPECT_NE(text.find("T130"), std::string::npos) << text;
+    EXPECT_NE(text.find(" 7 "), std::string::npos) << text;   // its line
+    EXPECT_NE(text.find(" 0 "), std::string::npos) << text;   // the size it keeps
+}
+
+// A Gerber drill drawing (parameters, apertures, flashes) is no Excellon
+// program: refused by name, the holes loaded before stay.
+TEST_F(DrillImport, AGerberFileGivenAsDrillFileIsRefusedByName)
+{
+    Load("T1C0.030\nX01Y01\n");
+    const std::string gerber = Load("G04 drill drawing*\n%FSLAX24Y24*%\n%MOIN*%\n"
+                                    "%ADD10C,0.0280*%\nD10*\nX10000Y5000D03*\nX12000Y5000D03*\nM02*\n",
+                                    "drill.gbr");
+    ASSERT_EQ(TestHost().BoxTexts().size(), 1u);
+    EXPECT_EQ(TestHost().BoxTexts()[0],
+              gerber + ": 這是 Gerber 檔, 不是 Excellon 鑽孔檔 ! 未讀取。");
+    ExpectTools({{1, 30.0f, 1}});
+}
+
+// The digits a FILE_FORMAT comment states (the last well-formed one) go with
+// the unit and zeros of the unit line, before or after it; digits beyond a
+// format are further decimals, never dropped.
+TEST_F(DrillImport, FileFormatCommentsAndLongFields)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        CDPoint hole;
+    };
+    const Case cases[] = {
+        {"comment before INCH,TZ", "M48\n;FILE_FORMAT=2:3\nINCH,TZ\nT1C0.028\n%\nT1\nX1875Y350\n",
+         {1875.0, 350.0}},
+        {"comment after INCH,TZ", "M48\nINCH,TZ\n;FILE_FORMAT=2:3\nT1C0.028\n%\nT1\nX1875Y350\n",
+         {1875.0, 350.0}},
+        {"malformed comments pass, the last good one counts",
+         "M48\n;FILE_FORMAT=4:3\n;FILE_FORMAT  4:4\n;FILE_FORMAT = 4 : garbage\n"
+         ";FILE_FORMAT = 4 : f\n;FILE_FORMAT=4:4\nMETRIC,LZ\nT1C0.2\n%\nT1\nX00242Y00158255\n",
+         {24.2 / 0.0254, 15.8255 / 0.0254}},
+        {"a field longer than 2.4, trailing zeros left out",
+         "M48\nINCH,LZ\nT1C0.028\n%\nT1\nX0012345Y01\n", {123.45, 1000.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.text);
+        ASSERT_EQ(g_HoleList.size(), 1u);
+        ASSERT_EQ(g_HoleList[0]->holes.size(), 1u);
+        EXPECT_NEAR(g_HoleList[0]->holes[0]->x, c.hole.x, 0.01);
+        EXPECT_NEAR(g_HoleList[0]->holes[0]->y, c.hole.y, 0.01);
+    }
+    EXPECT_TRUE(TestHost().Boxes().empty());
 }
 
 TEST_F(DrillImport, AMissingOrBrokenFileLeavesTheHoleListAsItWas)

@@ -251,6 +251,47 @@ TEST(DrillLines, PositionsAreModalAbsoluteOrIncremental)
     EXPECT_EQ(reader.m_OutY, 1000.0f);
 }
 
+// Lines that make more than a hole or none: a slot (G85, or a G01 cut while
+// the routing tool is down), a route-mode move, a tool select with its
+// first hole, ICI switching to incremental input.
+TEST(DrillLines, SlotsRouteMovesToolLineHolesAndIncrementalInput)
+{
+    SetFormat(2, 4, 1);
+    struct Step {
+        const char* line;
+        int code;
+        CDPoint out;          // the output point after the line
+        CDPoint slotStart;    // for a slot
+        bool routeMove, toolLineDrills;
+    };
+    const Step steps[] = {
+        {"T1X01Y01", DRILL_TOOL, {1000, 1000}, {}, false, true},
+        {"T2Z-01", DRILL_TOOL, {1000, 1000}, {}, false, false},
+        {"X02Y01G85X03Y01", DRILL_SLOT, {3000, 1000}, {2000, 1000}, false, false},
+        {"G00X04Y02", DRILL_POSITION, {4000, 2000}, {}, true, false},
+        {"M15", DRILL_M_CODE, {4000, 2000}, {}, false, false},
+        {"G01X05Y02", DRILL_SLOT, {5000, 2000}, {4000, 2000}, false, false},
+        {"X05Y03", DRILL_SLOT, {5000, 3000}, {5000, 2000}, false, false},
+        {"M16", DRILL_M_CODE, {5000, 3000}, {}, false, false},
+        {"G01X06Y03", DRILL_POSITION, {6000, 3000}, {}, false, false},
+        {"ICI,ON", DRILL_INCREMENTAL, {6000, 3000}, {}, false, false},
+        {"X01Y01", DRILL_POSITION, {7000, 4000}, {}, false, false},
+        {"ICI,OFF", DRILL_ABSOLUTE, {7000, 4000}, {}, false, false},
+        {"X01Y01", DRILL_POSITION, {1000, 1000}, {}, false, false},
+    };
+    CDrillReader reader;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        EXPECT_EQ(reader.ParseLine(step.line), step.code);
+        EXPECT_EQ(CDPoint(reader.m_OutX, reader.m_OutY), step.out);
+        if (step.code == DRILL_SLOT) {
+            EXPECT_EQ(CDPoint(reader.m_SlotStartX, reader.m_SlotStartY), step.slotStart);
+        }
+        EXPECT_EQ(reader.RouteMove(), step.routeMove);
+        EXPECT_EQ(reader.ToolLineDrills(), step.toolLineDrills);
+    }
+}
+
 TEST(DrillLines, AllegroToolLinesAndTheDialectsToolCounting)
 {
     SetFormat(2, 4, 1);
