@@ -13,6 +13,7 @@
 #include "editing/drill_point_edit.h"
 #include "geometry/plane_geometry.h"
 #include "geometry/small_utils.h"
+#include "import/aperture_table.h"
 #include "import/extent_scan.h"
 #include "import/format_detection.h"
 #include "import/gerber_blocks.h"
@@ -886,6 +887,8 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
     // into blocks once.
     const bool guess = !CopperFormatsDeclared();
     CKeptGerberBlocks blocks;
+    // The pre-scan and the read of a copper file ask for a code it lacks once.
+    CKeptApertureAnswers answers;
     for (const std::string* list : {&g_ComponentGerberFile, &g_SolderGerberFile}) {
         std::string rest = *list, name;
         while (NextGerberPath(rest, name))

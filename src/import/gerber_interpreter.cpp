@@ -4,6 +4,7 @@
 #include "import/aperture_table.h"
 #include "import/gerber_blocks.h"
 #include "import/gerber_number.h"
+#include "import/macro_expression.h"
 #include "import/gerber_reader_state.h"
 
 #include <cmath>
@@ -80,6 +81,7 @@ void CGerberInterpreter::Read(CGerberSource& in)
     m_ExchangeAxes = m_MultiQuadrant = false;
     m_Clear = false;
     in.m_ClearPolarity = false;
+    m_Apertures.BeginFile(in.Path());
     m_Sink.BeginFile(in.Path());
     ClearGerberRefusals();
     TakeMacroDivisionByZero();
