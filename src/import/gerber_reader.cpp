@@ -848,6 +848,8 @@ private:
             return ring;
         };
         switch (p.code) {
+        case 0:  // a comment
+            return false;
         case 1:
             if (!(value(2) > 0))
                 return false;

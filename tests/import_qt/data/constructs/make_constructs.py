@@ -251,10 +251,12 @@ def inch_macro_arithmetic():
     # $1 = 0.05 is 0.08 across, 0.1-$1-0.02 is 0.03. (A signed factor, as in
     # -$1x-2, gerbv draws as nothing; the reader's own tests hold it.)
     g = Layer("macros_arith_inch.gbr")
+    # A ring whose macro carries comments among primitives that clear.
     g.add("%AMTWICE*1,1,$1x2-0.02,0,0*%",
           "%AMLESS*21,1,0.1-$1-0.02,0.02,0,0,0*%",
-          "%ADD10TWICE,0.05*%", "%ADD11LESS,0.05*%")
-    for k, d in enumerate(range(10, 12)):
+          "%AMRING*0 dark disc*1,1,$1-0.02,0,0*0 clear hole*1,0,$1/2-0.01,0,0*%",
+          "%ADD10TWICE,0.05*%", "%ADD11LESS,0.05*%", "%ADD12RING,0.08*%")
+    for k, d in enumerate(range(10, 13)):
         g.add("D%d*" % d, xy(100 + 200 * k, 100) + "D03*")
     g.save()
 
