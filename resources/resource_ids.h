@@ -735,6 +735,7 @@ constexpr unsigned IDS_BOARD_BEYOND_TABLE = 61633;
 constexpr unsigned IDS_BOARD_BEYOND_TABLE_AT = 61634;
 constexpr unsigned IDS_AREA_NOT_CLOSED = 61636;
 constexpr unsigned IDS_FILLING_AREA = 61637;
+constexpr unsigned IDS_MACRO_CUT_SHORT = 61645;
 constexpr unsigned IDS_PARSE_INT = 61712;
 constexpr unsigned IDS_PARSE_RANGE = 61713;
 constexpr unsigned IDS_PARSE_REAL = 61715;

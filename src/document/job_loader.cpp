@@ -13,6 +13,7 @@
 #include "editing/drill_point_edit.h"
 #include "geometry/plane_geometry.h"
 #include "geometry/small_utils.h"
+#include "import/aperture_table.h"
 #include "import/drill_import.h"
 #include "import/drill_reader.h"
 #include "import/extent_scan.h"
@@ -1012,6 +1013,8 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
     // into blocks once.
     const bool guess = !CopperFormatsDeclared();
     CKeptGerberBlocks blocks;
+    // The pre-scan and the read of a copper file ask for a code it lacks once.
+    CKeptApertureAnswers answers;
     for (const std::string* list : {&g_ComponentGerberFile, &g_SolderGerberFile}) {
         std::string rest = *list, name;
         while (NextGerberPath(rest, name))

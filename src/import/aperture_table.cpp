@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
@@ -245,8 +246,39 @@ bool CApertureTable::MayAsk(const std::string& code)
            code.find("G01D") == std::string::npos;
 }
 
+namespace {
+
+// The answers by file and code, while a CKeptApertureAnswers lives.
+using KeptAnswers = std::map<std::pair<std::string, std::string>, CApertureRecord>;
+KeptAnswers* g_Answers = nullptr;
+
+}  // namespace
+
+CKeptApertureAnswers::CKeptApertureAnswers()
+{
+    if (!g_Answers) {
+        g_Answers = new KeptAnswers;
+        m_Outer = true;
+    }
+}
+
+CKeptApertureAnswers::~CKeptApertureAnswers()
+{
+    if (m_Outer) {
+        delete g_Answers;
+        g_Answers = nullptr;
+    }
+}
+
 CApertureRecord* CApertureTable::Ask(const std::string& code)
 {
+    if (g_Answers && !m_File.empty()) {
+        auto it = g_Answers->find({m_File, code});
+        if (it != g_Answers->end()) {
+            m_Apertures.push_back(std::make_unique<CApertureRecord>(it->second));
+            return m_Apertures.back().get();
+        }
+    }
     CApertureDefDlg dlg;
     dlg.m_Name = code;
     dlg.DoModal();
@@ -257,6 +289,8 @@ CApertureRecord* CApertureTable::Ask(const std::string& code)
     record->height = dlg.m_Length;
     record->userValue = 1.0f;
     record->comment = ";User Define";
+    if (g_Answers && !m_File.empty())
+        g_Answers->insert_or_assign({m_File, code}, *record);
     m_Apertures.push_back(std::move(record));
     return m_Apertures.back().get();
 }
@@ -306,7 +340,7 @@ std::string CApertureTable::Shape(const std::string& code) const
     return a->macro ? "MACRO" : a->shape;
 }
 
-void CApertureTable::Define(const std::string& param)
+void CApertureTable::Define(const std::string& param, long reading)
 {
     int dNumber = 0;
     std::string name;
@@ -326,9 +360,9 @@ void CApertureTable::Define(const std::string& param)
     record->polygon = name == "P";
     // Any name but a standard template's may be a macro, one letter too.
     if (name != "C" && name != "R" && name != "O" && name != "P") {
-        for (auto& m : m_Macros)
-            if (m->name == name) {
-                record->macro = m.get();
+        for (auto m = m_Macros.rbegin(); m != m_Macros.rend(); ++m)
+            if ((*m)->reading == reading && (*m)->name == name) {
+                record->macro = m->get();
                 record->shape = "MACRO";
                 record->width = record->height = 0.0f;
                 record->params = values;
@@ -350,7 +384,7 @@ void CApertureTable::Define(const std::string& param)
         m_Apertures.push_back(std::move(fresh));
 }
 
-void CApertureTable::DefineMacro(const std::string& param)
+void CApertureTable::DefineMacro(const std::string& param, long reading)
 {
     std::size_t star = param.find('*');
     if (star == std::string::npos)
@@ -358,5 +392,6 @@ void CApertureTable::DefineMacro(const std::string& param)
     auto macro = std::make_unique<CApertureMacro>();
     macro->name = param.substr(2, star - 2);
     macro->body = param.substr(star + 1);
+    macro->reading = reading;
     m_Macros.push_back(std::move(macro));
 }

@@ -35,18 +35,41 @@ public:
     // The operator is asked for a missing code unless it is empty or one of
     // the codes never asked ("D02M", "G01D"); the answer is appended.
     static bool MayAsk(const std::string& code);
+    // While a CKeptApertureAnswers lives, a code asked for in one file is
+    // asked once: a later reading of that file (the read after its pre-
+    // scan) takes the same answer.
     CApertureRecord* Ask(const std::string& code);
+    // The file whose codes are looked up from here on.
+    void BeginFile(const std::string& path) { m_File = path; }
 
     // An aperture definition ("ADD10C,0.01*"): the aperture is added, or
     // rewritten when its D code is in the table already.
-    void Define(const std::string& param);
-    // An aperture macro ("AMNAME*body"); one without a '*' is ignored.
-    void DefineMacro(const std::string& param);
+    // A macro name is looked up among the macros of the same `reading` of
+    // a file, the one defined last winning.
+    void Define(const std::string& param, long reading = 0);
+    // An aperture macro ("AMNAME*body") of one reading of a file; one
+    // without a '*' is ignored.
+    void DefineMacro(const std::string& param, long reading = 0);
 
 private:
     CApertureList& m_Apertures;
     COwnedList<CApertureMacro>& m_Macros;
     const int& m_AreaFillFlag;
+    std::string m_File;
+};
+
+// The operator's answers for the D codes files lacked, kept by file while
+// one of these lives (a job's load, which reads each copper file more than
+// once), so each code of a file is asked once.
+class CKeptApertureAnswers {
+public:
+    CKeptApertureAnswers();
+    ~CKeptApertureAnswers();
+    CKeptApertureAnswers(const CKeptApertureAnswers&) = delete;
+    CKeptApertureAnswers& operator=(const CKeptApertureAnswers&) = delete;
+
+private:
+    bool m_Outer = false;
 };
 
 // The width of table position `index` (0 outside the table), 1.0 while

@@ -12,6 +12,7 @@
 #include "settings/work_order_dlg.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +29,17 @@ constexpr float kMmToInch = 39.37f / 1000.0f;
 constexpr double kMaxApertureInches = 100000.0;
 constexpr int kMaxDCode = 99999;
 
-bool g_MacroDivisionByZero = false;
-
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
+}
+
+// A comment runs to its '*' whatever it holds: a '#' or a '%' in it (CAD
+// tools write their attributes as "G04 #@! %TF...*") is text.
+bool InComment(const std::string& block)
+{
+    return StartsWith(block, "G04") ||
+           (StartsWith(block, "G4") && !(block.size() > 2 && std::isdigit(static_cast<unsigned char>(block[2]))));
 }
 
 // The shared block loop; `onParameter` receives the text between two '%'
@@ -85,7 +92,7 @@ void ReadBlock(CGerberSource& in, std::string& block, OnParameter* onParameter)
         }
         if (c == ' ' || c == '\t')
             continue;
-        if (c == '%' && onParameter) {
+        if (c == '%' && onParameter && !InComment(block)) {
             const long startLine = in.Line();
             std::string param;
             for (;;) {
@@ -108,7 +115,7 @@ void ReadBlock(CGerberSource& in, std::string& block, OnParameter* onParameter)
         if (c == '4' && n >= 3 && block[n - 2] == '5' && block[n - 3] == 'G')
             return;
         // A '#' inside a comment is text, not the end of the block.
-        if (c == '*' || c == '\n' || (c == '#' && !StartsWith(block, "G04"))) {
+        if (c == '*' || c == '\n' || (c == '#' && !InComment(block))) {
             if (block.find('M') != std::string::npos &&
                 (Contains(block, "M02") || Contains(block, "M00") || Contains(block, "M30")))
                 in.m_EndCodeSeen = true;
@@ -429,6 +436,8 @@ void HandOverKeptGerberBlocks(const std::string& path)
 bool CGerberSource::Open(const std::string& path)
 {
     m_Path = path;
+    static long readings = 0;
+    m_Reading = ++readings;
     // The line at hand showed the text of a file opened before.
     m_Line = {};
     m_HaveLine = false;
@@ -538,7 +547,7 @@ namespace {
 auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
 {
     return [&apertures, &in](const std::string& param) {
-        if (!ApplyGerberParameter(param, apertures))
+        if (!ApplyGerberParameter(param, apertures, in.m_Reading))
             RefuseGerberNumber();
         // A size no aperture can have would be kept in the job's aperture
         // table, used or not, and make its project unreadable: the file is
@@ -622,7 +631,7 @@ bool IsGerberStepRepeat(const std::string& param)
     return count('X') > 1 || count('Y') > 1;
 }
 
-bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures)
+bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures, long reading)
 {
     CGerberFormatDlg& fmt = g_GerberFormatDlg;
     if (StartsWith(param, "ADD")) {
@@ -638,7 +647,7 @@ bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures)
         for (float v : values)
             if (!(std::fabs(v) <= kMaxApertureInches))
                 return false;
-        apertures.Define(param);
+        apertures.Define(param, reading);
         fmt.AutoFormat = 0;
     }
     if (StartsWith(param, "MOMM")) {
@@ -647,7 +656,7 @@ bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures)
         g_GerberUnitFactor *= 10.0f;
     }
     if (StartsWith(param, "AM"))
-        apertures.DefineMacro(param);
+        apertures.DefineMacro(param, reading);
     if (StartsWith(param, "MOIN")) {
         fmt.InchMM = 0;
         g_GerberMetric = 0;
@@ -755,76 +764,6 @@ std::size_t CopyGerberField(const std::string& text, std::size_t pos, std::strin
     while (pos < text.size() && text[pos] != ',' && text[pos] != '*')
         field.push_back(text[pos++]);
     return pos < text.size() ? pos + 1 : pos;
-}
-
-double EvalMacroOperand(const std::string& operand, const std::vector<float>& params)
-{
-    // One operation at most: the left operand before the first operator, the
-    // right one after the last, and the last operator met. 'x' is the
-    // multiplication of the macro language ('*' ends a primitive).
-    const char* operators = "@+-*/xX";
-    const std::size_t first = operand.find_first_of(operators);
-    auto value = [&](const std::string& text) -> double {
-        if (!text.empty() && text[0] == '$') {
-            const int n = std::atoi(text.c_str() + 1);
-            return n >= 1 && std::size_t(n) <= params.size() ? double(params[std::size_t(n - 1)])
-                                                              : 0.0;
-        }
-        double v = std::atof(text.c_str());
-        if (g_GerberFormatDlg.InchMM == 1)
-            v *= double(kMmToInch);
-        return v;
-    };
-    double result;
-    if (first == std::string::npos) {
-        result = value(operand);
-    } else {
-        const std::size_t last = operand.find_last_of(operators);
-        const double left = value(operand.substr(0, first));
-        const double right = value(operand.substr(last + 1));
-        switch (operand[last]) {
-        case '+': result = left + right; break;
-        case '-': result = left - right; break;
-        case '*': case 'x': case 'X': result = left * right; break;
-        case '/':
-            if (right != 0.0) {
-                result = left / right;
-            } else {
-                g_MacroDivisionByZero = true;
-                result = 0.0;
-            }
-            break;
-        default: result = left; break;  // '@' separates without an operation
-        }
-    }
-    if (!(std::fabs(result) <= kMaxApertureInches)) {
-        RefuseGerberNumber();
-        return 0.0;
-    }
-    return result * 1000.0;
-}
-
-bool TakeMacroDivisionByZero()
-{
-    const bool divided = g_MacroDivisionByZero;
-    g_MacroDivisionByZero = false;
-    return divided;
-}
-
-bool ApplyMacroAssignment(const std::string& primitive, std::vector<float>& params)
-{
-    const std::size_t start = primitive.find_first_not_of(" \t");
-    const std::size_t equals = primitive.find('=');
-    if (start == std::string::npos || primitive[start] != '$' || equals == std::string::npos)
-        return false;
-    const int n = std::atoi(primitive.c_str() + start + 1);
-    if (n < 1 || n > 9999)
-        return false;
-    const double value = EvalMacroOperand(primitive.substr(equals + 1), params) / 1000.0;
-    if (params.size() < std::size_t(n))
-        params.resize(std::size_t(n), 0.0f);
-    params[std::size_t(n - 1)] = float(value);
-    return true;
 }
 
 namespace {

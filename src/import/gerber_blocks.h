@@ -60,6 +60,10 @@ public:
     std::string m_RefusedValue;
     // The image polarity the last %LP parameter set: true for clear.
     bool m_ClearPolarity = false;
+    // This reading of the file: the macros it defines are its own, which
+    // its apertures alone take (two files may define one name each their
+    // own way).
+    long m_Reading = 0;
 
     // Notes at the line read last the first refusal the conversions met
     // since the last call (a number or a D code); true once the file is
@@ -151,7 +155,8 @@ void ReadGerberBlockPlain(CGerberSource& in, std::string& block);
 // definition turns the format detection off. False, with nothing defined,
 // for an aperture whose size no board can have; a D number past any table
 // defines nothing either and is noted as a refused D code.
-bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures);
+// The macros of `reading` alone are the ones its apertures take.
+bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures, long reading = 0);
 
 // What a standard aperture's definition asks that no aperture can be: a
 // diameter, side or hole below 0 (a polygon's rotation may be). Empty when
@@ -170,18 +175,6 @@ int ParseApertureParams(const std::string& text, int& dNumber, std::string& name
 // Copies text from `pos` up to ',' or '*' or the end into `field`; returns
 // the position one past the separator.
 std::size_t CopyGerberField(const std::string& text, std::size_t pos, std::string& field);
-
-// One aperture-macro operand ("$1+$1", "0.5", "-$2") in mil against the
-// aperture's parameter values (inches).
-// A value no board can hold is marked refused (RefuseGerberNumber); a
-// division by zero gives 0 and is noted for TakeMacroDivisionByZero.
-double EvalMacroOperand(const std::string& operand, const std::vector<float>& params);
-// True once a macro divided by zero since the last call; asking clears it.
-bool TakeMacroDivisionByZero();
-// A macro variable assignment ("$4=$1-$3") sets that parameter (inches),
-// growing the list as needed; false, with nothing set, for any other
-// primitive.
-bool ApplyMacroAssignment(const std::string& primitive, std::vector<float>& params);
 
 // The counter-clockwise sweep from start to end about the centre, 0 to 2 pi.
 double ArcSweep(const CDPoint& start, const CDPoint& end, const CDPoint& centre);

@@ -4,45 +4,13 @@
 #include "import/aperture_table.h"
 #include "import/gerber_blocks.h"
 #include "import/gerber_number.h"
+#include "import/gerber_tokens.h"
+#include "import/macro_expression.h"
 #include "import/gerber_reader_state.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
-
-// The G words the interpreter acts on, each found anywhere in a block as
-// a part of its text would be, and whether the block holds a J offset: one
-// look at each 'G' of the block instead of a search of the whole block for
-// each word.
-struct CGWords {
-    bool g94 = false, g75 = false, g74 = false, g36 = false, g37 = false;
-    bool g03 = false, g3 = false, g02 = false, g2 = false, g01 = false;
-    bool offsets = false;  // an I or a J
-
-    explicit CGWords(const std::string& block)
-    {
-        const std::size_t n = block.size();
-        const char* text = block.data();
-        offsets = std::memchr(text, 'J', n) != nullptr || std::memchr(text, 'I', n) != nullptr;
-        for (const char* g = static_cast<const char*>(std::memchr(text, 'G', n)); g;
-             g = static_cast<const char*>(std::memchr(g + 1, 'G', std::size_t(text + n - g - 1)))) {
-            const std::size_t at = std::size_t(g - text);
-            const char c1 = at + 1 < n ? text[at + 1] : '\0';
-            const char c2 = at + 2 < n ? text[at + 2] : '\0';
-            g94 |= c1 == '9' && c2 == '4';
-            g75 |= c1 == '7' && c2 == '5';
-            g74 |= c1 == '7' && c2 == '4';
-            g36 |= c1 == '3' && c2 == '6';
-            g37 |= c1 == '3' && c2 == '7';
-            g03 |= c1 == '0' && c2 == '3';
-            g3 |= c1 == '3';
-            g02 |= c1 == '0' && c2 == '2';
-            g2 |= c1 == '2';
-            g01 |= (c1 == '0' && c2 == '1') || (c1 == '1' && !(c2 >= '0' && c2 <= '9'));
-        }
-    }
-};
 
 // The operation a D word names: 1 to 3 for D01 to D03 and their short
 // forms, 0 for any other.
@@ -80,6 +48,7 @@ void CGerberInterpreter::Read(CGerberSource& in)
     m_ExchangeAxes = m_MultiQuadrant = false;
     m_Clear = false;
     in.m_ClearPolarity = false;
+    m_Apertures.BeginFile(in.Path());
     m_Sink.BeginFile(in.Path());
     ClearGerberRefusals();
     TakeMacroDivisionByZero();
@@ -113,13 +82,14 @@ bool CGerberInterpreter::NextBlock()
         m_Ended = m_Stopped = true;
         return false;
     }
+    m_Words = CGerberTokens(m_Block);
     if (m_Options.wholeMil) {
         POINT p{};
-        m_Kind = ParseGerberBlock(m_Block, p, m_DWord, 0);
+        m_Kind = ParseGerberBlock(m_Block, m_Words, p, m_DWord);
         if (m_Kind)
             m_Cur = CDPoint(p.x, p.y);
     } else {
-        m_Kind = ParseGerberBlock2(m_Block, m_Cur, m_DWord, 0);
+        m_Kind = ParseGerberBlock2(m_Block, m_Words, m_Cur, m_DWord);
     }
     if (Refused())
         return false;
@@ -149,7 +119,7 @@ void CGerberInterpreter::Interpret()
     // "D01" each time.
     if (m_Options.loneDrawGoesBack && block.size() == 3 && block == "D01" && !m_Sink.InRegion())
         m_Cur = m_LastMove;
-    const CGWords g(block);
+    const auto& g = m_Words.g;
     if (g.g94)
         m_ExchangeAxes = true;
     if (g.g75)
@@ -167,7 +137,8 @@ void CGerberInterpreter::Interpret()
     const bool cwWord = g.g02 || g.g2;
     // An arc block that leaves out its G code (and maybe one offset) goes
     // on turning the way the last arc did.
-    const bool modalArc = !m_Options.explicitArcs && g.offsets && !g.g01;
+    const bool offsets = m_Words.i.Found() || m_Words.j.Found();
+    const bool modalArc = !m_Options.explicitArcs && offsets && !g.g01;
     if ((modalArc && m_ArcMode == 3 && !g.g02) || ccwWord) {
         m_ArcMode = 3;
         Arc(true);
@@ -186,7 +157,7 @@ void CGerberInterpreter::Arc(bool ccw)
     const CDPoint from = m_Prev;
     // An arc word without offsets takes them, and its end, from the next
     // block (the one after a bare line end).
-    if (!Contains(m_Block, "I") && !Contains(m_Block, "J")) {
+    if (!m_Words.i.Found() && !m_Words.j.Found()) {
         NextBlock();
         if (!m_Block.empty() && m_Block[0] == '\n')
             NextBlock();
@@ -194,7 +165,7 @@ void CGerberInterpreter::Arc(bool ccw)
             return;
     }
     CGerberArc arc;
-    ParseGerberIJ(m_Block, arc.i, arc.j);
+    ParseGerberIJ(m_Block, m_Words, arc.i, arc.j);
     if (Refused())
         return;
     arc.end = m_Cur;

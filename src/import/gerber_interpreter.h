@@ -7,6 +7,7 @@
 #pragma once
 
 #include "geometry/point.h"
+#include "import/gerber_tokens.h"
 
 #include <string>
 
@@ -116,6 +117,7 @@ private:
     bool m_Ended = false;
     bool m_Stopped = false;
     std::string m_Block;
+    CGerberTokens m_Words{""};  // the words of m_Block
     std::string m_DWord;
     int m_Kind = 0;
     // The operation in force: 1 to 3 for D01 to D03, 0 for none yet.

@@ -1,6 +1,7 @@
 // Digit conversion and data-block parsing of the Gerber readers.
 #include "import/gerber_number.h"
 
+#include "import/gerber_tokens.h"
 #include "settings/gerber_format_dlg.h"
 
 #include <algorithm>
@@ -299,44 +300,6 @@ BlockParser<float> g_FloatParser;
 int Convert(std::string_view field, int*) { return DigitsToInt(field); }
 float Convert(std::string_view field, float*) { return float(DigitsToNumber(field)); }
 
-// What a byte is to the block parser. The letters end a word. The ASCII
-// letters are letters, and no other ASCII byte is, in every locale; the
-// bytes from 0x80 on are letters as the program's locale has it (a
-// single-byte locale may count them, a UTF-8 one and "C" do not).
-enum ByteKind : unsigned char { kPlain, kStar, kDollar, kHigh, kLetter, kLetterG, kLetterD, kLetterX, kLetterY };
-
-constexpr std::array<unsigned char, 256> kByteKinds = [] {
-    std::array<unsigned char, 256> kinds{};
-    for (int c = 'A'; c <= 'Z'; ++c)
-        kinds[std::size_t(c)] = kinds[std::size_t(c - 'A' + 'a')] = kLetter;
-    for (int c = 0x80; c < 0x100; ++c)
-        kinds[std::size_t(c)] = kHigh;
-    kinds['*'] = kStar;
-    kinds['$'] = kDollar;
-    kinds['G'] = kLetterG;
-    kinds['D'] = kLetterD;
-    kinds['X'] = kLetterX;
-    kinds['Y'] = kLetterY;
-    return kinds;
-}();
-
-// std::isalpha, with the locale asked only for the bytes it may differ on.
-bool IsLetter(unsigned char c)
-{
-    const unsigned char kind = kByteKinds[c];
-    return kind >= kLetter || (kind == kHigh && std::isalpha(c));
-}
-
-// The digits of the word `letter` in `block`: from after the letter to the
-// next letter, so that the words of a block may come in any order.
-std::string_view WordView(std::string_view block, std::size_t letterAt)
-{
-    std::size_t end = letterAt + 1;
-    while (end < block.size() && !IsLetter(static_cast<unsigned char>(block[end])))
-        ++end;
-    return block.substr(letterAt + 1, end - letterAt - 1);
-}
-
 // Most blocks carry the D word the last one had: the copy is skipped then.
 // The words are a few bytes, shorter compared here than by a call.
 [[gnu::always_inline]] inline void AssignIfChanged(std::string& to, std::string_view from)
@@ -351,100 +314,26 @@ std::string_view WordView(std::string_view block, std::size_t letterAt)
     to.assign(from);
 }
 
-// The first word of one letter in a block: where the letter stands and
-// where its digits end (at the next letter or the block's end).
-struct BlockWord {
-    static constexpr std::size_t npos = std::string::npos;
-    std::size_t at = npos;
-    std::size_t end = npos;
-
-    bool Found() const { return at != npos; }
-    std::string_view Digits(std::string_view block) const { return block.substr(at + 1, end - at - 1); }
-};
-
-// A block's terminator and the words the parser reads, found in one pass.
-struct BlockWords {
-    static constexpr std::size_t npos = std::string::npos;
-    // The first '*', else the first '$'.
-    std::size_t end = npos;
-    std::size_t g = npos;
-    BlockWord d, x, y;
-
-    explicit BlockWords(std::string_view block)
-    {
-        std::size_t dollar = npos;
-        BlockWord* open = nullptr;
-        for (std::size_t i = 0; i < block.size(); ++i) {
-            const unsigned char c = static_cast<unsigned char>(block[i]);
-            const unsigned char kind = kByteKinds[c];
-            if (kind == kPlain)
-                continue;
-            if (kind == kStar) {
-                end = i;
-                break;
-            }
-            if (kind == kDollar) {
-                dollar = std::min(dollar, i);
-                continue;
-            }
-            if (kind == kHigh && !std::isalpha(c))
-                continue;
-            if (open) {
-                open->end = i;
-                open = nullptr;
-            }
-            BlockWord* word = kind == kLetterD ? &d : kind == kLetterX ? &x : kind == kLetterY ? &y : nullptr;
-            if (kind == kLetterG)
-                g = std::min(g, i);
-            else if (word && !word->Found()) {
-                word->at = i;
-                open = word;
-            }
-        }
-        if (end == npos)
-            end = dollar;
-    }
-
-    // Only what lies before `size` (the block cut at its end) counts.
-    void CutAt(std::size_t size)
-    {
-        if (g >= size)
-            g = npos;
-        for (BlockWord* word : {&d, &x, &y}) {
-            if (word->at >= size)
-                *word = BlockWord();
-            else
-                word->end = std::min(word->end, size);
-        }
-    }
-};
-
 template <class Value>
-int ParseBlock(BlockParser<Value>& st, std::string& block, Value& outX, Value& outY,
-               std::string& dWord, int reset, bool dWordFromDInAbsolute)
+int ParseBlock(BlockParser<Value>& st, std::string& block, CGerberTokens& words, Value& outX, Value& outY,
+               std::string& dWord, bool dWordFromDInAbsolute)
 {
-    if (reset) {
-        st = BlockParser<Value>();
-        return 0;
-    }
-    BlockWords words(block);
     if (words.end == std::string::npos)
         return 0;
     block.resize(words.end);
-    words.CutAt(block.size());
     // Most blocks are bare coordinates, without a G word to look for.
-    if (words.g != std::string::npos) {
-        if (block.find("G90") != std::string::npos)
+    if (words.firstG != std::string::npos) {
+        if (words.g.g90)
             st.absolute = true;
-        if (block.find("G91") != std::string::npos)
+        if (words.g.g91)
             st.absolute = false;
-        if (block.find("G54") != std::string::npos) {
+        if (words.g.g54) {
             block.erase(0, std::min<std::size_t>(3, block.size()));
-            words = BlockWords(block);
-            words.CutAt(block.size());
+            words = CGerberTokens(block);
         }
-        if (block.find("G04") != std::string::npos || block.find("G4") != std::string::npos) {
+        if (words.g.comment) {
             block.clear();
+            words = CGerberTokens(block);
             return 0;
         }
     }
@@ -460,7 +349,7 @@ int ParseBlock(BlockParser<Value>& st, std::string& block, Value& outX, Value& o
     } else {
         AssignIfChanged(dWord, st.lastDWord);
     }
-    auto apply = [&](Value& modal, const BlockWord& word) {
+    auto apply = [&](Value& modal, const CGerberWord& word) {
         Value v = Convert(word.Digits(block), static_cast<Value*>(nullptr));
         if (st.absolute) {
             modal = v;
@@ -521,42 +410,60 @@ void ClearGerberRefusals()
     g_GerberRefusedDCode.clear();
 }
 
-int ParseGerberBlock(std::string& block, POINT& point, std::string& dWord, int reset)
+int ParseGerberBlock(std::string& block, CGerberTokens& words, POINT& point, std::string& dWord)
 {
     int x = point.x, y = point.y;
-    int kind = ParseBlock(g_IntParser, block, x, y, dWord, reset, false);
+    int kind = ParseBlock(g_IntParser, block, words, x, y, dWord, false);
     if (kind) {
         point.x = x;
         point.y = y;
     }
     return kind;
+}
+
+int ParseGerberBlock2(std::string& block, CGerberTokens& words, CDPoint& point, std::string& dWord)
+{
+    float x = float(point.x), y = float(point.y);
+    int kind = ParseBlock(g_FloatParser, block, words, x, y, dWord, true);
+    if (kind) {
+        point.x = x;
+        point.y = y;
+    }
+    return kind;
+}
+
+int ParseGerberBlock(std::string& block, POINT& point, std::string& dWord, int reset)
+{
+    if (reset) {
+        g_IntParser = BlockParser<int>();
+        return 0;
+    }
+    CGerberTokens words(block);
+    return ParseGerberBlock(block, words, point, dWord);
 }
 
 int ParseGerberBlock2(std::string& block, CDPoint& point, std::string& dWord, int reset)
 {
-    float x = float(point.x), y = float(point.y);
-    int kind = ParseBlock(g_FloatParser, block, x, y, dWord, reset, true);
-    if (kind) {
-        point.x = x;
-        point.y = y;
+    if (reset) {
+        g_FloatParser = BlockParser<float>();
+        return 0;
     }
-    return kind;
+    CGerberTokens words(block);
+    return ParseGerberBlock2(block, words, point, dWord);
+}
+
+int ParseGerberIJ(const std::string& block, const CGerberTokens& words, double& i, double& j)
+{
+    if (!words.i.Found() && !words.j.Found())
+        return 0;
+    i = words.i.Found() ? DigitsToNumber(words.i.Digits(block)) : 0.0;
+    j = words.j.Found() ? DigitsToNumber(words.j.Digits(block)) : 0.0;
+    return !words.i.Found() ? 3 : !words.j.Found() ? 2 : 1;
 }
 
 int ParseGerberIJ(const std::string& block, double& i, double& j)
 {
-    const std::size_t iAt = block.find('I');
-    const std::size_t jAt = block.find('J');
-    auto offset = [&](std::size_t at) {
-        if (at == std::string::npos)
-            return 0.0;
-        return DigitsToNumber(WordView(block, at));
-    };
-    if (iAt == std::string::npos && jAt == std::string::npos)
-        return 0;
-    i = offset(iAt);
-    j = offset(jAt);
-    return iAt == std::string::npos ? 3 : jAt == std::string::npos ? 2 : 1;
+    return ParseGerberIJ(block, CGerberTokens(block), i, j);
 }
 
 void ResetGerberParsers()

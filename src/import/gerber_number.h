@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+struct CGerberTokens;
+
 // The least position (mil) no absolute coordinate can name: 100000 inches,
 // the first with more whole digits than the readers take. A position stored
 // past it is no board either.
@@ -33,6 +35,13 @@ int ParseGerberBlock2(std::string& block, CDPoint& point, std::string& dWord, in
 // The I and J offsets of a block in mil: 1 both, 2 I only, 3 J only (the
 // other 0), 0 neither (the output is left alone).
 int ParseGerberIJ(const std::string& block, double& i, double& j);
+
+// The same, for a block whose words the caller has read: the parse keeps
+// `words` true of the block as it cuts it, so a caller asks the words, not
+// the text, what else the block holds.
+int ParseGerberBlock(std::string& block, CGerberTokens& words, POINT& point, std::string& dWord);
+int ParseGerberBlock2(std::string& block, CGerberTokens& words, CDPoint& point, std::string& dWord);
+int ParseGerberIJ(const std::string& block, const CGerberTokens& words, double& i, double& j);
 
 // Both block parsers back to their state at program start.
 void ResetGerberParsers();

@@ -11,6 +11,7 @@
 #include "import/gerber_blocks.h"
 #include "import/gerber_interpreter.h"
 #include "import/gerber_reader_state.h"
+#include "import/macro_expression.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
 #include "records/board_model.h"
@@ -49,8 +50,11 @@ constexpr float kPadShrink = 0.03f;      // end pads of the plain reader
 constexpr float kFillPadShrink = 0.5f;   // end pads of the area-fill reader
 // Polygons of a macro have 3 to 12 corners; a larger count is a broken file.
 constexpr int kMaxPolygonVertices = 1000;
-// Nor does a moire have more rings than this.
+// Nor does a moire have more rings than this, nor a flash worked out as an
+// area more corners: a shape past them is drawn cut short, so that any
+// macro flashes in a bounded time.
 constexpr int kMaxMoireRings = 1000;
+constexpr std::size_t kMaxFlashVertices = 20000;
 constexpr double kPi = 3.14159265358979323846;
 
 // The layer reader's aperture shape code survives from one read to the next.
@@ -388,6 +392,7 @@ private:
         m_PenValid = m_StartPadPending = false;
         m_ReportedPrimitives.clear();
         m_TooLargeReported = false;
+        m_CutShortReported = false;
         m_RegionOpen = false;
         ResetPolarityState();
     }
@@ -743,7 +748,7 @@ private:
     struct CMacroPrimitive {
         int code;
         std::vector<std::string> fields;
-        std::vector<float> params;
+        std::vector<double> params;  // the file's units
     };
 
     void FlashMacro(double x, double y)
@@ -751,7 +756,7 @@ private:
         CApertureRecord* aperture = m_Apertures.Find(m_Aperture);
         if (!aperture || !aperture->macro)
             return;
-        std::vector<float> params = aperture->params;
+        std::vector<double> params = MacroVariables(aperture->params);
         const std::string& body = aperture->macro->body;
         std::vector<CMacroPrimitive> primitives;
         std::size_t pos = 0;
@@ -790,9 +795,15 @@ private:
             return;
         }
         CAreaSet shape;
+        std::size_t budget = kMaxFlashVertices;
+        bool cutShort = false;
         for (const CMacroPrimitive& p : primitives) {
+            if (budget == 0) {
+                cutShort = true;
+                break;
+            }
             std::vector<CRing> rings;
-            if (!PrimitiveRings(p, x, y, rings))
+            if (!PrimitiveRings(p, x, y, rings, budget, cutShort))
                 continue;
             if (p.code == 6 || p.code == 7 || Exposed(p)) {
                 shape.AddRings(rings);
@@ -804,14 +815,17 @@ private:
         }
         AddArea(std::move(shape));
         ++m_Model.m_ReaderState;
+        if (cutShort && !m_CutShortReported) {
+            m_CutShortReported = true;
+            ReportMacroCutShort(m_Path);
+        }
     }
 
     // A number of a primitive that is no length (a count, an exposure, an
     // angle in degrees): the operand as written, whatever the unit.
-    static double Plain(const std::vector<std::string>& f, std::size_t n, const std::vector<float>& params)
+    static double Plain(const std::vector<std::string>& f, std::size_t n, const std::vector<double>& params)
     {
-        const double v = Value(f, n, params) / 1000.0;
-        return g_GerberFormatDlg.InchMM == 1 ? v / (39.37 / 1000.0) : v;
+        return n < f.size() ? EvalMacroExpression(f[n], params) : 0.0;
     }
 
     // Exposure 0 clears, any other value draws.
@@ -819,8 +833,22 @@ private:
 
     // The rings of one primitive placed at the flash (mil), counter-
     // clockwise, the holes of a ring or a moire clockwise; false for a
-    // primitive that draws nothing or is not known.
-    bool PrimitiveRings(const CMacroPrimitive& p, double x, double y, std::vector<CRing>& rings)
+    // primitive that draws nothing or is not known. The corners made are
+    // taken from `budget`; a moire that would take more than is left
+    // keeps its outer rings and sets `cutShort`.
+    bool PrimitiveRings(const CMacroPrimitive& p, double x, double y, std::vector<CRing>& rings,
+                        std::size_t& budget, bool& cutShort)
+    {
+        const bool made = PrimitiveRingsWithin(p, x, y, rings, budget, cutShort);
+        std::size_t corners = 0;
+        for (const CRing& ring : rings)
+            corners += ring.size();
+        budget -= std::min(budget, corners);
+        return made;
+    }
+
+    bool PrimitiveRingsWithin(const CMacroPrimitive& p, double x, double y, std::vector<CRing>& rings,
+                              std::size_t budget, bool& cutShort)
     {
         const std::vector<std::string>& f = p.fields;
         auto value = [&](std::size_t n) { return Value(f, n, p.params); };
@@ -839,6 +867,8 @@ private:
             return ring;
         };
         switch (p.code) {
+        case 0:  // a comment
+            return false;
         case 1:
             if (!(value(2) > 0))
                 return false;
@@ -890,10 +920,18 @@ private:
             const long count = std::lround(plain(6));
             const double cross = value(7), length = value(8), rotation = plain(9);
             double outer = value(3) / 2;
-            for (long k = 0; k < std::min<long>(count, kMaxMoireRings) && outer > 0 && thickness > 0; ++k) {
-                place(CircleRing(c, outer), rotation);
-                if (outer - thickness > 0)
-                    place(hole(CircleRing(c, outer - thickness)), rotation);
+            std::size_t corners = 0;
+            for (long k = 0; k < count && outer > 0 && thickness > 0; ++k) {
+                CRing ring = CircleRing(c, outer);
+                CRing inner = outer - thickness > 0 ? hole(CircleRing(c, outer - thickness)) : CRing();
+                corners += ring.size() + inner.size();
+                if (k >= kMaxMoireRings || corners > budget) {
+                    cutShort = true;
+                    break;
+                }
+                place(std::move(ring), rotation);
+                if (!inner.empty())
+                    place(std::move(inner), rotation);
                 outer -= thickness + gap;
             }
             if (cross > 0 && length > 0) {
@@ -925,12 +963,13 @@ private:
         return false;
     }
 
-    static double Value(const std::vector<std::string>& f, std::size_t n, const std::vector<float>& params)
+    // A length: worked out in the file's unit, then made mil.
+    static double Value(const std::vector<std::string>& f, std::size_t n, const std::vector<double>& params)
     {
-        return n < f.size() ? EvalMacroOperand(f[n], params) : 0.0;
+        return Plain(f, n, params) * MilPerMacroUnit();
     }
 
-    void Primitive(int code, const std::vector<std::string>& f, const std::vector<float>& params,
+    void Primitive(int code, const std::vector<std::string>& f, const std::vector<double>& params,
                    double x, double y)
     {
         // Rotation is in degrees about the macro origin (the flash point).
@@ -1482,6 +1521,7 @@ private:
     bool m_PenValid = false, m_StartPadPending = false;
     std::unordered_set<int> m_ReportedPrimitives;
     bool m_TooLargeReported = false;
+    bool m_CutShortReported = false;
     bool m_RegionOpen = false;  // a G36 without its G37 so far
     std::string m_Path;
     CPadCollector m_Pads;

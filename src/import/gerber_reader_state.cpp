@@ -316,6 +316,11 @@ void ReportMacroDivisionByZero(const std::string& path)
     AfxMessageBox(WithName(IDS_MACRO_DIVISION_BY_ZERO, path), MB_OK | MB_ICONWARNING);
 }
 
+void ReportMacroCutShort(const std::string& path)
+{
+    AfxMessageBox(WithName(IDS_MACRO_CUT_SHORT, path), MB_OK | MB_ICONWARNING);
+}
+
 void ReportBoardBeyondTable(const std::string& path)
 {
     AfxMessageBox(WithName(IDS_BOARD_BEYOND_TABLE, path), MB_OK | MB_ICONWARNING);

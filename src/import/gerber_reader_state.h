@@ -147,6 +147,9 @@ std::string StepRepeatMessage(const std::string& path, long line);
 // Copper that reaches beyond any machine table, from a line of a file on.
 std::string BoardBeyondTableMessage(const std::string& path, long line);
 void ReportMacroDivisionByZero(const std::string& path);
+// A macro shape with more rings or corners than a pad has was drawn with
+// fewer.
+void ReportMacroCutShort(const std::string& path);
 void ReportBoardBeyondTable(const std::string& path);
 void ReportUnsupportedPrimitive(const std::string& path, int code);
 void ReportWideApertureTable(std::size_t count);

@@ -29,6 +29,7 @@ struct CApertureRecord {
 struct CApertureMacro {
     std::string name;               // %AM text up to the first '*'
     std::string body;               // the text after it
+    long reading = 0;               // the reading of the file that defined it
 };
 
 // The number a D code names, read from its second character on ("D012" and

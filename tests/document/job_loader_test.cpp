@@ -19,6 +19,7 @@
 #include "settings/working_files.h"
 #include "ui/edit_wnd.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -151,6 +152,27 @@ TEST_F(JobLoaderTest, UnshiftedSidesBothCountInTheCopperExtent)
     const CExtent& g = doc->m_GerberExtent;
     EXPECT_EQ(g.maxX - g.minX, 2030 - 470);
     EXPECT_EQ(g.maxY - g.minY, 1030 - 370);
+}
+
+// A D code the file does not define is asked once per file, though the
+// pre-scan and the read both meet it; the answer is the aperture of both.
+TEST_F(JobLoaderTest, AnUndefinedApertureIsAskedOncePerFile)
+{
+    g_SolderGerberFile = WriteFile("bot.gbr", Gerber("%ADD10C,0.010*%\n", "D10*X0Y0D03*D77*X100Y0D02*X300Y0D01*"));
+    g_ComponentGerberFile = WriteFile("top.gbr", Gerber("%ADD10C,0.010*%\n", "D10*X0Y0D03*D77*X100Y0D02*X200Y0D01*"));
+    for (int file = 0; file < 2; ++file)
+        TestHost().QueueDialog(
+            [](CDialog& d) {
+                d.SetDlgItemText(IDC_APERTURE_WIDTH, "20");
+                d.PressButton(IDOK);
+            },
+            IDD_APERTURE_DEF);
+    doc->LoadWorkOrder();
+    EXPECT_EQ(std::count(TestHost().DialogsShown().begin(), TestHost().DialogsShown().end(), unsigned(IDD_APERTURE_DEF)),
+              2);
+    EXPECT_EQ(TestHost().UnansweredDialogs(), 0);
+    ASSERT_FALSE(doc->m_TrackList.empty());
+    EXPECT_FLOAT_EQ(doc->m_TrackList[0]->width, 20.0f);
 }
 
 TEST_F(JobLoaderTest, CopperWithoutRouteGetsADefaultOutlineAndTheOrderIsStored)

@@ -1,6 +1,7 @@
 // Block reading with the RS-274X parameters, aperture definitions, macro
 // operands, the arc sweep and the dominant pad statistic.
 #include "import/gerber_blocks.h"
+#include "import/macro_expression.h"
 #include "import_fixture.h"
 
 #include <algorithm>
@@ -34,6 +35,11 @@ TEST_F(GerberBlockReading, CutsBlocksAndDropsBlanks)
     // A '#' ends a block, except inside a comment.
     EXPECT_EQ(Blocks("X1#Y2*"), (V{"X1#", "Y2*", ""}));
     EXPECT_EQ(Blocks("G04 #@! TD*"), (V{"G04#@!TD*", ""}));
+    // So is a '%': a comment holding a parameter's text is no parameter.
+    EXPECT_EQ(Blocks("G04 #@! %TF.FileFunction,Copper,L1,Top*\n%ADD10C,0.01*%X1*"),
+              (V{"G04#@!%TF.FileFunction,Copper,L1,Top*", "\n", "X1*", ""}));
+    EXPECT_EQ(doc->m_ApertureList.size(), 1u);
+    doc->m_ApertureList.clear();
     // Parameters are taken out of the block and applied.
     EXPECT_EQ(Blocks("%ADD10C,0.01*%X1*"), (V{"X1*", ""}));
     EXPECT_EQ(doc->m_ApertureList.size(), 1u);
@@ -188,6 +194,41 @@ TEST(GerberHelpers, MacroOperands)
     g_GerberFormatDlg.InchMM = 1;
     EXPECT_NEAR(EvalMacroOperand("25.4", params), 1000.0, 1e-2);
     EXPECT_NEAR(EvalMacroOperand("$1", params), 20.0, 1e-3);  // stored values are inches
+}
+
+// Expressions of several operators: x and / before + and -, left to right,
+// parentheses and signs; worked out in the file's unit, a length made mil
+// once from the result.
+TEST(GerberHelpers, MacroExpressions)
+{
+    const std::vector<double> vars = {0.05, 2.0, 1.6};
+    struct Case { const char* text; double value; } cases[] = {
+        {"$1x2-0.02", 0.08}, {"0.1-$1-0.02", 0.03}, {"(1+2)x0.01", 0.03}, {"1+2x3", 7.0},
+        {"8/2/2", 2.0}, {"2x(3-1)/4", 1.0}, {"-$2x-2", 4.0}, {"-(1+1)", -2.0}, {"1.08239X$3", 1.731824},
+        {" 1 + 1 ", 2.0}, {"$2/0", 0.0}, {"1@2", 1.0}, {"((2)", 2.0}, {"0x10", 0.0}, {"", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(EvalMacroExpression(c.text, vars), c.value, 1e-9);
+    }
+    EXPECT_TRUE(TakeMacroDivisionByZero());
+    EXPECT_FALSE(TakeMacroDivisionByZero());
+    // Parentheses past any macro's depth stop the reading instead of the stack.
+    EXPECT_EQ(EvalMacroExpression(std::string(100000, '(') + "1", vars), 0.0);
+
+    std::vector<double> set = vars;
+    EXPECT_TRUE(ApplyMacroAssignment("$5=$2x3/2", set));
+    ASSERT_EQ(set.size(), 5u);
+    EXPECT_DOUBLE_EQ(set[4], 3.0);
+    EXPECT_FALSE(ApplyMacroAssignment("1,1,$1,0,0", set));
+
+    // $1/2 of a 2.0 mm aperture is 1.0 mm, 39.37 mil, not 2.0 / 2 mm made
+    // inches on the way.
+    g_GerberFormatDlg.InchMM = 1;
+    const std::vector<float> params = {2.0f * 39.37f / 1000.0f};
+    EXPECT_NEAR(EvalMacroOperand("$1/2", params), 39.37, 1e-3);
+    EXPECT_NEAR(EvalMacroOperand("1.08239X$1", params), 2.0 * 1.08239 * 39.37, 1e-3);
+    g_GerberFormatDlg.InchMM = 0;
 }
 
 TEST(GerberHelpers, FieldsAndApertureParameters)

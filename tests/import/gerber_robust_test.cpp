@@ -6,6 +6,7 @@
 #include "import_fixture.h"
 #include "resource_ids.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -68,19 +69,48 @@ TEST_F(GerberRobust, MacroAssignmentsNamesAndDivisionByZero)
         {"%AMZ*1,1,0.02,0,0*%\n", "%ADD20Z*%\n", 10.0f, 0},
         // Division by zero: the diameter is 0 (no pad), said once for two flashes.
         {"%AMDIV*$2=$1/0*1,1,$2,0,0*1,1,0.02,0,0*%\n", "%ADD20DIV,0.05*%\n", 10.0f, 1},
+        // x and / before + and -, parentheses first (gerbv reads this
+        // without its parentheses, as 1+2x0.01: the format decides).
+        {"%AMPAR*1,1,(1+2)x0.01,0,0*%\n", "%ADD20PAR*%\n", 15.0f, 0},
+        {"%AMTW*1,1,$1x2-0.02,0,0*%\n", "%ADD20TW,0.05*%\n", 40.0f, 0},
+        {"%AMNEG*$2=-$1x-2*1,1,0.1-$2-0.02,0,0*%\n", "%ADD20NEG,0.02*%\n", 20.0f, 0},
+        // In millimetres: $1/2 of 2.0 mm is a circle 1.0 mm across.
+        {"%MOMM*%\n%AMHALF*1,1,$1/2,0,0*%\n", "%ADD20HALF,2.0*%\n", 19.685f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.macro);
         const std::size_t before = TestHost().BoxTexts().size();
         ASSERT_EQ(ReadLayer(Gerber(std::string(c.macro) + c.aperture, "D20*X0Y0D03*X500Y0D03*")), 1);
         ASSERT_FALSE(doc->m_FlashList.empty());
-        EXPECT_FLOAT_EQ(doc->m_FlashList[0]->radius, c.radius);
+        EXPECT_NEAR(doc->m_FlashList[0]->radius, c.radius, 1e-3);
         EXPECT_EQ(doc->m_FlashList.size(), 2u);
         ASSERT_EQ(TestHost().BoxTexts().size(), before + c.boxes);
         if (c.boxes) {
             EXPECT_NE(TestHost().BoxTexts().back().find("layer.gbr"), std::string::npos);
         }
     }
+}
+
+// A moire of 100,000 rings a tenth of a mil wide is drawn with as many of
+// its outer rings as a pad can have, and the operator hears once that the
+// shape was cut short: the flash costs a bounded amount of work.
+TEST_F(GerberRobust, AMacroOfEndlessRingsIsCutShortWithAMessage)
+{
+    const std::size_t before = TestHost().BoxTexts().size();
+    ASSERT_EQ(ReadLayer(Gerber("%AMMOIRE*6,0,0,0.5,0.0001,0.0001,100000,0,0,0*%\n%ADD20MOIRE*%\n",
+                               "D20*X1000Y1000D03*X3000Y1000D03*"),
+                        true),
+              1);
+    ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+    EXPECT_EQ(TestHost().BoxTexts().back(), WithName(IDS_MACRO_CUT_SHORT, JoinPath(TestDir(), "layer.gbr")));
+    // The outer ring of each flash is there, 250 mil from its centre.
+    double minX = 1e9, maxX = -1e9;
+    for (const auto& t : doc->m_TrackList) {
+        minX = std::min({minX, double(t->x1), double(t->x2)});
+        maxX = std::max({maxX, double(t->x1), double(t->x2)});
+    }
+    EXPECT_NEAR(minX, 750.0, 2.0);
+    EXPECT_NEAR(maxX, 3250.0, 2.0);
 }
 
 // A file that cannot be a board is refused whole, naming file and line,

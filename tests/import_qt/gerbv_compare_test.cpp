@@ -339,7 +339,8 @@ TEST_F(GerbvComparison, ConstructsAsTheFileMeansThem)
     for (const char* name : {"overlapping_regions.gbr", "clear_regions.gbr", "clear_pads_tracks.gbr", "macros.gbr",
                              "macros_metric.gbr", "aperture_holes.gbr", "modal_arcs.gbr", "necked_pour.gbr",
                              "single_quadrant_arcs.gbr", "region_contours.gbr", "polygon_apertures.gbr",
-                             "polygon_apertures_metric.gbr", "rectangle_strokes.gbr"}) {
+                             "polygon_apertures_metric.gbr", "rectangle_strokes.gbr", "eagle_comments.gbr",
+                             "macros_arith_metric.gbr", "macros_arith_inch.gbr"}) {
         SCOPED_TRACE(name);
         const std::string path = TestDataPath(std::string("constructs/") + name);
         const CComparison c = CompareAt(path, path, 1000.0);
@@ -347,6 +348,18 @@ TEST_F(GerbvComparison, ConstructsAsTheFileMeansThem)
         EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
                                               << c.loneX << ", " << c.loneY << ") mil";
     }
+}
+
+// Two layers of one job define a macro of the same name, each its own way:
+// the second layer's pads take its own macro, not the first one's.
+TEST_F(GerbvComparison, MacroNamesBelongToTheirFile)
+{
+    ASSERT_EQ(doc->LoadGerber(TestDataPath("constructs/macro_name_first.gbr")), 1);
+    const std::string second = TestDataPath("constructs/macro_name_second.gbr");
+    const CComparison c = CompareAt(second, second, 1000.0);
+    EXPECT_LT(c.share, kMismatchBudget);
+    EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
+                                          << c.loneX << ", " << c.loneY << ") mil";
 }
 
 // A layer of random pours, pads, tracks, arcs, thermals and holed pads,

@@ -313,6 +313,65 @@ def rectangle_strokes():
     g.save()
 
 
+def eagle_comments():
+    # Attributes written as comments that hold a '%', as Eagle 9 writes
+    # them: each comment runs to its '*'.
+    g = Layer("eagle_comments.gbr")
+    g.lines[1:1] = ["G04 #@! %TF.GenerationSoftware,Autodesk,EAGLE,9.6.2*",
+                    "G04 #@! %TF.FileFunction,Copper,L1,Top*", "G04 #@! %TF.FilePolarity,Positive*"]
+    g.add("%ADD10C,0.060*%", "%ADD11C,0.012*%")
+    g.add("G04 #@! %TA.AperFunction,ComponentPad*", "D10*", xy(100, 100) + "D03*", xy(300, 100) + "D03*")
+    g.add("G04 #@! %TD*", "D11*", xy(100, 100) + "D02*", xy(300, 300) + "D01*", xy(500, 300) + "D01*")
+    g.save()
+
+
+def metric_macro_arithmetic():
+    # Macros whose operands carry arithmetic, in a metric file: every
+    # expression is worked out in millimetres and its length converted
+    # once, and x and / bind before + and -.
+    g = Layer("macros_arith_metric.gbr", metric=True)
+
+    def xymm(x, y):
+        return "X%dY%d" % (round(x * 10000), round(y * 10000))
+    g.add("%AMHALF*1,1,$1/2,0,0*%",
+          "%AMOC8*5,1,8,0,0,1.08239X$1,22.5*%",
+          "%AMTWICE*1,1,$1x2-0.5,0,0*%",
+          "%AMLESS*21,1,2.5-$1-0.5,0.8,0,0,0*%",
+          "%AMSET*$2=$1x3/2*1,1,$2+0.2,0,0*21,0,$2,$1/4,0,0,45*%",
+          "%ADD10HALF,2.0*%", "%ADD11OC8,1.6*%", "%ADD12TWICE,1.25*%", "%ADD13LESS,0.5*%",
+          "%ADD14SET,1.2*%")
+    for k, d in enumerate(range(10, 15)):
+        g.add("D%d*" % d, xymm(3 + 4 * k, 3) + "D03*")
+    g.save()
+
+
+def inch_macro_arithmetic():
+    # The same in inches, with the widths CAD tools write: $1x2-0.02 with
+    # $1 = 0.05 is 0.08 across, 0.1-$1-0.02 is 0.03. (A signed factor, as in
+    # -$1x-2, gerbv draws as nothing; the reader's own tests hold it.)
+    g = Layer("macros_arith_inch.gbr")
+    # A ring whose macro carries comments among primitives that clear.
+    g.add("%AMTWICE*1,1,$1x2-0.02,0,0*%",
+          "%AMLESS*21,1,0.1-$1-0.02,0.02,0,0,0*%",
+          "%AMRING*0 dark disc*1,1,$1-0.02,0,0*0 clear hole*1,0,$1/2-0.01,0,0*%",
+          "%ADD10TWICE,0.05*%", "%ADD11LESS,0.05*%", "%ADD12RING,0.08*%")
+    for k, d in enumerate(range(10, 13)):
+        g.add("D%d*" % d, xy(100 + 200 * k, 100) + "D03*")
+    g.save()
+
+
+def macro_names_of_two_files():
+    # Two layers of one job that both define OC8, each its own way: the
+    # second layer's pads are its own octagons, not the first one's dots.
+    a = Layer("macro_name_first.gbr")
+    a.add("%AMOC8*1,1,0.010,0,0*%", "%ADD10OC8*%", "D10*", xy(100, 100) + "D03*")
+    a.save()
+    b = Layer("macro_name_second.gbr")
+    b.add("%AMOC8*5,1,8,0,0,1.08239X$1,22.5*%", "%ADD10OC8,0.080*%", "D10*",
+          xy(100, 100) + "D03*", xy(300, 100) + "D03*")
+    b.save()
+
+
 if __name__ == "__main__":
     overlapping_regions()
     clear_regions()
@@ -326,3 +385,7 @@ if __name__ == "__main__":
     region_contours()
     polygon_apertures()
     rectangle_strokes()
+    eagle_comments()
+    metric_macro_arithmetic()
+    inch_macro_arithmetic()
+    macro_names_of_two_files()

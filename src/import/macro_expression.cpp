@@ -1,0 +1,191 @@
+// Aperture-macro expressions, by recursive descent over the operand text.
+#include "import/macro_expression.h"
+
+#include "import/gerber_number.h"
+#include "settings/gerber_format_dlg.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kMmToInch = double(39.37f / 1000.0f);
+// No board has a size this large, in inches or millimetres.
+constexpr double kMaxValue = 100000.0;
+// Deeper parentheses than this are no macro a CAD tool writes: the reading
+// stops there rather than run out of stack.
+constexpr int kMaxDepth = 64;
+
+bool g_MacroDivisionByZero = false;
+
+class CExpressionReader {
+public:
+    CExpressionReader(std::string_view text, const std::vector<double>& vars) : m_Text(text), m_Vars(vars) {}
+
+    double Read() { return Sum(0); }
+
+private:
+    // Past blanks and line ends, the character ahead, or '\0' at the end
+    // or once the reading has stopped.
+    char Peek()
+    {
+        while (m_At < m_Text.size() && (m_Text[m_At] == ' ' || m_Text[m_At] == '\t' || m_Text[m_At] == '\n' ||
+                                        m_Text[m_At] == '\r'))
+            ++m_At;
+        return m_Stopped || m_At >= m_Text.size() ? '\0' : m_Text[m_At];
+    }
+
+    double Sum(int depth)
+    {
+        double value = Product(depth);
+        for (char op = Peek(); op == '+' || op == '-'; op = Peek()) {
+            ++m_At;
+            const double right = Product(depth);
+            value = op == '+' ? value + right : value - right;
+        }
+        return value;
+    }
+
+    double Product(int depth)
+    {
+        double value = Operand(depth);
+        for (char op = Peek(); op == 'x' || op == 'X' || op == '/'; op = Peek()) {
+            ++m_At;
+            const double right = Operand(depth);
+            if (op != '/') {
+                value *= right;
+            } else if (right != 0.0) {
+                value /= right;
+            } else {
+                g_MacroDivisionByZero = true;
+                value = 0.0;
+            }
+        }
+        return value;
+    }
+
+    double Operand(int depth)
+    {
+        const char c = Peek();
+        if (c == '-' || c == '+') {
+            ++m_At;
+            const double v = Operand(depth);
+            return c == '-' ? -v : v;
+        }
+        if (c == '(') {
+            if (depth >= kMaxDepth)
+                return Stop();
+            ++m_At;
+            const double v = Sum(depth + 1);
+            if (Peek() == ')')
+                ++m_At;
+            else
+                Stop();
+            return v;
+        }
+        if (c == '$') {
+            ++m_At;
+            std::size_t n = 0;
+            const std::size_t start = m_At;
+            while (m_At < m_Text.size() && IsDigit(m_Text[m_At])) {
+                if (n < 100000)
+                    n = n * 10 + std::size_t(m_Text[m_At] - '0');
+                ++m_At;
+            }
+            if (m_At == start)
+                return Stop();
+            return n >= 1 && n <= m_Vars.size() ? m_Vars[n - 1] : 0.0;
+        }
+        return Number();
+    }
+
+    // Digits with at most one decimal point, and a decimal exponent as a
+    // number is read anywhere in a file (never a hexadecimal one: "0x2" is
+    // 0 times 2).
+    double Number()
+    {
+        const std::size_t start = m_At;
+        bool point = false;
+        while (m_At < m_Text.size() && (IsDigit(m_Text[m_At]) || (m_Text[m_At] == '.' && !point))) {
+            point |= m_Text[m_At] == '.';
+            ++m_At;
+        }
+        if (m_At == start)
+            return Stop();
+        if (m_At < m_Text.size() && (m_Text[m_At] == 'e' || m_Text[m_At] == 'E')) {
+            std::size_t at = m_At + 1;
+            if (at < m_Text.size() && (m_Text[at] == '+' || m_Text[at] == '-'))
+                ++at;
+            if (at < m_Text.size() && IsDigit(m_Text[at])) {
+                while (at < m_Text.size() && IsDigit(m_Text[at]))
+                    ++at;
+                m_At = at;
+            }
+        }
+        return std::strtod(std::string(m_Text.substr(start, m_At - start)).c_str(), nullptr);
+    }
+
+    double Stop()
+    {
+        m_Stopped = true;
+        return 0.0;
+    }
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    std::string_view m_Text;
+    const std::vector<double>& m_Vars;
+    std::size_t m_At = 0;
+    bool m_Stopped = false;
+};
+
+}  // namespace
+
+double EvalMacroExpression(std::string_view text, const std::vector<double>& vars)
+{
+    const double value = CExpressionReader(text, vars).Read();
+    if (!(std::fabs(value) <= kMaxValue)) {
+        RefuseGerberNumber();
+        return 0.0;
+    }
+    return value;
+}
+
+double MilPerMacroUnit() { return g_GerberFormatDlg.InchMM == 1 ? kMmToInch * 1000.0 : 1000.0; }
+
+std::vector<double> MacroVariables(const std::vector<float>& params)
+{
+    const bool metric = g_GerberFormatDlg.InchMM == 1;
+    std::vector<double> vars(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i)
+        vars[i] = metric ? double(params[i]) / kMmToInch : double(params[i]);
+    return vars;
+}
+
+double EvalMacroOperand(const std::string& operand, const std::vector<float>& params)
+{
+    return EvalMacroExpression(operand, MacroVariables(params)) * MilPerMacroUnit();
+}
+
+bool ApplyMacroAssignment(const std::string& primitive, std::vector<double>& vars)
+{
+    const std::size_t start = primitive.find_first_not_of(" \t\n\r");
+    const std::size_t equals = primitive.find('=');
+    if (start == std::string::npos || primitive[start] != '$' || equals == std::string::npos)
+        return false;
+    const int n = std::atoi(primitive.c_str() + start + 1);
+    if (n < 1 || n > 9999)
+        return false;
+    const double value = EvalMacroExpression(std::string_view(primitive).substr(equals + 1), vars);
+    if (vars.size() < std::size_t(n))
+        vars.resize(std::size_t(n), 0.0);
+    vars[std::size_t(n - 1)] = value;
+    return true;
+}
+
+bool TakeMacroDivisionByZero()
+{
+    const bool divided = g_MacroDivisionByZero;
+    g_MacroDivisionByZero = false;
+    return divided;
+}
