@@ -161,21 +161,26 @@ void CVelmView::OnCopperAlign()
     m_PressState = 0;
 }
 
-void CVelmView::ForgetDocumentRecords()
+void CVelmView::DropDragsAndPicks()
 {
-    CPanelLayout& picks = m_Doc.m_PanelLayout;
-    picks.m_SelTracks.clear();
-    picks.m_SelRouteItems.clear();
-    picks.m_SelFlashes.clear();
-    picks.m_EditBlocks.clear();
-    picks.m_PickedSegments.clear();
-    m_SelClearRegions.clear();
+    m_Doc.m_PanelLayout.m_EditBlocks.clear();
+    m_Doc.m_PanelLayout.m_PickedSegments.clear();
     m_DragSegments.clear();
     m_DragJoint = nullptr;
     g_MoveDragKind = -1;
     m_EditShapeShown = 0;
     m_HoverFlash = nullptr;
     AbandonRubberBand();
+}
+
+void CVelmView::ForgetDocumentRecords()
+{
+    CPanelLayout& picks = m_Doc.m_PanelLayout;
+    picks.m_SelTracks.clear();
+    picks.m_SelRouteItems.clear();
+    picks.m_SelFlashes.clear();
+    m_SelClearRegions.clear();
+    DropDragsAndPicks();
 }
 
 void CVelmView::EndPicks()
@@ -364,7 +369,7 @@ void CVelmView::OnPopupCancel()
     m_DrillAlignMode = 0;
     m_DrillFindMode = 0;
     m_DrillMoveMode = 0;
-    ForgetDocumentRecords();
+    DropDragsAndPicks();
     Invalidate();
     g_StatusText = "Cancel !";
 }

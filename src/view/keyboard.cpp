@@ -146,7 +146,7 @@ void CVelmView::OnKeyDown(unsigned key)
                           &m_BlockCoordsMode, &m_DrillCoordMode, &m_ToolDetectMode,
                           &m_SelectDataMode, &m_SelectBlockMode, &m_PressState})
             *flag = 0;
-        ForgetDocumentRecords();
+        DropDragsAndPicks();
         Invalidate();
     }
     // Z and F11 no longer touch the port state: pretending a port is open

@@ -476,7 +476,7 @@ void CVelmView::OnRButtonDownEdit(unsigned, POINT)
                       &m_CopperSelectMode, &m_DataRangeMode, &m_TextMode})
         *flag = 0;
     // A drag of the move mode just cancelled goes with it.
-    ForgetDocumentRecords();
+    DropDragsAndPicks();
     Invalidate();
     g_StatusText = LoadResString(IDS_CANCELLED);
     m_RangeMode = m_TrimMode = m_TrimBlockMode = 0;

@@ -89,7 +89,7 @@ void CVelmView::OnRouteCancel()
         *flag = 0;
     // A rubber figure of the tool goes with it.
     m_RouteShapeShown = 0;
-    ForgetDocumentRecords();
+    DropDragsAndPicks();
     Invalidate();
     g_StatusText = LoadResString(IDS_CANCELLED);
     if (m_CopperToRouteMode)

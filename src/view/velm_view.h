@@ -608,13 +608,15 @@ public:
     // visible layers inside the document's pick contour takes `state`.
     void SetIsoStateInRegion(std::uint8_t state);
     // The one place where the view lets go of what it points at in the
-    // document's records: the copper, route and region selections, the
-    // picked copies and path segments, a drag of copper or paths, the
-    // highlighted pad and a rubber band. The cancels, the stage switches and
-    // the edits that free records call it, and the document has it called
-    // whenever it rebuilds its layers or changes sides
-    // (CPanelLayout::ClearSelections).
+    // document's records: the copper, route and region selections, and what
+    // DropDragsAndPicks drops. The edits that free records call it, and the
+    // document has it called whenever it rebuilds its layers or changes
+    // sides (CPanelLayout::ClearSelections).
     void ForgetDocumentRecords();
+    // What a cancel or a stage switch ends: the picked copies and path
+    // segments, a drag of copper or paths, the highlighted pad and a rubber
+    // band. The selections stay for the command that follows.
+    void DropDragsAndPicks();
     // A flip, a side change or a file command is about to change the
     // document: the offset ring pick ends first (the side data come back
     // from its snapshot), then the records are let go.

@@ -11,6 +11,7 @@
 #include "app/qt_test_app.h"
 #include "app/velm_app.h"
 #include "document/velm_doc.h"
+#include "editing/copper_edit.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
 #include "settings/layer_dlg.h"

@@ -1,6 +1,7 @@
 // The path-calculation command: the dialog's choices, the width check, the
 // layers each choice leaves in their places, and what is stored.
 #include "document/velm_doc.h"
+#include "platform/program_state.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/registry.h"

@@ -63,6 +63,17 @@ protected:
         expected.m_FlashList[0]->recordNo = 6;
         return expected.SideFileImage();
     }
+    // The board anew, its square picked and converted with a 1.5 mm
+    // router: the rings are offered.
+    void StartOffsetPick()
+    {
+        doc->m_TrackList.clear();
+        doc->m_FlashList.clear();
+        AddBoard(*doc, true);
+        PickSquare();
+        AnswerNumber("1.5");
+        view->OnCopperToRouteOffset();
+    }
     bool SnapshotExists() const
     {
         return std::filesystem::exists(std::filesystem::path(g_SystemDir) / "ordune.tmp");
@@ -149,12 +160,7 @@ TEST_F(CopperRoute, EndingThePickGivesTheBoardBack)
     };
     for (const auto& e : ends) {
         SCOPED_TRACE(e.name);
-        doc->m_TrackList.clear();
-        doc->m_FlashList.clear();
-        AddBoard(*doc, true);
-        PickSquare();
-        AnswerNumber("1.5");
-        view->OnCopperToRouteOffset();
+        StartOffsetPick();
         ASSERT_EQ(view->m_CopperToRouteMode, 1);
         view->m_HideRoute = 1;
         const std::size_t dialogs = TestHost().DialogsShown().size();
@@ -385,12 +391,7 @@ TEST_F(CopperRoute, AFlipOrSideChangeDuringThePickEndsItFirst)
         SCOPED_TRACE(command);
         g_CurrentSide = 0;
         ASSERT_EQ(solder.SaveTempFile("bot.tmp"), 1);
-        doc->m_TrackList.clear();
-        doc->m_FlashList.clear();
-        AddBoard(*doc, true);
-        PickSquare();
-        AnswerNumber("1.5");
-        view->OnCopperToRouteOffset();
+        StartOffsetPick();
         ASSERT_EQ(view->m_CopperToRouteMode, 1);
 
         EXPECT_TRUE(doc->OnCmdMsg(command));
