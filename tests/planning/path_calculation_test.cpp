@@ -151,7 +151,7 @@ TEST(PathCalculation, CancelKeepsTheLayersOfBothSides)
     for (const auto& layer : doc.m_PathLayerList)
         after.push_back(layer.get());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(LayerNames(doc), (std::vector<std::string>{"ROUTE", "T1ISO", "T2MIL"}));
+    EXPECT_EQ(LayerNames(doc), (std::vector<std::string>{"T2MIL", "T1ISO", "ROUTE"}));
     for (const auto& layer : doc.m_PathLayerList)
         EXPECT_EQ(layer->items.size(), layer->side == 5 ? 0u : 1u) << layer->name;
     ASSERT_EQ(doc.m_ClearRegionList.size(), 1u);
