@@ -73,6 +73,7 @@ constexpr IconLook kIcons[] = {
     {ID_CLEAR_VISION_TARGETS, Glyph::Mark, "CLR", kVision},
     {ID_DRILL_CAMERA_HOLE, Glyph::Mark, "CAL", kVision},
     {ID_CAMERA_OFFSET, Glyph::Mark, "OFS", kVision},
+    {ID_VISION_SYSTEM, Glyph::Mark, "ORG", kVision},
     {ID_SAMPLE_DRILLS, Glyph::Mark, "SMP", kVision},
     {ID_PREVIEW_DRILLS, Glyph::Mark, "PV", kVision},
     {ID_VISION_MEASURE, Glyph::Mark, "MS", kVision},

@@ -165,6 +165,8 @@ int CVelmDoc::InitCells()
 int CVelmDoc::SwitchSide(int toSide)
 {
     const int fromSide = toSide == COMPONENT_SIDE ? SOLDER_SIDE : COMPONENT_SIDE;
+    // A pick that changed this side's data puts it back before it is parked.
+    CDocumentViewHooks::Run(m_ViewHooks.endPicks);
     if (!SaveTempFile(SideFileName(fromSide)) || !LoadTempFile(SideFileName(toSide)))
         return 0;
     // A job is known by its working side's file; a project keeps its name.

@@ -2,6 +2,7 @@
 // isolation paths, optimised paths, duplicate path deletion) and the
 // document's entries to the pass driver and its grid pass.
 #include "document/velm_doc.h"
+#include "document/path_layer_hold.h"
 #include "link/link_state.h"
 #include "offset/duplicate_tool_paths.h"
 #include "offset/pass_driver.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-// The side of the layers that belong to no board side.
-constexpr int kNoSide = 5;
 // How far tool 3's clearing strokes reach (mil).
 constexpr float kTool3Reach = 30.0f;
 // Every side's driver runs this many passes, whatever is stored.
@@ -94,37 +93,9 @@ int CVelmDoc::CalculateOffsetPathLayers()
 
 int CVelmDoc::CalculateOffsetPathLayersUnbounded()
 {
-    auto& layers = m_PathLayerList;
     // The layers of both sides are replaced only by a calculation that
-    // ends: until then they are kept aside with their places, and a Cancel
-    // in any pass of either side puts them back as they were.
-    std::vector<std::pair<std::size_t, std::unique_ptr<CPathRecord>>> replaced;
-    COwnedList<CPathRecord> kept;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        if (layers[i]->side != kNoSide)
-            replaced.emplace_back(i, std::move(layers[i]));
-        else
-            kept.push_back(std::move(layers[i]));
-    }
-    layers = std::move(kept);
-    const int workingSide = g_CurrentSide;
-    auto cancelled = [&] {
-        layers.erase(std::remove_if(layers.begin(), layers.end(),
-                                    [](const auto& layer) { return layer->side != kNoSide; }),
-                     layers.end());
-        for (auto& [at, layer] : replaced)
-            layers.insert(layers.begin() + std::ptrdiff_t(std::min(at, layers.size())),
-                          std::move(layer));
-        ClearToolPaths();
-        if (g_CurrentSide != workingSide) {
-            if (workingSide == 0)
-                OnComponentSide();
-            else
-                OnSolderSide();
-        }
-        g_StatusText = LoadResString(IDS_CALC_CANCELLED_PATHS_KEPT);
-        return 0;
-    };
+    // ends: a Cancel in any pass of either side puts them back as they were.
+    CPathLayerHold hold(*this);
     auto side = [this] {
         if (!GenerateIsolationPaths(0))
             return 0;
@@ -137,13 +108,13 @@ int CVelmDoc::CalculateOffsetPathLayersUnbounded()
     if (g_HasComponentSide) {
         OnComponentSide();
         if (!side())
-            return cancelled();
+            return hold.Restore();
     }
     ClearToolPaths();
     if (g_HasSolderSide) {
         OnSolderSide();
         if (!side())
-            return cancelled();
+            return hold.Restore();
     }
     return 1;
 }
@@ -255,6 +226,8 @@ void CVelmDoc::OnOptimizePaths()
 
 void CVelmDoc::DeleteDuplicateToolPaths()
 {
+    // The layers are made anew: nothing may point at the old ones.
+    m_PanelLayout.ClearSelections();
     ::DeleteDuplicateToolPaths(*this, IsoToolSettings(), g_CurrentSide,
                                [this] { SortSegmentList(m_GridPathList); });
 }

@@ -2,6 +2,7 @@
 // tools and the layers to make; the old tool-path layers go, then each side
 // of the work order gets its layers in the fixed order of the tools.
 #include "document/velm_doc.h"
+#include "document/path_layer_hold.h"
 #include "link/ascii_link.h"
 #include "link/link_state.h"
 #include "planning/path_calc_dlg.h"
@@ -163,9 +164,9 @@ int CVelmDoc::CalculatePathLayers(const CPathLayerChoice& choice)
 int CVelmDoc::CalculatePathLayersUnbounded(const CPathLayerChoice& choice)
 {
     auto& layers = m_PathLayerList;
-    layers.erase(std::remove_if(layers.begin(), layers.end(),
-                                [](const auto& layer) { return layer->side != kNoSide; }),
-                 layers.end());
+    // The old layers of both sides go only when the new ones are made: a
+    // Cancel in any step of either side puts them back as they were.
+    CPathLayerHold hold(*this);
 
     auto sideSequence = [&]() {
         if (choice.t2Iso) {
@@ -215,13 +216,13 @@ int CVelmDoc::CalculatePathLayersUnbounded(const CPathLayerChoice& choice)
     if (g_HasComponentSide) {
         OnComponentSide();
         if (!sideSequence())
-            return 0;
+            return hold.Restore();
     }
     ClearToolPaths();
     if (g_HasSolderSide) {
         OnSolderSide();
         if (!sideSequence())
-            return 0;
+            return hold.Restore();
     }
     // The finest tool's clearing is cut before its isolation lines.
     for (int side : {0, 1}) {

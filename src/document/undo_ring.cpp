@@ -71,6 +71,7 @@ int CVelmDoc::LoadUndoSnapshot()
     if (names.size() == layers.size())
         for (std::size_t i = 0; i < layers.size(); ++i)
             layers[i]->name = names[i];
+    m_PanelLayout.ClearSelections();
     m_PathLayerList = std::move(layers);
     --m_UndoCount;
     m_UndoIndex = (m_UndoIndex + UNDO_RING_SIZE - 1) % UNDO_RING_SIZE;

@@ -45,6 +45,10 @@ struct CDocumentViewHooks {
     std::function<void(float x, float y)> drawSegmentNow;
     // A planning run is over: the view shows the paths and repaints.
     std::function<void()> showPaths;
+    // The board is about to be turned, a side changed, the job read or
+    // written or its layers rebuilt: the view ends its picks first (the
+    // offset ring pick puts back the side data it converted).
+    std::function<void()> endPicks;
 
     // Calls a hook when the view has set it.
     static void Run(const std::function<void()>& hook)
@@ -353,8 +357,8 @@ public:
     }
     // Every tool-path layer of both sides made anew from the tool settings
     // for each side of the work order, component side first; the layers of
-    // side 5 stay. 0 when the operator cancelled (the layers made so far
-    // stay), else 1.
+    // side 5 stay. 0 when the operator cancelled (the layers of before
+    // stay, CPathLayerHold), else 1.
     int CalculatePathLayers(const CPathLayerChoice& choice);
     int CalculatePathLayersUnbounded(const CPathLayerChoice& choice);
     // Runs one whole path calculation, either engine's: a board larger than

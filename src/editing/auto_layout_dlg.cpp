@@ -4,6 +4,7 @@
 #include "platform/host.h"
 #include "resource_ids.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,8 @@ CAutoLayoutDlg::CAutoLayoutDlg() : CDialog(IDD_AUTO_LAYOUT) {}
 bool CAutoLayoutDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_MostX = m_CountX;
+    m_MostY = m_CountY;
     const struct {
         unsigned id;
         int count;
@@ -25,10 +28,26 @@ bool CAutoLayoutDlg::OnInitDialog()
     return true;
 }
 
+namespace {
+
+// A typed count as a number, held to `most`; 0 for a text that is no
+// positive number.
+int TypedCount(const std::string& text, int most)
+{
+    const long typed = std::strtol(text.c_str(), nullptr, 10);
+    if (typed <= 0)
+        return 0;
+    // More copies than the table holds would overlap its edges, and a count
+    // in the thousands would take minutes or all the memory to place.
+    return static_cast<int>(std::min<long>(typed, most));
+}
+
+}  // namespace
+
 void CAutoLayoutDlg::OnOK()
 {
-    const int x = std::atoi(GetDlgItemText(IDC_AUTO_LAYOUT_X).c_str());
-    const int y = std::atoi(GetDlgItemText(IDC_AUTO_LAYOUT_Y).c_str());
+    const int x = TypedCount(GetDlgItemText(IDC_AUTO_LAYOUT_X), m_MostX);
+    const int y = TypedCount(GetDlgItemText(IDC_AUTO_LAYOUT_Y), m_MostY);
     // A count that is no positive number falls back to a single copy.
     if (x <= 0 || y <= 0) {
         m_CountX = m_CountY = 1;

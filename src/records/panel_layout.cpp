@@ -9,6 +9,8 @@ void CPanelLayout::ClearSelections()
     m_SelRouteItems.clear();
     m_SelFlashes.clear();
     m_PickedSegments.clear();
+    if (m_OnSelectionsCleared)
+        m_OnSelectionsCleared();
 }
 
 void CPanelLayout::ClearLists()

@@ -8,6 +8,8 @@
 #include "platform/win_types.h"
 #include "records/copper_records.h"
 
+#include <functional>
+
 struct CPathSegment;
 
 class CPanelLayout {
@@ -23,8 +25,13 @@ public:
     CRefList<CLayoutBlock> m_EditBlocks;
     CRefList<CPathSegment> m_PickedSegments;
 
-    // Empties the selection lists and the picked segments; nothing is
-    // deleted.
+    // What else points into the document's records (the view's drags,
+    // picks and rubber bands): ClearSelections has it let go of them too.
+    std::function<void()> m_OnSelectionsCleared;
+
+    // Empties the selection lists and the picked segments, and has the
+    // holder of m_OnSelectionsCleared let go of the rest; nothing is
+    // deleted. Called whenever the records they point at are replaced.
     void ClearSelections();
     // The selections and the picked copies, then every outline point and
     // every block.

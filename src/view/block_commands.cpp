@@ -46,7 +46,7 @@ void CVelmView::PlaceFirstCopyIfNone()
 void CVelmView::OnBlockLayout()
 {
     // Picks of another stage, or of a layout since replaced, end here.
-    ForgetPicks();
+    DropDragsAndPicks();
     PlaceFirstCopyIfNone();
     UpdateScrollSizes();
     m_Doc.m_WorkStage = 3;
@@ -146,14 +146,14 @@ void CVelmView::OnPopupCancel3()
                       &m_SelectDataMode, &m_BlockDeleteMode, &m_BlockCopyMode, &m_RegHoleAddMode,
                       &m_RegHolePickMode, &m_SampleDrillMode})
         *mode = 0;
-    m_EditList.clear();
+    DropDragsAndPicks();
     Invalidate();
     g_StatusText.clear();
 }
 
 void CVelmView::OnEnterPartialStage()
 {
-    ForgetPicks();
+    DropDragsAndPicks();
     m_Doc.m_WorkStage = 4;
     m_SubMode = 5;
     m_Doc.m_LayoutDone = 1;

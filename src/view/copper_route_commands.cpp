@@ -105,9 +105,7 @@ void CVelmView::OnCopperToRouteOffset()
         Invalidate();
         return;
     }
-    ForgetEditedRecords();
-    m_SelTracks.clear();
-    m_SelFlashes.clear();
+    ForgetDocumentRecords();
     taken = CTakenCopper();
     ReplaceCopper(m_Doc, std::move(outline));
     Invalidate();
@@ -146,9 +144,7 @@ void CVelmView::OnCopperToRouteCentre()
     for (const CTrackRecord* t : ordered)
         AddPathLine(*layer, CDPoint(t->x1, t->y1), CDPoint(t->x2, t->y2));
     CRefList<CFlashRecord> flashes = m_SelFlashes;
-    ForgetEditedRecords();
-    m_SelTracks.clear();
-    m_SelFlashes.clear();
+    ForgetDocumentRecords();
     DeleteCopper(ordered, flashes, m_Doc);
     m_Doc.SaveTempFile(kRouteSnapshotFile);
     Invalidate();
@@ -168,8 +164,7 @@ void CVelmView::OnRouteFromLayers()
     if (!m_Doc.SaveTempFile(kRouteSnapshotFile))
         return;
     m_CopperSelectMode = 0;
-    ForgetEditedRecords();
-    m_Doc.m_PanelLayout.ClearSelections();
+    ForgetDocumentRecords();
     if (!m_Doc.LoadGerber(g_RouteFile)) {
         Invalidate();
         return;

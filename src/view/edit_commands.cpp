@@ -119,8 +119,10 @@ void CVelmView::OnCopperDelete()
         return;
     m_CopperSelectMode = 0;
     const bool nothing = m_SelTracks.empty() && m_SelFlashes.empty();
-    ForgetEditedRecords();
-    DeleteCopper(m_SelTracks, m_SelFlashes, m_Doc);
+    CRefList<CTrackRecord> tracks = m_SelTracks;
+    CRefList<CFlashRecord> flashes = m_SelFlashes;
+    ForgetDocumentRecords();
+    DeleteCopper(tracks, flashes, m_Doc);
     if (nothing)
         Host().MessageBox(LoadResString(IDS_COMMAND_NEEDS_SELECTION), "Try Again !",
                           MB_OK | MB_ICONSTOP);
@@ -159,24 +161,33 @@ void CVelmView::OnCopperAlign()
     m_PressState = 0;
 }
 
-void CVelmView::ForgetPicks()
+void CVelmView::DropDragsAndPicks()
 {
-    m_EditList.clear();
-    m_PickedSegments.clear();
-}
-
-void CVelmView::ForgetEditedRecords()
-{
-    for (const CTrackRecord* t : m_SelTracks)
-        std::erase(m_SelRouteItems, t);
-    for (const CFlashRecord* f : m_SelFlashes)
-        std::erase(m_SelRouteItems, f);
-    // The pick and the drag hold path segments, which a delete or an undo
-    // frees; a drag of copper holds the joint.
-    ForgetPicks();
+    m_Doc.m_PanelLayout.m_EditBlocks.clear();
+    m_Doc.m_PanelLayout.m_PickedSegments.clear();
     m_DragSegments.clear();
     m_DragJoint = nullptr;
     g_MoveDragKind = -1;
+    m_EditShapeShown = 0;
+    m_HoverFlash = nullptr;
+    AbandonRubberBand();
+}
+
+void CVelmView::ForgetDocumentRecords()
+{
+    CPanelLayout& picks = m_Doc.m_PanelLayout;
+    picks.m_SelTracks.clear();
+    picks.m_SelRouteItems.clear();
+    picks.m_SelFlashes.clear();
+    m_SelClearRegions.clear();
+    DropDragsAndPicks();
+}
+
+void CVelmView::EndPicks()
+{
+    if (m_CopperToRouteMode)
+        EndOffsetPick();
+    ForgetDocumentRecords();
 }
 
 void CVelmView::OnDataRange() { m_DataRangeMode = 1; }
@@ -293,7 +304,7 @@ void CVelmView::OnIsoDelete()
     if (!busy.Entered())
         return;
     m_Doc.SaveUndoSnapshot();
-    ForgetEditedRecords();
+    ForgetDocumentRecords();
     DeleteSelectedSegments(m_Doc.m_PathLayerList, EditableLayers(*this));
     Invalidate();
 }
@@ -302,7 +313,7 @@ void CVelmView::OnIsoUndoDelete()
 {
     // The restored layers are new records: nothing may point at the old.
     if (m_Doc.LoadUndoSnapshot())
-        ForgetEditedRecords();
+        ForgetDocumentRecords();
     Invalidate();
 }
 
@@ -358,10 +369,7 @@ void CVelmView::OnPopupCancel()
     m_DrillAlignMode = 0;
     m_DrillFindMode = 0;
     m_DrillMoveMode = 0;
-    AbandonRubberBand();
-    m_EditShapeShown = 0;
-    g_MoveDragKind = -1;
-    ForgetPicks();
+    DropDragsAndPicks();
     Invalidate();
     g_StatusText = "Cancel !";
 }

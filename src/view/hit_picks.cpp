@@ -287,7 +287,7 @@ void CVelmView::CancelEditMode(unsigned, POINT)
         return;
     m_PressState = 0;
     m_DrillAlignMode = m_DrillMoveMode = m_DrillFindMode = m_DrillAddMode = m_BlockPicking = 0;
-    ForgetPicks();
+    DropDragsAndPicks();
     Invalidate();
     g_StatusText = LoadResString(IDS_CANCELLED);
 }

@@ -133,7 +133,6 @@ void CVelmView::OnKeyDown(unsigned key)
                           &m_BlockPicking, &m_DrillFindMode, &m_DrillMoveMode, &m_DrillAlignMode,
                           &m_DrillAddMode, &m_RegHoleAddMode, &m_RegHolePickMode, &m_PressState})
             *flag = 0;
-        ForgetPicks();
         Invalidate();
     }
     if (key == VK_ESCAPE &&
@@ -147,7 +146,7 @@ void CVelmView::OnKeyDown(unsigned key)
                           &m_BlockCoordsMode, &m_DrillCoordMode, &m_ToolDetectMode,
                           &m_SelectDataMode, &m_SelectBlockMode, &m_PressState})
             *flag = 0;
-        m_EditList.clear();
+        DropDragsAndPicks();
         Invalidate();
     }
     // Z and F11 no longer touch the port state: pretending a port is open

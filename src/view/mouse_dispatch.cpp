@@ -475,6 +475,8 @@ void CVelmView::OnRButtonDownEdit(unsigned, POINT)
                       &m_RouteOriginMode, &m_DrillMoveMode, &m_MoveMode, &m_CopyMode,
                       &m_CopperSelectMode, &m_DataRangeMode, &m_TextMode})
         *flag = 0;
+    // A drag of the move mode just cancelled goes with it.
+    DropDragsAndPicks();
     Invalidate();
     g_StatusText = LoadResString(IDS_CANCELLED);
     m_RangeMode = m_TrimMode = m_TrimBlockMode = 0;

@@ -128,7 +128,7 @@ int CVelmView::DeletePathAt(CDPoint point)
             if (!hit)
                 continue;
             m_Doc.SaveUndoSnapshot();
-            ForgetEditedRecords();
+            ForgetDocumentRecords();
             std::vector<CPathSegment*> gone{s};
             if (straight && m_KeyShift) {
                 gone = CollectChain(*layer, s);
@@ -212,7 +212,7 @@ int CVelmView::DeselectDataInBand(CDPoint start)
                    IsLayerVisible(layer.name.substr(0, layer.name.find('-')).c_str());
         };
         const int count = CutPathLayersByBand(m_Doc.m_PathLayerList, takes, band,
-                                              [this] { ForgetEditedRecords(); });
+                                              [this] { ForgetDocumentRecords(); });
         Invalidate();
         g_StatusText = FormatResText(IDS_SELECTED_COUNT, count);
     });
@@ -228,7 +228,7 @@ void CVelmView::TrimPathLayers(const CBandRect& band, bool otherSide)
         return otherSide ? layer.side == 5 : everySide || layer.side == g_CurrentSide;
     };
     const int count = CutPathLayersByBand(m_Doc.m_PathLayerList, takes, band,
-                                          [this] { ForgetEditedRecords(); });
+                                          [this] { ForgetDocumentRecords(); });
     Invalidate();
     g_StatusText = FormatResText(IDS_SELECTED_COUNT, count);
 }

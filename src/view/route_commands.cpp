@@ -89,6 +89,7 @@ void CVelmView::OnRouteCancel()
         *flag = 0;
     // A rubber figure of the tool goes with it.
     m_RouteShapeShown = 0;
+    DropDragsAndPicks();
     Invalidate();
     g_StatusText = LoadResString(IDS_CANCELLED);
     if (m_CopperToRouteMode)
@@ -110,11 +111,8 @@ void CVelmView::RegisterRouteCommands()
                                [this](CCmdUI& ui) { OnUpdateRouteOrigin(ui); });
     m_Commands.OnCommand(ID_ROUTE_DRAW, [this] { OnRouteDraw(); });
     m_Commands.OnCommand(ID_END_ROUTE_DRAW, [this] { OnEndRouteDraw(); });
+    // Always offered: with nothing picked it says so.
     m_Commands.OnCommand(ID_ROUTE_DELETE, [this] { OnRouteDelete(); });
-    // Shown disabled while nothing is picked to delete.
-    m_Commands.OnUpdateCommand(ID_ROUTE_DELETE, [this](CCmdUI& ui) {
-        ui.Enable(!m_SelRouteItems.empty() || !m_SelClearRegions.empty());
-    });
     m_Commands.OnCommand(ID_ROUTE_CANCEL, [this] { OnRouteCancel(); });
     m_Commands.OnCommand(ID_SET_CLEAR_AREA, [this] { OnSetClearArea(); });
     m_Commands.OnCommand(ID_ADD_RECT_RECORD, [this] { OnAddRectRecord(); });

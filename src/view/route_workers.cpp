@@ -406,9 +406,7 @@ void CVelmView::EndOffsetPick()
 {
     // The snapshot brings other copper records: nothing may keep pointing
     // at the ones it replaces.
-    ForgetEditedRecords();
-    m_SelTracks.clear();
-    m_SelFlashes.clear();
+    ForgetDocumentRecords();
     m_TrimList.clear();
     m_Doc.LoadTempFile(kRouteSnapshotFile);
     m_CopperToRouteMode = 0;

@@ -73,11 +73,14 @@ CVelmView::CVelmView(CVelmDoc& doc)
         m_DisplayStyle = 2;
         Invalidate();
     };
+    doc.m_ViewHooks.endPicks = [this] { EndPicks(); };
+    doc.m_PanelLayout.m_OnSelectionsCleared = [this] { ForgetDocumentRecords(); };
     CommandRouter().Attach(CommandLevel::View, &m_Commands);
 }
 
 CVelmView::~CVelmView()
 {
+    m_Doc.m_PanelLayout.m_OnSelectionsCleared = nullptr;
     ClearLists();
     if (m_TimerRunning)
         Host().KillTimer(m_TimerId);
@@ -89,6 +92,7 @@ CVelmView::~CVelmView()
     m_Doc.m_ViewHooks.drawSegmentNow = nullptr;
     m_Doc.m_ViewHooks.showPaths = nullptr;
     m_Doc.m_ViewHooks.blockLayout = nullptr;
+    m_Doc.m_ViewHooks.endPicks = nullptr;
     CommandRouter().Detach(&m_Commands);
 }
 

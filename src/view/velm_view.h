@@ -607,12 +607,20 @@ public:
     // Snapshot, then every normal or selected segment of the working side's
     // visible layers inside the document's pick contour takes `state`.
     void SetIsoStateInRegion(std::uint8_t state);
-    // Drops what the editor's lists and drags hold of records about to be
-    // freed (the picked copper, the picked and dragged path segments).
-    void ForgetEditedRecords();
-    // Empties both edit lists: a cancel, or a stage switch, after which no
-    // pick of the stage left is carried on.
-    void ForgetPicks();
+    // The one place where the view lets go of what it points at in the
+    // document's records: the copper, route and region selections, and what
+    // DropDragsAndPicks drops. The edits that free records call it, and the
+    // document has it called whenever it rebuilds its layers or changes
+    // sides (CPanelLayout::ClearSelections).
+    void ForgetDocumentRecords();
+    // What a cancel or a stage switch ends: the picked copies and path
+    // segments, a drag of copper or paths, the highlighted pad and a rubber
+    // band. The selections stay for the command that follows.
+    void DropDragsAndPicks();
+    // A flip, a side change or a file command is about to change the
+    // document: the offset ring pick ends first (the side data come back
+    // from its snapshot), then the records are let go.
+    void EndPicks();
     // The path layers the isolation editor works on: the working side's
     // visible ones.
     bool IsEditablePathLayer(const CPathRecord& layer) const;

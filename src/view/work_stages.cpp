@@ -63,14 +63,14 @@ void CVelmView::OnStageEdit()
 {
     if (g_JobCode != 0)
         return;
-    ForgetPicks();
+    DropDragsAndPicks();
     m_Doc.m_WorkStage = 1;
     OnWindowAll();
 }
 
 void CVelmView::OnStagePaths()
 {
-    ForgetPicks();
+    DropDragsAndPicks();
     m_Doc.m_WorkStage = 2;
     OnWindowAll();
 }
@@ -85,7 +85,7 @@ void CVelmView::OnStageLayout()
 
 void CVelmView::OnStagePartial()
 {
-    ForgetPicks();
+    DropDragsAndPicks();
     m_SubMode = 5;
     m_Doc.m_WorkStage = 4;
     OnWindowAll();
@@ -93,7 +93,7 @@ void CVelmView::OnStagePartial()
 
 void CVelmView::OnStageMachining()
 {
-    ForgetPicks();
+    DropDragsAndPicks();
     if (g_JobCode != 0) {
         m_Doc.m_WorkStage = 5;
     } else if (ConnectMachine()) {

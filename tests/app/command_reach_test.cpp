@@ -34,7 +34,6 @@ const std::map<unsigned, const char*> kOutOfReach = {
     {ID_MACHINE_MONITOR, "position monitoring, for servicing the machine"},
     {ID_COMMAND_CONSOLE, "low-level controller commands, for servicing the machine"},
     {ID_MACHINE_TRAVEL_TEST, "runs the table to its far corner at rising speeds: servicing only"},
-    {ID_VISION_SYSTEM, "the camera's origin adjustment, started from the vision keys"},
     {ID_MILL_PADS, "the pad clearing that the processing macros run"},
     {ID_CMD_EL, "the controller's contact stop switched by hand: servicing only"},
     {ID_CMD_DL, "the controller's contact stop switched by hand: servicing only"},

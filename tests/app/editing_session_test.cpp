@@ -11,6 +11,7 @@
 #include "app/qt_test_app.h"
 #include "app/velm_app.h"
 #include "document/velm_doc.h"
+#include "editing/copper_edit.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
 #include "settings/layer_dlg.h"
@@ -274,8 +275,8 @@ TEST_F(Session, TheResetAndWholeBoardCommandsAreReachedInTheWindow)
 {
     const CDPoint blank(900, 100);
     // The whole-board clearing area and the two resets from the right-button
-    // menu of the edit stage; the clearing areas' delete shown disabled with
-    // nothing picked.
+    // menu of the edit stage; the clearing areas' delete offered with
+    // nothing picked, as it then says so.
     const std::size_t regions = doc->m_ClearRegionList.size();
     WithPopup(blank, [&](QMenu& menu) {
         QAction* whole = Item(menu, ID_ADD_FULL_CLEAR_AREA);
@@ -296,7 +297,7 @@ TEST_F(Session, TheResetAndWholeBoardCommandsAreReachedInTheWindow)
         Settle();
         EXPECT_TRUE(whole->isEnabled());
         EXPECT_TRUE(strokes->isEnabled());
-        EXPECT_FALSE(remove->isEnabled());
+        EXPECT_TRUE(remove->isEnabled());
         if (const char* dir = std::getenv("ORDUNE_SCREENSHOT_DIR"))
             if (QScreen* screen = QApplication::primaryScreen())
                 screen->grabWindow(0).save(QString(dir) + "/clearing_areas_menu.png");
@@ -315,4 +316,34 @@ TEST_F(Session, TheResetAndWholeBoardCommandsAreReachedInTheWindow)
     Press(ID_STAGE_PATHS);
     Press(ID_PATH_STAGE_HIDE_ROUTE);
     EXPECT_EQ(view->m_HideRoute, 1);
+}
+
+// A tool path dragged in the move mode while the right-button menu deletes
+// the duplicate paths, which makes the layers anew: the drag is let go of
+// and its release changes nothing. Under a memory checker nothing reads the
+// layers the command freed.
+TEST_F(Session, APathDraggedWhileTheMenuDeletesDuplicatePathsIsLetGo)
+{
+    g_HasComponentSide = 1;
+    g_ShowLayerT1Mil = 1;
+    CPathRecord* mil = doc->AddPathLayer("T1MIL", 8, 1, 0, RGB(170, 170, 220));
+    mil->kind = 1;
+    AddSegment(*mil, 0, 200, 550, 400, 550);
+    Press(ID_MOVE_COPPER);
+    ASSERT_EQ(view->m_MoveMode, 1);
+    Mouse(QEvent::MouseButtonPress, CDPoint(300, 550), Qt::LeftButton);
+    Mouse(QEvent::MouseMove, CDPoint(300, 600), Qt::LeftButton);
+    ASSERT_EQ(g_MoveDragKind, 3);
+    Choose(CDPoint(300, 600), ID_PATHS_DELETE_DUPLICATES);
+    EXPECT_EQ(g_MoveDragKind, -1);
+    Mouse(QEvent::MouseMove, CDPoint(300, 650), Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, CDPoint(300, 650), Qt::LeftButton);
+    const CPathRecord* rebuilt = doc->FindPathLayerOnSide("T1MIL", 0);
+    ASSERT_NE(rebuilt, nullptr);
+    ASSERT_FALSE(rebuilt->items.empty());
+    for (const auto& s : rebuilt->items) {
+        EXPECT_DOUBLE_EQ(s->y1, 550);
+        EXPECT_DOUBLE_EQ(s->y2, 550);
+    }
+    EXPECT_GT(Lit(), 100);
 }

@@ -101,7 +101,10 @@ TEST(AutoLayoutDlg, OffersOneToTheMaximumAndFallsBackToOneCopy)
         const char* x;
         const char* y;
         int nx, ny;
-    } cases[] = {{"3", "2", 3, 2}, {"0", "4", 1, 1}, {"abc", "2", 1, 1}, {"5", "7", 5, 7}};
+    } cases[] = {{"3", "2", 3, 2}, {"0", "4", 1, 1}, {"abc", "2", 1, 1}, {"5", "7", 5, 7},
+                 // Typed beyond what fits: held to it, however large.
+                 {"6", "3", 5, 3}, {"50000", "50000", 5, 7},
+                 {"99999999999999999999", "8", 5, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.x) + "," + c.y);
         CAutoLayoutDlg dlg;

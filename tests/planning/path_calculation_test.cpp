@@ -1,6 +1,7 @@
 // The path-calculation command: the dialog's choices, the width check, the
 // layers each choice leaves in their places, and what is stored.
 #include "document/velm_doc.h"
+#include "platform/program_state.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/registry.h"
@@ -124,4 +125,38 @@ TEST(PathCalculation, CancelledDialogChangesNothingAndTheCommandIsReachable)
     EXPECT_EQ(LayerNames(doc), (std::vector<std::string>{"ROUTE"}));
     EXPECT_EQ(doc.m_ToolWidth2, width);
     EXPECT_TRUE(TestHost().BoxTexts().empty());
+}
+
+// Cancel in the first progress window of a job calculated before: the
+// layers of both sides are those of before, in their places, with the
+// clearing region drawn, and the status line says they were kept.
+TEST(PathCalculation, CancelKeepsTheLayersOfBothSides)
+{
+    CVelmDoc doc;
+    OneSidedJob(doc);
+    AddSegment(*doc.AddPathLayer("T1ISO", 7.874f, 20.0f, 0, 0), 0, 1, 2, 3, 4);
+    AddSegment(*doc.AddPathLayer("T2MIL", 20.0f, 24.0f, 1, 0), 0, 5, 6, 7, 8);
+    AddClearStroke(*AddClearRegion(doc.m_ClearRegionList), 10, 10, 60, 10);
+    std::vector<const CPathRecord*> before;
+    for (const auto& layer : doc.m_PathLayerList)
+        before.push_back(layer.get());
+    TestHost().OnPump([](int) {
+        if (CDialog* progress = TestHost().Modeless(IDD_PROGRESS); progress && progress->IsWindow())
+            progress->OnCancel();
+    });
+    TestHost().QueueDialog([](CDialog& d) { Choose(d, 1, 1, 1, 1, 1); }, IDD_PATH_CALC);
+    EXPECT_TRUE(doc.OnCmdMsg(ID_PATH_CALCULATION));
+    TestHost().OnPump({});
+    std::vector<const CPathRecord*> after;
+    for (const auto& layer : doc.m_PathLayerList)
+        after.push_back(layer.get());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(LayerNames(doc), (std::vector<std::string>{"T2MIL", "T1ISO", "ROUTE"}));
+    for (const auto& layer : doc.m_PathLayerList)
+        EXPECT_EQ(layer->items.size(), layer->side == 5 ? 0u : 1u) << layer->name;
+    ASSERT_EQ(doc.m_ClearRegionList.size(), 1u);
+    ASSERT_EQ(doc.m_ClearRegionList[0]->strokes.size(), 1u);
+    EXPECT_EQ(doc.m_ClearRegionList[0]->strokes[0]->x2, 60);
+    EXPECT_FALSE(BoxShown(LoadResString(IDS_PATHS_DONE)));
+    EXPECT_EQ(g_StatusText, LoadResString(IDS_CALC_CANCELLED_PATHS_KEPT));
 }

@@ -68,6 +68,17 @@ TEST_F(BlockCommandTest, AutoLayoutWithNoBlockPlacesTheFirstAndKeepsItsTurn)
     EXPECT_EQ(turned.y, 3);
     ASSERT_EQ(view->m_BlockList.size(), 1u);   // a count of 0 gives one copy
     EXPECT_EQ(view->m_BlockList.front()->m_Swap, 1u);
+
+    // Counts typed beyond the table are held to what fits: 11 by 3 copies,
+    // all on the table, not fifty thousand squared.
+    AutoLayout("50000", "50000");
+    ASSERT_EQ(view->m_BlockList.size(), 33u);
+    for (const auto& block : view->m_BlockList) {
+        EXPECT_GE(block->m_Extent.left, 0);
+        EXPECT_GE(block->m_Extent.top, 0);
+        EXPECT_LE(block->m_Extent.right, g_TableWidth);
+        EXPECT_LE(block->m_Extent.bottom, g_TableHeight);
+    }
 }
 
 TEST_F(BlockCommandTest, ArmingAndCancellingTheBlockModes)

@@ -64,6 +64,17 @@ protected:
         expected.m_FlashList[0]->recordNo = 6;
         return expected.SideFileImage();
     }
+    // The board anew, its square picked and converted with a 1.5 mm
+    // router: the rings are offered.
+    void StartOffsetPick()
+    {
+        doc->m_TrackList.clear();
+        doc->m_FlashList.clear();
+        AddBoard(*doc, true);
+        PickSquare();
+        AnswerNumber("1.5");
+        view->OnCopperToRouteOffset();
+    }
     bool SnapshotExists() const
     {
         return std::filesystem::exists(WorkingFilePath("ordune.tmp"));
@@ -150,12 +161,7 @@ TEST_F(CopperRoute, EndingThePickGivesTheBoardBack)
     };
     for (const auto& e : ends) {
         SCOPED_TRACE(e.name);
-        doc->m_TrackList.clear();
-        doc->m_FlashList.clear();
-        AddBoard(*doc, true);
-        PickSquare();
-        AnswerNumber("1.5");
-        view->OnCopperToRouteOffset();
+        StartOffsetPick();
         ASSERT_EQ(view->m_CopperToRouteMode, 1);
         view->m_HideRoute = 1;
         const std::size_t dialogs = TestHost().DialogsShown().size();
@@ -368,4 +374,38 @@ TEST_F(CopperRoute, RouteFromLayersRingsTheDrawingAndGivesTheBoardBack)
 
     view->EndOffsetPick();
     EXPECT_EQ(doc->SideFileImage(), before);
+}
+
+// A flip or a side change while the rings are offered ends the pick first:
+// the side parked is the board given back, not its converted copper, and
+// the other side comes in as its file holds it, which a later end of the
+// pick no longer overwrites.
+TEST_F(CopperRoute, AFlipOrSideChangeDuringThePickEndsItFirst)
+{
+    g_HasComponentSide = g_HasSolderSide = 1;
+    CVelmDoc solder;
+    AddFlash(solder.m_FlashList, 300, 300, 40);
+    AddTrack(solder.m_TrackList, 0, 50, 500, 550, 500, 12);
+    const std::vector<std::uint8_t> solderImage = solder.SideFileImage();
+    const std::vector<std::uint8_t> expected = BoardWithoutSquare();
+    for (unsigned command : {ID_BOARD_FLIP, ID_SOLDER_SIDE}) {
+        SCOPED_TRACE(command);
+        g_CurrentSide = 0;
+        ASSERT_EQ(solder.SaveTempFile("bot.tmp"), 1);
+        StartOffsetPick();
+        ASSERT_EQ(view->m_CopperToRouteMode, 1);
+
+        EXPECT_TRUE(doc->OnCmdMsg(command));
+        EXPECT_EQ(view->m_CopperToRouteMode, 0);
+        EXPECT_TRUE(view->m_TrimList.empty());
+        EXPECT_EQ(g_CurrentSide, 1);
+        EXPECT_EQ(doc->SideFileImage(), solderImage);
+        // What the right button does next ends nothing more.
+        view->OnRButtonDown(0, POINT{10, 10});
+        EXPECT_EQ(doc->SideFileImage(), solderImage);
+
+        EXPECT_TRUE(doc->OnCmdMsg(ID_COMPONENT_SIDE));
+        EXPECT_EQ(g_CurrentSide, 0);
+        EXPECT_EQ(doc->SideFileImage(), expected);
+    }
 }

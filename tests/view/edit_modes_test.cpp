@@ -360,6 +360,64 @@ TEST_F(EditModes, MoveModeSplitsATrackAndDragsTheNewJoint)
     EXPECT_EQ(view->m_MoveMode, 0);
 }
 
+// A drag of the move mode held while the right button's menu runs a
+// command that rebuilds the layers or changes sides: the drag is let go of,
+// and the release moves nothing of what the command left.
+TEST_F(EditModes, ADragHeldThroughACommandThatReplacesTheRecordsIsDropped)
+{
+    g_HasComponentSide = g_HasSolderSide = 1;
+    g_ShowLayerT1Mil = 1;
+    CVelmDoc solder;
+    AddFlash(solder.m_FlashList, 300, 300, 40);
+    const std::vector<std::uint8_t> solderImage = solder.SideFileImage();
+    struct Case {
+        const char* name;
+        POINT grab;
+        int kind;
+        unsigned command;
+    } cases[] = {
+        {"path segment, duplicate paths deleted", {100, 40}, 3, ID_PATHS_DELETE_DUPLICATES},
+        {"copper joint, other side", {0, 100}, 2, ID_SOLDER_SIDE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_CurrentSide = 0;
+        ASSERT_EQ(solder.SaveTempFile("bot.tmp"), 1);
+        doc->m_TrackList.clear();
+        doc->m_PathLayerList.clear();
+        AddTrack(doc->m_TrackList, 0, 0, 100, 100, 100, 10);
+        AddTrack(doc->m_TrackList, 0, 0, 100, 0, 200, 10);
+        CPathRecord* mil = doc->AddPathLayer("T1MIL", 8, 1, 0, RGB(170, 170, 220));
+        mil->kind = 1;
+        AddSegment(*mil, 0, 50, 40, 150, 40);
+
+        view->OnMoveCopper();
+        Press(c.grab.x, c.grab.y);
+        ASSERT_EQ(g_MoveDragKind, c.kind);
+        Move(c.grab.x + 10, c.grab.y + 30);
+        view->OnRButtonDown(0, POINT{c.grab.x + 10, c.grab.y + 30});
+        EXPECT_TRUE(doc->OnCmdMsg(c.command));
+        EXPECT_EQ(g_MoveDragKind, -1);
+        Move(c.grab.x + 20, c.grab.y + 60);
+        Release(c.grab.x + 20, c.grab.y + 60);
+
+        if (c.command == ID_SOLDER_SIDE) {
+            EXPECT_EQ(g_CurrentSide, 1);
+            EXPECT_EQ(doc->SideFileImage(), solderImage);
+        } else {
+            const CPathRecord* rebuilt = nullptr;
+            for (const auto& layer : doc->m_PathLayerList)
+                if (layer->name == "T1MIL")
+                    rebuilt = layer.get();
+            ASSERT_NE(rebuilt, nullptr);
+            ASSERT_EQ(rebuilt->items.size(), 1u);
+            EXPECT_DOUBLE_EQ(rebuilt->items[0]->y1, 40);
+            EXPECT_DOUBLE_EQ(rebuilt->items[0]->y2, 40);
+        }
+        view->OnPopupCancel();
+    }
+}
+
 TEST_F(EditModes, SideAlignmentPutsBothSidesOnOnePadOrAbortsUntouched)
 {
     g_HasComponentSide = 1;

@@ -104,19 +104,15 @@ TEST_F(RouteCommands, DeleteAsksThenTakesThePickedRouteAndRegions)
     BuildBoard();
     CNamedLayer* route = doc->FindNamedLayer("route");
     AddFlash(route->flashes, 10, 10, 5);
-    // With nothing picked the command is shown disabled and does nothing.
+    // Offered with nothing picked too: it then says so (below).
     CCmdUI ui(ID_ROUTE_DELETE);
     CommandRouter().UpdateCommandUI(ui);
-    EXPECT_FALSE(ui.m_Enabled);
-    EXPECT_FALSE(CommandRouter().Dispatch(ID_ROUTE_DELETE));
-    EXPECT_TRUE(TestHost().Boxes().empty());
+    EXPECT_TRUE(ui.m_Enabled);
     auto pick = [&] {
         view->m_SelRouteItems = {route->tracks[0].get(), route->flashes[0].get()};
         view->m_SelClearRegions = {doc->m_ClearRegionList[0].get()};
     };
     pick();
-    CommandRouter().UpdateCommandUI(ui);
-    EXPECT_TRUE(ui.m_Enabled);
     view->m_RouteDrawMode = 1;
     TestHost().QueueAnswer(IDNO);
     ASSERT_TRUE(CommandRouter().Dispatch(ID_ROUTE_DELETE));
