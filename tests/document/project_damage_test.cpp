@@ -155,13 +155,16 @@ TEST_F(DocumentTest, DamagedProjectsAreRefusedByNameOrReadWithBoardValues)
             doc->LoadTempFile(g_CurrentSide == 0 ? "top.tmp" : "bot.tmp");
         return doc->SaveProject(damaged);
     };
+    // What the jobs' loads told (the multivibrator's slots drilled as rows)
+    // is theirs; an intact project opens and saves without a word.
+    const std::size_t loadBoxes = TestHost().Boxes().size();
     for (const auto& bytes : projects) {
         PutFile(damaged, bytes);
         ASSERT_EQ(doc->LoadProject(damaged), 1);
         ASSERT_EQ(openAndSave(), 1);
         resaved.push_back(FileBytes(damaged));
     }
-    ASSERT_TRUE(TestHost().Boxes().empty()) << TestHost().BoxTexts()[0];
+    ASSERT_EQ(TestHost().Boxes().size(), loadBoxes) << TestHost().BoxTexts().back();
 
     const int copies = EnvNumber("ORDUNE_DAMAGE_COPIES", 120);
     std::mt19937 random(static_cast<unsigned>(EnvNumber("ORDUNE_DAMAGE_SEED", 61)));

@@ -460,11 +460,6 @@ TEST_F(GerbvComparison, RandomLayersOfEveryConstruct)
     }
 }
 
-// Macro expressions of several operators, and any arithmetic in a
-// millimetre file, are read wrongly until the macro expression evaluator is
-// redone: the generated layers hold them once this is on.
-constexpr bool kMacroArithmeticOfSeveralOperatorsAndMetric = false;
-
 // A layer of the constructs that change shape when read literally, in
 // inches or in millimetres: regions of several contours each way round,
 // single-quadrant arcs (kept within their quadrant, where gerbv draws them
@@ -491,21 +486,16 @@ std::string MixedLayer(unsigned seed, bool metric)
     g << (metric ? "%FSLAX34Y34*%\n%MOMM*%\n" : "%FSLAX25Y25*%\n%MOIN*%\n");
     g << "%AMBOX*21,1,$1,$2,0,0,$3*%\n%AMDISC*1,1,$1,$2,$3*%\n%AMPOLY*5,1,$1,0,0,$2,$3*%\n"
       << "%AMVEC*20,1,$1,$2,0,$3,0,$4*%\n";
-    // An outline about its origin, where a millimetre file needs a minus
-    // (an operation) to say so. Its name differs with the unit: one test
-    // reads every layer, and until a macro belongs to its own file the
-    // first definition of a name would be flashed in the second unit.
-    const bool minus = !metric || kMacroArithmeticOfSeveralOperatorsAndMetric;
-    const double x0 = minus ? -30 : 0, y0 = minus ? -20 : 0;
+    // An outline about its origin, its corners written with a minus (an
+    // operation in a macro). Names differ with the unit, so a macro of one
+    // layer flashed in another would show.
+    const double x0 = -30, y0 = -20;
     const std::string unit = metric ? "MM" : "IN";
     g << "%AMOUT" << unit << "*4,1,4," << size(x0) << "," << size(y0) << "," << size(x0 + 60) << "," << size(y0) << ","
       << size(x0 + 60) << "," << size(y0 + 40) << "," << size(x0) << "," << size(y0 + 40) << "," << size(x0) << ","
       << size(y0) << ",$1*%\n";
-    // One operation in an inch file reads right today.
-    if (!metric)
-        g << "%AMHALF*1,1,$1/2,0,0*21,1,$1,$2+0.01,0,0,0*%\n";
-    if (kMacroArithmeticOfSeveralOperatorsAndMetric)
-        g << "%AMCALC" << unit << "*1,1,$1x2-" << size(20) << ",0,0*21,1,$1+$2x2," << size(10) << "-$2/4,0,0,$3*%\n"
+    // Expressions of one and of several operations, worked out in the file's unit.
+    g << "%AMCALC" << unit << "*1,1,$1x2-" << size(20) << ",0,0*21,1,$1+$2x2," << size(10) << "-$2/4,0,0,$3*%\n"
           << "%AMHALF" << unit << "*1,1,$1/2,0,0*21,1,$1,$2+" << size(10) << ",0,0,0*%\n";
     g << "%ADD10C," << size(10) << "*%\n%ADD11C," << size(uniform(15, 40)) << "*%\n";
     g << "%ADD12R," << size(uniform(30, 80)) << "X" << size(uniform(8, 30)) << "*%\n%ADD13R," << size(uniform(8, 30))
@@ -524,16 +514,9 @@ std::string MixedLayer(unsigned seed, bool metric)
       << "*%\n%ADD22POLY," << 3 + pick(8) << "X" << size(uniform(40, 120)) << "X" << rotation << "*%\n"
       << "%ADD23VEC," << size(uniform(8, 30)) << "X" << size(uniform(-50, 0)) << "X" << size(uniform(0, 50)) << "X"
       << rotation << "*%\n%ADD24OUT" << unit << "," << rotation << "*%\n";
-    std::vector<int> macros = {20, 21, 22, 23, 24};
-    if (!metric) {
-        g << "%ADD25HALF," << size(uniform(40, 100)) << "X" << size(uniform(10, 30)) << "*%\n";
-        macros.push_back(25);
-    }
-    if (kMacroArithmeticOfSeveralOperatorsAndMetric) {
-        g << "%ADD26CALC" << unit << "," << size(uniform(30, 60)) << "X" << size(uniform(10, 20)) << "X" << rotation << "*%\n"
-          << "%ADD27HALF" << unit << "," << size(uniform(40, 100)) << "X" << size(uniform(10, 30)) << "*%\n";
-        macros.insert(macros.end(), {26, 27});
-    }
+    g << "%ADD26CALC" << unit << "," << size(uniform(30, 60)) << "X" << size(uniform(10, 20)) << "X" << rotation << "*%\n"
+      << "%ADD27HALF" << unit << "," << size(uniform(40, 100)) << "X" << size(uniform(10, 30)) << "*%\n";
+    const std::vector<int> macros = {20, 21, 22, 23, 24, 26, 27};
     const double span = 1500;
     for (int object = 0; object < 40; ++object) {
         switch (pick(7)) {
