@@ -378,9 +378,11 @@ private:
 
     void CommitPads() { m_Pads.MoveInto(m_Model.m_FlashList); }
 
+    // A little inside the stroke's round end; a hairline's pad keeps at
+    // least half of it, since a stroke covers its round ends however thin.
     float EndPadRadius(float width) const
     {
-        return width / 2.0f - (m_Fill ? kFillPadShrink : kPadShrink);
+        return width / 2.0f - std::min(m_Fill ? kFillPadShrink : kPadShrink, width / 4.0f);
     }
 
     // ---- the interpreter's events ----
