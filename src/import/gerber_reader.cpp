@@ -726,7 +726,7 @@ private:
                 ++m_Model.m_ReaderState;
                 if (t) {
                     t->joined = mark;
-                    const float r = m_Fill ? t->width / 2 - kFillPadShrink : t->width / 2;
+                    const float r = m_Fill ? EndPadRadius(t->width) : t->width / 2;
                     for (auto [px, py] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}})
                         if (CFlashRecord* f = MakePad(px, py, r, 3, true))
                             f->spare40 = mark;
