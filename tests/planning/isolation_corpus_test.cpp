@@ -394,22 +394,23 @@ std::string ArcTrackBeside(double, double) { return ArcTrackEnds(false); }
 // What a random board may hold beyond tracks, arcs, pads of every shape and
 // regions: pads painted with hairline strokes (an outline and fill lines
 // of 0.012 to 0.025 mm, as CAD tools fill areas) and pads drawn as closed
-// 5.5-mil stroke outlines with fill lines. Both are off until both engines
-// isolate them; ORDUNE_RANDOM_HAIRLINES=1 and ORDUNE_RANDOM_OUTLINED=1 turn
-// them on, ORDUNE_RANDOM_BOARDS=n judges n boards instead of the few the
-// test run takes.
+// 5.5-mil stroke outlines with fill lines. Both are on;
+// ORDUNE_RANDOM_HAIRLINES=0 and ORDUNE_RANDOM_OUTLINED=0 leave them out,
+// ORDUNE_RANDOM_BOARDS=n judges n boards instead of the few the test run
+// takes.
 struct RandomBoardOptions {
-    bool hairlineFills = false;
-    bool outlinedPads = false;
+    bool hairlineFills = true;
+    bool outlinedPads = true;
 };
 
 constexpr int kRandomBoardsInRun = 3;
 constexpr unsigned kRandomBoardSeed = 59;
 
-bool EnvFlag(const char* name)
+// A switch of the environment, `otherwise` when it is not set.
+bool EnvFlag(const char* name, bool otherwise)
 {
     const char* v = std::getenv(name);
-    return v && *v && std::string(v) != "0";
+    return v && *v ? std::string(v) != "0" : otherwise;
 }
 
 // A rectangle w by h about (cx, cy) painted with strokes of aperture
@@ -600,7 +601,8 @@ const std::vector<CorpusJob>& Jobs()
         int count = kRandomBoardsInRun;
         if (const char* n = std::getenv("ORDUNE_RANDOM_BOARDS"))
             count = std::max(0, std::atoi(n));
-        const RandomBoardOptions options{EnvFlag("ORDUNE_RANDOM_HAIRLINES"), EnvFlag("ORDUNE_RANDOM_OUTLINED")};
+        const RandomBoardOptions options{EnvFlag("ORDUNE_RANDOM_HAIRLINES", true),
+                                          EnvFlag("ORDUNE_RANDOM_OUTLINED", true)};
         for (int k = 0; k < count; ++k) {
             const unsigned seed = kRandomBoardSeed + unsigned(k);
             list.push_back({"random_" + std::to_string(seed), "", "", "", "", "", kNoDialect, "", 0,
