@@ -378,9 +378,11 @@ private:
 
     void CommitPads() { m_Pads.MoveInto(m_Model.m_FlashList); }
 
+    // A little inside the stroke's round end; a hairline's pad keeps at
+    // least half of it, since a stroke covers its round ends however thin.
     float EndPadRadius(float width) const
     {
-        return width / 2.0f - (m_Fill ? kFillPadShrink : kPadShrink);
+        return width / 2.0f - std::min(m_Fill ? kFillPadShrink : kPadShrink, width / 4.0f);
     }
 
     // ---- the interpreter's events ----
@@ -724,7 +726,7 @@ private:
                 ++m_Model.m_ReaderState;
                 if (t) {
                     t->joined = mark;
-                    const float r = m_Fill ? t->width / 2 - kFillPadShrink : t->width / 2;
+                    const float r = m_Fill ? EndPadRadius(t->width) : t->width / 2;
                     for (auto [px, py] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}})
                         if (CFlashRecord* f = MakePad(px, py, r, 3, true))
                             f->spare40 = mark;

@@ -197,14 +197,8 @@ public:
     {
         if (net == 0)
             return;
-        if (source == nullptr) {
+        if (!EndNet(tag, source, net))
             net = ArcNet(net);
-            return;
-        }
-        if ((tag & 0x0F) == ScanTag::kFlash)
-            net = static_cast<std::uint32_t>(static_cast<CFlashRecord*>(source)->groupNo);
-        else
-            net = static_cast<std::uint32_t>(static_cast<CTrackRecord*>(source)->groupNo);
     }
     bool ReportedMissingPad() const { return m_Missing; }
 

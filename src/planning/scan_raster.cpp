@@ -35,7 +35,8 @@ constexpr int kCapLineMargin = 1;
 constexpr double kVerticalTrackSlack = 0.01;
 // The row cutter of straight tracks tests its removal run on the ends of an
 // interval pulled this far inward: an interval that sticks out of the track
-// by less than this at either end goes whole.
+// by less than this at either end goes whole, unless the end that sticks out
+// was made by copper of another net (see CRectangleCut::RemovedInRun).
 constexpr double kRowRemovalInset = 1.0;
 
 // Circle cuts: an end counts as outside (inside) when it lies farther than
@@ -931,6 +932,10 @@ struct CRectangleCut {
     CEndMark mark;
     ScanAxis axis;
     bool insetRemoval;   // the row cutter of straight tracks
+    // The track's net; 0 for a shape that has none (a stroke that only
+    // burns a clearing tool's path, the offset engine's own copper), whose
+    // cut ends do not point at copper records.
+    std::uint32_t net;
     float low, high;     // reach along the line
     float acrossLow, acrossHigh;   // the corners' extent across the lines
     CRectangleReach reach;
@@ -962,8 +967,24 @@ struct CRectangleCut {
     {
         if (!insetRemoval)
             return Inside(iv);
-        return rect.Holds(float(iv.x1 + kRowRemovalInset), iv.y1) &&
-               rect.Holds(float(iv.x2 - kRowRemovalInset), iv.y2);
+        if (!rect.Holds(float(iv.x1 + kRowRemovalInset), iv.y1) ||
+            !rect.Holds(float(iv.x2 - kRowRemovalInset), iv.y2))
+            return false;
+        // A sliver between this track and another net's copper is the only
+        // way the line has between the two: pads drawn as outlines leave
+        // one a little wider than the tool, bounded by the outline's far
+        // stroke. Between copper of one net it may go.
+        return !(!rect.Holds(iv.x1, iv.y1) && OtherNet(iv.startTag, iv.startSource)) &&
+               !(!rect.Holds(iv.x2, iv.y2) && OtherNet(iv.endTag, iv.endSource));
+    }
+
+    // Whether an end was cut by copper of another net than this track's.
+    bool OtherNet(std::uint8_t tag, const void* source) const
+    {
+        std::uint32_t endNet = 0;
+        if (net == 0 || (tag & ScanTag::kBoardEdge))
+            return false;
+        return !EndNet(tag, source, endNet) || endNet != net;
     }
 
     void Cut(COwnedList<CScanInterval>& line, std::size_t index, CCutRun& run) const
@@ -1021,6 +1042,7 @@ void CutRectangle(CBoardModel& model, ScanAxis axis, const CTrackRecord& shape, 
     cut.mark = {isArcPiece ? ScanTag::kFlash : cut.rect.tag, std::uint32_t(shape.recordNo), source};
     cut.axis = axis;
     cut.insetRemoval = !isArcPiece && axis == ScanAxis::Rows;
+    cut.net = source ? static_cast<std::uint32_t>(shape.groupNo) : 0;
     const CFloatPoint corners[4] = {cut.rect.a, cut.rect.b, cut.rect.c, cut.rect.d};
     const bool rows = axis == ScanAxis::Rows;
     float acrossLow = rows ? corners[0].y : corners[0].x, acrossHigh = acrossLow;
@@ -1222,6 +1244,17 @@ CSubList* ScanLineAt(CBoardModel& model, COwnedList<CSubList>& list, float coord
     if (next)
         *next = std::size_t(n);
     return list[std::size_t(n - 1)].get();
+}
+
+bool EndNet(std::uint8_t tag, const void* source, std::uint32_t& net)
+{
+    if (source == nullptr)
+        return false;
+    if ((tag & 0x0F) == ScanTag::kFlash)
+        net = static_cast<std::uint32_t>(static_cast<const CFlashRecord*>(source)->groupNo);
+    else
+        net = static_cast<std::uint32_t>(static_cast<const CTrackRecord*>(source)->groupNo);
+    return true;
 }
 
 CFlashRecord* FindNetShape(CBoardModel& model, std::int32_t id)

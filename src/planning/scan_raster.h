@@ -47,6 +47,11 @@ CSubList* ListPositionAt(COwnedList<CSubList>& list, std::size_t n);
 CSubList* ScanLineAt(CBoardModel& model, COwnedList<CSubList>& list, float coordinate,
                      std::size_t* next);
 
+// The net of the copper that cut an end with this tag and source: a pad's
+// for flash ends and arc pieces, a track's for sides and caps. False when
+// the end has no source.
+bool EndNet(std::uint8_t tag, const void* source, std::uint32_t& net);
+
 // The first pad of the model's second pad list whose record number is id.
 CFlashRecord* FindNetShape(CBoardModel& model, std::int32_t id);
 

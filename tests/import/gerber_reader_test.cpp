@@ -444,6 +444,44 @@ TEST_F(GerberLayer, FillReaderPadsAndTypes)
     EXPECT_EQ(doc->m_TrackList[0]->type, 2);
 }
 
+// CAD tools paint pads and pours with strokes of a mil and less: each
+// stroke still covers both its round ends, so each end has a pad inside
+// the stroke's width, in both readers, for straight draws, arcs' chords and
+// flashes of ovals.
+TEST_F(GerberLayer, HairlineStrokesKeepPadsAtBothEnds)
+{
+    struct Case { const char* apertures; float width; bool fill; };
+    const Case cases[] = {
+        {"%ADD20C,0.001*%\n%ADD21O,0.001X0.003*%\n", 1.0f, true},
+        {"%ADD20C,0.0005*%\n%ADD21O,0.0005X0.0015*%\n", 0.5f, true},
+        {"%ADD20C,0.0005*%\n%ADD21O,0.0005X0.0015*%\n", 0.5f, false},
+        {"%ADD20C,0.00005*%\n%ADD21O,0.00005X0.00015*%\n", 0.05f, false},
+    };
+    for (const Case& c : cases) {
+        for (const char* body :
+             {"D20*X0Y0D02*X100Y0D01*", "D20*X100Y0D02*G75*G03X0Y100I-100J0D01*", "D21*X0Y0D03*"}) {
+            SCOPED_TRACE(std::string(c.apertures) + (c.fill ? "fill " : "plain ") + body);
+            ASSERT_EQ(ReadLayer(Gerber(c.apertures, body), c.fill), 1);
+            std::vector<const CTrackRecord*> strokes;
+            for (auto& t : doc->m_TrackList)
+                if (t->type != 8)
+                    strokes.push_back(t.get());
+            ASSERT_FALSE(strokes.empty());
+            auto padAt = [&](float x, float y) {
+                for (auto& f : doc->m_FlashList)
+                    if (f->type == 3 && std::hypot(f->x - x, f->y - y) < 1e-3 && f->radius > 0.0f &&
+                        f->radius <= c.width / 2.0f)
+                        return true;
+                return false;
+            };
+            for (const CTrackRecord* t : strokes) {
+                EXPECT_TRUE(padAt(t->x1, t->y1)) << t->x1 << ", " << t->y1;
+                EXPECT_TRUE(padAt(t->x2, t->y2)) << t->x2 << ", " << t->y2;
+            }
+        }
+    }
+}
+
 TEST_F(GerberLayer, GroupingJoinsTouchingTracks)
 {
     g_GerberFormatDlg.GroupFlag = 1;

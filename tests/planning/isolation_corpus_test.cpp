@@ -50,8 +50,10 @@ namespace {
 
 // Nets whose copper lies closer than the tool's width and this much more
 // may stay joined (they are reported, not failed): between them the tool
-// has no room to pass, or barely, and one outline may go round both.
-constexpr double kRoomBeyondTool = 1.0;
+// has no room to pass, or barely, and one outline may go round both. Pads
+// 0.83 mil wider apart than the tool (0.2 mm between pads 8.7 mil apart)
+// are parted.
+constexpr double kRoomBeyondTool = 0.5;
 // The scan-line engine's lines may stray by half their raster's pitch, and
 // its arcs' chords by half a mil more. Its clearing strokes keep closer:
 // they run along scan lines of their own tools' pitches and their ends are
@@ -392,22 +394,23 @@ std::string ArcTrackBeside(double, double) { return ArcTrackEnds(false); }
 // What a random board may hold beyond tracks, arcs, pads of every shape and
 // regions: pads painted with hairline strokes (an outline and fill lines
 // of 0.012 to 0.025 mm, as CAD tools fill areas) and pads drawn as closed
-// 5.5-mil stroke outlines with fill lines. Both are off until both engines
-// isolate them; ORDUNE_RANDOM_HAIRLINES=1 and ORDUNE_RANDOM_OUTLINED=1 turn
-// them on, ORDUNE_RANDOM_BOARDS=n judges n boards instead of the few the
-// test run takes.
+// 5.5-mil stroke outlines with fill lines. Both are on;
+// ORDUNE_RANDOM_HAIRLINES=0 and ORDUNE_RANDOM_OUTLINED=0 leave them out,
+// ORDUNE_RANDOM_BOARDS=n judges n boards instead of the few the test run
+// takes.
 struct RandomBoardOptions {
-    bool hairlineFills = false;
-    bool outlinedPads = false;
+    bool hairlineFills = true;
+    bool outlinedPads = true;
 };
 
 constexpr int kRandomBoardsInRun = 3;
 constexpr unsigned kRandomBoardSeed = 59;
 
-bool EnvFlag(const char* name)
+// A switch of the environment, `otherwise` when it is not set.
+bool EnvFlag(const char* name, bool otherwise)
 {
     const char* v = std::getenv(name);
-    return v && *v && std::string(v) != "0";
+    return v && *v ? std::string(v) != "0" : otherwise;
 }
 
 // A rectangle w by h about (cx, cy) painted with strokes of aperture
@@ -427,6 +430,48 @@ void StrokedPad(CGerberText& g, int code, double width, double pitch, double cx,
         g.Move(x0, y);
         g.Line(x1, y);
     }
+}
+
+// Pairs of pads 10.3 mil apart painted with hairlines of 0.5 and 1 mil
+// (0.013 and 0.025 mm, as CAD tools fill), beside a pair of flashed pads of
+// the same size.
+std::string HairlinePads(double, double)
+{
+    CGerberText g;
+    const double w = 40.0, h = 60.0, gap = 10.3;
+    const double hairlines[] = {0.5, 1.0};
+    for (int k = 0; k < 2; ++k) {
+        g.Round(10 + k, hairlines[k]);
+        for (int pad = 0; pad < 2; ++pad)
+            StrokedPad(g, 10 + k, hairlines[k], 0.8 * hairlines[k], 100 + 150 * k + w / 2 + pad * (w + gap),
+                       100 + h / 2, w, h);
+    }
+    g.Rect(12, w, h);
+    g.Use(12);
+    for (int pad = 0; pad < 2; ++pad)
+        g.Flash(400 + w / 2 + pad * (w + gap), 100 + h / 2);
+    return g.Text();
+}
+
+// Six 11 x 27.6 mil pads 8.7 mil apart, flashed, and the same pads drawn as
+// closed outlines of a 5.5 mil stroke with a fill line down the middle, as
+// several CAD tools write them.
+std::string OutlinedPads(double, double)
+{
+    CGerberText g;
+    const double w = 11.0, h = 27.6, gap = 8.7, stroke = 5.5;
+    g.Rect(10, w, h);
+    g.Use(10);
+    for (int k = 0; k < 6; ++k)
+        g.Flash(100 + w / 2 + k * (w + gap), 100 + h / 2);
+    g.Round(11, stroke);
+    for (int k = 0; k < 6; ++k) {
+        const double cx = 100 + w / 2 + k * (w + gap), cy = 200 + h / 2;
+        StrokedPad(g, 11, stroke, h, cx, cy, w, h);
+        g.Move(cx, cy - h / 2 + stroke / 2);
+        g.Line(cx, cy + h / 2 - stroke / 2);
+    }
+    return g.Text();
 }
 
 // A board of some 600 mil square: tracks of one to three segments, arc
@@ -546,12 +591,18 @@ const std::vector<CorpusJob>& Jobs()
         {"grid_pitch_tracks", "", "", "", "", "", kNoDialect, "", 0, GridPitchTracks},
         {"oval_pad_tracks", "", "", "", "", "", kNoDialect, "", 0, OvalPadTracks},
         {"arc_track_across", "", "", "", "", "", kNoDialect, "", 0, ArcTrackAcross},
-    {"arc_track_beside", "", "", "", "", "", kNoDialect, "", 0, ArcTrackBeside},
+        {"arc_track_beside", "", "", "", "", "", kNoDialect, "", 0, ArcTrackBeside},
+        {"hairline_pads", "", "", "", "", "", kNoDialect, "", 0, HairlinePads},
+        {"outlined_pads", "", "", "", "", "", kNoDialect, "", 0, OutlinedPads},
+        {"arduino_uno", "tracespace/boards/arduino-uno/arduino-uno.cmp",
+         "tracespace/boards/arduino-uno/arduino-uno.sol", "", "tracespace/boards/arduino-uno/arduino-uno.drd",
+         "tracespace/boards/arduino-uno/arduino-uno.gko", kNoDialect, "", 0},
         };
         int count = kRandomBoardsInRun;
         if (const char* n = std::getenv("ORDUNE_RANDOM_BOARDS"))
             count = std::max(0, std::atoi(n));
-        const RandomBoardOptions options{EnvFlag("ORDUNE_RANDOM_HAIRLINES"), EnvFlag("ORDUNE_RANDOM_OUTLINED")};
+        const RandomBoardOptions options{EnvFlag("ORDUNE_RANDOM_HAIRLINES", true),
+                                          EnvFlag("ORDUNE_RANDOM_OUTLINED", true)};
         for (int k = 0; k < count; ++k) {
             const unsigned seed = kRandomBoardSeed + unsigned(k);
             list.push_back({"random_" + std::to_string(seed), "", "", "", "", "", kNoDialect, "", 0,

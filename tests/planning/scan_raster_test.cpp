@@ -304,6 +304,42 @@ TEST(ScanRasterCutters, WhatEachCutterLeavesOnALine)
     }
 }
 
+// The row cutter of tracks takes whole an interval that sticks out of the
+// track by less than a mil, but not where another net's copper made the end
+// that sticks out: that sliver is the row's only way between the two nets.
+// Three upright tracks 10 wide cut row 7; the middle one, cut last, ends
+// 0.6 mil short of the left one's cut, and the right one bounds the interval
+// beyond it (not the line's last), as the strokes of pads drawn as outlines
+// do.
+TEST(ScanRasterCutters, ARowKeepsTheSliverBetweenTwoNetsOnly)
+{
+    for (int leftNet : {1, 2}) {
+        SCOPED_TRACE(leftNet == 1 ? "nets apart" : "one net");
+        CBoardModel model;
+        LayOutRaster(model, 0, 0, 100, 100, 4);
+        CTrackRecord left = Track(40, 0, 40, 100, 10, 1), right = Track(60, 0, 60, 100, 10, 2),
+                     middle = Track(50.6f, 0, 50.6f, 100, 10, 3);
+        left.groupNo = leftNet;
+        right.groupNo = middle.groupNo = 2;
+        for (CTrackRecord* t : {&left, &right, &middle})
+            CutTrack(model, ScanAxis::Rows, *t, t);
+        std::vector<const CScanInterval*> between;
+        for (const auto& iv : model.m_RowList[7]->intervals)
+            if (iv->x2 > 35.5f && iv->x1 < 64.5f)
+                between.push_back(iv.get());
+        if (leftNet == 2) {
+            EXPECT_TRUE(between.empty());
+            continue;
+        }
+        ASSERT_EQ(between.size(), 1u);
+        EXPECT_NEAR(between[0]->x1, 45.0f, 1e-4);
+        EXPECT_NEAR(between[0]->x2, 45.6f, 1e-4);
+        EXPECT_EQ(between[0]->startSource, &left);
+        EXPECT_EQ(between[0]->endSource, &middle);
+        EXPECT_EQ(between[0]->endTag, ScanTag::kVerticalSide);
+    }
+}
+
 // A cut walks the lines of its extent widened by its margin in lines (one
 // pitch's worth for an end cap), and the walk stops before the last line of
 // that range. Seen where a cap's removal reaches beyond its radius: at a
