@@ -26,15 +26,13 @@ public:
 
 std::string SurfaceFile(int points)
 {
-    CBinaryWriter file;
-    for (std::int32_t v : {5, 0, 0, 0, 100000, 100000, 0, 0})
-        file.I32(v);
+    CPlaneData surface;
+    surface.extent = RECT{0, 0, 100000, 100000};
     for (int i = 0; i < points; ++i)
-        for (std::int32_t v : {5000 + i % 7, 1000 * (i % 100), 1000 * (i / 100)})
-            file.I32(v);
+        surface.points.push_back(CProbePoint{5000 + i % 7, 1000 * (i % 100), 1000 * (i / 100)});
     const std::string path =
         (std::filesystem::temp_directory_path() / ("bench_" + std::to_string(points) + ".pos")).string();
-    WriteFileAtomically(path, file.Data());
+    WriteFileAtomically(path, PlaneDataBytes(surface));
     return path;
 }
 

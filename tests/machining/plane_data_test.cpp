@@ -202,13 +202,11 @@ TEST_F(PlaneDataTest, ALargeSurfaceLoadsInWorkLinearInItsPoints)
     CDialogView* const shown = g_PlaneDetectDlg.View();
     for (int points : {100, 15000}) {
         SCOPED_TRACE(points);
-        CBinaryWriter file;
-        for (std::int32_t v : {5, 0, 0, 0, 100000, 100000, 0, 0})
-            file.I32(v);
+        CPlaneData surface;
+        surface.extent = RECT{0, 0, 100000, 100000};
         for (int i = 0; i < points; ++i)
-            for (std::int32_t v : {5000 + i % 7, 1000 * (i % 100), 1000 * (i / 100)})
-                file.I32(v);
-        ASSERT_TRUE(WriteFileAtomically(m_Path, file.Data()));
+            surface.points.push_back(CProbePoint{5000 + i % 7, 1000 * (i % 100), 1000 * (i / 100)});
+        ASSERT_TRUE(WriteFileAtomically(m_Path, PlaneDataBytes(surface)));
         CCountingView counting(g_PlaneDetectDlg);
         g_PlaneDetectDlg.SetView(&counting);
         ASSERT_EQ(g_PlaneDetectDlg.LoadPlaneData(m_Path), 1);
