@@ -2,6 +2,8 @@
 // gerbv_copper.h).
 #include "gerbv_copper.h"
 
+#include "support/gerber_text.h"
+
 #include <QImage>
 #include <QString>
 
@@ -10,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -51,6 +55,16 @@ COracleRenderer GerbvCopper(const std::string& file, const CDPoint& fileOrigin, 
 {
     return [file, fileOrigin, scratchDir](const COracleLayout& layout, COracleRows& rows) -> std::string {
         const double dpi = 1000.0 / layout.pixel;
+        // gerbv leaves a long arc out of a tile that holds only its bulge:
+        // it is given the file with its arcs in quarter turns.
+        const std::string splitFile = scratchDir + "/gerbv-arcs-split.gbr";
+        {
+            std::ifstream in(file, std::ios::binary);
+            if (!in)
+                return "gerbv's file " + file + " cannot be read";
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(splitFile, std::ios::binary) << ArcsSplitAtQuarterTurns(text);
+        }
         std::vector<CTile> tiles;
         for (int j0 = 0; j0 < layout.height; j0 += kTileSide)
             for (int i0 = 0; i0 < layout.width; i0 += kTileSide) {
@@ -67,7 +81,7 @@ COracleRenderer GerbvCopper(const std::string& file, const CDPoint& fileOrigin, 
                 std::snprintf(args, sizeof args,
                               "gerbv -x png -D %.6g -B 0 -O %s -w %dx%d -b '#000000' -f '#FFFFFFFF' -o ", dpi,
                               OriginArgument(x, y).c_str(), t.width, t.height);
-                t.command = args + Quote(t.png) + " " + Quote(file) + " >/dev/null 2>&1";
+                t.command = args + Quote(t.png) + " " + Quote(splitFile) + " >/dev/null 2>&1";
                 tiles.push_back(t);
             }
         std::atomic<std::size_t> next{0};
@@ -125,6 +139,7 @@ COracleRenderer GerbvCopper(const std::string& file, const CDPoint& fileOrigin, 
         rows.rowStart[std::size_t(layout.height)] = rows.runs.size();
         for (const CTile& t : tiles)
             std::remove(t.png.c_str());
+        std::remove(splitFile.c_str());
         return error;
     };
 }

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +105,73 @@ TEST_F(GerbvCopperTest, TheFilesCopperLiesOnTheBoardsPixelsAcrossTiles)
         ASSERT_TRUE(copper->PixelOf(p.x, p.y, i, j));
         const CDPoint centre = copper->PixelCentre(i, j);
         EXPECT_EQ(copper->CopperAt(p.x, p.y), p.copper) << "pixel centred at (" << centre.x << ", " << centre.y << ")";
+    }
+}
+
+// Arcs of more than half a turn whose ends lie in the lower tiles and whose
+// bulge alone reaches into the upper ones (gerbv leaves such an arc out of
+// a window that holds only its bulge), one turning each way, and one in
+// the inch format that omits trailing zeros.
+TEST_F(GerbvCopperTest, AnArcsBulgeIsDrawnInATileItsEndsLieBelow)
+{
+    // Two pads lay out the raster: its tiles part at y 456.
+    CBoardModel board;
+    AddFlash(board.m_FlashList, 0, 0, 30);
+    AddFlash(board.m_FlashList, 600, 560, 5);
+    const CPathRecord layer = ToolLayer();
+    const CDPoint centre(300, 330);
+    const double r = 150.0, pi = 3.14159265358979323846;
+    auto on = [&](double degrees) {
+        return CDPoint(centre.x + r * std::cos(degrees * pi / 180), centre.y + r * std::sin(degrees * pi / 180));
+    };
+    const struct {
+        const char* name;
+        bool clockwise;
+        bool trailingZerosOmitted;
+    } cases[] = {{"clockwise", true, false}, {"anticlockwise", false, false}, {"trailing zeros left out", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGerberFile file("arc.gbr");
+        // From 77 degrees below the right, through the bottom, the left and
+        // the top, to 45 degrees above the right (or back).
+        const CDPoint a = on(c.clockwise ? -76.8 : 45.5), b = on(c.clockwise ? 45.5 : -76.8);
+        std::string body = "%ADD10C,0.0600*%\n%ADD11C,0.0100*%\n%ADD12C,0.0100*%\nD10*\n" + file.At(0, 0) + "D03*\nD11*\n" +
+                           file.At(a.x, a.y) + "D02*\nG75*\n" + (c.clockwise ? "G02" : "G03") + file.At(b.x, b.y) + "I" +
+                           std::to_string(std::lround((centre.x - a.x) * 10)) + "J" +
+                           std::to_string(std::lround((centre.y - a.y) * 10)) + "D01*\nD12*\n" + file.At(600, 560) + "D03*\n";
+        if (c.trailingZerosOmitted) {
+            // The same numbers written to all six digits read alike.
+            std::string padded;
+            for (std::size_t k = 0; k < body.size();) {
+                const char letter = body[k];
+                padded += body[k++];
+                if (body.find('%', k) != std::string::npos ||
+                    (letter != 'X' && letter != 'Y' && letter != 'I' && letter != 'J'))
+                    continue;
+                std::string number;
+                if (k < body.size() && body[k] == '-')
+                    padded += body[k++];
+                while (k < body.size() && std::isdigit(static_cast<unsigned char>(body[k])))
+                    number += body[k++];
+                padded += std::string(6 - std::min<std::size_t>(6, number.size()), '0') + number;
+            }
+            body = padded;
+        }
+        std::string path = file.Write(body);
+        if (c.trailingZerosOmitted) {
+            std::ifstream in(path);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            std::ofstream(path) << text.replace(text.find("%FSLA"), 5, "%FSTA");
+        }
+        const auto copper = Gerbv(board, layer, path);
+        ASSERT_EQ(copper->Error(), "");
+        ASSERT_GT(copper->Height(), 2000);
+        ASSERT_LT(copper->PixelCentre(0, 1999).y, centre.y + r - 10);
+        for (double degrees : {60.0, 90.0, 120.0, 180.0, 270.0})
+            EXPECT_TRUE(copper->CopperAt(on(degrees).x, on(degrees).y)) << degrees << " degrees";
+        EXPECT_FALSE(copper->CopperAt(centre.x, centre.y + r + 6));
+        EXPECT_EQ(copper->NetCount(), 3);
     }
 }
 

@@ -686,7 +686,11 @@ void LoadJob(CVelmDoc& doc, const CorpusJob& job)
     g_ComponentGerberFile = Corpus(job.component);
     if (job.generate) {
         g_ComponentGerberFile = TestDir() + "/" + job.name + ".gbr";
-        std::ofstream(g_ComponentGerberFile) << job.generate(doc.m_ToolWidth1, doc.m_ToolWidth2);
+        const std::string text = job.generate(doc.m_ToolWidth1, doc.m_ToolWidth2);
+        std::ofstream(g_ComponentGerberFile) << text;
+        // A made board's file is kept beside its pictures, to be looked at.
+        if (const char* dir = std::getenv("ORDUNE_ORACLE_IMAGE_DIR"))
+            std::ofstream(std::string(dir) + "/" + job.name + ".gbr") << text;
     }
     g_SolderGerberFile = Corpus(job.solder);
     g_ComponentApertureFile = Corpus(job.componentApertures);
@@ -896,10 +900,15 @@ void IsolationCorpus::Judge(const char* engine, int side, const CPathRecord& lay
         v.roomyJoins = RoomyJoins(copper.Crowded(reach / 2.0), isolation, v.crowdedPairs);
         EXPECT_EQ(v.roomyJoins, 0u) << DescribeIsolation(oracle, isolation, 20);
     }
-    if (const char* dir = std::getenv("ORDUNE_ORACLE_IMAGE_DIR"))
+    if (const char* dir = std::getenv("ORDUNE_ORACLE_IMAGE_DIR")) {
+        // ORDUNE_ORACLE_WINDOW=minX,minY,maxX,maxY (board mil) pictures only that part.
+        COracleWindow window;
+        if (const char* w = std::getenv("ORDUNE_ORACLE_WINDOW"))
+            std::sscanf(w, "%lf,%lf,%lf,%lf", &window.minX, &window.minY, &window.maxX, &window.maxY);
         WriteOracleImage(oracle, std::string(dir) + "/" + job.name + "-" + engine + "-" + sideName + "-" +
                                      layer.name + "-" + std::to_string(Table().size()) + ".ppm",
-                         &clearance, layer.kind == 0 ? &isolation : nullptr);
+                         &clearance, layer.kind == 0 ? &isolation : nullptr, window);
+    }
     Table().push_back(v);
 }
 
