@@ -48,9 +48,12 @@ constexpr int kBarLinks = 4;
 constexpr std::size_t kCancelPollRecords = 256;
 // An end cap sits a little inside the widened track's width.
 constexpr float kCapInset = 0.05f;
-// How far beyond a free interval a moved corner may lie, besides half a
-// pitch, mil.
-constexpr float kCornerSlack = 0.5f;
+// How far from a free interval a moved corner may lie, besides half a
+// pitch, mil: none. A free end may itself lie up to half a mil inside the
+// copper, where a round end's pad is read that much smaller than the
+// stroke; a corner no farther from a free interval than half a pitch lies
+// no deeper in the copper than the raster's own lines may stray.
+constexpr float kCornerSlack = 0.0f;
 // Pitch of the tool-2 raster (mil).
 constexpr int kTool2Pitch = 3;
 // The offset engine's grid passes use no coarser pitch (mil).
@@ -408,12 +411,16 @@ void NameLayer(CPathRecord& layer, const char* name, COLORREF colour, float widt
     layer.visible = 1;
 }
 
-// Whether `along` lies on a free interval of the line, with `slack`.
-bool FreeOnLine(const CSubList& line, bool row, float along, float slack)
+// Whether a point `along` the line and `across` from it lies within `reach`
+// of a free interval of the line: measured straight, as the point beside a
+// line's end may lie deeper in copper that bulges across the line than its
+// distance along the line shows.
+bool FreeOnLine(const CSubList& line, bool row, float along, float across, float reach)
 {
     for (const auto& in : line.intervals) {
         const float a = row ? in->x1 : in->y1, b = row ? in->x2 : in->y2;
-        if (along >= std::min(a, b) - slack && along <= std::max(a, b) + slack)
+        const float beyond = std::max({0.0f, std::min(a, b) - along, along - std::max(a, b)});
+        if (std::hypot(beyond, across) <= reach)
             return true;
     }
     return false;
@@ -486,8 +493,9 @@ std::function<bool(float x, float y)> RasterCornerTest(const CBoardModel& model)
         // Off the raster there is no copper to keep from.
         if (row < 0 || column < 0 || row >= long(rows.size()) || column >= long(columns.size()))
             return true;
-        return FreeOnLine(*rows[std::size_t(row)], true, x, slack) ||
-               FreeOnLine(*columns[std::size_t(column)], false, y, slack);
+        const float rowY = float(g_BoardMinY + row * pitch), columnX = float(g_BoardMinX + column * pitch);
+        return FreeOnLine(*rows[std::size_t(row)], true, x, y - rowY, slack) ||
+               FreeOnLine(*columns[std::size_t(column)], false, y, x - columnX, slack);
     };
 }
 

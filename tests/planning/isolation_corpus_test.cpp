@@ -474,6 +474,31 @@ std::string OutlinedPads(double, double)
     return g.Text();
 }
 
+// A round track end in the corner between a rectangular pad and a track
+// of another shape of the same net, poking out of the corner their grown
+// sides make: the isolation's corner moves to where the two sides' lines
+// meet only where that keeps off the round end. Sixteen copies, half a mil
+// apart against the raster's pitch each way.
+std::string CornerCaps(double, double)
+{
+    CGerberText g;
+    g.Rect(10, 38.0, 79.0);
+    g.Round(11, 5.5);
+    g.Round(12, 25.4);
+    for (int k = 0; k < 16; ++k) {
+        const double x = 150.0 * (k % 4) + 0.5 * (k % 4), y = 150.0 * (k / 4) + 0.5 * (k / 4);
+        g.Use(10);
+        g.Flash(x + 91.4, y + 105.9);
+        g.Use(11);
+        g.Move(x + 86.6, y + 75.2);
+        g.Line(x + 156.6, y + 75.2);
+        g.Use(12);
+        g.Move(x + 104.5, y + 20.0);
+        g.Line(x + 104.5, y + 70.4);
+    }
+    return g.Text();
+}
+
 // A board of some 600 mil square: tracks of one to three segments, arc
 // tracks, round, rectangular and oval pads and regions strewn at random,
 // touching and crossing as they fall; each seed gives the same board.
@@ -594,6 +619,7 @@ const std::vector<CorpusJob>& Jobs()
         {"arc_track_beside", "", "", "", "", "", kNoDialect, "", 0, ArcTrackBeside},
         {"hairline_pads", "", "", "", "", "", kNoDialect, "", 0, HairlinePads},
         {"outlined_pads", "", "", "", "", "", kNoDialect, "", 0, OutlinedPads},
+        {"corner_caps", "", "", "", "", "", kNoDialect, "", 0, CornerCaps},
         {"arduino_uno", "tracespace/boards/arduino-uno/arduino-uno.cmp",
          "tracespace/boards/arduino-uno/arduino-uno.sol", "", "tracespace/boards/arduino-uno/arduino-uno.drd",
          "tracespace/boards/arduino-uno/arduino-uno.gko", kNoDialect, "", 0},
