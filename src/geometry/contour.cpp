@@ -31,6 +31,34 @@ constexpr double kThinStrokeWidth = 1.0;
 // Crossings between two calls of the progress callback.
 constexpr std::size_t kProgressWork = std::size_t(1) << 21;
 
+// A corner of the area narrower than this (the sine of half its angle)
+// loses more than a mil to the outline stroke's round end.
+constexpr double kSharpCornerSine = 0.6;
+// Each stroke into a sharp corner is this much thinner than the one before,
+// down to the thinnest.
+constexpr double kTipStrokeRatio = 0.7;
+constexpr double kThinnestTipRadius = 0.05;
+
+double SegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Whether the segments a-b and c-d come within `reach` of each other.
+bool SegmentsWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double reach)
+{
+    const double abx = b.x - a.x, aby = b.y - a.y, cdx = d.x - c.x, cdy = d.y - c.y;
+    auto side = [](double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; };
+    const double s1 = side(abx, aby, c.x - a.x, c.y - a.y), s2 = side(abx, aby, d.x - a.x, d.y - a.y);
+    const double s3 = side(cdx, cdy, a.x - c.x, a.y - c.y), s4 = side(cdx, cdy, b.x - c.x, b.y - c.y);
+    if (((s1 > 0) != (s2 > 0)) && ((s3 > 0) != (s4 > 0)))
+        return true;
+    return std::min({SegmentDistance(a, c, d), SegmentDistance(b, c, d), SegmentDistance(c, a, b),
+                     SegmentDistance(d, a, b)}) < reach;
+}
+
 }  // namespace
 
 CContour::CContour() : m_Max(-kInfinity, -kInfinity), m_Min(kInfinity, kInfinity) {}
@@ -164,6 +192,7 @@ bool CContour::ComputeFill(const std::function<void(int percent)>& progress, dou
     const std::size_t before = m_DrawRecords.size();
     for (const CRing& ring : rings)
         OutlineRing(ring, float(kStrokeWidth));
+    FillSharpCorners(area.Rings(), radius);
 
     // The columns are counted, so far from the origin, where adding a step
     // to a double may change nothing, the walk still ends; their x never
@@ -250,4 +279,58 @@ bool CContour::ComputeFill(const std::function<void(int percent)>& progress, dou
         }
     }
     return true;
+}
+
+void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
+{
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        const CRing& ring = rings[r];
+        const std::size_t n = ring.size();
+        for (std::size_t k = 0; n >= 3 && k < n; ++k) {
+            const CDPoint& prev = ring[(k + n - 1) % n];
+            const CDPoint& v = ring[k];
+            const CDPoint& next = ring[(k + 1) % n];
+            const double inX = prev.x - v.x, inY = prev.y - v.y, outX = next.x - v.x, outY = next.y - v.y;
+            const double inLength = std::hypot(inX, inY), outLength = std::hypot(outX, outY);
+            // The area lies left of every edge: a corner where the ring
+            // turns left points out of the area.
+            if (!(inLength > 0.0 && outLength > 0.0) || inX * outY - inY * outX >= 0.0)
+                continue;
+            double ux = inX / inLength + outX / outLength, uy = inY / inLength + outY / outLength;
+            const double bisector = std::hypot(ux, uy);
+            if (!(bisector > 0.0))
+                continue;
+            ux /= bisector;
+            uy /= bisector;
+            // The sine of half the corner's angle.
+            const double sine = std::fabs(ux * outY / outLength - uy * outX / outLength);
+            if (!(sine < kSharpCornerSine) || !(sine > 0.0))
+                continue;
+            // Where the outline stroke's round end stops, along the bisector:
+            // the strokes run from there into the corner.
+            const double reach = radius / sine;
+            const CDPoint inner(v.x + ux * reach, v.y + uy * reach);
+            if (std::hypot(inner.x - v.x, inner.y - v.y) >= std::min(inLength, outLength))
+                continue;
+            // Another edge within a stroke's width of the corner's middle
+            // might lie in the corner: it keeps the outline's rounding.
+            bool crowded = false;
+            for (std::size_t o = 0; o < rings.size() && !crowded; ++o) {
+                const CRing& other = rings[o];
+                for (std::size_t e = 0; e < other.size() && !crowded; ++e) {
+                    const std::size_t f = (e + 1) % other.size();
+                    if (o == r && (e == k || f == k))
+                        continue;
+                    crowded = SegmentsWithin(v, inner, other[e], other[f], radius);
+                }
+            }
+            if (crowded)
+                continue;
+            for (double tip = radius * kTipStrokeRatio; tip >= kThinnestTipRadius; tip *= kTipStrokeRatio) {
+                const double at = tip / sine;
+                m_DrawRecords.push_back(Stroke(float(inner.x), float(inner.y), float(v.x + ux * at),
+                                               float(v.y + uy * at), float(2 * tip), 0));
+            }
+        }
+    }
 }

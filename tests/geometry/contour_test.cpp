@@ -125,23 +125,61 @@ TEST(Contour, FillStaysOnTheEdgesAndCoversTheArea)
     struct Case {
         const char* what;
         CContour area;
+        bool sharp;  // a corner of the area below some 74 degrees
     } cases[] = {
-        {"square", Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}})},
-        {"square at negative coordinates", Polygon({{-20, -20}, {-10, -20}, {-10, -10}, {-20, -10}})},
-        {"diamond whose corners lie on a column", Polygon({{0, 5}, {5.5, 0}, {11, 5}, {5.5, 10}})},
-        {"L", Polygon({{0, 0}, {25, 0}, {25, 6}, {7, 6}, {7, 20}, {0, 20}})},
-        {"triangle", Polygon({{0, 0}, {27, 3}, {9, 21}})},
-        {"square with a clearance", std::move(withHole)},
-        {"comb", Comb(5, 4, 2.5, 20)},
+        {"square", Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), false},
+        {"square at negative coordinates", Polygon({{-20, -20}, {-10, -20}, {-10, -10}, {-20, -10}}), false},
+        {"diamond whose corners lie on a column", Polygon({{0, 5}, {5.5, 0}, {11, 5}, {5.5, 10}}), false},
+        {"L", Polygon({{0, 0}, {25, 0}, {25, 6}, {7, 6}, {7, 20}, {0, 20}}), false},
+        {"triangle", Polygon({{0, 0}, {27, 3}, {9, 21}}), true},
+        {"square with a clearance", std::move(withHole), false},
+        {"comb", Comb(5, 4, 2.5, 20), false},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(c.area.ComputeFill());
         EXPECT_FALSE(Strokes(c.area, 1).empty());
-        for (const CContourStroke& t : c.area.m_DrawRecords)
-            EXPECT_EQ(t.width, 3.0f);
+        // The columns and the outline are 3 mil wide; only strokes into a
+        // sharp corner are thinner.
+        std::size_t thinner = 0;
+        for (const CContourStroke& t : c.area.m_DrawRecords) {
+            EXPECT_LE(t.width, 3.0f);
+            thinner += t.width < 3.0f;
+            if (t.groupNo == 1) {
+                EXPECT_EQ(t.width, 3.0f);
+            }
+        }
+        EXPECT_EQ(thinner > 0, c.sharp);
         std::string where;
         EXPECT_EQ(FillFaults(c.area, 0.25, where), 0) << where;
+    }
+}
+
+// A pour cut to a point keeps its point: strokes each thinner than the
+// one before reach into a corner of 10 to 60 degrees (where the outline's
+// round end stops short of a 10-degree point's last 16 mil), to
+// within a mil of its tip and across most of its width, and none reaches
+// past its edges.
+TEST(Contour, SharpCornersAreFilledToTheirPoints)
+{
+    for (double degrees : {10.0, 20.0, 40.0, 60.0}) {
+        SCOPED_TRACE(degrees);
+        const double h = degrees / 2 * M_PI / 180.0, length = 60.0;
+        // The tip at the origin, pointing left along the x axis.
+        CContour c = Polygon({{0, 0}, {length, -length * std::tan(h)}, {length, length * std::tan(h)}});
+        EXPECT_TRUE(c.ComputeFill());
+        auto inked = [&](double x, double y) {
+            for (const CContourStroke& t : c.m_DrawRecords)
+                if (SegmentDistance({x, y}, {t.x1, t.y1}, {t.x2, t.y2}) <= t.width / 2.0)
+                    return true;
+            return false;
+        };
+        for (double d = 1.0; d < 30.0; d += 0.25) {
+            EXPECT_TRUE(inked(d, 0.0)) << d << " mil from the tip";
+            EXPECT_TRUE(inked(d, 0.5 * d * std::tan(h))) << d << " mil from the tip, halfway to the edge";
+        }
+        std::string where;
+        EXPECT_EQ(FillFaults(c, 0.25, where), 0) << where;
     }
 }
 

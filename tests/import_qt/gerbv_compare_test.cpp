@@ -37,6 +37,9 @@ constexpr double kMismatchBudget = 0.01;
 // The largest place (mil²) where one rendering has ink and the other none
 // within two pixels.
 constexpr double kLoneInkBudget = 100.0;
+// The same on a layer of sharp points, each of which is lost copper when
+// its tip is rounded off.
+constexpr double kSharpPointLoneInk = 6.0;
 
 struct CComparison {
     double share = 1.0;       // of the copper, beyond one pixel
@@ -331,22 +334,25 @@ TEST_F(GerbvComparison, CopperOfTheCorpusBoards)
 // cut into a pour and dark pads redrawn inside their clearances, every
 // macro primitive with its exposure on and off, apertures with holes,
 // arcs whose G code is modal, single-quadrant arcs, regions of several
-// contours, polygon apertures and strokes of rectangles. At 1000 dpi a
-// pixel is a mil, so the two-pixel tolerance of the lone-ink check is
-// finer than any clearance.
+// contours, polygon apertures, strokes of rectangles and regions cut to
+// sharp points. At 1000 dpi a pixel is a mil, so the two-pixel tolerance
+// of the lone-ink check is finer than any clearance; a point of 8 to 45
+// degrees that the fill rounds off loses a place of some 20 mil² beyond
+// it, more than its layer allows.
 TEST_F(GerbvComparison, ConstructsAsTheFileMeansThem)
 {
     for (const char* name : {"overlapping_regions.gbr", "clear_regions.gbr", "clear_pads_tracks.gbr", "macros.gbr",
                              "macros_metric.gbr", "aperture_holes.gbr", "modal_arcs.gbr", "necked_pour.gbr",
                              "single_quadrant_arcs.gbr", "region_contours.gbr", "polygon_apertures.gbr",
                              "polygon_apertures_metric.gbr", "rectangle_strokes.gbr", "eagle_comments.gbr",
-                             "macros_arith_metric.gbr", "macros_arith_inch.gbr"}) {
+                             "macros_arith_metric.gbr", "macros_arith_inch.gbr", "sharp_regions.gbr"}) {
         SCOPED_TRACE(name);
+        const double loneBudget = std::string(name) == "sharp_regions.gbr" ? kSharpPointLoneInk : kLoneInkBudget;
         const std::string path = TestDataPath(std::string("constructs/") + name);
         const CComparison c = CompareAt(path, path, 1000.0);
         EXPECT_LT(c.share, kMismatchBudget);
-        EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
-                                              << c.loneX << ", " << c.loneY << ") mil";
+        EXPECT_LE(c.loneArea, loneBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near (" << c.loneX
+                                          << ", " << c.loneY << ") mil";
     }
 }
 

@@ -499,6 +499,34 @@ std::string CornerCaps(double, double)
     return g.Text();
 }
 
+// Regions cut to sharp points, 10 to 45 degrees, pointing four ways, with
+// a track of another net across the line each point runs on, the finest
+// tool and a mil and a half beyond the point.
+std::string SharpRegions(double tool1, double)
+{
+    CGerberText g;
+    g.Round(10, 10.0);
+    const double angles[] = {10.0, 15.0, 20.0, 30.0, 45.0};
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const double d = (90.0 * col + 20.0) * kPi / 180.0, h = angles[row] / 2 * kPi / 180.0;
+            const CDPoint tip(150.0 + 250.0 * col, 150.0 + 250.0 * row), u(std::cos(d), std::sin(d));
+            const double length = 120.0;
+            g.RegionBegin();
+            g.Move(tip.x, tip.y);
+            for (double s : {1.0, -1.0})
+                g.Line(tip.x - length * std::cos(d + s * h) / std::cos(h),
+                       tip.y - length * std::sin(d + s * h) / std::cos(h));
+            g.Line(tip.x, tip.y);
+            g.RegionEnd();
+            const double beyond = tool1 + 1.5 + 5.0;
+            g.Use(10);
+            g.Move(tip.x + beyond * u.x - 50.0 * u.y, tip.y + beyond * u.y + 50.0 * u.x);
+            g.Line(tip.x + beyond * u.x + 50.0 * u.y, tip.y + beyond * u.y - 50.0 * u.x);
+        }
+    return g.Text();
+}
+
 // A board of some 600 mil square: tracks of one to three segments, arc
 // tracks, round, rectangular and oval pads and regions strewn at random,
 // touching and crossing as they fall; each seed gives the same board.
@@ -556,20 +584,29 @@ std::string RandomBoard(unsigned seed, const RandomBoardOptions& options)
         const CDPoint c = at();
         const double w = uniform(40.0, 160.0), h = uniform(40.0, 160.0);
         g.RegionBegin();
-        if (pick(2)) {
+        const int kind = pick(3);
+        if (kind == 0) {
             RoundedOutline(g, c.x - w / 2, c.y - h / 2, c.x + w / 2, c.y + h / 2, uniform(0.0, 0.45) * std::min(w, h),
                            pick(2) ? 0 : 6);
-        } else {
+        } else if (kind == 1) {
             // A quadrilateral, its corners moved off a rectangle's by up to
-            // a fifth of its sides: the reading of a sharper tip is not
-            // what is judged here.
-            const double jx = w / 5, jy = h / 5;
+            // nine tenths of half its sides: some corners sharp.
+            const double jx = 0.45 * w, jy = 0.45 * h;
             const CDPoint first(c.x - w / 2 + uniform(0, jx), c.y - h / 2 + uniform(0, jy));
             g.Move(first.x, first.y);
             g.Line(c.x + w / 2 - uniform(0, jx), c.y - h / 2 + uniform(0, jy));
             g.Line(c.x + w / 2 - uniform(0, jx), c.y + h / 2 - uniform(0, jy));
             g.Line(c.x - w / 2 + uniform(0, jx), c.y + h / 2 - uniform(0, jy));
             g.Line(first.x, first.y);
+        } else {
+            // A triangle whose point is 10 to 60 degrees, pointing anywhere.
+            const double a = uniform(0.0, 2 * kPi), half = uniform(5.0, 30.0) * kPi / 180.0, length = std::max(w, h);
+            const CDPoint tip(c.x + length / 2 * std::cos(a), c.y + length / 2 * std::sin(a));
+            g.Move(tip.x, tip.y);
+            for (double side : {1.0, -1.0})
+                g.Line(tip.x - length * std::cos(a + side * half) / std::cos(half),
+                       tip.y - length * std::sin(a + side * half) / std::cos(half));
+            g.Line(tip.x, tip.y);
         }
         g.RegionEnd();
     }
@@ -620,6 +657,7 @@ const std::vector<CorpusJob>& Jobs()
         {"hairline_pads", "", "", "", "", "", kNoDialect, "", 0, HairlinePads},
         {"outlined_pads", "", "", "", "", "", kNoDialect, "", 0, OutlinedPads},
         {"corner_caps", "", "", "", "", "", kNoDialect, "", 0, CornerCaps},
+        {"sharp_regions", "", "", "", "", "", kNoDialect, "", 0, SharpRegions},
         {"arduino_uno", "tracespace/boards/arduino-uno/arduino-uno.cmp",
          "tracespace/boards/arduino-uno/arduino-uno.sol", "", "tracespace/boards/arduino-uno/arduino-uno.drd",
          "tracespace/boards/arduino-uno/arduino-uno.gko", kNoDialect, "", 0},

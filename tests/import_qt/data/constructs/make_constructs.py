@@ -372,6 +372,34 @@ def macro_names_of_two_files():
     b.save()
 
 
+def sharp_regions():
+    # Regions with sharp tips, as pours cut to a point are: triangles whose
+    # tip is 8 to 45 degrees, pointing eight ways, and kites with a sharp
+    # tip at each end.
+    g = Layer("sharp_regions.gbr")
+    length = 120.0
+    for row, angle in enumerate([8, 10, 15, 20, 30, 45]):
+        for col in range(8):
+            d = math.radians(45 * col + 10)
+            h = math.radians(angle / 2)
+            tip = (col * 160 + 80 + length / 2 * math.cos(d), row * 160 + 80 + length / 2 * math.sin(d))
+            base = [(tip[0] - length * math.cos(d + s * h) / math.cos(h),
+                     tip[1] - length * math.sin(d + s * h) / math.cos(h)) for s in (1, -1)]
+            g.region([tip] + base)
+    for col, (a, b) in enumerate([(10, 20), (12, 30), (16, 16), (20, 40)]):
+        d = math.radians(30 * col + 5)
+        cx, cy = col * 320 + 160, 6 * 160 + 60
+        # Tips of a and b degrees, 240 mil apart; the sides meet halfway.
+        half = 120.0
+        wa = half * math.tan(math.radians(a / 2))
+        wb = half * math.tan(math.radians(b / 2))
+        w = min(wa, wb)
+        ux, uy, vx, vy = math.cos(d), math.sin(d), -math.sin(d), math.cos(d)
+        g.region([(cx + half * ux, cy + half * uy), (cx + w * vx, cy + w * vy),
+                  (cx - half * ux, cy - half * uy), (cx - w * vx, cy - w * vy)])
+    g.save()
+
+
 if __name__ == "__main__":
     overlapping_regions()
     clear_regions()
@@ -389,3 +417,4 @@ if __name__ == "__main__":
     metric_macro_arithmetic()
     inch_macro_arithmetic()
     macro_names_of_two_files()
+    sharp_regions()
