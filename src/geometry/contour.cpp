@@ -31,9 +31,11 @@ constexpr double kThinStrokeWidth = 1.0;
 // Crossings between two calls of the progress callback.
 constexpr std::size_t kProgressWork = std::size_t(1) << 21;
 
-// A corner of the area narrower than this (the sine of half its angle)
-// loses more than a mil to the outline stroke's round end.
-constexpr double kSharpCornerSine = 0.6;
+// A corner of the area narrower than this (the sine of half its angle,
+// 88 degrees) loses more than two thirds of a mil to the outline stroke's
+// round end, up to most of its point; a right angle loses 0.62 mil, as
+// the stroke rounds it.
+constexpr double kSharpCornerSine = 0.695;
 // Each stroke into a sharp corner is this much thinner than the one before,
 // down to the thinnest.
 constexpr double kTipStrokeRatio = 0.7;

@@ -100,10 +100,10 @@ private:
     };
     // A stroke of `width` along each edge of the ring.
     void OutlineRing(const std::vector<CDPoint>& ring, float width);
-    // Strokes into each sharp corner of the area's rings (outer rings
-    // counter-clockwise, holes clockwise), each thinner than the one before,
-    // where the outline's strokes of `radius` round off more than a mil:
-    // a pour cut to a point keeps its point.
+    // Strokes into each corner sharper than a right angle of the area's
+    // rings (outer rings counter-clockwise, holes clockwise), each thinner
+    // than the one before, where the outline's strokes of `radius` would
+    // round it off: a pour cut to a point keeps its point.
     void FillSharpCorners(const std::vector<std::vector<CDPoint>>& rings, double radius);
 
     // The fill's working lists, kept so that a reader filling thousands of

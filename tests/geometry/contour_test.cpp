@@ -125,11 +125,11 @@ TEST(Contour, FillStaysOnTheEdgesAndCoversTheArea)
     struct Case {
         const char* what;
         CContour area;
-        bool sharp;  // a corner of the area below some 74 degrees
+        bool sharp;  // a corner of the area sharper than a right angle
     } cases[] = {
         {"square", Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), false},
         {"square at negative coordinates", Polygon({{-20, -20}, {-10, -20}, {-10, -10}, {-20, -10}}), false},
-        {"diamond whose corners lie on a column", Polygon({{0, 5}, {5.5, 0}, {11, 5}, {5.5, 10}}), false},
+        {"diamond whose corners lie on a column", Polygon({{0, 5}, {5.5, 0}, {11, 5}, {5.5, 10}}), true},
         {"L", Polygon({{0, 0}, {25, 0}, {25, 6}, {7, 6}, {7, 20}, {0, 20}}), false},
         {"triangle", Polygon({{0, 0}, {27, 3}, {9, 21}}), true},
         {"square with a clearance", std::move(withHole), false},
