@@ -11,7 +11,9 @@
 // loses or invents shows as copper cut or nets joined; without gerbv it is
 // the program's reading.
 //
-// ORDUNE_ORACLE_IMAGE_DIR=/some/folder keeps a picture of each layer judged.
+// ORDUNE_ORACLE_IMAGE_DIR=/some/folder keeps a picture of each layer judged
+// (ORDUNE_ORACLE_WINDOW=minX,minY,maxX,maxY of only that part of the board)
+// and the Gerber file of each made board.
 #include "gerbv_copper.h"
 
 #include "document/velm_doc.h"
@@ -499,6 +501,18 @@ std::string CornerCaps(double, double)
     return g.Text();
 }
 
+// The outline of an isosceles triangle with its point at `tip`, pointing
+// at the angle `direction`, `half` its point's half angle (radians) and
+// `length` mil from the point to its base.
+void PointedOutline(CGerberText& g, const CDPoint& tip, double direction, double half, double length)
+{
+    g.Move(tip.x, tip.y);
+    for (double side : {1.0, -1.0})
+        g.Line(tip.x - length * std::cos(direction + side * half) / std::cos(half),
+               tip.y - length * std::sin(direction + side * half) / std::cos(half));
+    g.Line(tip.x, tip.y);
+}
+
 // Regions cut to sharp points, 10 to 45 degrees, pointing four ways, with
 // a track of another net across the line each point runs on, the finest
 // tool and a mil and a half beyond the point.
@@ -511,13 +525,8 @@ std::string SharpRegions(double tool1, double)
         for (int col = 0; col < 4; ++col) {
             const double d = (90.0 * col + 20.0) * kPi / 180.0, h = angles[row] / 2 * kPi / 180.0;
             const CDPoint tip(150.0 + 250.0 * col, 150.0 + 250.0 * row), u(std::cos(d), std::sin(d));
-            const double length = 120.0;
             g.RegionBegin();
-            g.Move(tip.x, tip.y);
-            for (double s : {1.0, -1.0})
-                g.Line(tip.x - length * std::cos(d + s * h) / std::cos(h),
-                       tip.y - length * std::sin(d + s * h) / std::cos(h));
-            g.Line(tip.x, tip.y);
+            PointedOutline(g, tip, d, h, 120.0);
             g.RegionEnd();
             const double beyond = tool1 + 1.5 + 5.0;
             g.Use(10);
@@ -601,12 +610,7 @@ std::string RandomBoard(unsigned seed, const RandomBoardOptions& options)
         } else {
             // A triangle whose point is 10 to 60 degrees, pointing anywhere.
             const double a = uniform(0.0, 2 * kPi), half = uniform(5.0, 30.0) * kPi / 180.0, length = std::max(w, h);
-            const CDPoint tip(c.x + length / 2 * std::cos(a), c.y + length / 2 * std::sin(a));
-            g.Move(tip.x, tip.y);
-            for (double side : {1.0, -1.0})
-                g.Line(tip.x - length * std::cos(a + side * half) / std::cos(half),
-                       tip.y - length * std::sin(a + side * half) / std::cos(half));
-            g.Line(tip.x, tip.y);
+            PointedOutline(g, CDPoint(c.x + length / 2 * std::cos(a), c.y + length / 2 * std::sin(a)), a, half, length);
         }
         g.RegionEnd();
     }
@@ -965,7 +969,7 @@ void IsolationCorpus::Judge(const char* engine, int side, const CPathRecord& lay
         EXPECT_EQ(v.roomyJoins, 0u) << DescribeIsolation(oracle, isolation, 20);
     }
     if (const char* dir = std::getenv("ORDUNE_ORACLE_IMAGE_DIR")) {
-        // ORDUNE_ORACLE_WINDOW=minX,minY,maxX,maxY (board mil) pictures only that part.
+        // A window of the board, in mil, when one is asked for.
         COracleWindow window;
         if (const char* w = std::getenv("ORDUNE_ORACLE_WINDOW"))
             std::sscanf(w, "%lf,%lf,%lf,%lf", &window.minX, &window.minY, &window.maxX, &window.maxY);
