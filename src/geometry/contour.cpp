@@ -20,7 +20,7 @@ bool Meets(double x1, double y1, double x2, double y2)
 
 CContourStroke Stroke(float x1, float y1, float x2, float y2, float width, int groupNo)
 {
-    return CContourStroke{x1, y1, x2, y2, width, groupNo};
+    return CContourStroke{x1, y1, x2, y2, width, groupNo, false};
 }
 
 // The width of every outline and fill stroke, mil, and of the outline of an
@@ -37,9 +37,11 @@ constexpr std::size_t kProgressWork = std::size_t(1) << 21;
 // the stroke rounds it.
 constexpr double kSharpCornerSine = 0.695;
 // Each stroke into a sharp corner is this much thinner than the one before,
-// down to the thinnest.
-constexpr double kTipStrokeRatio = 0.7;
-constexpr double kThinnestTipRadius = 0.05;
+// until the point it leaves is shorter than the last (mil) or the stroke the
+// thinnest.
+constexpr double kTipStrokeRatio = 0.5;
+constexpr double kTipLeft = 0.5;
+constexpr double kThinnestTipRadius = 0.04;
 
 double SegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b)
 {
@@ -328,10 +330,19 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
             }
             if (crowded)
                 continue;
-            for (double tip = radius * kTipStrokeRatio; tip >= kThinnestTipRadius; tip *= kTipStrokeRatio) {
-                const double at = tip / sine;
-                m_DrawRecords.push_back(Stroke(float(inner.x), float(inner.y), float(v.x + ux * at),
-                                               float(v.y + uy * at), float(2 * tip), 0));
+            // A stroke of radius r reaches to r / sine from the corner,
+            // leaving r / sine - r of its point; each runs on from where
+            // the one before it ends.
+            CDPoint from = inner;
+            for (double tip = radius; tip / sine - tip > kTipLeft;) {
+                tip *= kTipStrokeRatio;
+                if (tip < kThinnestTipRadius)
+                    break;
+                const CDPoint to(v.x + ux * tip / sine, v.y + uy * tip / sine);
+                CContourStroke stroke = Stroke(float(from.x), float(from.y), float(to.x), float(to.y), float(2 * tip), 0);
+                stroke.startCovered = true;
+                m_DrawRecords.push_back(stroke);
+                from = to;
             }
         }
     }

@@ -17,6 +17,9 @@ struct CContourStroke {
     float x1, y1, x2, y2;
     float width;
     int groupNo;
+    // The stroke starts inside the round end of the one before it (the
+    // strokes into a sharp corner), so a pad at its start adds nothing.
+    bool startCovered = false;
 };
 
 class CContour {

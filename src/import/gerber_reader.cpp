@@ -27,6 +27,7 @@
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1094,7 +1095,10 @@ private:
             CTrackRecord* t = AddTail(m_Model.m_TrackList, TrackOf(stroke));
             t->groupNo = m_Group;
             t->recordNo = m_Model.m_ReaderState++;
+            bool start = true;
             for (auto [px, py] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}}) {
+                if (std::exchange(start, false) && stroke.startCovered)
+                    continue;
                 CFlashRecord* f = MakePad(px, py, region ? t->width / 2 : t->width / 2 - kPadShrink, 3, true);
                 if (f && region) {
                     f->aperture = t->aperture;

@@ -417,10 +417,13 @@ void NameLayer(CPathRecord& layer, const char* name, COLORREF colour, float widt
 // distance along the line shows.
 bool FreeOnLine(const CSubList& line, bool row, float along, float across, float reach)
 {
+    if (std::fabs(across) > reach)
+        return false;
+    // How far beyond an interval's end the point may lie along the line.
+    const float slack = std::sqrt(reach * reach - across * across);
     for (const auto& in : line.intervals) {
         const float a = row ? in->x1 : in->y1, b = row ? in->x2 : in->y2;
-        const float beyond = std::max({0.0f, std::min(a, b) - along, along - std::max(a, b)});
-        if (std::hypot(beyond, across) <= reach)
+        if (along >= std::min(a, b) - slack && along <= std::max(a, b) + slack)
             return true;
     }
     return false;
