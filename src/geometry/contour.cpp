@@ -318,14 +318,18 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
                 continue;
             // Another edge within a stroke's width of the corner's middle
             // might lie in the corner: it keeps the outline's rounding.
+            const double lowX = std::min(v.x, inner.x) - radius, highX = std::max(v.x, inner.x) + radius;
+            const double lowY = std::min(v.y, inner.y) - radius, highY = std::max(v.y, inner.y) + radius;
             bool crowded = false;
             for (std::size_t o = 0; o < rings.size() && !crowded; ++o) {
                 const CRing& other = rings[o];
                 for (std::size_t e = 0; e < other.size() && !crowded; ++e) {
                     const std::size_t f = (e + 1) % other.size();
-                    if (o == r && (e == k || f == k))
+                    const CDPoint &a = other[e], &b = other[f];
+                    if ((o == r && (e == k || f == k)) || std::max(a.x, b.x) < lowX || std::min(a.x, b.x) > highX ||
+                        std::max(a.y, b.y) < lowY || std::min(a.y, b.y) > highY)
                         continue;
-                    crowded = SegmentsWithin(v, inner, other[e], other[f], radius);
+                    crowded = SegmentsWithin(v, inner, a, b, radius);
                 }
             }
             if (crowded)
