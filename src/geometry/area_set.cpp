@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <queue>
 #include <utility>
 
 namespace {
@@ -20,6 +19,10 @@ constexpr double kScale = 1000.0;
 constexpr double kCurveTolerance = 0.02;
 constexpr double kPi = 3.14159265358979323846;
 
+// The whole number nearest v, halves away from zero. Inline, where the
+// library's rounding is a call: every corner of every area passes here.
+inline cInt Nearest(double v) { return cInt(v < 0.0 ? v - 0.5 : v + 0.5); }
+
 bool ToPath(const CRing& ring, Path& path)
 {
     path.clear();
@@ -27,7 +30,7 @@ bool ToPath(const CRing& ring, Path& path)
     for (const CDPoint& p : ring) {
         if (!(std::fabs(p.x) <= CAreaSet::kMaxCoordinate && std::fabs(p.y) <= CAreaSet::kMaxCoordinate))
             return false;
-        const IntPoint q(cInt(std::llround(p.x * kScale)), cInt(std::llround(p.y * kScale)));
+        const IntPoint q(Nearest(p.x * kScale), Nearest(p.y * kScale));
         if (path.empty() || !(path.back() == q))
             path.push_back(q);
     }
@@ -122,7 +125,10 @@ Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
         std::uint32_t ring, i;
         std::size_t id;
     };
-    std::vector<Edge> edges;
+    // Asked for every area a reader fills: the list is kept from call to
+    // call.
+    thread_local std::vector<Edge> edges;
+    edges.clear();
     edges.reserve(total);
     std::size_t id = 0;
     for (std::size_t r = 0; r < paths.size(); ++r) {
@@ -246,8 +252,8 @@ bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths&
                 const End& end = ends[nextEnd];
                 if (nextEnd > 0 && ends[nextEnd - 1].edge == edge && ends[nextEnd - 1].at == end.at)
                     return false;
-                const IntPoint at(cInt(std::llround(double(a.X) + end.at * double(b.X - a.X))),
-                                  cInt(std::llround(double(a.Y) + end.at * double(b.Y - a.Y))));
+                const IntPoint at(Nearest(double(a.X) + end.at * double(b.X - a.X)),
+                                  Nearest(double(a.Y) + end.at * double(b.Y - a.Y)));
                 placed[2 * end.crossing + (end.second ? 1 : 0)] = corners.size();
                 corners.push_back({at, corners.size() + 1, kNone});
             }
@@ -293,7 +299,7 @@ bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths&
         for (std::size_t j = 0; j < loop.size(); ++j) {
             const IntPoint& a = loop[j];
             const IntPoint& b = loop[(j + 1) % loop.size()];
-            const double len = std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+            const double ex = double(b.X - a.X), ey = double(b.Y - a.Y), len = std::sqrt(ex * ex + ey * ey);
             if (len > best) {
                 best = len;
                 i = j;
@@ -343,10 +349,17 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         bool circle;
         std::size_t edge;  // the line's edge, or the edge that starts at the corner
     };
-    Path path;
-    std::vector<Line> lines;
-    std::vector<Piece> pieces;
-    std::vector<CDPoint> joints;
+    // Every area a reader fills is shrunk: the working lists are kept from
+    // call to call.
+    thread_local Path path;
+    thread_local std::vector<Line> lines;
+    thread_local std::vector<Piece> pieces;
+    thread_local std::vector<CDPoint> joints;
+    thread_local std::vector<std::size_t> prev, next;
+    thread_local std::vector<double> runs;
+    thread_local std::vector<unsigned> version;
+    using Entry = std::pair<double, std::pair<unsigned, std::size_t>>;
+    thread_local std::vector<Entry> queue;
     for (const Path& drawn : paths) {
         // Corners that go straight on are no corners.
         path.clear();
@@ -366,7 +379,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         for (std::size_t i = 0; i < n; ++i) {
             const IntPoint& a = path[i];
             const IntPoint& b = path[(i + 1) % n];
-            const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), len = std::hypot(dx, dy);
+            const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), len = std::sqrt(dx * dx + dy * dy);
             lines[i] = {double(a.X), double(a.Y), dx / len, dy / len};
         }
         pieces.clear();
@@ -453,9 +466,10 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         };
         // The pieces as a ring of links; joints[k] is where piece k starts.
         const std::size_t count = pieces.size();
-        std::vector<std::size_t> prev(count), next(count);
-        std::vector<double> runs(count);
-        std::vector<unsigned> version(count, 0);
+        prev.resize(count);
+        next.resize(count);
+        runs.resize(count);
+        version.assign(count, 0);
         joints.resize(count);
         bool unjoined = false;  // two moved pieces that do not meet where they should
         for (std::size_t k = 0; k < count && !unjoined; ++k) {
@@ -463,23 +477,27 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
             next[k] = (k + 1) % count;
             unjoined = !joint(pieces[prev[k]], pieces[k], joints[k]);
         }
-        // The pieces that vanished, the furthest gone first.
-        using Entry = std::pair<double, std::pair<unsigned, std::size_t>>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> gone;
+        // The pieces that vanished, the furthest gone first: a heap with
+        // the smallest run on top.
+        queue.clear();
+        const std::greater<Entry> later;
         auto measure = [&](std::size_t k) {
             runs[k] = extent(pieces[k], joints[k], joints[next[k]]);
             ++version[k];
-            if (runs[k] <= 0.0)
-                gone.push({runs[k], {version[k], k}});
+            if (runs[k] <= 0.0) {
+                queue.push_back({runs[k], {version[k], k}});
+                std::push_heap(queue.begin(), queue.end(), later);
+            }
         };
         for (std::size_t k = 0; k < count && !unjoined; ++k)
             measure(k);
         std::size_t left = count;
         bool vanished = false;
         std::size_t first = 0;
-        while (!gone.empty() && !unjoined) {
-            const Entry top = gone.top();
-            gone.pop();
+        while (!queue.empty() && !unjoined) {
+            std::pop_heap(queue.begin(), queue.end(), later);
+            const Entry top = queue.back();
+            queue.pop_back();
             const std::size_t k = top.second.second;
             if (top.second.first != version[k])
                 continue;  // dropped, or measured again since
@@ -518,7 +536,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         Path moved;
         moved.reserve(left + left / 2);
         auto add = [&](const CDPoint& q) {
-            const IntPoint i(cInt(std::llround(q.x)), cInt(std::llround(q.y)));
+            const IntPoint i(Nearest(q.x), Nearest(q.y));
             if (moved.empty() || !(moved.back() == i))
                 moved.push_back(i);
         };
@@ -764,7 +782,7 @@ bool CAreaSet::Contains(const CDPoint& p) const
 {
     if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate))
         return false;
-    const IntPoint q(cInt(std::llround(p.x * kScale)), cInt(std::llround(p.y * kScale)));
+    const IntPoint q(Nearest(p.x * kScale), Nearest(p.y * kScale));
     int winding = 0;
     for (const Path& path : m_Paths)
         if (ClipperLib::PointInPolygon(q, path) != 0)
