@@ -63,7 +63,16 @@ __extension__ using Wide = __int128;
 
 int Side(const IntPoint& a, const IntPoint& b, const IntPoint& c)
 {
-    const Wide cross = Wide(b.X - a.X) * (c.Y - a.Y) - Wide(b.Y - a.Y) * (c.X - a.X);
+    const cInt ux = b.X - a.X, uy = b.Y - a.Y, vx = c.X - a.X, vy = c.Y - a.Y;
+    // Differences under 2^31, as on any board, keep both products and their
+    // difference within 64 bits.
+    constexpr cInt kSmall = cInt(1) << 31;
+    if (ux < kSmall && ux > -kSmall && uy < kSmall && uy > -kSmall && vx < kSmall && vx > -kSmall &&
+        vy < kSmall && vy > -kSmall) {
+        const cInt cross = ux * vy - uy * vx;
+        return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    }
+    const Wide cross = Wide(ux) * vy - Wide(uy) * vx;
     return cross > 0 ? 1 : cross < 0 ? -1 : 0;
 }
 
@@ -165,9 +174,10 @@ Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
             const Path& pe = paths[e.ring];
             const Path& pf = paths[f.ring];
             const std::size_t ne = pe.size(), nf = pf.size();
-            if (e.ring == f.ring && ((e.i + 1) % ne == f.i || (f.i + 1) % nf == e.i))
+            const std::size_t eNext = e.i + 1 < ne ? e.i + 1 : 0, fNext = f.i + 1 < nf ? f.i + 1 : 0;
+            if (e.ring == f.ring && (eNext == f.i || fNext == e.i))
                 continue;  // neighbours share a corner; spikes were caught above
-            const IntPoint &a = pe[e.i], &b = pe[(e.i + 1) % ne], &c = pf[f.i], &d = pf[(f.i + 1) % nf];
+            const IntPoint &a = pe[e.i], &b = pe[eNext], &c = pf[f.i], &d = pf[fNext];
             if (!Meet(a, b, c, d))
                 continue;
             if (!crossings || Side(a, b, c) * Side(a, b, d) >= 0 || Side(c, d, a) * Side(c, d, b) >= 0)
@@ -705,15 +715,18 @@ void CAreaSet::Subtract(const CAreaSet& clear)
         SetPaths(std::move(left));
 }
 
-std::vector<std::vector<CRing>> CAreaSet::Pieces() const
+std::vector<CAreaSet> CAreaSet::PieceSets() const
 {
-    std::vector<std::vector<CRing>> pieces;
+    std::vector<CAreaSet> pieces;
     if (m_Paths.empty())
         return pieces;
     // Without a hole each ring is a piece of its own.
     if (std::all_of(m_Paths.begin(), m_Paths.end(), [](const Path& p) { return ClipperLib::Orientation(p); })) {
-        for (const Path& path : m_Paths)
-            pieces.push_back({ToRing(path)});
+        pieces.reserve(m_Paths.size());
+        for (const Path& path : m_Paths) {
+            pieces.emplace_back();
+            pieces.back().SetPaths(Paths{path});
+        }
         return pieces;
     }
     ClipperLib::Clipper clipper;
@@ -730,12 +743,20 @@ std::vector<std::vector<CRing>> CAreaSet::Pieces() const
     for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
         if (node->IsHole())
             continue;
-        std::vector<CRing> piece;
-        piece.push_back(ToRing(node->Contour));
+        Paths piece{node->Contour};
         for (const ClipperLib::PolyNode* hole : node->Childs)
-            piece.push_back(ToRing(hole->Contour));
-        pieces.push_back(std::move(piece));
+            piece.push_back(hole->Contour);
+        pieces.emplace_back();
+        pieces.back().SetPaths(std::move(piece));
     }
+    return pieces;
+}
+
+std::vector<std::vector<CRing>> CAreaSet::Pieces() const
+{
+    std::vector<std::vector<CRing>> pieces;
+    for (const CAreaSet& set : PieceSets())
+        pieces.push_back(set.Rings());
     return pieces;
 }
 

@@ -3,6 +3,7 @@
 // builds one from a chain of path segments and asks which points lie inside.
 #pragma once
 
+#include "geometry/area_set.h"
 #include "geometry/point.h"
 
 #include <cstddef>
@@ -84,6 +85,11 @@ public:
     // never does.
     bool ComputeFill(const std::function<void(int percent)>& progress = {},
                      double maxSize = kMaxFillSize);
+    // The same for an area taken as it is, without rings of the contour's
+    // own (a reader's united areas, normalised already); the outline of one
+    // that cannot be filled follows the area's rings.
+    bool ComputeFill(const CAreaSet& area, const std::function<void(int percent)>& progress = {},
+                     double maxSize = kMaxFillSize);
 
 private:
     struct Edge {
@@ -100,6 +106,11 @@ private:
     };
     // A stroke of `width` along each edge of the ring.
     void OutlineRing(const std::vector<CDPoint>& ring, float width);
+    // Whether a box of these corners is one the fill can take.
+    static bool Fillable(const CDPoint& min, const CDPoint& max, double maxSize);
+    // The strokes of a fillable area; false, with none made, for an area
+    // whose columns cross too many edges.
+    bool FillArea(const CAreaSet& area, const std::function<void(int percent)>& progress);
 
     // The fill's working lists, kept so that a reader filling thousands of
     // small areas does not set them up anew for each.

@@ -75,6 +75,11 @@ public:
     {
         if (g_GerberNumberRefused || !g_GerberRefusedDCode.empty())
             return NoteNewRefusal();
+        return AnyRefusal();
+    }
+    // Whether the file is refused or holds a step and repeat.
+    bool AnyRefusal() const
+    {
         return m_RefusedNumberLine || m_RefusedDCodeLine || m_RefusedValueLine || m_StepRepeatLine;
     }
 

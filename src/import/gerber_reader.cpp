@@ -1055,18 +1055,20 @@ private:
 
     // Fills a contour; one that is too large is left as its outline, and
     // the operator hears of it once per file.
-    void FillContour(CContour& contour)
+    // An area's piece, when given, is filled as it stands instead of the
+    // contour's rings.
+    void FillContour(CContour& contour, const CAreaSet* piece)
     {
         bool shown = false;
+        auto progress = [&](int percent) {
+            shown = true;
+            ShowFillProgress(m_Path, percent);
+        };
         // No machine takes a board wider than its table: a larger area is
         // a damaged file or no board for this program, and its fill would
         // cost minutes and the memory of millions of strokes.
-        const bool filled = contour.ComputeFill(
-            [&](int percent) {
-                shown = true;
-                ShowFillProgress(m_Path, percent);
-            },
-            LargestTableSide());
+        const bool filled = piece ? contour.ComputeFill(*piece, progress, LargestTableSide())
+                                  : contour.ComputeFill(progress, LargestTableSide());
         if (shown)
             ShowFillProgress(m_Path, -1);
         if (!filled && !m_TooLargeReported) {
@@ -1086,9 +1088,9 @@ private:
     // Fills a contour (or an area's piece) with strokes of one new group,
     // each with a pad at both ends: a region's pads are marked as the area
     // fill's, a macro outline's carry the aperture.
-    void Fill(CContour& contour, bool region)
+    void Fill(CContour& contour, bool region, const CAreaSet* piece = nullptr)
     {
-        FillContour(contour);
+        FillContour(contour, piece);
         ++m_Group;
         for (const CContourStroke& stroke : contour.m_DrawRecords) {
             CTrackRecord* t = AddTail(m_Model.m_TrackList, TrackOf(stroke));
@@ -1416,6 +1418,8 @@ private:
             // edge they share. (A union of every area of a file would cost
             // the clipping library far more than the fills on a board of
             // thousands of abutting regions.)
+            // One contour for all the fills keeps its working lists.
+            CContour contour;
             for (const std::vector<std::size_t>& group : OverlappingAreas()) {
                 const CAreaSet* filled = &m_Areas[group.front()].area;
                 CAreaSet united;
@@ -1426,16 +1430,8 @@ private:
                     united.Unite(others);
                     filled = &united;
                 }
-                for (const std::vector<CRing>& piece : filled->Pieces()) {
-                    CContour contour;
-                    contour.m_Normalised = true;
-                    for (const CRing& ring : piece) {
-                        for (const CDPoint& p : ring)
-                            contour.AddPoint(p);
-                        contour.EndRing();
-                    }
-                    Fill(contour, true);
-                }
+                for (const CAreaSet& piece : filled->PieceSets())
+                    Fill(contour, true, &piece);
             }
         }
         if (!m_Dead.empty()) {
