@@ -109,36 +109,25 @@ enum class Meeting { kNone, kCrossings, kUnknown };
 // point of an edge, listed in `crossings` when it is given (kCrossings);
 // anything else, or finding out would take long (kUnknown). Without
 // `crossings` the first meeting ends the search.
-Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
+// An edge as the meeting search sweeps it: its extent along the sweep and
+// across it, from the rings' least corner, and where it stands in the rings.
+template <class Coord>
+struct SweepEdge {
+    Coord lo, hi, crossLo, crossHi;
+    std::uint32_t ring, i;
+    std::size_t id;
+};
+
+// The sweep of FindMeetings over edges of one coordinate type: on a board
+// they fit in 32 bits, which makes the edges half as large to sort.
+template <class Coord>
+Meeting Sweep(const Paths& paths, bool alongY, cInt minX, cInt minY, std::vector<Crossing>* crossings)
 {
-    // The edges are swept along the longer side of their box, so that the
-    // edges of a long thin ring seldom overlap along the sweep.
-    cInt minX = 0, maxX = 0, minY = 0, maxY = 0;
-    std::size_t total = 0;
-    for (const Path& path : paths) {
-        if (path.size() < 3)
-            return Meeting::kUnknown;
-        if (total == 0)
-            minX = maxX = path[0].X, minY = maxY = path[0].Y;
-        total += path.size();
-        for (const IntPoint& q : path) {
-            minX = std::min(minX, q.X);
-            maxX = std::max(maxX, q.X);
-            minY = std::min(minY, q.Y);
-            maxY = std::max(maxY, q.Y);
-        }
-    }
-    const bool alongY = maxY - minY > maxX - minX;
-    struct Edge {
-        cInt lo, hi, crossLo, crossHi;  // along the sweep and across it
-        std::uint32_t ring, i;
-        std::size_t id;
-    };
+    using Edge = SweepEdge<Coord>;
     // Asked for every area a reader fills: the list is kept from call to
     // call.
     thread_local std::vector<Edge> edges;
     edges.clear();
-    edges.reserve(total);
     std::size_t id = 0;
     for (std::size_t r = 0; r < paths.size(); ++r) {
         const Path& path = paths[r];
@@ -152,8 +141,8 @@ Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
             // A spike: the next edge goes back along this one.
             if (Side(a, b, c) == 0 && (b.X - a.X) * double(c.X - b.X) + (b.Y - a.Y) * double(c.Y - b.Y) <= 0)
                 return Meeting::kUnknown;
-            const cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
-            const cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
+            const Coord x0 = Coord(std::min(a.X, b.X) - minX), x1 = Coord(std::max(a.X, b.X) - minX);
+            const Coord y0 = Coord(std::min(a.Y, b.Y) - minY), y1 = Coord(std::max(a.Y, b.Y) - minY);
             if (alongY)
                 edges.push_back({y0, y1, x0, x1, std::uint32_t(r), std::uint32_t(i), id});
             else
@@ -191,6 +180,32 @@ Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
         }
     }
     return found;
+}
+
+Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
+{
+    // The edges are swept along the longer side of their box, so that the
+    // edges of a long thin ring seldom overlap along the sweep.
+    cInt minX = 0, maxX = 0, minY = 0, maxY = 0;
+    std::size_t total = 0;
+    for (const Path& path : paths) {
+        if (path.size() < 3)
+            return Meeting::kUnknown;
+        if (total == 0)
+            minX = maxX = path[0].X, minY = maxY = path[0].Y;
+        total += path.size();
+        for (const IntPoint& q : path) {
+            minX = std::min(minX, q.X);
+            maxX = std::max(maxX, q.X);
+            minY = std::min(minY, q.Y);
+            maxY = std::max(maxY, q.Y);
+        }
+    }
+    const bool alongY = maxY - minY > maxX - minX;
+    constexpr cInt kNarrow = cInt(1) << 31;
+    if (maxX - minX < kNarrow && maxY - minY < kNarrow)
+        return Sweep<std::int32_t>(paths, alongY, minX, minY, crossings);
+    return Sweep<cInt>(paths, alongY, minX, minY, crossings);
 }
 
 // Whether rings bound their area as they stand: no two edges meet.
