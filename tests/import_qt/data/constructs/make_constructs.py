@@ -426,6 +426,14 @@ def rectangle_arcs(reference=False):
         arc(1230, y, 100, 0, 0, True)
         arc(1500, y, 90, 100, 170, True, multi=False)
         arc(1770, y, 90, 280, 190, False, multi=False)
+    # Arcs drawn clear across a pour cut what the rectangle sweeps.
+    g.rect(0, 1450, 1000, 1850)
+    g.clear()
+    g.add("D10*")
+    arc(300, 1650, 120, 20, 160, True)
+    g.add("D12*")
+    arc(700, 1650, 120, 340, 200, False)
+    g.dark()
     g.save()
 
 
