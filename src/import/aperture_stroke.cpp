@@ -74,10 +74,7 @@ CStrokeAperture LookUpStrokeAperture(CApertureTable& table, const std::string& c
 {
     CStrokeAperture a;
     a.shape = shape;
-    a.width = table.Width(code);
-    a.height = table.Height(code);
-    a.index = table.Index(code);
-    a.record = table.Find(code);
+    a.record = table.LookUp(code, a.width, a.height, a.index);
     return a;
 }
 
