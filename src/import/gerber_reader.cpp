@@ -623,7 +623,7 @@ private:
         }
     }
 
-    void Outline(const std::vector<CDPoint>& points)
+    void Outline(const std::vector<CDPoint>& points) override
     {
         CContour contour;
         for (const CDPoint& p : points)
