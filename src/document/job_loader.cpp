@@ -219,6 +219,16 @@ struct CopperSides {
     // The solder side's pads, which the side alignment matches against the
     // component side's.
     std::vector<CDPoint> solderPads;
+    // The pads of the component side as the document let it go for the
+    // solder side (flashes other than fills, and the tracks that are
+    // pads): the drill check of both sides counts holes on them without
+    // reading the whole side back from its file.
+    struct Pads {
+        bool taken = false;
+        COwnedList<CFlashRecord> flashes;
+        COwnedList<CTrackRecord> tracks;
+        CRefList<CTrackRecord> references;
+    } componentPads;
     bool holdsSolder = false;
     // Where each side is while the sides are moved about. A side the
     // document lets go is parked in its side file, which the load writes
@@ -557,6 +567,22 @@ void SetCopperExtent(CVelmDoc& doc, const CopperSides& sides)
     g_BoardMaxY = TruncToInt32(double(doc.m_GerberExtent.maxY) + 200);
 }
 
+// Copies the pads of the component side, which the document holds, into
+// `sides` before the document lets it go.
+void KeepComponentPads(const CVelmDoc& doc, CopperSides& sides)
+{
+    CopperSides::Pads& pads = sides.componentPads;
+    pads = {};
+    for (const auto& f : doc.m_FlashList)
+        if (CountsAsPad(*f))
+            pads.flashes.push_back(std::make_unique<CFlashRecord>(*f));
+    for (const CTrackRecord* t : doc.m_TrackRefList) {
+        pads.tracks.push_back(std::make_unique<CTrackRecord>(*t));
+        pads.references.push_back(pads.tracks.back().get());
+    }
+    pads.taken = true;
+}
+
 // With automatic file handling the document takes up the solder side, or
 // the component side when there is no solder side; otherwise it keeps the
 // side read last and the view spans the copper.
@@ -564,6 +590,8 @@ void OpenWorkingSide(CVelmDoc& doc, CopperSides& sides)
 {
     if (g_FileAuto) {
         if (g_HasSolderSide) {
+            if (g_HasComponentSide && !sides.holdsSolder)
+                KeepComponentPads(doc, sides);
             g_CurrentSide = 1;
             sides.Take(doc, true);
             g_SolderSideActive = 1;
@@ -593,13 +621,17 @@ void SetLoneBoard(CVelmDoc& doc, const CExtent& data)
 }
 
 // The holes on pads of each copper side: the working side in the document,
-// the other side, when the job has two, read from its side file for the
-// count. The smaller count, as the side that agrees least decides.
-std::size_t HolesOnPadsOfBothSides(const CVelmDoc& doc,
+// the other side, when the job has two, from the pads kept of it or else
+// read from its side file for the count. The smaller count, as the side
+// that agrees least decides.
+std::size_t HolesOnPadsOfBothSides(const CVelmDoc& doc, const CopperSides& sides,
                                    const COwnedList<CDrillTool>& holes = g_HoleList)
 {
     std::size_t on = HolesOnPads(holes, doc.m_FlashList, doc.m_TrackRefList);
     if (g_HasComponentSide && g_HasSolderSide && MostHolesOnPads(on, HoleCount(holes))) {
+        const CopperSides::Pads& kept = sides.componentPads;
+        if (g_CurrentSide == 1 && kept.taken)
+            return std::min(on, HolesOnPads(holes, kept.flashes, kept.references));
         CSideRecords other;
         if (!CVelmDoc::ReadTempFile(g_CurrentSide == 1 ? kComponentSideFile : kSolderSideFile,
                                     other))
@@ -618,7 +650,7 @@ bool PlaceHoles(CVelmDoc& doc, const CopperSides& sides, std::size_t& onPads)
 {
     ShiftHoles(g_HoleList, CDPoint(-(sides.origin.x + sides.shift.x),
                                    -(sides.origin.y + sides.shift.y)));
-    onPads = HolesOnPadsOfBothSides(doc);
+    onPads = HolesOnPadsOfBothSides(doc, sides);
     if (MostHolesOnPads(onPads, HoleCount(g_HoleList)))
         return true;
     CWaitCursor wait;
@@ -747,7 +779,7 @@ bool PlaceInTheCopperReading(CVelmDoc& doc, const CopperSides& sides,
         ShiftHoles(trial, move);
         if (!HolesWithinATable(trial))
             continue;
-        const std::size_t on = HolesOnPadsOfBothSides(doc, trial);
+        const std::size_t on = HolesOnPadsOfBothSides(doc, sides, trial);
         if (on > bestOnPads) {
             bestOnPads = on;
             bestHoles = HoleCount(trial);

@@ -24,9 +24,6 @@ constexpr std::size_t ANCHOR_HOLES = 20;
 // The share of holes on pads that accepts a shift once every hole is tested.
 constexpr double ACCEPTED_SHARE = 0.7;
 
-// End pads of strokes are no pads a hole is aligned to.
-bool CountsAsPad(const CFlashRecord& f) { return f.type != 3; }
-
 bool Hits(const CFlashRecord& pad, double x, double y)
 {
     return std::fabs(pad.x - x) < HIT_REACH && std::fabs(pad.y - y) < HIT_REACH;
@@ -102,7 +99,7 @@ public:
     CPadShapes(const COwnedList<CFlashRecord>& flashes, const CRefList<CTrackRecord>& padTracks)
     {
         for (const auto& f : flashes)
-            if (f->type != 3)
+            if (CountsAsPad(*f))
                 Add({f.get(), nullptr}, f->x - f->radius, f->y - f->radius, f->x + f->radius,
                     f->y + f->radius);
         for (const CTrackRecord* t : padTracks) {
@@ -181,6 +178,8 @@ bool PadAt(const COwnedList<CFlashRecord>& flashes, const CDPoint& p)
     return std::any_of(flashes.begin(), flashes.end(),
                        [&p](const auto& f) { return CountsAsPad(*f) && Hits(*f, p.x, p.y); });
 }
+
+bool CountsAsPad(const CFlashRecord& f) { return f.type != 3; }
 
 std::vector<CDPoint> PadCentres(const COwnedList<CFlashRecord>& flashes)
 {

@@ -37,6 +37,8 @@ bool MostHolesOnPads(std::size_t onPads, std::size_t holes);
 bool PadAt(const COwnedList<CFlashRecord>& flashes, const CDPoint& p);
 // The centres of the pads of `flashes` (end pads of strokes do not count).
 std::vector<CDPoint> PadCentres(const COwnedList<CFlashRecord>& flashes);
+// Whether a flash is a pad a hole is aligned to (end pads of strokes are not).
+bool CountsAsPad(const CFlashRecord& f);
 // How many of the points `pads`, moved by `shift`, hit a pad of `flashes`
 // as PadAt tells it.
 std::size_t PadsOnPads(const std::vector<CDPoint>& pads, const COwnedList<CFlashRecord>& flashes,

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <queue>
 #include <utility>
 
 namespace {
@@ -20,6 +19,10 @@ constexpr double kScale = 1000.0;
 constexpr double kCurveTolerance = 0.02;
 constexpr double kPi = 3.14159265358979323846;
 
+// The whole number nearest v, halves away from zero. Inline, where the
+// library's rounding is a call: every corner of every area passes here.
+inline cInt Nearest(double v) { return cInt(v < 0.0 ? v - 0.5 : v + 0.5); }
+
 bool ToPath(const CRing& ring, Path& path)
 {
     path.clear();
@@ -27,7 +30,7 @@ bool ToPath(const CRing& ring, Path& path)
     for (const CDPoint& p : ring) {
         if (!(std::fabs(p.x) <= CAreaSet::kMaxCoordinate && std::fabs(p.y) <= CAreaSet::kMaxCoordinate))
             return false;
-        const IntPoint q(cInt(std::llround(p.x * kScale)), cInt(std::llround(p.y * kScale)));
+        const IntPoint q(Nearest(p.x * kScale), Nearest(p.y * kScale));
         if (path.empty() || !(path.back() == q))
             path.push_back(q);
     }
@@ -60,7 +63,16 @@ __extension__ using Wide = __int128;
 
 int Side(const IntPoint& a, const IntPoint& b, const IntPoint& c)
 {
-    const Wide cross = Wide(b.X - a.X) * (c.Y - a.Y) - Wide(b.Y - a.Y) * (c.X - a.X);
+    const cInt ux = b.X - a.X, uy = b.Y - a.Y, vx = c.X - a.X, vy = c.Y - a.Y;
+    // Differences under 2^31, as on any board, keep both products and their
+    // difference within 64 bits.
+    constexpr cInt kSmall = cInt(1) << 31;
+    if (ux < kSmall && ux > -kSmall && uy < kSmall && uy > -kSmall && vx < kSmall && vx > -kSmall &&
+        vy < kSmall && vy > -kSmall) {
+        const cInt cross = ux * vy - uy * vx;
+        return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    }
+    const Wide cross = Wide(ux) * vy - Wide(uy) * vx;
     return cross > 0 ? 1 : cross < 0 ? -1 : 0;
 }
 
@@ -97,33 +109,25 @@ enum class Meeting { kNone, kCrossings, kUnknown };
 // point of an edge, listed in `crossings` when it is given (kCrossings);
 // anything else, or finding out would take long (kUnknown). Without
 // `crossings` the first meeting ends the search.
-Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
+// An edge as the meeting search sweeps it: its extent along the sweep and
+// across it, from the rings' least corner, and where it stands in the rings.
+template <class Coord>
+struct SweepEdge {
+    Coord lo, hi, crossLo, crossHi;
+    std::uint32_t ring, i;
+    std::size_t id;
+};
+
+// The sweep of FindMeetings over edges of one coordinate type: on a board
+// they fit in 32 bits, which makes the edges half as large to sort.
+template <class Coord>
+Meeting Sweep(const Paths& paths, bool alongY, cInt minX, cInt minY, std::vector<Crossing>* crossings)
 {
-    // The edges are swept along the longer side of their box, so that the
-    // edges of a long thin ring seldom overlap along the sweep.
-    cInt minX = 0, maxX = 0, minY = 0, maxY = 0;
-    std::size_t total = 0;
-    for (const Path& path : paths) {
-        if (path.size() < 3)
-            return Meeting::kUnknown;
-        if (total == 0)
-            minX = maxX = path[0].X, minY = maxY = path[0].Y;
-        total += path.size();
-        for (const IntPoint& q : path) {
-            minX = std::min(minX, q.X);
-            maxX = std::max(maxX, q.X);
-            minY = std::min(minY, q.Y);
-            maxY = std::max(maxY, q.Y);
-        }
-    }
-    const bool alongY = maxY - minY > maxX - minX;
-    struct Edge {
-        cInt lo, hi, crossLo, crossHi;  // along the sweep and across it
-        std::uint32_t ring, i;
-        std::size_t id;
-    };
-    std::vector<Edge> edges;
-    edges.reserve(total);
+    using Edge = SweepEdge<Coord>;
+    // Asked for every area a reader fills: the list is kept from call to
+    // call.
+    thread_local std::vector<Edge> edges;
+    edges.clear();
     std::size_t id = 0;
     for (std::size_t r = 0; r < paths.size(); ++r) {
         const Path& path = paths[r];
@@ -137,8 +141,8 @@ Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
             // A spike: the next edge goes back along this one.
             if (Side(a, b, c) == 0 && (b.X - a.X) * double(c.X - b.X) + (b.Y - a.Y) * double(c.Y - b.Y) <= 0)
                 return Meeting::kUnknown;
-            const cInt x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
-            const cInt y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
+            const Coord x0 = Coord(std::min(a.X, b.X) - minX), x1 = Coord(std::max(a.X, b.X) - minX);
+            const Coord y0 = Coord(std::min(a.Y, b.Y) - minY), y1 = Coord(std::max(a.Y, b.Y) - minY);
             if (alongY)
                 edges.push_back({y0, y1, x0, x1, std::uint32_t(r), std::uint32_t(i), id});
             else
@@ -159,9 +163,10 @@ Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
             const Path& pe = paths[e.ring];
             const Path& pf = paths[f.ring];
             const std::size_t ne = pe.size(), nf = pf.size();
-            if (e.ring == f.ring && ((e.i + 1) % ne == f.i || (f.i + 1) % nf == e.i))
+            const std::size_t eNext = e.i + 1 < ne ? e.i + 1 : 0, fNext = f.i + 1 < nf ? f.i + 1 : 0;
+            if (e.ring == f.ring && (eNext == f.i || fNext == e.i))
                 continue;  // neighbours share a corner; spikes were caught above
-            const IntPoint &a = pe[e.i], &b = pe[(e.i + 1) % ne], &c = pf[f.i], &d = pf[(f.i + 1) % nf];
+            const IntPoint &a = pe[e.i], &b = pe[eNext], &c = pf[f.i], &d = pf[fNext];
             if (!Meet(a, b, c, d))
                 continue;
             if (!crossings || Side(a, b, c) * Side(a, b, d) >= 0 || Side(c, d, a) * Side(c, d, b) >= 0)
@@ -175,6 +180,32 @@ Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
         }
     }
     return found;
+}
+
+Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
+{
+    // The edges are swept along the longer side of their box, so that the
+    // edges of a long thin ring seldom overlap along the sweep.
+    cInt minX = 0, maxX = 0, minY = 0, maxY = 0;
+    std::size_t total = 0;
+    for (const Path& path : paths) {
+        if (path.size() < 3)
+            return Meeting::kUnknown;
+        if (total == 0)
+            minX = maxX = path[0].X, minY = maxY = path[0].Y;
+        total += path.size();
+        for (const IntPoint& q : path) {
+            minX = std::min(minX, q.X);
+            maxX = std::max(maxX, q.X);
+            minY = std::min(minY, q.Y);
+            maxY = std::max(maxY, q.Y);
+        }
+    }
+    const bool alongY = maxY - minY > maxX - minX;
+    constexpr cInt kNarrow = cInt(1) << 31;
+    if (maxX - minX < kNarrow && maxY - minY < kNarrow)
+        return Sweep<std::int32_t>(paths, alongY, minX, minY, crossings);
+    return Sweep<cInt>(paths, alongY, minX, minY, crossings);
 }
 
 // Whether rings bound their area as they stand: no two edges meet.
@@ -246,8 +277,8 @@ bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths&
                 const End& end = ends[nextEnd];
                 if (nextEnd > 0 && ends[nextEnd - 1].edge == edge && ends[nextEnd - 1].at == end.at)
                     return false;
-                const IntPoint at(cInt(std::llround(double(a.X) + end.at * double(b.X - a.X))),
-                                  cInt(std::llround(double(a.Y) + end.at * double(b.Y - a.Y))));
+                const IntPoint at(Nearest(double(a.X) + end.at * double(b.X - a.X)),
+                                  Nearest(double(a.Y) + end.at * double(b.Y - a.Y)));
                 placed[2 * end.crossing + (end.second ? 1 : 0)] = corners.size();
                 corners.push_back({at, corners.size() + 1, kNone});
             }
@@ -293,7 +324,7 @@ bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths&
         for (std::size_t j = 0; j < loop.size(); ++j) {
             const IntPoint& a = loop[j];
             const IntPoint& b = loop[(j + 1) % loop.size()];
-            const double len = std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+            const double ex = double(b.X - a.X), ey = double(b.Y - a.Y), len = std::sqrt(ex * ex + ey * ey);
             if (len > best) {
                 best = len;
                 i = j;
@@ -343,10 +374,17 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         bool circle;
         std::size_t edge;  // the line's edge, or the edge that starts at the corner
     };
-    Path path;
-    std::vector<Line> lines;
-    std::vector<Piece> pieces;
-    std::vector<CDPoint> joints;
+    // Every area a reader fills is shrunk: the working lists are kept from
+    // call to call.
+    thread_local Path path;
+    thread_local std::vector<Line> lines;
+    thread_local std::vector<Piece> pieces;
+    thread_local std::vector<CDPoint> joints;
+    thread_local std::vector<std::size_t> prev, next;
+    thread_local std::vector<double> runs;
+    thread_local std::vector<unsigned> version;
+    using Entry = std::pair<double, std::pair<unsigned, std::size_t>>;
+    thread_local std::vector<Entry> queue;
     for (const Path& drawn : paths) {
         // Corners that go straight on are no corners.
         path.clear();
@@ -366,7 +404,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         for (std::size_t i = 0; i < n; ++i) {
             const IntPoint& a = path[i];
             const IntPoint& b = path[(i + 1) % n];
-            const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), len = std::hypot(dx, dy);
+            const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), len = std::sqrt(dx * dx + dy * dy);
             lines[i] = {double(a.X), double(a.Y), dx / len, dy / len};
         }
         pieces.clear();
@@ -453,9 +491,10 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         };
         // The pieces as a ring of links; joints[k] is where piece k starts.
         const std::size_t count = pieces.size();
-        std::vector<std::size_t> prev(count), next(count);
-        std::vector<double> runs(count);
-        std::vector<unsigned> version(count, 0);
+        prev.resize(count);
+        next.resize(count);
+        runs.resize(count);
+        version.assign(count, 0);
         joints.resize(count);
         bool unjoined = false;  // two moved pieces that do not meet where they should
         for (std::size_t k = 0; k < count && !unjoined; ++k) {
@@ -463,23 +502,27 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
             next[k] = (k + 1) % count;
             unjoined = !joint(pieces[prev[k]], pieces[k], joints[k]);
         }
-        // The pieces that vanished, the furthest gone first.
-        using Entry = std::pair<double, std::pair<unsigned, std::size_t>>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> gone;
+        // The pieces that vanished, the furthest gone first: a heap with
+        // the smallest run on top.
+        queue.clear();
+        const std::greater<Entry> later;
         auto measure = [&](std::size_t k) {
             runs[k] = extent(pieces[k], joints[k], joints[next[k]]);
             ++version[k];
-            if (runs[k] <= 0.0)
-                gone.push({runs[k], {version[k], k}});
+            if (runs[k] <= 0.0) {
+                queue.push_back({runs[k], {version[k], k}});
+                std::push_heap(queue.begin(), queue.end(), later);
+            }
         };
         for (std::size_t k = 0; k < count && !unjoined; ++k)
             measure(k);
         std::size_t left = count;
         bool vanished = false;
         std::size_t first = 0;
-        while (!gone.empty() && !unjoined) {
-            const Entry top = gone.top();
-            gone.pop();
+        while (!queue.empty() && !unjoined) {
+            std::pop_heap(queue.begin(), queue.end(), later);
+            const Entry top = queue.back();
+            queue.pop_back();
             const std::size_t k = top.second.second;
             if (top.second.first != version[k])
                 continue;  // dropped, or measured again since
@@ -518,7 +561,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         Path moved;
         moved.reserve(left + left / 2);
         auto add = [&](const CDPoint& q) {
-            const IntPoint i(cInt(std::llround(q.x)), cInt(std::llround(q.y)));
+            const IntPoint i(Nearest(q.x), Nearest(q.y));
             if (moved.empty() || !(moved.back() == i))
                 moved.push_back(i);
         };
@@ -687,15 +730,18 @@ void CAreaSet::Subtract(const CAreaSet& clear)
         SetPaths(std::move(left));
 }
 
-std::vector<std::vector<CRing>> CAreaSet::Pieces() const
+std::vector<CAreaSet> CAreaSet::PieceSets() const
 {
-    std::vector<std::vector<CRing>> pieces;
+    std::vector<CAreaSet> pieces;
     if (m_Paths.empty())
         return pieces;
     // Without a hole each ring is a piece of its own.
     if (std::all_of(m_Paths.begin(), m_Paths.end(), [](const Path& p) { return ClipperLib::Orientation(p); })) {
-        for (const Path& path : m_Paths)
-            pieces.push_back({ToRing(path)});
+        pieces.reserve(m_Paths.size());
+        for (const Path& path : m_Paths) {
+            pieces.emplace_back();
+            pieces.back().SetPaths(Paths{path});
+        }
         return pieces;
     }
     ClipperLib::Clipper clipper;
@@ -712,12 +758,20 @@ std::vector<std::vector<CRing>> CAreaSet::Pieces() const
     for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
         if (node->IsHole())
             continue;
-        std::vector<CRing> piece;
-        piece.push_back(ToRing(node->Contour));
+        Paths piece{node->Contour};
         for (const ClipperLib::PolyNode* hole : node->Childs)
-            piece.push_back(ToRing(hole->Contour));
-        pieces.push_back(std::move(piece));
+            piece.push_back(hole->Contour);
+        pieces.emplace_back();
+        pieces.back().SetPaths(std::move(piece));
     }
+    return pieces;
+}
+
+std::vector<std::vector<CRing>> CAreaSet::Pieces() const
+{
+    std::vector<std::vector<CRing>> pieces;
+    for (const CAreaSet& set : PieceSets())
+        pieces.push_back(set.Rings());
     return pieces;
 }
 
@@ -764,7 +818,7 @@ bool CAreaSet::Contains(const CDPoint& p) const
 {
     if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate))
         return false;
-    const IntPoint q(cInt(std::llround(p.x * kScale)), cInt(std::llround(p.y * kScale)));
+    const IntPoint q(Nearest(p.x * kScale), Nearest(p.y * kScale));
     int winding = 0;
     for (const Path& path : m_Paths)
         if (ClipperLib::PointInPolygon(q, path) != 0)

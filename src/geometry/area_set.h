@@ -55,6 +55,8 @@ public:
     // The connected pieces: each an outer ring (counter-clockwise) followed
     // by the holes inside it (clockwise).
     std::vector<std::vector<CRing>> Pieces() const;
+    // The same pieces, each a set of its own.
+    std::vector<CAreaSet> PieceSets() const;
     // The set shrunk by `distance` mil on every side (holes grow); corners
     // that turn into the area are rounded, as the cutter would leave them.
     CAreaSet Shrunk(double distance) const;

@@ -157,34 +157,52 @@ void CContour::OutlineRing(const std::vector<CDPoint>& ring, float width)
     }
 }
 
+bool CContour::Fillable(const CDPoint& min, const CDPoint& max, double maxSize)
+{
+    // A corner at infinity, or an area no board has, would make the column
+    // walk endless.
+    return std::isfinite(min.x) && std::isfinite(max.x) && std::isfinite(min.y) && std::isfinite(max.y) &&
+           max.x - min.x <= std::min(maxSize, kMaxFillSize) && max.y - min.y <= std::min(maxSize, kMaxFillSize);
+}
+
 bool CContour::ComputeFill(const std::function<void(int percent)>& progress, double maxSize)
 {
     if (m_Vertices.empty())
         return true;
-
-    // A corner at infinity, or an area no board has, would make the column
-    // walk endless.
-    if (!std::isfinite(m_Min.x) || !std::isfinite(m_Max.x) || !std::isfinite(m_Min.y) ||
-        !std::isfinite(m_Max.y) || !(m_Max.x - m_Min.x <= std::min(maxSize, kMaxFillSize)) ||
-        !(m_Max.y - m_Min.y <= std::min(maxSize, kMaxFillSize))) {
+    auto outline = [this] {
         for (const std::vector<CDPoint>& ring : Rings())
             OutlineRing(ring, 1.0f);
         return false;
-    }
+    };
+    if (!Fillable(m_Min, m_Max, maxSize))
+        return outline();
+    CAreaSet area;
+    if (m_Normalised)
+        area = CAreaSet::Normalised(Rings());
+    else if (!area.AddRings(Rings()))
+        return outline();
+    return FillArea(area, progress) || outline();
+}
 
+bool CContour::ComputeFill(const CAreaSet& area, const std::function<void(int percent)>& progress, double maxSize)
+{
+    if (area.Empty())
+        return true;
+    const CAreaBox& box = area.Box();
+    if (Fillable(CDPoint(box.minX, box.minY), CDPoint(box.maxX, box.maxY), maxSize) && FillArea(area, progress))
+        return true;
+    for (const CRing& ring : area.Rings())
+        OutlineRing(ring, 1.0f);
+    return false;
+}
+
+bool CContour::FillArea(const CAreaSet& area, const std::function<void(int percent)>& progress)
+{
     // The strokes' centre lines run in the area shrunk by their radius, so
     // no stroke reaches past an edge: the outline follows the shrunk rings
     // and reaches back out to the edges, and columns every 2 mil fill what
     // lies inside it. A point the columns miss lies within a column's step
     // of a shrunk ring, where the outline covers it.
-    CAreaSet area;
-    if (m_Normalised)
-        area = CAreaSet::Normalised(Rings());
-    else if (!area.AddRings(Rings())) {
-        for (const std::vector<CDPoint>& ring : Rings())
-            OutlineRing(ring, 1.0f);
-        return false;
-    }
     const double radius = kStrokeWidth / 2.0, step = kStrokeWidth - 1.0;
     const std::vector<CRing> rings = area.Shrunk(radius).Rings();
     if (rings.empty()) {
@@ -248,8 +266,6 @@ bool CContour::ComputeFill(const std::function<void(int percent)>& progress, dou
         total += e.end - e.first;
     if (total > kMaxFillCrossings) {
         m_DrawRecords.resize(before);
-        for (const std::vector<CDPoint>& ring : Rings())
-            OutlineRing(ring, 1.0f);
         return false;
     }
     std::sort(table.begin(), table.end(),

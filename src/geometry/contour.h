@@ -3,6 +3,7 @@
 // builds one from a chain of path segments and asks which points lie inside.
 #pragma once
 
+#include "geometry/area_set.h"
 #include "geometry/point.h"
 
 #include <cstddef>
@@ -87,6 +88,11 @@ public:
     // never does.
     bool ComputeFill(const std::function<void(int percent)>& progress = {},
                      double maxSize = kMaxFillSize);
+    // The same for an area taken as it is, without rings of the contour's
+    // own (a reader's united areas, normalised already); the outline of one
+    // that cannot be filled follows the area's rings.
+    bool ComputeFill(const CAreaSet& area, const std::function<void(int percent)>& progress = {},
+                     double maxSize = kMaxFillSize);
 
 private:
     struct Edge {
@@ -108,6 +114,11 @@ private:
     // than the one before, where the outline's strokes of `radius` would
     // round it off: a pour cut to a point keeps its point.
     void FillSharpCorners(const std::vector<std::vector<CDPoint>>& rings, double radius);
+    // Whether a box of these corners is one the fill can take.
+    static bool Fillable(const CDPoint& min, const CDPoint& max, double maxSize);
+    // The strokes of a fillable area; false, with none made, for an area
+    // whose columns cross too many edges.
+    bool FillArea(const CAreaSet& area, const std::function<void(int percent)>& progress);
 
     // The fill's working lists, kept so that a reader filling thousands of
     // small areas does not set them up anew for each.

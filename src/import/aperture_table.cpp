@@ -317,6 +317,24 @@ int CApertureTable::Index(const std::string& code)
     return int(m_Apertures.size() - 1);
 }
 
+CApertureRecord* CApertureTable::LookUp(const std::string& code, float& width, float& height, int& index)
+{
+    int at = m_Apertures.PositionOfNumber(code);
+    bool asked = false;
+    if (at < 0 && MayAsk(code)) {
+        Ask(code);
+        at = int(m_Apertures.size() - 1);
+        asked = true;
+    }
+    CApertureRecord* a = at < 0 ? nullptr : m_Apertures[std::size_t(at)].get();
+    width = m_AreaFillFlag ? 1.0f : a ? a->width : 0.0f;
+    // Inside a region the width asks nothing: the height is looked up
+    // before the index asks.
+    height = a && !(asked && m_AreaFillFlag) ? a->height : 1.0f;
+    index = at < 0 ? 0 : at;
+    return a;
+}
+
 float ApertureWidthAt(const CApertureList& apertures, int index, bool areaFill)
 {
     if (areaFill)

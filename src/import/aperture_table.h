@@ -32,6 +32,10 @@ public:
     // The table position of a code (asked from the operator and added when
     // missing); wide, so more than 256 apertures stay apart.
     int Index(const std::string& code);
+    // Width, Height, Index and Find of one code at one look-up, as a stroke
+    // of it asks them in that order: the code is asked from the operator
+    // once when the table lacks it.
+    CApertureRecord* LookUp(const std::string& code, float& width, float& height, int& index);
     // The operator is asked for a missing code unless it is empty or one of
     // the codes never asked ("D02M", "G01D"); the answer is appended.
     static bool MayAsk(const std::string& code);

@@ -499,7 +499,7 @@ bool OpenGerberFile(CGerberSource& in, const std::string& path)
     return false;
 }
 
-bool CGerberSource::NoteRefusals()
+bool CGerberSource::NoteNewRefusal()
 {
     const bool number = TakeGerberNumberRefusal();
     std::string code;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "geometry/point.h"
+#include "import/gerber_number.h"
 #include "platform/line_reader.h"
 #include "platform/win_types.h"
 
@@ -68,8 +69,24 @@ public:
     // Notes at the line read last the first refusal the conversions met
     // since the last call (a number or a D code); true once the file is
     // refused or holds a step and repeat, when nothing of it is used.
-    bool NoteRefusals();
+    // Inline, as it is asked after every block: the common case, nothing
+    // new to note, costs no call.
+    bool NoteRefusals()
+    {
+        if (g_GerberNumberRefused || !g_GerberRefusedDCode.empty())
+            return NoteNewRefusal();
+        return AnyRefusal();
+    }
+    // Whether the file is refused or holds a step and repeat.
+    bool AnyRefusal() const
+    {
+        return m_RefusedNumberLine || m_RefusedDCodeLine || m_RefusedValueLine || m_StepRepeatLine;
+    }
 
+private:
+    bool NoteNewRefusal();
+
+public:
     // A message naming the file and line when the file cannot be taken: a
     // refused number or step and repeat, or it ended early (cut off inside a
     // parameter or a block, or without its end-of-program code when

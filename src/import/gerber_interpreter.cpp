@@ -186,7 +186,7 @@ void CGerberInterpreter::Arc(bool ccw)
 
 // True, with the file ended at this line, once a number no board can hold
 // or a step and repeat has been met: nothing of such a file is used.
-bool CGerberInterpreter::Refused()
+bool CGerberInterpreter::NoteRefusal()
 {
     if (!m_In->NoteRefusals())
         return false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "geometry/point.h"
+#include "import/gerber_blocks.h"
 #include "import/gerber_tokens.h"
 
 #include <string>
@@ -108,7 +109,14 @@ private:
     void Interpret();
     void Arc(bool ccw);
     void Operation();
-    bool Refused();
+    // Asked after every block, so the common answer costs no call.
+    bool Refused()
+    {
+        if (!g_GerberNumberRefused && g_GerberRefusedDCode.empty() && !m_In->AnyRefusal())
+            return false;
+        return NoteRefusal();
+    }
+    bool NoteRefusal();
 
     CApertureTable& m_Apertures;
     CGerberSink& m_Sink;

@@ -6,12 +6,11 @@
 
 #include "geometry/area_set.h"
 #include "geometry/contour.h"
-#include "geometry/plane_geometry.h"
+#include "import/aperture_stroke.h"
 #include "import/aperture_table.h"
 #include "import/gerber_blocks.h"
 #include "import/gerber_interpreter.h"
 #include "import/gerber_reader_state.h"
-#include "import/macro_expression.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
 #include "records/board_model.h"
@@ -22,8 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -47,16 +44,8 @@ std::unique_ptr<CTrackRecord> TrackOf(const CContourStroke& stroke)
     return t;
 }
 
-constexpr float kPadShrink = 0.03f;      // end pads of the plain reader
-constexpr float kFillPadShrink = 0.5f;   // end pads of the area-fill reader
-// Polygons of a macro have 3 to 12 corners; a larger count is a broken file.
-constexpr int kMaxPolygonVertices = 1000;
-// Nor does a moire have more rings than this, nor a flash worked out as an
-// area more corners: a shape past them is drawn cut short, so that any
-// macro flashes in a bounded time.
-constexpr int kMaxMoireRings = 1000;
-constexpr std::size_t kMaxFlashVertices = 20000;
-constexpr double kPi = 3.14159265358979323846;
+// The end pads of the strokes filling a macro's outline.
+constexpr float kPadShrink = 0.03f;
 
 // The layer reader's aperture shape code survives from one read to the next.
 int& ShapeCode() { return g_GerberShapeCodes.layer; }
@@ -280,10 +269,13 @@ private:
     std::vector<CFlashRecord*> m_PadList;
 };
 
-class CLayerReader : public CGerberSink {
+class CLayerReader : public CGerberSink, private CCopperOut {
 public:
     CLayerReader(CBoardModel& model, bool fill)
-        : m_Model(model), m_Apertures(model), m_Fill(fill)
+        : m_Model(model),
+          m_Apertures(model),
+          m_Fill(fill),
+          m_Stroke(*this, fill ? CStrokeStyle::FillLayer() : CStrokeStyle::PlainLayer())
     {
     }
 
@@ -374,17 +366,35 @@ private:
         return m_Pads.Add(NewGerberPad(x, y, radius, type, m_Model.m_ReaderState), head);
     }
 
+    // ---- the copper of the apertures ----
+    CTrackRecord* Track(const CDPoint& a, const CDPoint& b, float width, int type, bool padTrack,
+                        bool keepAnyWidth) override
+    {
+        return AddTrack(a.x, a.y, b.x, b.y, width, type, padTrack, keepAnyWidth);
+    }
+
+    // The layers keep no pad without a radius.
+    CFlashRecord* Pad(const CDPoint& at, float radius, int type, bool head, bool) override
+    {
+        return MakePad(at.x, at.y, radius, type, head);
+    }
+
+    void NextRecord() override { ++m_Model.m_ReaderState; }
+    bool DrawnClear() const override { return m_ClearNow; }
+
+    void ArcRecord(std::unique_ptr<CTrackRecord> arc) override
+    {
+        arc->recordNo = m_Model.m_ReaderState;
+        arc->groupNo = m_Group;
+        m_Model.m_TrackList.push_back(std::move(arc));
+    }
+
+    void Area(CAreaSet&& area) override { AddArea(std::move(area)); }
+
     template <class Record>
     void SetAperture(Record* r) { SetApertureIndex(r, m_ApertureIndex); }
 
     void CommitPads() { m_Pads.MoveInto(m_Model.m_FlashList); }
-
-    // A little inside the stroke's round end; a hairline's pad keeps at
-    // least half of it, since a stroke covers its round ends however thin.
-    float EndPadRadius(float width) const
-    {
-        return width / 2.0f - std::min(m_Fill ? kFillPadShrink : kPadShrink, width / 4.0f);
-    }
 
     // ---- the interpreter's events ----
     void BeginFile(const std::string& path) override
@@ -459,99 +469,21 @@ private:
     CDPoint Arc(const CDPoint& from, const CGerberArc& arc) override
     {
         const CDPoint centre = arc.Centre(from);
-        const float w = m_Apertures.Width(m_Aperture);
-        m_ApertureIndex = m_Apertures.Index(m_Aperture);
-        return ChordArc(from, arc.end, centre, arc.ccw, w);
-    }
-
-    CDPoint ChordArc(const CDPoint& start, const CDPoint& end, const CDPoint& c, bool ccw, float w)
-    {
-        const double r = DistanceF(float(c.x), float(c.y), float(start.x), float(start.y));
-        double step = r > 1000 ? 0.01 : r > 200 ? 0.05 : r > 100 ? 0.1 : 0.2;
-        // An area's edge, or a clear cut, follows the arc closely: the
-        // chords of a copper track are covered by its width, those of an
-        // edge are the edge.
-        if ((m_Fill && m_InRegion) || m_ClearNow)
-            step = std::min(step, 2 * kPi / ArcPieces(r, 2 * kPi));
-        const double rawA1 = std::atan2(start.y - c.y, start.x - c.x);
-        const double rawA2 = std::atan2(end.y - c.y, end.x - c.x);
-        double a1 = rawA1, a2 = rawA2;
-        auto at = [&](double a) { return CDPoint(c.x + r * std::cos(a), c.y + r * std::sin(a)); };
-        const bool inRegion = m_Fill && m_InRegion;
-        if (!inRegion && !m_ClearNow) {
-            ++m_Model.m_ReaderState;
-            auto arc = std::make_unique<CTrackRecord>();
-            arc->type = 8;
-            arc->x1 = float(c.x);
-            arc->y1 = float(c.y);
-            arc->x2 = float(ccw ? rawA1 : rawA2);
-            arc->y2 = float(ccw ? rawA2 : rawA1);
-            arc->width = float(r);
-            arc->arcHalfWidth = w / 2.0f;
-            arc->recordNo = m_Model.m_ReaderState;
-            arc->groupNo = m_Group;
-            m_Model.m_TrackList.push_back(std::move(arc));
-        }
-        if (ccw) {
-            const double twoPi = 2 * 3.1415925;
-            if (a1 <= 0)
-                a1 += twoPi;
-            if (a2 <= 0)
-                a2 += twoPi;
-            if (a2 <= a1)
-                a2 += twoPi;  // start = end: the full circle
-            if (a1 == 0 && a2 == 0)
-                a2 = 6.283185;
-        } else {
-            const double twoPi = 2 * 3.1415927;
-            if (a1 > 0)
-                a1 -= twoPi;
-            if (a2 > 0)
-                a2 -= twoPi;
-            // start = end is the full circle, as it is counter-clockwise.
-            if (a1 <= a2)
-                a2 -= twoPi;
-            if (a1 == 0 && a2 == 0)
-                a2 = -6.283185;
-        }
-        const float pad = EndPadRadius(w);
-        double a = a1;
-        bool first = true;
-        auto chord = [&](const CDPoint& p, const CDPoint& q) {
-            if (CTrackRecord* t = AddTrack(p.x, p.y, q.x, q.y, w, ShapeCode(), false, true)) {
-                t->chordMark = 100;
-                SetAperture(t);
+        const CStrokeAperture aperture = LookUpAperture();
+        // An area's edge follows the arc closely; the arc draws nothing.
+        if (m_Fill && m_InRegion) {
+            CArcChords chords(from, arc.end, centre, arc.ccw);
+            chords.Closely();
+            double a = chords.a1;
+            while (chords.More(a)) {
+                m_Contour.AddPoint(chords.At(a));
+                a = chords.Next(a);
             }
-        };
-        auto chordPad = [&](const CDPoint& p, float radius) {
-            if (CFlashRecord* f = MakePad(p.x, p.y, radius, 3, true)) {
-                f->arcMark = 100;
-                SetAperture(f);
-            }
-        };
-        while (ccw ? a + step < a2 : a2 < a - step) {
-            const double b = ccw ? a + step : a - step;
-            if (inRegion) {
-                m_Contour.AddPoint(at(a));
-            } else {
-                chord(at(a), at(b));
-                chordPad(at(a), ccw && !first ? w / 2.0f : pad);
-            }
-            first = false;
-            a = b;
+            m_Contour.AddPoint(chords.At(a));
+            m_Contour.AddPoint(arc.end);
+            return arc.end;
         }
-        const CDPoint last = at(a2);
-        if (inRegion) {
-            m_Contour.AddPoint(at(a));
-            m_Contour.AddPoint(end);
-            return end;
-        }
-        chord(at(a), last);
-        chordPad(at(a), pad);
-        chordPad(last, pad);
-        if (!m_ClearNow)
-            ++m_Model.m_ReaderState;
-        return last;
+        return m_Stroke.Arc(aperture, from, arc.end, centre, arc.ccw);
     }
 
     // ---- operations ----
@@ -634,440 +566,58 @@ private:
                 ++m_Group;
             return;
         }
-        const float w = m_Apertures.Width(m_Aperture);
-        const float h = m_Apertures.Height(m_Aperture);
-        m_ApertureIndex = m_Apertures.Index(m_Aperture);
-        const int shape = ShapeCode();
-        const double x = to.x, y = to.y;
-        if (to == from) {
-            if (shape == 0 || shape == 2) {
-                const float d = w - h;
-                if (d == 0.0f) {
-                    if (CFlashRecord* f = MakePad(x, y, w / 2.0f, shape, true))
-                        f->spare40 = m_Fill ? 1 : 0;
-                } else if (d > 0.0f) {
-                    AddTrack(x - d / 2, y, x + d / 2, y, h, shape, true);
-                } else {
-                    AddTrack(x, y + d / 2, x, y - d / 2, w, shape, true);
-                }
-            } else if (shape == 1) {
-                AddTrack(x, y - h / 2, x, y + h / 2, w, 1, true);
-            }
-            return;
-        }
-        if (shape == 0 || shape == 2) {
-            CTrackRecord* t = AddTrack(from.x, from.y, x, y, w, shape, false);
-            if (t && m_Fill)
-                t->joined = 1;
-            ++m_Model.m_ReaderState;
-            const float r = EndPadRadius(w);
-            if (m_StartPadPending) {
-                if (CFlashRecord* f = MakePad(from.x, from.y, r, 3, true))
-                    f->spare40 = m_Fill ? 1 : 0;
-                m_StartPadPending = false;
-            }
-            if (CFlashRecord* f = MakePad(x, y, r, 3, true))
-                f->spare40 = m_Fill ? 1 : 0;
-        } else if (shape == 1) {
-            StrokeRectangle(from, to, w, h);
-            ++m_Model.m_ReaderState;
-        }
-    }
-
-    // A rectangle of w by h moved from one point to another covers a
-    // rectangle along either axis, a hexagon along any other line: the one
-    // a square-ended track, the other an area.
-    void StrokeRectangle(const CDPoint& from, const CDPoint& to, float w, float h)
-    {
-        const bool alongX = std::fabs(to.y - from.y) < 0.001, alongY = std::fabs(to.x - from.x) < 0.001;
-        if (!alongX && !alongY) {
-            if (w > 0.0f && h > 0.0f) {
-                CAreaSet area;
-                area.AddRing(SweptBoxRing(from, to, w / 2.0, h / 2.0));
-                AddArea(std::move(area));
-            }
-            return;
-        }
-        // The track runs the way the stroke does, each end lengthened by
-        // half the box.
-        const double ex = alongX ? std::copysign(w / 2.0, to.x - from.x) : 0.0;
-        const double ey = alongX ? 0.0 : std::copysign(h / 2.0, to.y - from.y);
-        CTrackRecord* t = AddTrack(from.x - ex, from.y - ey, to.x + ex, to.y + ey, alongX ? h : w, 1, false);
-        if (t && m_Fill)
-            t->joined = 1;
+        if (m_Stroke.Line(LookUpAperture(), from, to, m_StartPadPending))
+            m_StartPadPending = false;
     }
 
     void Flash(const CDPoint& at) override
     {
         CheckApertureUnits();
-        const float w = m_Apertures.Width(m_Aperture);
-        const float h = m_Apertures.Height(m_Aperture);
-        m_ApertureIndex = m_Apertures.Index(m_Aperture);
-        const int shape = ShapeCode();
-        const double x = at.x, y = at.y;
-        const int mark = m_Fill ? 1 : 0;
-        if (FlashAsArea(at)) {
-            m_PenValid = true;
-            m_StartPadPending = false;
-            return;
-        }
-        if (shape == 0 || shape == 2) {
-            const float d = w - h;
-            const int type = m_Fill ? shape : 0;
-            if (d == 0.0f) {
-                const float r = w / 2.0f;
-                CFlashRecord* f = nullptr;
-                if (r > 0.0f && (f = MakePad(x, y, r, type, false)) != nullptr)
-                    f->spare40 = mark;
-                ++m_Model.m_ReaderState;
-                KeepLongestRunValue(r);
-            } else {
-                CTrackRecord* t = d > 0 ? AddTrack(x - d / 2, y, x + d / 2, y, h, type, true)
-                                        : AddTrack(x, y + d / 2, x, y - d / 2, w, type, true);
-                ++m_Model.m_ReaderState;
-                if (t) {
-                    t->joined = mark;
-                    const float r = m_Fill ? EndPadRadius(t->width) : t->width / 2;
-                    for (auto [px, py] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}})
-                        if (CFlashRecord* f = MakePad(px, py, r, 3, true))
-                            f->spare40 = mark;
-                }
-            }
-        } else if (shape == 1) {
-            if (CTrackRecord* t = AddTrack(x, y - h / 2, x, y + h / 2, w, 1, true))
-                t->joined = mark;
-            ++m_Model.m_ReaderState;
-        } else if (shape == 3) {
-            FlashMacro(x, y);
-        }
+        m_Stroke.Flash(LookUpAperture(), at);
         // The pen stands on the flash: a draw from there is a track.
         m_PenValid = true;
         m_StartPadPending = false;
     }
 
-    // ---- aperture macros ----
-    // One primitive of a macro with the parameters in force where it
-    // stands (assignments change them for the primitives after them).
-    struct CMacroPrimitive {
-        int code;
-        std::vector<std::string> fields;
-        std::vector<double> params;  // the file's units
-    };
-
-    void FlashMacro(double x, double y)
+    CStrokeAperture LookUpAperture()
     {
-        CApertureRecord* aperture = m_Apertures.Find(m_Aperture);
-        if (!aperture || !aperture->macro)
-            return;
-        std::vector<double> params = MacroVariables(aperture->params);
-        const std::string& body = aperture->macro->body;
-        std::vector<CMacroPrimitive> primitives;
-        std::size_t pos = 0;
-        while (pos < body.size()) {
-            std::size_t end = body.find('*', pos);
-            if (end == std::string::npos)
-                end = body.size();
-            std::string primitive = body.substr(pos, end - pos);
-            pos = end + 1;
-            if (ApplyMacroAssignment(primitive, params))
-                continue;
-            std::vector<std::string> fields;
-            std::size_t fp = 0;
-            std::string field;
-            while (fp < primitive.size()) {
-                fp = CopyGerberField(primitive, fp, field);
-                fields.push_back(field);
-            }
-            if (fields.empty())
-                continue;
-            std::string first = fields[0];
-            first.erase(0, first.find_first_not_of(" \t\r\n"));
-            if (first.empty() || !std::isdigit(static_cast<unsigned char>(first[0])))
-                continue;
-            primitives.push_back({std::atoi(first.c_str()), std::move(fields), params});
-        }
-        // A macro of copper shapes alone is drawn as the readers always drew
-        // it; one that clears part of itself, or draws a thermal or a moire,
-        // is worked out as an area and filled.
-        bool area = m_ClearNow;
-        for (const CMacroPrimitive& p : primitives)
-            area = area || p.code == 6 || p.code == 7 || (p.code != 0 && !Exposed(p));
-        if (!area) {
-            for (const CMacroPrimitive& p : primitives)
-                Primitive(p.code, p.fields, p.params, x, y);
-            return;
-        }
-        CAreaSet shape;
-        std::size_t budget = kMaxFlashVertices;
-        bool cutShort = false;
-        for (const CMacroPrimitive& p : primitives) {
-            if (budget == 0) {
-                cutShort = true;
-                break;
-            }
-            std::vector<CRing> rings;
-            if (!PrimitiveRings(p, x, y, rings, budget, cutShort))
-                continue;
-            if (p.code == 6 || p.code == 7 || Exposed(p)) {
-                shape.AddRings(rings);
-            } else {
-                CAreaSet off;
-                off.AddRings(rings);
-                shape.Subtract(off);
-            }
-        }
-        AddArea(std::move(shape));
-        ++m_Model.m_ReaderState;
-        if (cutShort && !m_CutShortReported) {
-            m_CutShortReported = true;
-            ReportMacroCutShort(m_Path);
-        }
+        const CStrokeAperture a = LookUpStrokeAperture(m_Apertures, m_Aperture, ShapeCode());
+        m_ApertureIndex = a.index;
+        return a;
     }
 
-    // A number of a primitive that is no length (a count, an exposure, an
-    // angle in degrees): the operand as written, whatever the unit.
-    static double Plain(const std::vector<std::string>& f, std::size_t n, const std::vector<double>& params)
-    {
-        return n < f.size() ? EvalMacroExpression(f[n], params) : 0.0;
-    }
-
-    // Exposure 0 clears, any other value draws.
-    static bool Exposed(const CMacroPrimitive& p) { return std::lround(Plain(p.fields, 1, p.params)) != 0; }
-
-    // The rings of one primitive placed at the flash (mil), counter-
-    // clockwise, the holes of a ring or a moire clockwise; false for a
-    // primitive that draws nothing or is not known. The corners made are
-    // taken from `budget`; a moire that would take more than is left
-    // keeps its outer rings and sets `cutShort`.
-    bool PrimitiveRings(const CMacroPrimitive& p, double x, double y, std::vector<CRing>& rings,
-                        std::size_t& budget, bool& cutShort)
-    {
-        const bool made = PrimitiveRingsWithin(p, x, y, rings, budget, cutShort);
-        std::size_t corners = 0;
-        for (const CRing& ring : rings)
-            corners += ring.size();
-        budget -= std::min(budget, corners);
-        return made;
-    }
-
-    bool PrimitiveRingsWithin(const CMacroPrimitive& p, double x, double y, std::vector<CRing>& rings,
-                              std::size_t budget, bool& cutShort)
-    {
-        const std::vector<std::string>& f = p.fields;
-        auto value = [&](std::size_t n) { return Value(f, n, p.params); };
-        auto plain = [&](std::size_t n) { return Plain(f, n, p.params); };
-        auto place = [&](CRing ring, double degrees) {
-            const double a = degrees * kPi / 180.0, c = std::cos(a), s = std::sin(a);
-            for (CDPoint& q : ring)
-                q = CDPoint(x + q.x * c - q.y * s, y + q.x * s + q.y * c);
-            rings.push_back(std::move(ring));
-        };
-        auto box = [](double x1, double y1, double x2, double y2) {
-            return CRing{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
-        };
-        auto hole = [](CRing ring) {
-            std::reverse(ring.begin(), ring.end());
-            return ring;
-        };
-        switch (p.code) {
-        case 0:  // a comment
-            return false;
-        case 1:
-            if (!(value(2) > 0))
-                return false;
-            place(CircleRing({value(3), value(4)}, value(2) / 2), f.size() > 5 ? plain(5) : 0.0);
-            return true;
-        case 2:
-        case 20:
-            if (!(value(2) > 0))
-                return false;
-            place(SquareStrokeRing({value(3), value(4)}, {value(5), value(6)}, value(2) / 2), plain(7));
-            return true;
-        case 21:
-        case 22: {
-            const double w = value(2), h = value(3);
-            if (!(w > 0 && h > 0))
-                return false;
-            const double x1 = p.code == 21 ? value(4) - w / 2 : value(4);
-            const double y1 = p.code == 21 ? value(5) - h / 2 : value(5);
-            place(box(x1, y1, x1 + w, y1 + h), plain(6));
-            return true;
-        }
-        case 4: {
-            const long n = std::lround(plain(2));
-            if (n < 1 || n > kMaxPolygonVertices || f.size() < std::size_t(3 + 2 * (n + 1)))
-                return false;
-            CRing ring;
-            for (long k = 0; k <= n; ++k)
-                ring.emplace_back(value(std::size_t(3 + 2 * k)), value(std::size_t(4 + 2 * k)));
-            place(std::move(ring), plain(std::size_t(3 + 2 * (n + 1))));
-            return true;
-        }
-        case 5: {
-            const long n = std::lround(plain(2));
-            const double r = value(5) / 2;
-            if (n < 3 || n > kMaxPolygonVertices || !(r > 0))
-                return false;
-            CRing ring;
-            for (long k = 0; k < n; ++k)
-                ring.emplace_back(value(3) + r * std::cos(2 * kPi * double(k) / double(n)),
-                                  value(4) + r * std::sin(2 * kPi * double(k) / double(n)));
-            place(std::move(ring), plain(6));
-            return true;
-        }
-        case 6: {
-            // Rings from the outside in, each `thickness` wide with `gap`
-            // between them, and a cross hair over them.
-            const CDPoint c(value(1), value(2));
-            const double thickness = value(4), gap = value(5);
-            const long count = std::lround(plain(6));
-            const double cross = value(7), length = value(8), rotation = plain(9);
-            double outer = value(3) / 2;
-            std::size_t corners = 0;
-            for (long k = 0; k < count && outer > 0 && thickness > 0; ++k) {
-                CRing ring = CircleRing(c, outer);
-                CRing inner = outer - thickness > 0 ? hole(CircleRing(c, outer - thickness)) : CRing();
-                corners += ring.size() + inner.size();
-                if (k >= kMaxMoireRings || corners > budget) {
-                    cutShort = true;
-                    break;
-                }
-                place(std::move(ring), rotation);
-                if (!inner.empty())
-                    place(std::move(inner), rotation);
-                outer -= thickness + gap;
-            }
-            if (cross > 0 && length > 0) {
-                place(box(c.x - length / 2, c.y - cross / 2, c.x + length / 2, c.y + cross / 2), rotation);
-                place(box(c.x - cross / 2, c.y - length / 2, c.x + cross / 2, c.y + length / 2), rotation);
-            }
-            return !rings.empty();
-        }
-        case 7: {
-            // A ring cut into four by a cross of the gap's width.
-            const CDPoint c(value(1), value(2));
-            const double outer = value(3) / 2, inner = value(4) / 2, gap = value(5) / 2;
-            const double rotation = plain(6);
-            if (!(outer > inner && inner >= 0 && gap >= 0))
-                return false;
-            CAreaSet ring, cut;
-            ring.AddRings({CircleRing(c, outer), hole(CircleRing(c, std::max(inner, 0.0)))});
-            cut.AddRings({box(c.x - outer, c.y - gap, c.x + outer, c.y + gap),
-                          box(c.x - gap, c.y - outer, c.x + gap, c.y + outer)});
-            ring.Subtract(cut);
-            for (CRing& piece : ring.Rings())
-                place(std::move(piece), rotation);
-            return !rings.empty();
-        }
-        default:
-            break;
-        }
-        ReportPrimitive(p.code);
-        return false;
-    }
-
-    // A length: worked out in the file's unit, then made mil.
-    static double Value(const std::vector<std::string>& f, std::size_t n, const std::vector<double>& params)
-    {
-        return Plain(f, n, params) * MilPerMacroUnit();
-    }
-
-    void Primitive(int code, const std::vector<std::string>& f, const std::vector<double>& params,
-                   double x, double y)
-    {
-        // Rotation is in degrees about the macro origin (the flash point).
-        auto angle = [&](std::size_t n) { return Plain(f, n, params) * kPi / 180.0; };
-        auto place = [&](double px, double py, double rot) {
-            const double c = std::cos(rot), s = std::sin(rot);
-            return CDPoint(x + px * c - py * s, y + px * s + py * c);
-        };
-        switch (code) {
-        case 0:  // comment
-            return;
-        case 1: {
-            const CDPoint p = place(Value(f, 3, params), Value(f, 4, params), angle(5));
-            const float r = float(Value(f, 2, params) / 2);
-            if (r > 0.0f) {
-                MakePad(p.x, p.y, r, 0, false);
-            }
-            ++m_Model.m_ReaderState;
-            return;
-        }
-        case 2:
-        case 20: {
-            const double rot = angle(7);
-            const CDPoint a = place(Value(f, 3, params), Value(f, 4, params), rot);
-            const CDPoint b = place(Value(f, 5, params), Value(f, 6, params), rot);
-            AddTrack(a.x, a.y, b.x, b.y, float(Value(f, 2, params)), 1, false);
-            return;
-        }
-        case 21:
-        case 22: {
-            // A centre line, or a line by its lower left corner.
-            const double rot = angle(6);
-            const double w = Value(f, 2, params), h = Value(f, 3, params);
-            const double cx = Value(f, 4, params) + (code == 22 ? w / 2 : 0.0);
-            const double cy = Value(f, 5, params) + (code == 22 ? h / 2 : 0.0);
-            const CDPoint a = place(cx - w / 2, cy, rot);
-            const CDPoint b = place(cx + w / 2, cy, rot);
-            AddTrack(a.x, a.y, b.x, b.y, float(h), 1, false);
-            return;
-        }
-        case 4: {
-            const int n = int(Plain(f, 2, params) + 0.5);
-            if (n < 1 || n > kMaxPolygonVertices || f.size() < std::size_t(3 + 2 * (n + 1)))
-                break;
-            const double rot = angle(std::size_t(3 + 2 * (n + 1)));
-            std::vector<CDPoint> points;
-            for (int k = 0; k <= n; ++k)
-                points.push_back(place(Value(f, std::size_t(3 + 2 * k), params),
-                                       Value(f, std::size_t(4 + 2 * k), params), rot));
-            Outline(points);
-            return;
-        }
-        case 5: {
-            // A regular polygon: made an outline like primitive 4.
-            const int n = int(Plain(f, 2, params) + 0.5);
-            if (n < 3 || n > kMaxPolygonVertices)
-                break;
-            const double cx = Value(f, 3, params), cy = Value(f, 4, params);
-            const double r = Value(f, 5, params) / 2;
-            const double rot = angle(6);
-            std::vector<CDPoint> points;
-            for (int k = 0; k <= n; ++k) {
-                const double a = 2 * 3.14159265358979 * k / n;
-                points.push_back(place(cx + r * std::cos(a), cy + r * std::sin(a), rot));
-            }
-            Outline(points);
-            return;
-        }
-        default:
-            break;
-        }
-        ReportPrimitive(code);
-    }
-
-    // Each primitive the reader cannot draw is named once a file.
-    void ReportPrimitive(int code)
+    // Each primitive the reader cannot draw is named once a file, and so
+    // is a macro drawn cut short.
+    void UnsupportedPrimitive(int code) override
     {
         if (m_ReportedPrimitives.insert(code).second)
             ReportUnsupportedPrimitive(m_Path, code);
     }
 
+    void MacroCutShort() override
+    {
+        if (!m_CutShortReported) {
+            m_CutShortReported = true;
+            ReportMacroCutShort(m_Path);
+        }
+    }
+
     // Fills a contour; one that is too large is left as its outline, and
     // the operator hears of it once per file.
-    void FillContour(CContour& contour)
+    // An area's piece, when given, is filled as it stands instead of the
+    // contour's rings.
+    void FillContour(CContour& contour, const CAreaSet* piece)
     {
         bool shown = false;
+        auto progress = [&](int percent) {
+            shown = true;
+            ShowFillProgress(m_Path, percent);
+        };
         // No machine takes a board wider than its table: a larger area is
         // a damaged file or no board for this program, and its fill would
         // cost minutes and the memory of millions of strokes.
-        const bool filled = contour.ComputeFill(
-            [&](int percent) {
-                shown = true;
-                ShowFillProgress(m_Path, percent);
-            },
-            LargestTableSide());
+        const bool filled = piece ? contour.ComputeFill(*piece, progress, LargestTableSide())
+                                  : contour.ComputeFill(progress, LargestTableSide());
         if (shown)
             ShowFillProgress(m_Path, -1);
         if (!filled && !m_TooLargeReported) {
@@ -1076,7 +626,7 @@ private:
         }
     }
 
-    void Outline(const std::vector<CDPoint>& points)
+    void Outline(const std::vector<CDPoint>& points) override
     {
         CContour contour;
         for (const CDPoint& p : points)
@@ -1087,9 +637,9 @@ private:
     // Fills a contour (or an area's piece) with strokes of one new group,
     // each with a pad at both ends: a region's pads are marked as the area
     // fill's, a macro outline's carry the aperture.
-    void Fill(CContour& contour, bool region)
+    void Fill(CContour& contour, bool region, const CAreaSet* piece = nullptr)
     {
-        FillContour(contour);
+        FillContour(contour, piece);
         ++m_Group;
         for (const CContourStroke& stroke : contour.m_DrawRecords) {
             CTrackRecord* t = AddTail(m_Model.m_TrackList, TrackOf(stroke));
@@ -1180,66 +730,6 @@ private:
         m_ClearRings.push_back(std::move(ring));
         m_ClearBoxes.push_back(box);
         m_ClearStretch.push_back(m_Stretch);
-    }
-
-    // A flash of a standard aperture with a hole (the aperture less its
-    // hole), or of a regular polygon, as an area. False for any other flash.
-    bool FlashAsArea(const CDPoint& at)
-    {
-        const CApertureRecord* a = m_Apertures.Find(m_Aperture);
-        if (!a || a->macro)
-            return false;
-        const std::string& shape = a->shape;
-        const std::vector<float>& v = a->params;
-        // The hole's values follow the size: after the diameter of a circle,
-        // after the sides of a rectangle or an obround, after the corners
-        // and the rotation of a polygon. Two values are a square hole.
-        const bool polygon = a->polygon;
-        const std::size_t first = polygon ? 3 : shape == "ROUND" ? 1 : 2;
-        const double hx = v.size() > first ? double(v[first]) * 1000.0 : 0.0;
-        const double hy = v.size() > first + 1 ? double(v[first + 1]) * 1000.0 : 0.0;
-        if (!(hx > 0) && !polygon)
-            return false;
-        const double w = a->width, h = a->height;
-        CRing outer;
-        if (polygon) {
-            // The corner count and the rotation were read as lengths.
-            auto plain = [&](std::size_t n) {
-                const double value = v.size() > n ? double(v[n]) : 0.0;
-                return g_GerberFormatDlg.InchMM == 1 ? value / (39.37 / 1000.0) : value;
-            };
-            const long n = std::lround(plain(1));
-            if (n < 3 || n > kMaxPolygonVertices)
-                return false;
-            const double rot = plain(2) * kPi / 180.0;
-            for (long k = 0; k < n; ++k) {
-                const double angle = rot + 2 * kPi * double(k) / double(n);
-                outer.emplace_back(at.x + w / 2 * std::cos(angle), at.y + w / 2 * std::sin(angle));
-            }
-            if (!(hx > 0)) {
-                CAreaSet area;
-                area.AddRing(outer);
-                AddArea(std::move(area));
-                ++m_Model.m_ReaderState;
-                return true;
-            }
-        } else if (shape == "RECT") {
-            outer = SquareStrokeRing({at.x, at.y - h / 2}, {at.x, at.y + h / 2}, w / 2);
-        } else if (shape == "ROUND" || w == h) {
-            outer = CircleRing(at, w / 2);
-        } else if (w > h) {
-            outer = RoundStrokeRing({at.x - (w - h) / 2, at.y}, {at.x + (w - h) / 2, at.y}, h / 2);
-        } else {
-            outer = RoundStrokeRing({at.x, at.y - (h - w) / 2}, {at.x, at.y + (h - w) / 2}, w / 2);
-        }
-        CRing hole = hy > 0 ? SquareStrokeRing({at.x, at.y - hy / 2}, {at.x, at.y + hy / 2}, hx / 2)
-                            : CircleRing(at, hx / 2);
-        std::reverse(hole.begin(), hole.end());
-        CAreaSet area;
-        area.AddRings({outer, hole});
-        AddArea(std::move(area));
-        ++m_Model.m_ReaderState;
-        return true;
     }
 
     // The records of the file drawn since the last clear shapes, in the
@@ -1420,6 +910,8 @@ private:
             // edge they share. (A union of every area of a file would cost
             // the clipping library far more than the fills on a board of
             // thousands of abutting regions.)
+            // One contour for all the fills keeps its working lists.
+            CContour contour;
             for (const std::vector<std::size_t>& group : OverlappingAreas()) {
                 const CAreaSet* filled = &m_Areas[group.front()].area;
                 CAreaSet united;
@@ -1430,16 +922,8 @@ private:
                     united.Unite(others);
                     filled = &united;
                 }
-                for (const std::vector<CRing>& piece : filled->Pieces()) {
-                    CContour contour;
-                    contour.m_Normalised = true;
-                    for (const CRing& ring : piece) {
-                        for (const CDPoint& p : ring)
-                            contour.AddPoint(p);
-                        contour.EndRing();
-                    }
-                    Fill(contour, true);
-                }
+                for (const CAreaSet& piece : filled->PieceSets())
+                    Fill(contour, true, &piece);
             }
         }
         if (!m_Dead.empty()) {
@@ -1514,6 +998,7 @@ private:
     CBoardModel& m_Model;
     CApertureTable m_Apertures;
     const bool m_Fill;
+    CApertureStroke m_Stroke;
     int m_Group = 0;
     CContour m_Contour;
     bool m_InRegion = false;

@@ -60,28 +60,6 @@ std::unique_ptr<CFlashRecord> NewGerberPad(double x, double y, float radius, int
     return f;
 }
 
-void LengthenSquareEnds(const CDPoint& from, const CDPoint& to, float h, CDPoint& start, CDPoint& end)
-{
-    const double a = std::atan2(from.y - to.y, from.x - to.x);
-    const double ex = std::fabs(std::cos(a) * h / 2), ey = std::fabs(std::sin(a) * h / 2);
-    start = from;
-    end = to;
-    if (start.x >= end.x) {
-        start.x += ex;
-        end.x -= ex;
-    } else {
-        start.x -= ex;
-        end.x += ex;
-    }
-    if (start.y >= end.y) {
-        start.y += ey;
-        end.y -= ey;
-    } else {
-        start.y -= ey;
-        end.y += ey;
-    }
-}
-
 CFlashRecord* CPadCollector::Add(std::unique_ptr<CFlashRecord> pad, bool head)
 {
     CFlashRecord* raw = pad.get();

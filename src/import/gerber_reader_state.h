@@ -40,11 +40,6 @@ void SetApertureIndex(Record* record, int index)
     }
 }
 
-// A draw with a rectangular aperture of height h is lengthened by half of it
-// beyond both ends, along the draw.
-void LengthenSquareEnds(const CDPoint& from, const CDPoint& to, float h, CDPoint& start,
-                        CDPoint& end);
-
 // Pads the readers put at the head or the tail of a flash list. Building
 // the list once at the end keeps each insertion at the head cheap.
 class CPadCollector {

@@ -3,7 +3,7 @@
 // is a sink of the Gerber interpreter.
 #include "import/route_reader.h"
 
-#include "geometry/plane_geometry.h"
+#include "import/aperture_stroke.h"
 #include "import/aperture_table.h"
 #include "import/gerber_blocks.h"
 #include "import/gerber_interpreter.h"
@@ -11,13 +11,14 @@
 #include "platform/host.h"
 #include "records/board_model.h"
 
-#include <cmath>
-
 namespace {
 
-class CRouteReader : public CGerberSink {
+class CRouteReader : public CGerberSink, private CCopperOut {
 public:
-    explicit CRouteReader(CBoardModel& model) : m_Model(model), m_Apertures(model) {}
+    explicit CRouteReader(CBoardModel& model)
+        : m_Model(model), m_Apertures(model), m_Stroke(*this, CStrokeStyle::Route())
+    {
+    }
 
     bool Run(const std::string& paths, const std::function<void()>& loaded)
     {
@@ -68,24 +69,29 @@ private:
         m_Pads.MoveInto(layer->flashes);
     }
 
-    CTrackRecord* Track(double x1, double y1, double x2, double y2, float width, bool keepAny)
+    // ---- the copper of the apertures: every record carries the group and
+    // the aperture ----
+    CTrackRecord* Track(const CDPoint& a, const CDPoint& b, float width, int type, bool,
+                        bool keepAnyWidth) override
     {
-        if (width <= 0.0f && !keepAny)
+        if (width <= 0.0f && !keepAnyWidth)
             return nullptr;
-        auto t = NewGerberTrack(x1, y1, x2, y2, width, Shape(), m_Group, m_Model.m_ReaderState);
+        auto t = NewGerberTrack(a.x, a.y, b.x, b.y, width, type, m_Group, m_Model.m_ReaderState);
         SetApertureIndex(t.get(), m_ApertureIndex);
         return AddTail(m_Tracks, std::move(t));
     }
 
-    void Pad(double x, double y, float radius, int type, bool head, bool keepAny = false)
+    CFlashRecord* Pad(const CDPoint& at, float radius, int type, bool head, bool keepAnyRadius) override
     {
-        if (radius <= 0.0f && !keepAny)
-            return;
-        auto f = NewGerberPad(x, y, radius, type, m_Model.m_ReaderState);
+        if (radius <= 0.0f && !keepAnyRadius)
+            return nullptr;
+        auto f = NewGerberPad(at.x, at.y, radius, type, m_Model.m_ReaderState);
         f->groupNo = m_Group;
         SetApertureIndex(f.get(), m_ApertureIndex);
-        m_Pads.Add(std::move(f), head);
+        return m_Pads.Add(std::move(f), head);
     }
+
+    void NextRecord() override { ++m_Model.m_ReaderState; }
 
     static int& Shape() { return g_GerberShapeCodes.route; }
 
@@ -106,50 +112,9 @@ private:
     CDPoint Arc(const CDPoint&, const CGerberArc& arc) override
     {
         const CDPoint start = m_Prev;
-        const CDPoint end = arc.end;
-        const bool ccw = arc.ccw;
-        const CDPoint c = arc.Centre(start);
-        const double r = DistanceF(float(c.x), float(c.y), float(end.x), float(end.y));
-        const double step = r > 1000 ? 0.02 : r > 200 ? 0.05 : r > 100 ? 0.1 : 0.2;
-        float a1 = float(std::atan2(start.y - c.y, start.x - c.x));
-        float a2 = float(std::atan2(end.y - c.y, end.x - c.x));
-        // Start = end is a full circle in both directions.
-        if (ccw) {
-            const float twoPi = float(2 * 3.1415925);
-            if (a1 < 0)
-                a1 += twoPi;
-            if (a2 < 0)
-                a2 += twoPi;
-            if (a1 >= a2)
-                a2 += twoPi;
-        } else {
-            const float twoPi = float(2 * 3.1415927);
-            if (a1 > 0)
-                a1 -= twoPi;
-            if (a2 > 0)
-                a2 -= twoPi;
-            if (a2 >= a1)
-                a2 -= twoPi;
-        }
-        const float w = m_Apertures.Width(m_Aperture);
-        m_ApertureIndex = m_Apertures.Index(m_Aperture);
-        auto at = [&](double a) { return CDPoint(c.x + r * std::cos(a), c.y + r * std::sin(a)); };
-        double a = a1;
-        while (ccw ? a + step < a2 : a2 < a - step) {
-            const double b = ccw ? a + step : a - step;
-            const CDPoint p = at(a), q = at(b);
-            Track(p.x, p.y, q.x, q.y, w, true);
-            ++m_Model.m_ReaderState;
-            Pad(p.x, p.y, w / 2, 3, true, true);
-            a = b;
-        }
-        const CDPoint p = at(a), q = at(a2);
-        Track(p.x, p.y, q.x, q.y, w, true);
-        ++m_Model.m_ReaderState;
-        Pad(p.x, p.y, w / 2, 3, true, true);
-        Pad(q.x, q.y, w / 2, 3, true, true);
-        m_Prev = end;
-        return end;
+        const CStrokeAperture aperture = LookUp();
+        m_Prev = m_Stroke.Arc(aperture, start, arc.end, arc.Centre(start), arc.ccw);
+        return m_Prev;
     }
 
     void SelectAperture(const std::string& code) override
@@ -160,11 +125,11 @@ private:
         ++m_Group;
     }
 
-    void LookUp(float& w, float& h)
+    CStrokeAperture LookUp()
     {
-        w = m_Apertures.Width(m_Aperture);
-        h = m_Apertures.Height(m_Aperture);
-        m_ApertureIndex = m_Apertures.Index(m_Aperture);
+        const CStrokeAperture a = LookUpStrokeAperture(m_Apertures, m_Aperture, Shape());
+        m_ApertureIndex = a.index;
+        return a;
     }
 
     void Move(const CDPoint& to) override
@@ -182,66 +147,20 @@ private:
             m_Prev = to;
             return;
         }
-        float w = 0.0f, h = 0.0f;
-        LookUp(w, h);
-        const double x = to.x, y = to.y;
-        const int shape = Shape();
-        if (to == m_Prev) {
-            const float d = w - h;
-            if (shape == 1)
-                Track(x, y - h / 2, x, y + h / 2, w, false);
-            else if (d == 0.0f)
-                Pad(x, y, w / 2, shape, true);
-            else if (d > 0.0f)
-                Track(x - d / 2, y, x + d / 2, y, h, false);
-            else
-                Track(x, y + d / 2, x, y - d / 2, w, false);
-        } else if (shape == 1) {
-            CDPoint s, e;
-            LengthenSquareEnds(m_Prev, to, h, s, e);
-            Track(s.x, s.y, e.x, e.y, w, false);
-            ++m_Model.m_ReaderState;
-        } else {
-            Track(m_Prev.x, m_Prev.y, x, y, w, false);
-            ++m_Model.m_ReaderState;
-            if (m_StartPadPending) {
-                Pad(m_Prev.x, m_Prev.y, w / 2, 3, true);
-                m_StartPadPending = false;
-            }
-            Pad(x, y, w / 2, 3, true);
-        }
+        if (m_Stroke.Line(LookUp(), m_Prev, to, m_StartPadPending))
+            m_StartPadPending = false;
         m_Prev = to;
     }
 
     void Flash(const CDPoint& at) override
     {
-        float w = 0.0f, h = 0.0f;
-        LookUp(w, h);
-        const double x = at.x, y = at.y;
-        const int shape = Shape();
-        const float d = w - h;
-        if (shape == 1) {
-            Track(x, y - h / 2, x, y + h / 2, w, false);
-            ++m_Model.m_ReaderState;
-        } else if (d == 0.0f) {
-            const float r = w / 2;
-            Pad(x, y, r, shape, false);
-            ++m_Model.m_ReaderState;
-            KeepLongestRunValue(r);
-        } else {
-            CTrackRecord* t = d > 0 ? Track(x - d / 2, y, x + d / 2, y, h, false)
-                                    : Track(x, y + d / 2, x, y - d / 2, w, false);
-            ++m_Model.m_ReaderState;
-            if (t) {
-                Pad(t->x1, t->y1, t->width / 2, 3, true);
-                Pad(t->x2, t->y2, t->width / 2, 3, true);
-            }
-        }
+        m_Stroke.Flash(LookUp(), at);
         m_PenValid = m_StartPadPending = false;
     }
 
     CBoardModel& m_Model;
     CApertureTable m_Apertures;
+    CApertureStroke m_Stroke;
     int m_Group = 0;
     std::string m_Aperture;
     int m_ApertureIndex = 0;

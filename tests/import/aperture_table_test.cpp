@@ -2,6 +2,7 @@
 // against a sample of each dialect, the aperture-wheel order, the look-ups
 // and the question for a missing D code.
 #include "import/aperture_dialogs.h"
+#include "import/aperture_table.h"
 #include "import_fixture.h"
 #include "resource_ids.h"
 #include "ui/edit_wnd.h"
@@ -366,6 +367,50 @@ TEST_F(ApertureTable, LookUpsAndTheQuestion)
     // Closed without OK: a round aperture of the values as they were.
     EXPECT_EQ(doc->GetApertureIndex("D34"), 3);
     EXPECT_EQ(doc->m_ApertureList[3]->shape, "ROUND");
+}
+
+// A stroke's one look-up answers as the four separate ones do in a row: the
+// operator is asked once for a missing code, and inside a region, where the
+// width asks nothing, the height is that of no record.
+TEST_F(ApertureTable, OneLookUpAnswersAsTheFourInARow)
+{
+    doc->AddApertureFromParam("ADD10C,0.010*");
+    doc->AddApertureFromParam("ADD11R,0.02X0.01*");
+    CApertureTable table(*doc);
+    for (int region : {0, 1}) {
+        doc->m_AreaFillFlag = region;
+        for (const char* code : {"D10", "D011", "D02M", ""}) {
+            SCOPED_TRACE(testing::Message() << code << " region " << region);
+            float width = 0, height = 0;
+            int index = -1;
+            const CApertureRecord* record = table.LookUp(code, width, height, index);
+            EXPECT_EQ(width, table.Width(code));
+            EXPECT_EQ(height, table.Height(code));
+            EXPECT_EQ(index, table.Index(code));
+            EXPECT_EQ(record, table.Find(code));
+        }
+    }
+    const std::size_t shown = TestHost().DialogsShown().size();
+    for (int region : {0, 1}) {
+        doc->m_AreaFillFlag = region;
+        TestHost().QueueDialog(
+            [](CDialog& d) {
+                d.SetDlgItemText(IDC_APERTURE_WIDTH, "12.5");
+                d.SetDlgItemText(IDC_APERTURE_LENGTH, "30");
+                d.PressButton(IDOK);
+            },
+            IDD_APERTURE_DEF);
+        float width = 0, height = 0;
+        int index = -1;
+        const std::string code = region ? "D41" : "D40";
+        const CApertureRecord* record = table.LookUp(code, width, height, index);
+        EXPECT_EQ(index, int(doc->m_ApertureList.size()) - 1);
+        EXPECT_EQ(record, doc->m_ApertureList.back().get());
+        EXPECT_FLOAT_EQ(width, region ? 1.0f : 12.5f);
+        EXPECT_FLOAT_EQ(height, region ? 1.0f : 30.0f);
+    }
+    doc->m_AreaFillFlag = 0;
+    EXPECT_EQ(TestHost().DialogsShown().size(), shown + 2);
 }
 
 TEST_F(ApertureTable, IndexesStayApartBeyond256)

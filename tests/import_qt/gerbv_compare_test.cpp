@@ -168,6 +168,14 @@ protected:
 
     CComparison CompareAt(const std::string& ours, const std::string& reference, double maxDpi)
     {
+        return CompareAt(ours, std::vector<std::string>{reference}, maxDpi);
+    }
+
+    // `ours` may name several files joined by ";", read as one side; gerbv
+    // draws each of `references` over the others in the one colour.
+    CComparison CompareAt(const std::string& ours, const std::vector<std::string>& references, double maxDpi)
+    {
+        const std::string& reference = references.front();
         CComparison result;
         EXPECT_EQ(doc->LoadGerber(ours), 1);
         EXPECT_TRUE(TestHost().BoxTexts().empty()) << TestHost().BoxTexts().front();
@@ -186,10 +194,15 @@ protected:
 
         const std::string png = JoinPath(TestDir(), "gerbv.png");
         char args[256];
-        std::snprintf(args, sizeof args, " -x png -D %g -B 0 -O %.6fx%.6f -w %dx%d -b '#000000' -f '#FFFFFF' ",
+        std::snprintf(args, sizeof args, " -x png -D %g -B 0 -O %.6fx%.6f -w %dx%d -b '#000000' ",
                       dpi, ox / 1000.0, oy / 1000.0, w, h);
-        const std::string command = "gerbv" + std::string(args) + "-o " + Quote(png) + " " +
-                                    Quote(reference) + " >/dev/null 2>&1";
+        std::string command = "gerbv" + std::string(args);
+        for (std::size_t k = 0; k < references.size(); ++k)
+            command += "-f '#FFFFFF' ";
+        command += "-o " + Quote(png);
+        for (const std::string& file : references)
+            command += " " + Quote(file);
+        command += " >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         QImage image(QString::fromStdString(png));
         EXPECT_FALSE(image.isNull()) << command;
@@ -368,6 +381,35 @@ TEST_F(GerbvComparison, MacroNamesBelongToTheirFile)
                                           << c.loneX << ", " << c.loneY << ") mil";
 }
 
+// A side read from two files that define the same D codes each its own
+// way: a circle and a rectangle exchanged, and a macro of one name that is
+// a dot in one file and a hexagon in the other. Each file's pads and
+// strokes take its own apertures.
+TEST_F(GerbvComparison, AperturesBelongToTheirFile)
+{
+    const std::string first = TestDataPath("constructs/apertures_first.gbr");
+    const std::string second = TestDataPath("constructs/apertures_second.gbr");
+    const CComparison c = CompareAt(first + ";" + second, {first, second}, 1000.0);
+    EXPECT_LT(c.share, kMismatchBudget);
+    EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
+                                          << c.loneX << ", " << c.loneY << ") mil";
+}
+
+// Arcs stroked with rectangles cover what the rectangle sweeps along them.
+// gerbv draws such an arc as a band of the rectangle's width whatever its
+// height (a rectangle's arc is no longer part of the format, and a band is
+// not what the aperture sweeps), so it is given the same layer with each
+// arc written as the short straight strokes of the rectangle that follow
+// it, which it sweeps as the rectangle does.
+TEST_F(GerbvComparison, ArcsOfRectanglesSweepTheRectangle)
+{
+    const CComparison c = CompareAt(TestDataPath("constructs/rectangle_arcs.gbr"),
+                                    TestDataPath("constructs/rectangle_arcs_reference.gbr"), 1000.0);
+    EXPECT_LT(c.share, kMismatchBudget);
+    EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
+                                          << c.loneX << ", " << c.loneY << ") mil";
+}
+
 // A layer of random pours, pads, tracks, arcs, thermals and holed pads,
 // the polarity switched between them, every shape overlapping others:
 // what a hand-made layer of one construct each does not meet. It keeps
@@ -469,9 +511,12 @@ TEST_F(GerbvComparison, RandomLayersOfEveryConstruct)
 // A layer of the constructs that change shape when read literally, in
 // inches or in millimetres: regions of several contours each way round,
 // single-quadrant arcs (kept within their quadrant, where gerbv draws them
-// right), polygon apertures, rectangles flashed and stroked at any angle,
-// and macros with parameters, all dark.
-std::string MixedLayer(unsigned seed, bool metric)
+// right), polygon apertures, rectangles flashed and stroked at any angle
+// and along arcs, and macros with parameters, all dark. gerbv draws an arc
+// of a rectangle as a band of the rectangle's width, not as what the
+// rectangle sweeps: its `reference` writes each such arc as the short
+// straight strokes that follow it.
+std::string MixedLayer(unsigned seed, bool metric, bool reference = false)
 {
     std::mt19937 random(seed);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
@@ -525,7 +570,7 @@ std::string MixedLayer(unsigned seed, bool metric)
     const std::vector<int> macros = {20, 21, 22, 23, 24, 26, 27};
     const double span = 1500;
     for (int object = 0; object < 40; ++object) {
-        switch (pick(7)) {
+        switch (pick(8)) {
         case 0: {  // one region of a few contours, each way round, some inside others
             const double x = uniform(0, span - 400), y = uniform(0, span - 400);
             g << "G01*\nG36*\n";
@@ -588,6 +633,31 @@ std::string MixedLayer(unsigned seed, bool metric)
                 g << xy(uniform(0, span), uniform(0, span)) << "D01*\n";
             break;
         }
+        case 6: {  // arcs of rectangles, in either quadrant mode, each way round
+            g << "D" << 12 + pick(3) << "*\n";
+            const double cx = uniform(250, span - 250), cy = uniform(250, span - 250), r = uniform(20, 200);
+            const bool single = pick(2) != 0, ccw = pick(2) != 0;
+            const double sweep = single ? uniform(5, 88) : uniform(5, 359);
+            const double from = single ? 90 * pick(4) + 1 + uniform(0, 88 - sweep) : uniform(0, 360);
+            const double a1 = from * M_PI / 180, a2 = (ccw ? from + sweep : from - sweep) * M_PI / 180;
+            const CDPoint start(cx + r * std::cos(a1), cy + r * std::sin(a1));
+            const CDPoint end(cx + r * std::cos(a2), cy + r * std::sin(a2));
+            g << xy(start.x, start.y) << "D02*\n";
+            if (reference) {
+                const int pieces = std::max(8, int(std::ceil(r * sweep * M_PI / 180)));
+                for (int k = 1; k <= pieces; ++k) {
+                    const double a = a1 + (a2 - a1) * k / pieces;
+                    g << xy(cx + r * std::cos(a), cy + r * std::sin(a)) << "D01*\n";
+                }
+            } else if (single) {
+                g << "G74*\n" << (ccw ? "G03" : "G02") << xy(end.x, end.y) << "I" << number(std::fabs(cx - start.x))
+                  << "J" << number(std::fabs(cy - start.y)) << "D01*\nG01*\n";
+            } else {
+                g << "G75*\n" << (ccw ? "G03" : "G02") << xy(end.x, end.y) << "I" << number(cx - start.x) << "J"
+                  << number(cy - start.y) << "D01*\nG01*\n";
+            }
+            break;
+        }
         default:  // rectangles and obrounds flashed
             for (int k = pick(4) + 1; k > 0; --k)
                 g << "D" << (pick(2) ? 12 + pick(3) : 17) << "*\n" << xy(uniform(0, span), uniform(0, span)) << "D03*\n";
@@ -609,10 +679,12 @@ TEST_F(GerbvComparison, RandomLayersOfConstructsThatChangeShape)
             SCOPED_TRACE(testing::Message() << "seed " << seed << (metric ? " mm" : " inch"));
             const std::string name = "mixed" + std::to_string(seed) + (metric ? "mm" : "in") + ".gbr";
             const std::string path = JoinPath(TestDir(), name);
+            const std::string reference = JoinPath(TestDir(), "reference_" + name);
             std::ofstream(path, std::ios::binary) << MixedLayer(seed, metric);
+            std::ofstream(reference, std::ios::binary) << MixedLayer(seed, metric, true);
             if (const char* dir = std::getenv("ORDUNE_GERBV_DIFF_DIR"))
                 std::ofstream(JoinPath(dir, name), std::ios::binary) << MixedLayer(seed, metric);
-            const CComparison c = CompareAt(path, path, 1000.0);
+            const CComparison c = CompareAt(path, reference, 1000.0);
             EXPECT_LT(c.share, kMismatchBudget);
             EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
                                                   << c.loneX << ", " << c.loneY << ") mil";

@@ -372,6 +372,71 @@ def macro_names_of_two_files():
     b.save()
 
 
+def apertures_of_two_files():
+    # A side drawn from two files that both define D10, D11 and D12, each
+    # its own way: the second file's pads and strokes take its own
+    # apertures, the first file's keep theirs.
+    for name, x, definitions in (
+            ("apertures_first.gbr", 0, ("%AMDOT*1,1,0.020,0,0*%", "%ADD10C,0.040*%", "%ADD11R,0.080X0.030*%")),
+            ("apertures_second.gbr", 600, ("%AMDOT*5,1,6,0,0,0.090,0*%", "%ADD10R,0.100X0.030*%", "%ADD11C,0.016*%"))):
+        g = Layer(name)
+        g.add(*definitions)
+        g.add("%ADD12DOT*%", "D10*", xy(x + 100, 100) + "D03*", xy(x + 300, 100) + "D03*",
+              "D11*", xy(x + 100, 300) + "D03*", xy(x + 100, 500) + "D02*", xy(x + 500, 500) + "D01*",
+              "D12*", xy(x + 300, 300) + "D03*")
+        g.save()
+
+
+def rectangle_arcs(reference=False):
+    # Arcs stroked with rectangles wider than high, higher than wide and
+    # square, each way round, short and long, in both quadrant modes: each
+    # covers what its rectangle sweeps along the arc. gerbv strokes such an
+    # arc as a band of the rectangle's width whatever its height, so its
+    # reference is the same layer with each arc written as the short
+    # straight strokes of the rectangle that follow it, which gerbv sweeps
+    # as the rectangle does.
+    g = Layer("rectangle_arcs_reference.gbr" if reference else "rectangle_arcs.gbr")
+    g.add("%ADD10R,0.060X0.020*%", "%ADD11R,0.020X0.060*%", "%ADD12R,0.040X0.040*%")
+
+    def arc(cx, cy, r, a1, a2, ccw, multi=True):
+        # a1 to a2 in degrees, turning the way ccw says
+        s = (cx + r * math.cos(math.radians(a1)), cy + r * math.sin(math.radians(a1)))
+        e = (cx + r * math.cos(math.radians(a2)), cy + r * math.sin(math.radians(a2)))
+        if not reference:
+            i, j = cx - s[0], cy - s[1]
+            g.add("G75*" if multi else "G74*", xy(*s) + "D02*", "G03*" if ccw else "G02*",
+                  xy(*e) + (ij(i, j) if multi else ij(abs(i), abs(j))) + "D01*", "G01*")
+            return
+        sweep = (a2 - a1) % 360 if ccw else -((a1 - a2) % 360)
+        if sweep == 0:
+            sweep = 360 if ccw else -360
+        n = max(8, int(abs(math.radians(sweep)) * r))  # about a mil a piece
+        g.add(xy(*s) + "D02*", "G01*")
+        for k in range(1, n + 1):
+            a = math.radians(a1 + sweep * k / n)
+            g.add(xy(cx + r * math.cos(a), cy + r * math.sin(a)) + "D01*")
+
+    for k, d in enumerate((10, 11, 12)):
+        y = 150 + 550 * k
+        g.add("D%d*" % d)
+        arc(150, y, 100, 0, 90, True)
+        arc(420, y, 100, 90, 0, False)
+        arc(690, y, 90, 30, 250, True)
+        arc(960, y, 60, 200, 340, False)
+        arc(1230, y, 100, 0, 0, True)
+        arc(1500, y, 90, 100, 170, True, multi=False)
+        arc(1770, y, 90, 280, 190, False, multi=False)
+    # Arcs drawn clear across a pour cut what the rectangle sweeps.
+    g.rect(0, 1450, 1000, 1850)
+    g.clear()
+    g.add("D10*")
+    arc(300, 1650, 120, 20, 160, True)
+    g.add("D12*")
+    arc(700, 1650, 120, 340, 200, False)
+    g.dark()
+    g.save()
+
+
 def sharp_regions():
     # Regions with sharp tips, as pours cut to a point are: triangles whose
     # tip is 8 to 45 degrees, pointing eight ways, and kites with a sharp
@@ -417,4 +482,7 @@ if __name__ == "__main__":
     metric_macro_arithmetic()
     inch_macro_arithmetic()
     macro_names_of_two_files()
+    apertures_of_two_files()
+    rectangle_arcs()
+    rectangle_arcs(reference=True)
     sharp_regions()
