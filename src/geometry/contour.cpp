@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <unordered_set>
 
 namespace {
 
@@ -30,6 +32,95 @@ constexpr double kThinStrokeWidth = 1.0;
 
 // Crossings between two calls of the progress callback.
 constexpr std::size_t kProgressWork = std::size_t(1) << 21;
+
+// A photoplot draws a region's corners sharp; a stroke's round end leaves
+// radius (1 / sin(a / 2) - 1) of a corner of angle a bare, 1.5 mil at 60
+// degrees, which isolation then cuts through. Narrower strokes go on into
+// the tip until no more than this is left bare (mil).
+constexpr double kCornerTipLoss = 0.1;
+// Each narrower pair of strokes has half the width of the one before.
+constexpr int kMaxCornerSteps = 12;
+// A corner's moved point must be a corner of the shrunk ring to this (mil):
+// where edges between vanished in the shrinking, the corner is not the one
+// the moved edges meet at.
+constexpr double kCornerMatch = 0.01;
+
+// The shrunk rings' corners, by cells of kCornerMatch.
+class CCornerCells {
+public:
+    explicit CCornerCells(const std::vector<CRing>& rings)
+    {
+        for (const CRing& ring : rings)
+            for (const CDPoint& p : ring)
+                m_Cells.insert(Key(Cell(p.x), Cell(p.y)));
+    }
+    bool Near(const CDPoint& p) const
+    {
+        const std::int64_t cx = Cell(p.x), cy = Cell(p.y);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                if (m_Cells.count(Key(cx + dx, cy + dy)))
+                    return true;
+        return false;
+    }
+
+private:
+    static std::int64_t Cell(double v) { return std::int64_t(std::floor(v / kCornerMatch)); }
+    static std::uint64_t Key(std::int64_t x, std::int64_t y)
+    {
+        return std::uint64_t(x) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(y);
+    }
+    std::unordered_set<std::uint64_t> m_Cells;
+};
+
+// Strokes into the sharp corners of `area` (its rings normalised: the area
+// on the left of each) that the outline strokes of `radius` along `shrunk`
+// round off. Each step halves the width: a pair of strokes along the two
+// edges, their sides on the edges, from the narrower end point on the
+// bisector back to where the wider step's end point stands, so each step
+// ends inside the one before and no gap opens between them.
+void AppendCornerStrokes(const std::vector<CRing>& area, const std::vector<CRing>& shrunk, double radius,
+                         std::vector<CContourStroke>& out)
+{
+    const CCornerCells corners(shrunk);
+    for (const CRing& ring : area) {
+        const std::size_t n = ring.size();
+        if (n < 3)
+            continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            const CDPoint& v = ring[i];
+            const CDPoint& a = ring[(i + n - 1) % n];
+            const CDPoint& b = ring[(i + 1) % n];
+            const double la = Distance(v.x, v.y, a.x, a.y), lb = Distance(v.x, v.y, b.x, b.y);
+            if (!(la > 0.0 && lb > 0.0))
+                continue;
+            // Only a turn to the left, into the area, is a corner of copper.
+            if ((v.x - a.x) * (b.y - v.y) - (v.y - a.y) * (b.x - v.x) <= 0.0)
+                continue;
+            const CDPoint ua((a.x - v.x) / la, (a.y - v.y) / la), ub((b.x - v.x) / lb, (b.y - v.y) / lb);
+            const double cosine = std::clamp(ua.x * ub.x + ua.y * ub.y, -1.0, 1.0);
+            const double sinHalf = std::sqrt((1.0 - cosine) / 2.0), cosHalf = std::sqrt((1.0 + cosine) / 2.0);
+            if (!(sinHalf > 0.0) || radius * (1.0 / sinHalf - 1.0) <= kCornerTipLoss)
+                continue;
+            const double cot = cosHalf / sinHalf;
+            // The strokes stay on the corner's own two edges.
+            if (la < radius * cot || lb < radius * cot)
+                continue;
+            const double lm = Distance(0.0, 0.0, ua.x + ub.x, ua.y + ub.y);
+            const CDPoint in((ua.x + ub.x) / lm, (ua.y + ub.y) / lm);
+            if (!corners.Near(CDPoint(v.x + in.x * radius / sinHalf, v.y + in.y * radius / sinHalf)))
+                continue;
+            double r = radius;
+            for (int step = 0; step < kMaxCornerSteps && r * (1.0 / sinHalf - 1.0) > kCornerTipLoss; ++step) {
+                r /= 2.0;
+                const CDPoint p(v.x + in.x * r / sinHalf, v.y + in.y * r / sinHalf);
+                for (const CDPoint& u : {ua, ub})
+                    out.push_back(Stroke(float(p.x), float(p.y), float(p.x + u.x * r * cot),
+                                         float(p.y + u.y * r * cot), float(2.0 * r), 0));
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -157,13 +248,16 @@ bool CContour::ComputeFill(const std::function<void(int percent)>& progress, dou
     const std::vector<CRing> rings = area.Shrunk(radius).Rings();
     if (rings.empty()) {
         // An area too thin for the fill keeps what a thinner stroke draws.
-        for (const CRing& ring : area.Shrunk(kThinStrokeWidth / 2.0).Rings())
+        const std::vector<CRing> thin = area.Shrunk(kThinStrokeWidth / 2.0).Rings();
+        for (const CRing& ring : thin)
             OutlineRing(ring, float(kThinStrokeWidth));
+        AppendCornerStrokes(area.Rings(), thin, kThinStrokeWidth / 2.0, m_DrawRecords);
         return true;
     }
     const std::size_t before = m_DrawRecords.size();
     for (const CRing& ring : rings)
         OutlineRing(ring, float(kStrokeWidth));
+    AppendCornerStrokes(area.Rings(), rings, radius, m_DrawRecords);
 
     // The columns are counted, so far from the origin, where adding a step
     // to a double may change nothing, the walk still ends; their x never

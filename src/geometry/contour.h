@@ -10,9 +10,9 @@
 #include <vector>
 
 // A stroke of the contour's outline or fill, mil, 3 mil wide (an area too
-// thin for that gets an outline 1 mil wide): outline strokes in group 0,
-// fill strokes in group 1; the reader that asked for them makes its records
-// from them.
+// thin for that gets an outline 1 mil wide), and narrower ones into sharp
+// corners: outline and corner strokes in group 0, fill strokes in group 1;
+// the reader that asked for them makes its records from them.
 struct CContourStroke {
     float x1, y1, x2, y2;
     float width;
@@ -72,9 +72,10 @@ public:
     // Appends the outline strokes and the column fill strokes (mil) of the
     // area the rings enclose under the non-zero rule, each ring as it was
     // drawn. Every stroke keeps its whole width inside the area, and
-    // together they cover all of it that a 3-mil stroke can reach: the
-    // edges stand where the corners put them (convex corners rounded by
-    // the stroke), so a clearance in a fill is as wide as it was drawn.
+    // together they cover all of it: the edges stand where the corners put
+    // them, so a clearance in a fill is as wide as it was drawn, and a
+    // sharp corner keeps its tip to a tenth of a mil, as a photoplot draws
+    // it, through strokes of half the width, and half again, into it.
     // False when the contour is wider or taller than `maxSize` (mil), not
     // finite or beyond any board, or its columns would cross more than
     // kMaxFillCrossings edges: then only the outline is made, on the

@@ -72,8 +72,9 @@ double SegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b)
 
 // Samples the contour's box every `step` mil and judges the fill against
 // the area the rings enclose: no stroke reaches past an edge, and every
-// point of the area is covered but next to an edge or near a corner (which
-// a round stroke end cannot fill). Returns the number of samples that fail.
+// point of the area is covered but next to an edge or at a corner's very
+// tip, which narrower and narrower strokes leave bare by no more than a
+// tenth of a mil. Returns the number of samples that fail.
 int FillFaults(const CContour& c, double step, std::string& where)
 {
     double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
@@ -86,8 +87,9 @@ int FillFaults(const CContour& c, double step, std::string& where)
     for (double y = minY - 1; y <= maxY + 1; y += step)
         for (double x = minX - 1; x <= maxX + 1; x += step) {
             const CDPoint p(x, y);
-            // Near a corner of angle a a stroke end of radius 1.5 touches
-            // the edges 1.5 / tan(a / 2) from it.
+            // In a corner of angle a the narrowest stroke end, of a radius
+            // r with r (1 / sin(a / 2) - 1) <= 0.1, touches the edges
+            // r / tan(a / 2) from it.
             double edge = 1e9;
             bool nearCorner = false;
             for (const auto& ring : rings)
@@ -98,7 +100,8 @@ int FillFaults(const CContour& c, double step, std::string& where)
                     edge = std::min(edge, SegmentDistance(p, v, next));
                     const double a = std::fabs(std::remainder(
                         std::atan2(prev.y - v.y, prev.x - v.x) - std::atan2(next.y - v.y, next.x - v.x), 2 * M_PI));
-                    nearCorner = nearCorner || std::hypot(p.x - v.x, p.y - v.y) <= 1.5 / std::tan(a / 2) + 0.1;
+                    const double tip = 0.1 * std::cos(a / 2) / (1.0 - std::sin(a / 2));
+                    nearCorner = nearCorner || std::hypot(p.x - v.x, p.y - v.y) <= tip + 0.1;
                 }
             bool inked = false;
             for (const CContourStroke& t : c.m_DrawRecords)
@@ -131,6 +134,7 @@ TEST(Contour, FillStaysOnTheEdgesAndCoversTheArea)
         {"diamond whose corners lie on a column", Polygon({{0, 5}, {5.5, 0}, {11, 5}, {5.5, 10}})},
         {"L", Polygon({{0, 0}, {25, 0}, {25, 6}, {7, 6}, {7, 20}, {0, 20}})},
         {"triangle", Polygon({{0, 0}, {27, 3}, {9, 21}})},
+        {"wedge of 20 degrees", Polygon({{0, 0}, {60, 0}, {60, 21.838}})},
         {"square with a clearance", std::move(withHole)},
         {"comb", Comb(5, 4, 2.5, 20)},
     };
@@ -138,8 +142,8 @@ TEST(Contour, FillStaysOnTheEdgesAndCoversTheArea)
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(c.area.ComputeFill());
         EXPECT_FALSE(Strokes(c.area, 1).empty());
-        for (const CContourStroke& t : c.area.m_DrawRecords)
-            EXPECT_EQ(t.width, 3.0f);
+        for (const CContourStroke* t : Strokes(c.area, 1))
+            EXPECT_EQ(t->width, 3.0f);
         std::string where;
         EXPECT_EQ(FillFaults(c.area, 0.25, where), 0) << where;
     }
@@ -153,10 +157,10 @@ TEST(Contour, AreasThinnerThanTheFillKeepAThinOutline)
     EXPECT_FALSE(Strokes(sliver, 0).empty());
     EXPECT_TRUE(Strokes(sliver, 1).empty());
     for (const CContourStroke& t : sliver.m_DrawRecords) {
-        EXPECT_EQ(t.width, 1.0f);
+        EXPECT_LE(t.width, 1.0f);
         for (float y : {t.y1, t.y2}) {
-            EXPECT_GE(y, 0.5f - 1e-3f);
-            EXPECT_LE(y, 1.5f + 1e-3f);
+            EXPECT_GE(y, t.width / 2 - 1e-3f);
+            EXPECT_LE(y, 2.0f - t.width / 2 + 1e-3f);
         }
     }
     // Half a mil: nothing a stroke could draw.

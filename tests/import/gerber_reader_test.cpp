@@ -244,20 +244,26 @@ TEST_F(GerberLayer, RegionsOutlinedOrFilled)
     EXPECT_EQ(doc->m_AreaFillFlag, 0);
 
     // The area-fill reader fills it with strokes of width 3 whose sides
-    // stand on its edges (the centre lines 1.5 inside), two pads per
-    // record, one group.
+    // stand on its edges (the centre lines 1.5 inside), narrower ones
+    // reaching into its corners, two pads per record, one group.
     ASSERT_EQ(ReadLayer(Gerber(kApertures, square), true), 1);
     std::size_t fills = 0;
+    double cornerBare = 1e9;
     for (auto& t : doc->m_TrackList) {
-        EXPECT_FLOAT_EQ(t->width, 3.0f);
+        EXPECT_LE(t->width, 3.0f);
+        const float half = t->width / 2;
         for (float v : {t->x1, t->y1, t->x2, t->y2}) {
-            EXPECT_GE(v, 1.5f - 1e-3f);
-            EXPECT_LE(v, 98.5f + 1e-3f);
+            EXPECT_GE(v, half - 1e-3f);
+            EXPECT_LE(v, 100.0f - half + 1e-3f);
         }
-        fills += t->x1 == t->x2;
+        fills += t->x1 == t->x2 && t->width == 3.0f;
         EXPECT_EQ(t->groupNo, doc->m_TrackList[0]->groupNo);
+        // How far the lower left corner lies outside the stroke.
+        for (auto [x, y] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}})
+            cornerBare = std::min(cornerBare, std::hypot(double(x), double(y)) - half);
     }
     EXPECT_GT(fills, 40u);
+    EXPECT_LT(cornerBare, 0.11);
     EXPECT_EQ(doc->m_FlashList.size(), 2 * doc->m_TrackList.size());
     for (auto& f : doc->m_FlashList) {
         EXPECT_EQ(f->type, 3);
