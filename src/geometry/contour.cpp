@@ -36,10 +36,13 @@ constexpr std::size_t kProgressWork = std::size_t(1) << 21;
 // A photoplot draws a region's corners sharp; a stroke's round end leaves
 // radius (1 / sin(a / 2) - 1) of a corner of angle a bare, 1.5 mil at 60
 // degrees, which isolation then cuts through. Narrower strokes go on into
-// the tip until no more than this is left bare (mil).
-constexpr double kCornerTipLoss = 0.1;
-// Each narrower pair of strokes has half the width of the one before.
-constexpr int kMaxCornerSteps = 12;
+// the tip until no more than this is left bare (mil): one pair of strokes
+// for a right angle, none for the corners of an octagon.
+constexpr double kCornerTipLoss = 0.25;
+// A narrower pair of strokes keeps this share of the width before more
+// than the least that leaves no gap between them (below).
+constexpr double kCornerStepGap = 0.05;
+constexpr int kMaxCornerSteps = 16;
 // A corner's moved point must be a corner of the shrunk ring to this (mil):
 // where edges between vanished in the shrinking, the corner is not the one
 // the moved edges meet at.
@@ -75,10 +78,11 @@ private:
 
 // Strokes into the sharp corners of `area` (its rings normalised: the area
 // on the left of each) that the outline strokes of `radius` along `shrunk`
-// round off. Each step halves the width: a pair of strokes along the two
-// edges, their sides on the edges, from the narrower end point on the
-// bisector back to where the wider step's end point stands, so each step
-// ends inside the one before and no gap opens between them.
+// round off. Each step is a pair of narrower strokes along the two edges,
+// their sides on the edges, from their end point on the bisector back to
+// where the wider step's end point stands. A step of radius q r after one
+// of radius r leaves no gap between them while 2 q >= 1 - sin(a / 2): its
+// strokes then reach the wider step's round end along the bisector.
 void AppendCornerStrokes(const std::vector<CRing>& area, const std::vector<CRing>& shrunk, double radius,
                          std::vector<CContourStroke>& out)
 {
@@ -100,7 +104,7 @@ void AppendCornerStrokes(const std::vector<CRing>& area, const std::vector<CRing
             const CDPoint ua((a.x - v.x) / la, (a.y - v.y) / la), ub((b.x - v.x) / lb, (b.y - v.y) / lb);
             const double cosine = std::clamp(ua.x * ub.x + ua.y * ub.y, -1.0, 1.0);
             const double sinHalf = std::sqrt((1.0 - cosine) / 2.0), cosHalf = std::sqrt((1.0 + cosine) / 2.0);
-            if (!(sinHalf > 0.0) || radius * (1.0 / sinHalf - 1.0) <= kCornerTipLoss)
+            if (!(sinHalf > 0.0) || !(radius * (1.0 / sinHalf - 1.0) > kCornerTipLoss))
                 continue;
             const double cot = cosHalf / sinHalf;
             // The strokes stay on the corner's own two edges.
@@ -110,13 +114,17 @@ void AppendCornerStrokes(const std::vector<CRing>& area, const std::vector<CRing
             const CDPoint in((ua.x + ub.x) / lm, (ua.y + ub.y) / lm);
             if (!corners.Near(CDPoint(v.x + in.x * radius / sinHalf, v.y + in.y * radius / sinHalf)))
                 continue;
+            // The widest end that leaves no more than kCornerTipLoss bare.
+            const double enough = kCornerTipLoss * sinHalf / (1.0 - sinHalf);
+            const double least = (1.0 - sinHalf) / 2.0 + kCornerStepGap;
             double r = radius;
-            for (int step = 0; step < kMaxCornerSteps && r * (1.0 / sinHalf - 1.0) > kCornerTipLoss; ++step) {
-                r /= 2.0;
-                const CDPoint p(v.x + in.x * r / sinHalf, v.y + in.y * r / sinHalf);
+            for (int step = 0; step < kMaxCornerSteps && r > enough; ++step) {
+                const double next = std::max(r * least, enough);
+                const CDPoint p(v.x + in.x * next / sinHalf, v.y + in.y * next / sinHalf);
                 for (const CDPoint& u : {ua, ub})
-                    out.push_back(Stroke(float(p.x), float(p.y), float(p.x + u.x * r * cot),
-                                         float(p.y + u.y * r * cot), float(2.0 * r), 0));
+                    out.push_back(Stroke(float(p.x), float(p.y), float(p.x + u.x * (r - next) * cot),
+                                         float(p.y + u.y * (r - next) * cot), float(2.0 * next), 0));
+                r = next;
             }
         }
     }

@@ -74,8 +74,8 @@ public:
     // drawn. Every stroke keeps its whole width inside the area, and
     // together they cover all of it: the edges stand where the corners put
     // them, so a clearance in a fill is as wide as it was drawn, and a
-    // sharp corner keeps its tip to a tenth of a mil, as a photoplot draws
-    // it, through strokes of half the width, and half again, into it.
+    // sharp corner keeps its tip to a quarter of a mil, as a photoplot
+    // draws it, through narrower and narrower strokes into it.
     // False when the contour is wider or taller than `maxSize` (mil), not
     // finite or beyond any board, or its columns would cross more than
     // kMaxFillCrossings edges: then only the outline is made, on the

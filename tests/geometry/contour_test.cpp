@@ -74,7 +74,7 @@ double SegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b)
 // the area the rings enclose: no stroke reaches past an edge, and every
 // point of the area is covered but next to an edge or at a corner's very
 // tip, which narrower and narrower strokes leave bare by no more than a
-// tenth of a mil. Returns the number of samples that fail.
+// quarter of a mil. Returns the number of samples that fail.
 int FillFaults(const CContour& c, double step, std::string& where)
 {
     double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
@@ -88,7 +88,7 @@ int FillFaults(const CContour& c, double step, std::string& where)
         for (double x = minX - 1; x <= maxX + 1; x += step) {
             const CDPoint p(x, y);
             // In a corner of angle a the narrowest stroke end, of a radius
-            // r with r (1 / sin(a / 2) - 1) <= 0.1, touches the edges
+            // r with r (1 / sin(a / 2) - 1) <= 0.25, touches the edges
             // r / tan(a / 2) from it.
             double edge = 1e9;
             bool nearCorner = false;
@@ -100,7 +100,7 @@ int FillFaults(const CContour& c, double step, std::string& where)
                     edge = std::min(edge, SegmentDistance(p, v, next));
                     const double a = std::fabs(std::remainder(
                         std::atan2(prev.y - v.y, prev.x - v.x) - std::atan2(next.y - v.y, next.x - v.x), 2 * M_PI));
-                    const double tip = 0.1 * std::cos(a / 2) / (1.0 - std::sin(a / 2));
+                    const double tip = 0.25 * std::cos(a / 2) / (1.0 - std::sin(a / 2));
                     nearCorner = nearCorner || std::hypot(p.x - v.x, p.y - v.y) <= tip + 0.1;
                 }
             bool inked = false;

@@ -263,7 +263,7 @@ TEST_F(GerberLayer, RegionsOutlinedOrFilled)
             cornerBare = std::min(cornerBare, std::hypot(double(x), double(y)) - half);
     }
     EXPECT_GT(fills, 40u);
-    EXPECT_LT(cornerBare, 0.11);
+    EXPECT_LT(cornerBare, 0.26);
     EXPECT_EQ(doc->m_FlashList.size(), 2 * doc->m_TrackList.size());
     for (auto& f : doc->m_FlashList) {
         EXPECT_EQ(f->type, 3);
