@@ -36,13 +36,18 @@ constexpr std::size_t kProgressWork = std::size_t(1) << 21;
 // A photoplot draws a region's corners sharp; a stroke's round end leaves
 // radius (1 / sin(a / 2) - 1) of a corner of angle a bare, 1.5 mil at 60
 // degrees, which isolation then cuts through. Narrower strokes go on into
-// the tip until no more than this is left bare (mil): one pair of strokes
-// for a right angle, none for the corners of an octagon.
+// the tip until no more than this is left bare (mil), at the tip and along
+// the edges beside it: one stroke for a right angle, none for the corners
+// of an octagon.
 constexpr double kCornerTipLoss = 0.25;
-// A narrower pair of strokes keeps this share of the width before more
-// than the least that leaves no gap between them (below).
-constexpr double kCornerStepGap = 0.05;
 constexpr int kMaxCornerSteps = 16;
+// Where the edges beside a corner lie bare is found by this many samples
+// along them, and a stroke's width by this many halvings.
+constexpr int kBareSamples = 24;
+constexpr int kWidthHalvings = 12;
+// A pair of strokes along the edges keeps this share of the width before
+// more than the least that leaves no gap between them (below).
+constexpr double kCornerStepGap = 0.05;
 // A corner's moved point must be a corner of the shrunk ring to this (mil):
 // where edges between vanished in the shrinking, the corner is not the one
 // the moved edges meet at.
@@ -76,13 +81,42 @@ private:
     std::unordered_set<std::uint64_t> m_Cells;
 };
 
+// How far the edges beside a corner (sin and cos of half its angle) lie
+// bare between two round ends inscribed in it, of radius `small` nearer the
+// tip and `large`, that a stroke of radius `small` along the bisector
+// joins. In the edge's frame the corner is at the origin, the edge runs
+// along x and an end of radius c stands at (c cot, c).
+double BareBetween(double small, double large, double sinHalf, double cosHalf)
+{
+    const double cot = cosHalf / sinHalf, x0 = small * cot, x1 = large * cot;
+    auto end = [&](double x, double c) {
+        const double dx = x - c * cot;
+        return std::fabs(dx) <= c ? c - std::sqrt(c * c - dx * dx) : kInfinity;
+    };
+    double worst = 0.0;
+    for (int k = 1; k < kBareSamples; ++k) {
+        const double x = x0 + (x1 - x0) * k / kBareSamples;
+        // The stroke's side nearer the edge runs `small` from the bisector.
+        double side = std::max((x * sinHalf - small) / cosHalf, 0.0);
+        const double along = x * cosHalf + side * sinHalf;
+        if (along < small / sinHalf || along > large / sinHalf)
+            side = kInfinity;
+        worst = std::max(worst, std::min({end(x, small), end(x, large), side}));
+    }
+    return worst;
+}
+
 // Strokes into the sharp corners of `area` (its rings normalised: the area
 // on the left of each) that the outline strokes of `radius` along `shrunk`
-// round off. Each step is a pair of narrower strokes along the two edges,
-// their sides on the edges, from their end point on the bisector back to
-// where the wider step's end point stands. A step of radius q r after one
-// of radius r leaves no gap between them while 2 q >= 1 - sin(a / 2): its
-// strokes then reach the wider step's round end along the bisector.
+// round off. Each step narrows the round end nearest the tip: mostly one
+// stroke along the bisector from the wider end to a narrower one, as
+// narrow as leaves the edges between them bare by no more than
+// kCornerTipLoss; where that gains little (a corner so blunt that the
+// stroke's sides stand off the edges), a pair of strokes along the two
+// edges, their sides on the edges, from the narrower end back to where the
+// wider one stands. A pair of radius q r after an end of radius r leaves no
+// gap while 2 q >= 1 - sin(a / 2): its strokes then reach the wider end
+// along the bisector.
 void AppendCornerStrokes(const std::vector<CRing>& area, const std::vector<CRing>& shrunk, double radius,
                          std::vector<CContourStroke>& out)
 {
@@ -116,14 +150,28 @@ void AppendCornerStrokes(const std::vector<CRing>& area, const std::vector<CRing
                 continue;
             // The widest end that leaves no more than kCornerTipLoss bare.
             const double enough = kCornerTipLoss * sinHalf / (1.0 - sinHalf);
-            const double least = (1.0 - sinHalf) / 2.0 + kCornerStepGap;
+            auto at = [&](double end) { return CDPoint(v.x + in.x * end / sinHalf, v.y + in.y * end / sinHalf); };
             double r = radius;
             for (int step = 0; step < kMaxCornerSteps && r > enough; ++step) {
-                const double next = std::max(r * least, enough);
-                const CDPoint p(v.x + in.x * next / sinHalf, v.y + in.y * next / sinHalf);
-                for (const CDPoint& u : {ua, ub})
-                    out.push_back(Stroke(float(p.x), float(p.y), float(p.x + u.x * (r - next) * cot),
-                                         float(p.y + u.y * (r - next) * cot), float(2.0 * next), 0));
+                double next = enough;
+                if (BareBetween(next, r, sinHalf, cosHalf) > kCornerTipLoss) {
+                    double lo = enough, hi = r;
+                    for (int k = 0; k < kWidthHalvings; ++k) {
+                        const double mid = (lo + hi) / 2.0;
+                        (BareBetween(mid, r, sinHalf, cosHalf) > kCornerTipLoss ? lo : hi) = mid;
+                    }
+                    next = hi;
+                }
+                if (next < r * (1.0 - kCornerStepGap)) {
+                    const CDPoint p = at(next), q = at(r);
+                    out.push_back(Stroke(float(p.x), float(p.y), float(q.x), float(q.y), float(2.0 * next), 0));
+                } else {
+                    next = std::max(r * ((1.0 - sinHalf) / 2.0 + kCornerStepGap), enough);
+                    const CDPoint e = at(next);
+                    for (const CDPoint& u : {ua, ub})
+                        out.push_back(Stroke(float(e.x), float(e.y), float(e.x + u.x * (r - next) * cot),
+                                             float(e.y + u.y * (r - next) * cot), float(2.0 * next), 0));
+                }
                 r = next;
             }
         }

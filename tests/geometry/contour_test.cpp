@@ -72,9 +72,10 @@ double SegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b)
 
 // Samples the contour's box every `step` mil and judges the fill against
 // the area the rings enclose: no stroke reaches past an edge, and every
-// point of the area is covered but next to an edge or at a corner's very
-// tip, which narrower and narrower strokes leave bare by no more than a
-// quarter of a mil. Returns the number of samples that fail.
+// point of the area is covered but next to an edge or near a corner,
+// where narrower and narrower strokes leave the tip and the edges beside
+// it bare by no more than a quarter of a mil. Returns the number of
+// samples that fail.
 int FillFaults(const CContour& c, double step, std::string& where)
 {
     double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
@@ -89,9 +90,11 @@ int FillFaults(const CContour& c, double step, std::string& where)
             const CDPoint p(x, y);
             // In a corner of angle a the narrowest stroke end, of a radius
             // r with r (1 / sin(a / 2) - 1) <= 0.25, touches the edges
-            // r / tan(a / 2) from it.
+            // r / tan(a / 2) from it; the outline's end of radius 1.5
+            // 1.5 / tan(a / 2) from it, and between the two the edges
+            // may lie bare by a quarter of a mil.
             double edge = 1e9;
-            bool nearCorner = false;
+            bool nearCorner = false, besideCorner = false;
             for (const auto& ring : rings)
                 for (std::size_t i = 0; i < ring.size(); ++i) {
                     const CDPoint& v = ring[i];
@@ -101,13 +104,16 @@ int FillFaults(const CContour& c, double step, std::string& where)
                     const double a = std::fabs(std::remainder(
                         std::atan2(prev.y - v.y, prev.x - v.x) - std::atan2(next.y - v.y, next.x - v.x), 2 * M_PI));
                     const double tip = 0.25 * std::cos(a / 2) / (1.0 - std::sin(a / 2));
-                    nearCorner = nearCorner || std::hypot(p.x - v.x, p.y - v.y) <= tip + 0.1;
+                    const double fromCorner = std::hypot(p.x - v.x, p.y - v.y);
+                    nearCorner = nearCorner || fromCorner <= tip + 0.1;
+                    besideCorner = besideCorner || fromCorner <= 1.5 / std::tan(a / 2) + 0.1;
                 }
             bool inked = false;
             for (const CContourStroke& t : c.m_DrawRecords)
                 inked = inked || SegmentDistance(p, {t.x1, t.y1}, {t.x2, t.y2}) <= t.width / 2.0;
             const bool inside = c.IsPointInside(x, y) != 0;
-            const bool fault = edge > 0.05 && (inked ? !inside : inside && !nearCorner);
+            const bool bare = nearCorner || (besideCorner && edge <= 0.27);
+            const bool fault = edge > 0.05 && (inked ? !inside : inside && !bare);
             if (fault && faults++ == 0)
                 where = (inked ? "ink outside at " : "no ink at ") + std::to_string(x) + ", " + std::to_string(y);
         }
