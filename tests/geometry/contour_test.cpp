@@ -132,6 +132,7 @@ TEST(Contour, FillStaysOnTheEdgesAndCoversTheArea)
         {"diamond whose corners lie on a column", Polygon({{0, 5}, {5.5, 0}, {11, 5}, {5.5, 10}}), true},
         {"L", Polygon({{0, 0}, {25, 0}, {25, 6}, {7, 6}, {7, 20}, {0, 20}}), false},
         {"triangle", Polygon({{0, 0}, {27, 3}, {9, 21}}), true},
+        {"wedge of 20 degrees", Polygon({{0, 0}, {60, 0}, {60, 21.838}}), true},
         {"square with a clearance", std::move(withHole), false},
         {"comb", Comb(5, 4, 2.5, 20), false},
     };

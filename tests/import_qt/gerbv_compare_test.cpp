@@ -187,8 +187,9 @@ protected:
         const double spanX = box.maxX - box.minX + 2 * margin, spanY = box.maxY - box.minY + 2 * margin;
         const double dpi = std::min(maxDpi, kMaxPixels * 1000.0 / std::max(spanX, spanY));
         const double milPerPixel = 1000.0 / dpi;
-        const int w = int(std::ceil(spanX / milPerPixel));
-        const int h = int(std::ceil(spanY / milPerPixel));
+        // The longer side's count comes to kMaxPixels and a rounding more.
+        const int w = std::min(kMaxPixels, int(std::ceil(spanX / milPerPixel)));
+        const int h = std::min(kMaxPixels, int(std::ceil(spanY / milPerPixel)));
         Raster raster(ox, oy, w, h, milPerPixel);
         Paint(*doc, raster);
 

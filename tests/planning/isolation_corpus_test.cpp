@@ -391,6 +391,44 @@ std::string ArcTrackEnds(bool across)
 std::string ArcTrackAcross(double, double) { return ArcTrackEnds(true); }
 std::string ArcTrackBeside(double, double) { return ArcTrackEnds(false); }
 
+// Regions with sharp corners, which a photoplot draws sharp: small
+// triangles with a tip of 20, 30, 45, 60 and 90 degrees, each with a track
+// across from its tip a roomy gap away, and two quadrilaterals with tips of
+// 25 and 60 degrees, the second of more fill strokes than the exact pass
+// takes.
+std::string SharpRegionCorners(double tool1, double)
+{
+    CGerberText g;
+    g.Round(10, 10.0);
+    const double roomy = tool1 + 1.5;
+    const double tips[] = {20.0, 30.0, 45.0, 60.0, 90.0};
+    for (int k = 0; k < 5; ++k) {
+        const double half = tips[k] / 2.0 * kPi / 180.0, high = 50.0;
+        const double cx = 80 + 120 * k, base = 100, w = high * std::tan(half);
+        g.RegionBegin();
+        g.Move(cx - w, base);
+        g.Line(cx + w, base);
+        g.Line(cx, base + high);
+        g.Line(cx - w, base);
+        g.RegionEnd();
+        g.Use(10);
+        g.Move(cx - 30, base + high + roomy + 5);
+        g.Line(cx + 30, base + high + roomy + 5);
+    }
+    for (int k = 0; k < 2; ++k) {
+        // The tip at the left, right angles at the right.
+        const double x0 = 60 + 330 * k, y0 = 250, w = k == 0 ? 250 : 850, tip = (k == 0 ? 25.0 : 60.0) * kPi / 180.0;
+        g.RegionBegin();
+        g.Move(x0, y0);
+        g.Line(x0 + w, y0);
+        g.Line(x0 + w, y0 + 160);
+        g.Line(x0 + w - 160 / std::tan(tip), y0 + 160);
+        g.Line(x0, y0);
+        g.RegionEnd();
+    }
+    return g.Text();
+}
+
 // ---- random boards ----
 
 // What a random board may hold beyond tracks, arcs, pads of every shape and
@@ -658,6 +696,7 @@ const std::vector<CorpusJob>& Jobs()
         {"oval_pad_tracks", "", "", "", "", "", kNoDialect, "", 0, OvalPadTracks},
         {"arc_track_across", "", "", "", "", "", kNoDialect, "", 0, ArcTrackAcross},
         {"arc_track_beside", "", "", "", "", "", kNoDialect, "", 0, ArcTrackBeside},
+        {"sharp_region_corners", "", "", "", "", "", kNoDialect, "", 0, SharpRegionCorners},
         {"hairline_pads", "", "", "", "", "", kNoDialect, "", 0, HairlinePads},
         {"outlined_pads", "", "", "", "", "", kNoDialect, "", 0, OutlinedPads},
         {"corner_caps", "", "", "", "", "", kNoDialect, "", 0, CornerCaps},
