@@ -47,7 +47,8 @@ double SegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b)
 {
     const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
     const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
 }
 
 // Whether the segments a-b and c-d come within `reach` of each other.
@@ -311,13 +312,17 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
             const CDPoint& v = ring[k];
             const CDPoint& next = ring[(k + 1) % n];
             const double inX = prev.x - v.x, inY = prev.y - v.y, outX = next.x - v.x, outY = next.y - v.y;
-            const double inLength = std::hypot(inX, inY), outLength = std::hypot(outX, outY);
             // The area lies left of every edge: a corner where the ring
-            // turns left points out of the area.
-            if (!(inLength > 0.0 && outLength > 0.0) || inX * outY - inY * outX >= 0.0)
+            // turns left points out of the area. A corner of a right angle
+            // or more is no sharp one: most corners end here, before any
+            // length is worked out.
+            if (inX * outY - inY * outX >= 0.0 || !(inX * outX + inY * outY > 0.0))
+                continue;
+            const double inLength = std::sqrt(inX * inX + inY * inY), outLength = std::sqrt(outX * outX + outY * outY);
+            if (!(inLength > 0.0 && outLength > 0.0))
                 continue;
             double ux = inX / inLength + outX / outLength, uy = inY / inLength + outY / outLength;
-            const double bisector = std::hypot(ux, uy);
+            const double bisector = std::sqrt(ux * ux + uy * uy);
             if (!(bisector > 0.0))
                 continue;
             ux /= bisector;
@@ -330,7 +335,7 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
             // the strokes run from there into the corner.
             const double reach = radius / sine;
             const CDPoint inner(v.x + ux * reach, v.y + uy * reach);
-            if (std::hypot(inner.x - v.x, inner.y - v.y) >= std::min(inLength, outLength))
+            if (reach >= std::min(inLength, outLength))
                 continue;
             // Another edge within a stroke's width of the corner's middle
             // might lie in the corner: it keeps the outline's rounding.
