@@ -2,12 +2,7 @@
 #include "import/gerber_tokens.h"
 
 #include <array>
-#include <bit>
 #include <cctype>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -48,23 +43,24 @@ CGerberTokens::CGerberTokens(std::string_view block)
 {
     std::size_t dollar = npos;
     CGerberWord* open = nullptr;
+    std::size_t k = 0;
     const std::size_t size = block.size();
-    // Looks at a byte that is not plain: true to go on, false at the
-    // block's terminator.
-    auto visit = [&](std::size_t k) {
+    for (; k < size; ++k) {
         const unsigned char c = static_cast<unsigned char>(block[k]);
         const unsigned char kind = kByteKinds[c];
+        if (kind == kPlain)
+            continue;
         if (kind == kStar) {
             end = k;
-            return false;
+            break;
         }
         if (kind == kDollar) {
             if (dollar == npos)
                 dollar = k;
-            return true;
+            continue;
         }
         if (kind == kHigh && !std::isalpha(c))
-            return true;
+            continue;
         if (open) {
             open->end = k;
             open = nullptr;
@@ -105,37 +101,7 @@ CGerberTokens::CGerberTokens(std::string_view block)
             word->at = k;
             open = word;
         }
-        return true;
-    };
-    std::size_t k = 0;
-    bool ended = false;
-#if defined(__SSE2__)
-    // Most of a block is digits: sixteen bytes at a time, only the letters,
-    // terminators and bytes from 0x80 on are looked at.
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
-    const __m128i star = _mm_set1_epi8('*'), dollarSign = _mm_set1_epi8('$');
-    for (; !ended && k + 16 <= size; k += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.data() + k));
-        const __m128i folded = _mm_or_si128(bytes, caseBit);
-        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, beforeA), _mm_cmplt_epi8(folded, afterZ));
-        const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, star), _mm_cmpeq_epi8(bytes, dollarSign));
-        // The sign bit picks out the bytes from 0x80 on.
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(bytes, _mm_or_si128(letter, marks))));
-        for (; mask != 0; mask &= mask - 1)
-            if (!visit(k + std::size_t(std::countr_zero(mask)))) {
-                ended = true;
-                break;
-            }
     }
-#endif
-    for (; !ended && k < size; ++k)
-        if (kByteKinds[static_cast<unsigned char>(block[k])] != kPlain && !visit(k))
-            ended = true;
-    if (!ended)
-        k = size;
-    else if (end != npos)
-        k = end;
     if (open)
         open->end = k;
     // A block without a '*' ends at its first '$': read again up to there,
