@@ -15,6 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
+// Before its uses, so that they inline it.
+bool CountsAsPad(const CFlashRecord& f) { return f.type != 3; }
+
 namespace {
 
 // A hole hits a pad when the pad's centre lies this close on both axes.
@@ -178,8 +181,6 @@ bool PadAt(const COwnedList<CFlashRecord>& flashes, const CDPoint& p)
     return std::any_of(flashes.begin(), flashes.end(),
                        [&p](const auto& f) { return CountsAsPad(*f) && Hits(*f, p.x, p.y); });
 }
-
-bool CountsAsPad(const CFlashRecord& f) { return f.type != 3; }
 
 std::vector<CDPoint> PadCentres(const COwnedList<CFlashRecord>& flashes)
 {
