@@ -119,7 +119,7 @@ struct SweepEdge {
 };
 
 // The sweep of FindMeetings over edges of one coordinate type: on a board
-// they fit in 32 bits, which makes the edges half as large to sort.
+// they fit in 32 bits, which makes the edges a third smaller to sort.
 template <class Coord>
 Meeting Sweep(const Paths& paths, bool alongY, cInt minX, cInt minY, std::vector<Crossing>* crossings)
 {
