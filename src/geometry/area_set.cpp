@@ -630,18 +630,6 @@ void CAreaBox::Add(const CAreaBox& o)
     maxY = std::max(maxY, o.maxY);
 }
 
-CAreaSet CAreaSet::Normalised(const std::vector<CRing>& rings)
-{
-    CAreaSet set;
-    Paths paths;
-    Path path;
-    for (const CRing& ring : rings)
-        if (ToPath(ring, path) && path.size() >= 3)
-            paths.push_back(path);
-    set.SetPaths(std::move(paths));
-    return set;
-}
-
 void CAreaSet::SetPaths(Paths&& paths)
 {
     m_Paths = std::move(paths);
@@ -764,14 +752,6 @@ std::vector<CAreaSet> CAreaSet::PieceSets() const
         pieces.emplace_back();
         pieces.back().SetPaths(std::move(piece));
     }
-    return pieces;
-}
-
-std::vector<std::vector<CRing>> CAreaSet::Pieces() const
-{
-    std::vector<std::vector<CRing>> pieces;
-    for (const CAreaSet& set : PieceSets())
-        pieces.push_back(set.Rings());
     return pieces;
 }
 

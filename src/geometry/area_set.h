@@ -43,19 +43,14 @@ public:
     // finite or lies beyond any board.
     bool AddRings(const std::vector<CRing>& rings);
     bool AddRing(const CRing& ring) { return AddRings({ring}); }
-    // A set of rings that are normalised already (the pieces of a set):
-    // taken as they are.
-    static CAreaSet Normalised(const std::vector<CRing>& rings);
     // The union of several sets into this one, at one pass.
     void Unite(const std::vector<const CAreaSet*>& others);
     void Unite(const CAreaSet& other) { Unite(std::vector<const CAreaSet*>{&other}); }
     // Takes `clear` out of this set.
     void Subtract(const CAreaSet& clear);
 
-    // The connected pieces: each an outer ring (counter-clockwise) followed
-    // by the holes inside it (clockwise).
-    std::vector<std::vector<CRing>> Pieces() const;
-    // The same pieces, each a set of its own.
+    // The connected pieces, each a set of its own: an outer ring
+    // (counter-clockwise) with the holes inside it (clockwise).
     std::vector<CAreaSet> PieceSets() const;
     // The set shrunk by `distance` mil on every side (holes grow); corners
     // that turn into the area are rounded, as the cutter would leave them.

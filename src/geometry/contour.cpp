@@ -3,6 +3,7 @@
 
 #include "geometry/area_set.h"
 #include "geometry/plane_geometry.h"
+#include "geometry/segment_distance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,27 +44,6 @@ constexpr double kTipStrokeRatio = 0.5;
 constexpr double kTipLeft = 0.5;
 constexpr double kThinnestTipRadius = 0.04;
 
-double SegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b)
-{
-    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
-    return std::sqrt(ex * ex + ey * ey);
-}
-
-// Whether the segments a-b and c-d come within `reach` of each other.
-bool SegmentsWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double reach)
-{
-    const double abx = b.x - a.x, aby = b.y - a.y, cdx = d.x - c.x, cdy = d.y - c.y;
-    auto side = [](double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; };
-    const double s1 = side(abx, aby, c.x - a.x, c.y - a.y), s2 = side(abx, aby, d.x - a.x, d.y - a.y);
-    const double s3 = side(cdx, cdy, a.x - c.x, a.y - c.y), s4 = side(cdx, cdy, b.x - c.x, b.y - c.y);
-    if (((s1 > 0) != (s2 > 0)) && ((s3 > 0) != (s4 > 0)))
-        return true;
-    return std::min({SegmentDistance(a, c, d), SegmentDistance(b, c, d), SegmentDistance(c, a, b),
-                     SegmentDistance(d, a, b)}) < reach;
-}
-
 }  // namespace
 
 CContour::CContour() : m_Max(-kInfinity, -kInfinity), m_Min(kInfinity, kInfinity) {}
@@ -99,7 +79,6 @@ std::vector<std::vector<CDPoint>> CContour::Rings() const
 
 void CContour::Clear()
 {
-    m_Normalised = false;
     m_Vertices.clear();
     m_RingEnds.clear();
     m_DrawRecords.clear();
@@ -178,9 +157,7 @@ bool CContour::ComputeFill(const std::function<void(int percent)>& progress, dou
     if (!Fillable(m_Min, m_Max, maxSize))
         return outline();
     CAreaSet area;
-    if (m_Normalised)
-        area = CAreaSet::Normalised(Rings());
-    else if (!area.AddRings(Rings()))
+    if (!area.AddRings(Rings()))
         return outline();
     return FillArea(area, progress) || outline();
 }
@@ -350,7 +327,7 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
                     if ((o == r && (e == k || f == k)) || std::max(a.x, b.x) < lowX || std::min(a.x, b.x) > highX ||
                         std::max(a.y, b.y) < lowY || std::min(a.y, b.y) > highY)
                         continue;
-                    crowded = SegmentsWithin(v, inner, a, b, radius);
+                    crowded = SegmentSegmentDistance(v, inner, a, b) < radius;
                 }
             }
             if (crowded)

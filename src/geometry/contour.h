@@ -30,10 +30,6 @@ public:
     CDPoint m_Min;                      // smallest x and y seen
     // Strokes made by ComputeFill, for the caller to turn into records.
     std::vector<CContourStroke> m_DrawRecords;
-    // Set by a caller whose rings are normalised already (outer rings
-    // counter-clockwise, holes clockwise, none crossing): the fill takes
-    // them as they are.
-    bool m_Normalised = false;
 
     CContour();
 

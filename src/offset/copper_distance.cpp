@@ -6,6 +6,7 @@
 #include "offset/copper_distance.h"
 
 #include "geometry/plane_geometry.h"
+#include "geometry/segment_distance.h"
 #include "offset/element_predicates.h"
 #include "offset/offset_constants.h"
 #include "offset/rect_frame.h"
@@ -18,25 +19,6 @@ using namespace offset;
 namespace {
 
 double Dist(const CDPoint& a, const CDPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-double Cross(const CDPoint& o, const CDPoint& a, const CDPoint& b)
-{
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-bool OnSegment(const CDPoint& p, const CDPoint& a, const CDPoint& b)
-{
-    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
-           p.y <= std::max(a.y, b.y);
-}
-
-bool SegmentsMeet(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d)
-{
-    double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
-    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
-        return true;
-    return (d1 == 0 && OnSegment(a, c, d)) || (d2 == 0 && OnSegment(b, c, d)) ||
-           (d3 == 0 && OnSegment(c, a, b)) || (d4 == 0 && OnSegment(d, a, b));
-}
 
 // The centre arc of an arc element. Angles are those the element holds, so
 // directions are measured with the same pi its angles were made with.
@@ -230,24 +212,6 @@ double CentreDistance(const CIsoElement& a, const CIsoElement& b)
 }
 
 }  // namespace
-
-double PointSegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b)
-{
-    double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    if (len2 == 0.0)
-        return Dist(p, a);
-    double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
-    return Dist(p, {a.x + t * dx, a.y + t * dy});
-}
-
-double SegmentSegmentDistance(const CDPoint& a, const CDPoint& b, const CDPoint& c,
-                              const CDPoint& d)
-{
-    if (SegmentsMeet(a, b, c, d))
-        return 0.0;
-    return std::min({PointSegmentDistance(a, c, d), PointSegmentDistance(b, c, d),
-                     PointSegmentDistance(c, a, b), PointSegmentDistance(d, a, b)});
-}
 
 double CentreShapeDistance(const CIsoElement& a, const CIsoElement& b) { return CentreDistance(a, b); }
 

@@ -5,16 +5,12 @@
 // Overlapping copper is 0 apart or less.
 #pragma once
 
+#include "geometry/segment_distance.h"
 #include "records/offset_records.h"
 
 // The gap between the copper of a and b: the distance of their centre shapes
 // less both half widths; negative when they overlap.
 double CopperGap(const CIsoElement& a, const CIsoElement& b);
-
-// The shapes' distances, for the removal passes and the tests.
-double PointSegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b);
-double SegmentSegmentDistance(const CDPoint& a, const CDPoint& b, const CDPoint& c,
-                              const CDPoint& d);
 
 // The distance between the centre shapes of two elements; a line or arc
 // piece is its own centre shape.
