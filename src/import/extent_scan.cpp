@@ -129,7 +129,7 @@ public:
         if (m_ExchangeAxes) {
             if (m_Exchange)
                 std::swap(p.x, p.y);
-            if (b.text.find("G94") != std::string::npos)
+            if (b.g94)
                 m_Exchange = true;
         }
         const std::string& d = b.dWord;

@@ -19,6 +19,13 @@ int OperationOf(const std::string& dWord)
     return IsGerberOperation(dWord) ? dWord.back() - '0' : 0;
 }
 
+// The words of a block that has none.
+const CGerberTokens& NoWords()
+{
+    static const CGerberTokens kNone{""};
+    return kNone;
+}
+
 }  // namespace
 
 CDPoint CGerberArc::Centre(const CDPoint& start) const
@@ -82,6 +89,21 @@ bool CGerberInterpreter::NextBlock()
         m_Ended = m_Stopped = true;
         return false;
     }
+    // Most files end each block's line on its own: that line end comes as a
+    // block of its own, without a word to find or parse.
+    m_LineEnd = m_Block.size() == 1 && m_Block[0] == '\n';
+    if (m_LineEnd) {
+        m_Words = NoWords();
+        m_Kind = 0;
+        if (Refused())
+            return false;
+        if (m_In->AtEnd()) {
+            m_Ended = true;
+            return false;
+        }
+        m_Sink.Block(CGerberBlock{m_Block, m_Kind, m_Cur, m_DWord});
+        return true;
+    }
     m_Words = CGerberTokens(m_Block);
     if (m_Options.wholeMil) {
         POINT p{};
@@ -97,7 +119,7 @@ bool CGerberInterpreter::NextBlock()
         m_Ended = true;
         return false;
     }
-    m_Sink.Block(CGerberBlock{m_Block, m_Kind, m_Cur, m_DWord});
+    m_Sink.Block(CGerberBlock{m_Block, m_Kind, m_Cur, m_DWord, m_Words.g.g94});
     return true;
 }
 
@@ -109,6 +131,13 @@ void CGerberInterpreter::Interpret()
     if (m_In->m_ClearPolarity != m_Clear) {
         m_Clear = m_In->m_ClearPolarity;
         m_Sink.Polarity(m_Clear);
+    }
+    // A line end alone draws nothing: its D word is the last block's, whose
+    // operation is in force already. Exchanged axes turn the pen all the same.
+    if (m_LineEnd) {
+        if (m_ExchangeAxes)
+            m_Cur = CDPoint(m_Cur.y, std::trunc(m_Cur.x));
+        return;
     }
     if (const int op = OperationOf(m_DWord))
         m_Modal = op;

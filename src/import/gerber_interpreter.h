@@ -26,6 +26,8 @@ struct CGerberBlock {
     CDPoint point;
     // The block's D word, or the last one met.
     const std::string& dWord;
+    // The block names G94 (anywhere in its text).
+    bool g94 = false;
 };
 
 // An arc to `end`. Its centre depends on where the reader's pen stood.
@@ -128,6 +130,7 @@ private:
     CGerberTokens m_Words{""};  // the words of m_Block
     std::string m_DWord;
     int m_Kind = 0;
+    bool m_LineEnd = false;  // m_Block is a line end alone
     // The operation in force: 1 to 3 for D01 to D03, 0 for none yet.
     int m_Modal = 0;
     CDPoint m_Cur, m_Prev;
