@@ -2,7 +2,7 @@
 # load_vs_gerbv.sh BUILD_DIR [ROUNDS] [OTHER_BUILD_DIR]
 # A job's load by BUILD_DIR/bin/ordune-tool (File/New and the project saved,
 # as `ordune-tool load` does) beside `gerbv -x png` of the same copper files,
-# in one run, alternating the two, ROUNDS times (default 5) per board:
+# in one run, taking turns, ROUNDS times (default 5) per board:
 #   dense      the dense synthetic board of make_boards.py (front and back)
 #   hellboard  the largest corpus board (front and back copper, its drill file)
 #   tile1/4/16 the hellboard's front and back, alone and as 2 x 2 and 4 x 4 tilings
@@ -16,6 +16,7 @@
 # corpus is looked for at CORPUS (default: ../shared/corpus beside the source).
 # With OTHER_BUILD_DIR the load of that build is timed in the same rounds
 # too, and its figures printed beside (a before and after in one run).
+# Within a round the programs run in a random order.
 # Pin to one core with CPU=<n>. Raw figures are kept in $OUT.
 set -eu
 BUILD=$(cd "${1:?usage: load_vs_gerbv.sh BUILD_DIR [ROUNDS] [OTHER_BUILD_DIR]}" && pwd)
@@ -86,11 +87,20 @@ measure() {  # measure LABEL COMMAND...: appends "LABEL wall cpu kB" to $OUT/fig
 for r in $(seq 1 "$ROUNDS"); do
     echo "round $r" >&2
     for b in "${boards[@]}"; do
-        measure "$b ordune" "$TOOL" load $(options "$b") --project "$OUT/$b.prj"
-        [ -z "$OTHER" ] || measure "$b other" "$OTHER/bin/ordune-tool" load $(options "$b") --project "$OUT/$b.other.prj"
-        measure "$b floor" sh -c 'dd if="$1" of="$2.tmp" bs=1M conv=fsync status=none && mv -f "$2.tmp" "$2"' \
-            floor "$OUT/$b.prj" "$OUT/$b.floor"
-        measure "$b gerbv" gerbv -x png -o "$OUT/$b.png" $(copper "$b")
+        # The programs take turns in a new order each round, so that none
+        # always runs first (on a cold cache) or right after another.
+        progs="ordune gerbv"
+        [ -z "$OTHER" ] || progs="$progs other"
+        for p in $(printf '%s\n' $progs | shuf); do
+            case $p in
+            ordune)
+                measure "$b ordune" "$TOOL" load $(options "$b") --project "$OUT/$b.prj"
+                measure "$b floor" sh -c 'dd if="$1" of="$2.tmp" bs=1M conv=fsync status=none && mv -f "$2.tmp" "$2"' \
+                    floor "$OUT/$b.prj" "$OUT/$b.floor" ;;
+            other) measure "$b other" "$OTHER/bin/ordune-tool" load $(options "$b") --project "$OUT/$b.other.prj" ;;
+            gerbv) measure "$b gerbv" gerbv -x png -o "$OUT/$b.png" $(copper "$b") ;;
+            esac
+        done
     done
 done
 
