@@ -278,6 +278,11 @@ CDPoint CApertureStroke::Arc(const CStrokeAperture& ap, const CDPoint& start, co
         SweepRectangle(ap, chords);
         return chords.At(chords.a2);
     }
+    // A macro aperture strokes no copper, along an arc as along a line (the
+    // format strokes with circles and rectangles alone, and gerbv draws
+    // nothing there either).
+    if (ap.shape == 3)
+        return chords.At(chords.a2);
     // A clear cut follows the arc closely: the chords of a copper track are
     // covered by its width, those of a cut are its edge.
     if (clear)

@@ -206,6 +206,28 @@ TEST_F(GerberLayer, ArcsBecomeChords)
     EXPECT_NEAR(doc->m_TrackList[0]->y1, 0.0f, 1e-3);
 }
 
+// A macro aperture strokes nothing, along a line or an arc, wherever the
+// data origin lies: no record of a stroke of it is left behind (an arc's
+// chords used to be kept as zero-width curved tracks, their second ends
+// left out of the shift to the origin).
+TEST_F(GerberLayer, StrokesOfAMacroApertureDrawNothing)
+{
+    const std::string apertures = std::string(kApertures) + "%AMBOX*21,1,0.050,0.020,0,0,0*%\n%ADD20BOX*%\n";
+    g_DataOriginX = -500;
+    g_DataOriginY = 300;
+    for (bool fill : {false, true}) {
+        for (const char* body : {"D20*X0Y0D02*X400Y0D01*", "G75*D20*X500Y0D02*G03X0Y500I-500J0D01*",
+                                 "G74*D20*X500Y0D02*G03X0Y500I500J0D01*"}) {
+            SCOPED_TRACE(testing::Message() << body << (fill ? " filled" : ""));
+            ASSERT_EQ(ReadLayer(Gerber(apertures, std::string("D10*X0Y0D02*X100Y0D01*") + body), fill), 1);
+            // The round stroke before it alone.
+            ASSERT_EQ(doc->m_TrackList.size(), 1u);
+            ExpectStroke(*doc->m_TrackList[0], {500, -300, 600, -300, 10, 0});
+            EXPECT_EQ(doc->m_FlashList.size(), 2u);
+        }
+    }
+}
+
 // A single-quadrant arc spans at most 90 degrees the way its G code turns:
 // that alone tells the signs of its offsets where the radii of several
 // sign choices agree within the 2 mil a file's rounding needs (short arcs),
