@@ -11,7 +11,7 @@ namespace {
 // program's locale has it (a single-byte locale may count them, a UTF-8 one
 // and "C" do not).
 enum ByteKind : unsigned char {
-    kPlain, kStar, kDollar, kHigh, kLetter, kLetterG, kLetterD, kLetterX, kLetterY, kLetterI, kLetterJ
+    kPlain, kNul, kStar, kDollar, kHigh, kLetter, kLetterG, kLetterD, kLetterX, kLetterY, kLetterI, kLetterJ
 };
 
 constexpr std::array<unsigned char, 256> kByteKinds = [] {
@@ -20,6 +20,8 @@ constexpr std::array<unsigned char, 256> kByteKinds = [] {
         kinds[std::size_t(c)] = kinds[std::size_t(c - 'A' + 'a')] = kLetter;
     for (int c = 0x80; c < 0x100; ++c)
         kinds[std::size_t(c)] = kHigh;
+    // Plain within a block; past its end, the string's own terminator.
+    kinds[0] = kNul;
     kinds['*'] = kStar;
     kinds['$'] = kDollar;
     kinds['G'] = kLetterG;
@@ -39,16 +41,32 @@ bool IsGerberLetter(unsigned char c)
     return kind >= kLetter || (kind == kHigh && std::isalpha(c));
 }
 
-CGerberTokens::CGerberTokens(std::string_view block)
+CGerberTokens::CGerberTokens(const std::string& block) { Read<true>(block); }
+
+// `terminated`: a NUL byte stands just past the block, as after a string's
+// text, so a run of plain bytes needs no test of the block's length.
+template <bool terminated>
+void CGerberTokens::Read(std::string_view block)
 {
     std::size_t dollar = npos;
     CGerberWord* open = nullptr;
     std::size_t k = 0;
     const std::size_t size = block.size();
-    for (; k < size; ++k) {
-        const unsigned char c = static_cast<unsigned char>(block[k]);
-        const unsigned char kind = kByteKinds[c];
-        if (kind == kPlain)
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block.data());
+    for (;; ++k) {
+        unsigned char kind;
+        if constexpr (terminated) {
+            while ((kind = kByteKinds[bytes[k]]) == kPlain)
+                ++k;
+            if (k >= size)
+                break;
+        } else {
+            if (k >= size)
+                break;
+            kind = kByteKinds[bytes[k]];
+        }
+        const unsigned char c = bytes[k];
+        if (kind == kPlain || kind == kNul)
             continue;
         if (kind == kStar) {
             end = k;
@@ -107,7 +125,8 @@ CGerberTokens::CGerberTokens(std::string_view block)
     // A block without a '*' ends at its first '$': read again up to there,
     // as if it were cut there.
     if (end == npos && dollar != npos) {
-        *this = CGerberTokens(block.substr(0, dollar));
+        *this = CGerberTokens();
+        Read<false>(block.substr(0, dollar));
         end = dollar;
     }
 }

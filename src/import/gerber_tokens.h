@@ -24,7 +24,7 @@ struct CGerberTokens {
 
     // Reads `block`, the text the block reader gave (its terminator
     // included); what stands past the end counts for nothing.
-    explicit CGerberTokens(std::string_view block);
+    explicit CGerberTokens(const std::string& block);
 
     // The first '*', else the first '$'; npos for a block without either.
     std::size_t end = npos;
@@ -42,6 +42,11 @@ struct CGerberTokens {
         bool g90 = false, g91 = false, g94 = false;
         bool comment = false;
     } g;
+
+private:
+    CGerberTokens() = default;
+    template <bool terminated>
+    void Read(std::string_view block);
 };
 
 // True for the letters that end a word of a block: the ASCII letters, and
