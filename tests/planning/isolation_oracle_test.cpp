@@ -53,24 +53,6 @@ void Stadium(CPathRecord& layer, double x0, double x1, double y, double r)
     AddSegment(layer, 1, x0, y + r, x0, y - r, x0, y);
 }
 
-// An arc track as the reader makes it: the arc record (round `centre`,
-// from angle a0 anticlockwise to a1, `width` wide), then its chords of
-// `step` radians, marked as an arc's and of its record number.
-void AddArcTrack(CBoardModel& board, std::int32_t recordNo, float cx, float cy, float radius, double a0, double a1,
-                 float width, double step)
-{
-    CTrackRecord* arc = AddTrack(board.m_TrackList, 8, cx, cy, float(a0), float(a1), radius);
-    arc->arcHalfWidth = width / 2;
-    arc->recordNo = recordNo;
-    auto at = [&](double a) { return CDPoint(cx + radius * std::cos(a), cy + radius * std::sin(a)); };
-    for (double a = a0; a < a1; a += step) {
-        const CDPoint p = at(a), q = at(std::min(a + step, a1));
-        CTrackRecord* chord = AddTrack(board.m_TrackList, 0, float(p.x), float(p.y), float(q.x), float(q.y), width);
-        chord->chordMark = 100;
-        chord->recordNo = recordNo;
-    }
-}
-
 std::vector<std::pair<int, int>> Pairs(const CIsolationReport& report)
 {
     std::vector<std::pair<int, int>> pairs;
@@ -348,7 +330,7 @@ TEST(IsolationOracle, AnArcTrackIsJudgedByItsArcNotItsChords)
         AddSegment(layer, 1, c.radius * std::cos(c.from), c.radius * std::sin(c.from), c.radius * std::cos(c.to),
                    c.radius * std::sin(c.to), 0, 0);
         CBoardModel board;
-        AddArcTrack(board, 3, 0, 0, float(kRadius), 0.0, M_PI / 2, float(2 * kHalf), kStep);
+        AddArcTrack(board.m_TrackList, 3, 0, 0, float(kRadius), 0.0, M_PI / 2, float(2 * kHalf), kStep);
         const CIsolationOracle oracle(board, layer);
         ASSERT_EQ(oracle.Error(), "");
         ASSERT_EQ(oracle.Shapes().size(), 1u);
@@ -415,7 +397,7 @@ TEST(IsolationOracle, CopperIsReadAsTheRecordsMeanIt)
     AddTrack(board.m_TrackList, 0, 0, 0, 50, 0, 10);         // round ends
     AddTrack(board.m_TrackList, 1, 0, 100, 50, 100, 10);     // square ends
     AddTrack(board.m_TrackList, 2, 0, 200, 50, 200, 10);     // oval: round ends
-    AddArcTrack(board, 6, 300, 300, 30, 0.0, 1.0, 10, 0.5);  // an arc of 10 mil round (300, 300)
+    AddArcTrack(board.m_TrackList, 6, 300, 300, 30, 0.0, 1.0, 10, 0.5);  // an arc of 10 mil round (300, 300)
     // A chord whose arc record is gone (a clear shape took it) is a stroke.
     AddTrack(board.m_TrackList, 0, 300, 330, 300, 360, 4)->chordMark = 100;
     AddFlash(board.m_FlashList, 300, 0, 10);
