@@ -10,6 +10,7 @@
 #include "records/copper_records.h"
 #include "records/planner_records.h"
 #include "support/isolation_oracle.h"
+#include "support/record_makers.h"
 
 #include <gtest/gtest.h>
 
@@ -185,25 +186,18 @@ TEST(PathGeneration, WalksRoundAPadStandingOutOfAnotherKeepTheirRadius)
             GenerateColumnPaths(raster.model, {}, pieces);
             GenerateColumnPaths(raster.model, {}, pieces);
             ASSERT_FALSE(raster.model.m_GridPathList.empty());
-            double deepest = 0.0;
-            for (const auto& g : raster.model.m_GridPathList) {
-                CPathSegment s;
-                s.type = g->type;
-                s.x1 = g->x1;
-                s.y1 = g->y1;
-                s.x2 = g->x2;
-                s.y2 = g->y2;
-                s.cx = g->cx;
-                s.cy = g->cy;
-                const std::vector<CDPoint> points = CIsolationOracle::CutPolyline(s, 0.1, 0.01);
-                for (std::size_t k = 0; k + 1 < points.size(); ++k)
-                    for (int t = 0; t <= 100; ++t) {
-                        const CDPoint p = points[k] + (points[k + 1] - points[k]) * (t / 100.0);
-                        for (const CFlashRecord* pad : {&a, &b})
-                            deepest = std::max(deepest, pad->radius - std::hypot(p.x - pad->x, p.y - pad->y));
-                    }
-            }
-            EXPECT_LE(deepest, 1.0);
+            // The circles cut are the pads widened by a tool of 8 mil: the
+            // pads are 4 mil smaller, and the cutter's edge may touch them.
+            CPathRecord walked;
+            walked.size = 8;
+            for (const auto& g : raster.model.m_GridPathList)
+                AddSegment(walked, g->type, g->x1, g->y1, g->x2, g->y2, g->cx, g->cy);
+            CBoardModel board;
+            for (const CFlashRecord* pad : {&a, &b})
+                AddFlash(board.m_FlashList, pad->x, pad->y, pad->radius - 4.0f);
+            const CIsolationOracle oracle(board, walked);
+            const CClearanceReport report = CheckClearance(oracle, 4.0, 1.0);
+            EXPECT_TRUE(report.Passed()) << DescribeClearance(oracle, report);
         }
 }
 
