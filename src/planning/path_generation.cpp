@@ -483,9 +483,14 @@ private:
                         m_MidY = m_LastY;
                     }
                 } else {
+                    // Onto another pad: its arc starts at its own first
+                    // point, on its circle, joined by a line; started at
+                    // the last pad's point it would spiral, and its true
+                    // pieces would pass that first point by.
                     EndSegmentAtLast(true);
                     FinishArc();
-                    StartArc(m_LastX, m_LastY, nextSource, m_Source);
+                    AppendJoin(x, y, 0x01 | 0x10, m_Source);
+                    StartArc(x, y, nextSource, nextSource);
                 }
             } else if (!m_InArc && previous == EndKind::Cap) {
                 m_Segment->x2 = x;

@@ -744,6 +744,15 @@ std::vector<int> CrowdedGroups(const COracleCopper& copper, double clearance)
             AddFlash(grown.m_FlashList, float(s.a.x), float(s.a.y), float(s.half + clearance));
             continue;
         }
+        if (s.kind == COracleShape::Kind::Arc) {
+            // An arc record: its angles run anticlockwise, equal for a full
+            // turn.
+            const double end = s.sweep < 2 * kPi ? s.start + s.sweep : s.start;
+            AddTrack(grown.m_TrackList, 8, float(s.centre.x), float(s.centre.y), float(s.start), float(end),
+                     float(s.radius))
+                ->arcHalfWidth = float(s.half + clearance);
+            continue;
+        }
         CDPoint a = s.a, b = s.b;
         if (s.kind == COracleShape::Kind::Bar) {
             // A square end grows along the bar as its sides grow across it.

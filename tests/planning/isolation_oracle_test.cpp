@@ -303,6 +303,51 @@ TEST(IsolationOracle, ArcsAreSweptRoundTheirCentreInTheirOwnDirection)
     EXPECT_FALSE(wrong.SweptAt(109, 0));
 }
 
+// A quarter arc of 10 mil round (0, 0) at radius 100, read as the reader
+// makes it: chords of a quarter radian stray 0.78 mil inside the circle at
+// their middles. A path is judged against the arc the record states: one
+// that keeps the clearance inside it passes, though it comes within the
+// clearance of the chords; one that cuts the arc's outer edge between two
+// chord ends fails, though it keeps clear of the chords there.
+TEST(IsolationOracle, AnArcTrackIsJudgedByItsArcNotItsChords)
+{
+    constexpr double kRadius = 100, kHalf = 5, kStep = 0.25, kSlack = 0.5;
+    const struct {
+        const char* name;
+        double radius, from, to;  // of the path, an arc round (0, 0)
+        bool passes, passesChords;
+        double depth;             // of the worst point, when it fails
+    } cases[] = {
+        {"inside, at the clearance", kRadius - kHalf - kClearance, 0.1, 1.45, true, false, 0},
+        {"outside, at the clearance", kRadius + kHalf + kClearance, 0.0, M_PI / 2, true, true, 0},
+        {"outside, 0.7 mil into the arc over a chord's middle", kRadius + kHalf + kClearance - 0.7, 0.57, 0.68,
+         false, true, 0.7},
+        {"moved into the arc's copper", kRadius + 3, 0.57, 0.68, false, false, kClearance + 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPathRecord layer = ToolLayer();
+        AddSegment(layer, 1, c.radius * std::cos(c.from), c.radius * std::sin(c.from), c.radius * std::cos(c.to),
+                   c.radius * std::sin(c.to), 0, 0);
+        CBoardModel board;
+        AddArcTrack(board.m_TrackList, 3, 0, 0, float(kRadius), 0.0, M_PI / 2, float(2 * kHalf), kStep);
+        const CIsolationOracle oracle(board, layer);
+        ASSERT_EQ(oracle.Error(), "");
+        ASSERT_EQ(oracle.Shapes().size(), 1u);
+        const CClearanceReport report = CheckClearance(oracle, kClearance, kSlack);
+        EXPECT_EQ(report.Passed(), c.passes) << DescribeClearance(oracle, report);
+        if (!c.passes && !report.violations.empty()) {
+            EXPECT_NEAR(report.violations.front().depth, c.depth, 0.01);
+            EXPECT_EQ(oracle.Shapes()[std::size_t(report.violations.front().shape)].index, 0u);
+        }
+        // The same chords with no arc record before them are strokes.
+        board.m_TrackList.erase(board.m_TrackList.begin());
+        const CIsolationOracle chords(board, layer);
+        const CClearanceReport byChords = CheckClearance(chords, kClearance, kSlack);
+        EXPECT_EQ(byChords.Passed(), c.passesChords) << DescribeClearance(chords, byChords);
+    }
+}
+
 TEST(IsolationOracle, TJunctionIsOneNetAndItsOutlineIsolatesIt)
 {
     // A T of two 10 mil tracks and a pad below its bar.
@@ -352,7 +397,9 @@ TEST(IsolationOracle, CopperIsReadAsTheRecordsMeanIt)
     AddTrack(board.m_TrackList, 0, 0, 0, 50, 0, 10);         // round ends
     AddTrack(board.m_TrackList, 1, 0, 100, 50, 100, 10);     // square ends
     AddTrack(board.m_TrackList, 2, 0, 200, 50, 200, 10);     // oval: round ends
-    AddTrack(board.m_TrackList, 8, 300, 300, 0.0f, 1.0f, 30); // arc record: its chords carry it
+    AddArcTrack(board.m_TrackList, 6, 300, 300, 30, 0.0, 1.0, 10, 0.5);  // an arc of 10 mil round (300, 300)
+    // A chord whose arc record is gone (a clear shape took it) is a stroke.
+    AddTrack(board.m_TrackList, 0, 300, 330, 300, 360, 4)->chordMark = 100;
     AddFlash(board.m_FlashList, 300, 0, 10);
     CPathRecord layer = ToolLayer();
     CIsolationOracle oracle(board, layer);
@@ -365,12 +412,19 @@ TEST(IsolationOracle, CopperIsReadAsTheRecordsMeanIt)
         {54, 0, true},    {56, 0, false},   {-4.5, 0, true}, {25, 4.8, true}, {25, 5.3, false},
         {49.8, 104.5, true}, {51, 100, false}, {-1, 100, false},
         {54, 200, true},
-        {300, 300, false}, {325, 315, false},
+        // The arc's copper, not its chords': the middle of the first chord
+        // (angle 0.25) lies 0.94 mil inside the circle.
+        {300, 300, false}, {300 + 34.8 * std::cos(0.25), 300 + 34.8 * std::sin(0.25), true},
+        {300 + 24.5 * std::cos(0.25), 300 + 24.5 * std::sin(0.25), false},
+        {300 + 34.5 * std::cos(1.2), 300 + 34.5 * std::sin(1.2), false},
+        // Its round end, 4.5 mil on past its end along the circle.
+        {300 + 30 * std::cos(1.0) - 4.5 * std::sin(1.0), 300 + 30 * std::sin(1.0) + 4.5 * std::cos(1.0), true},
+        {300, 358, true}, {302.5, 358, false},
         {309.5, 0, true}, {310.5, 0, false},
     };
     for (const auto& p : points)
         EXPECT_EQ(oracle.CopperAt(p.x, p.y), p.copper) << "at (" << p.x << ", " << p.y << ")";
-    EXPECT_EQ(oracle.NetCount(), 4);
+    EXPECT_EQ(oracle.NetCount(), 6);
     // Every net is named after a shape that lies in it.
     for (int id = 1; id <= oracle.NetCount(); ++id)
         EXPECT_GE(oracle.Net(id).shape, 0);

@@ -9,6 +9,8 @@
 #include "records/board_model.h"
 #include "records/copper_records.h"
 #include "records/planner_records.h"
+#include "support/isolation_oracle.h"
+#include "support/record_makers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -116,6 +119,87 @@ struct Raster {
         return out;
     }
 };
+
+// Two round pads of one net that overlap, cut as one outline: every line
+// loses the span of their union, each end named by the pad whose circle it
+// lies on.
+void CutTwoCircles(Raster& raster, CFlashRecord& a, CFlashRecord& b, std::uint32_t net)
+{
+    for (bool row : {true, false}) {
+        auto& lines = row ? raster.model.m_RowList : raster.model.m_ColumnList;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const float at = float(i) * kPitch;
+            struct Span {
+                float low, high;
+                CFlashRecord *lowPad, *highPad;
+            };
+            std::vector<Span> spans;
+            for (CFlashRecord* pad : {&a, &b}) {
+                const float across = at - (row ? pad->y : pad->x), along = row ? pad->x : pad->y;
+                const float r = pad->radius;
+                if (std::fabs(across) < r) {
+                    const float half = std::sqrt(r * r - across * across);
+                    spans.push_back({along - half, along + half, pad, pad});
+                }
+            }
+            std::sort(spans.begin(), spans.end(), [](const Span& l, const Span& h) { return l.low < h.low; });
+            if (spans.size() == 2 && spans[1].low <= spans[0].high) {
+                if (spans[1].high > spans[0].high) {
+                    spans[0].high = spans[1].high;
+                    spans[0].highPad = spans[1].highPad;
+                }
+                spans.pop_back();
+            }
+            for (const Span& span : spans) {
+                Raster::Cut(*lines[i], row, span.low, span.high, ScanTag::kFlash, net, span.lowPad);
+                // The piece above the cut starts on the upper end's pad.
+                for (auto& iv : lines[i]->intervals)
+                    if ((row ? iv->x1 : iv->y1) == span.high)
+                        iv->startSource = span.highPad;
+            }
+        }
+    }
+}
+
+// Walks round a large pad and a small one standing out of it, wherever the
+// small one stands, keep the pads' radius less the sag of a chord between
+// two points walked (under 0.75 mil on the small pad at this pitch), so
+// within the mil a cut may go: the piece round the small pad starts at its
+// own first point. Started at the large pad's last point it passed that
+// first point by and cut across the small pad, 1.17 mil deep.
+TEST(PathGeneration, WalksRoundAPadStandingOutOfAnotherKeepTheirRadius)
+{
+    for (CWalkPieces pieces : {CWalkPieces::Walked, CWalkPieces::True})
+        for (float angle = 0.0f; angle < 6.28f; angle += 0.3f) {
+            SCOPED_TRACE(std::string(pieces == CWalkPieces::True ? "true pieces" : "arcs") + ", small pad at " +
+                         std::to_string(angle) + " rad");
+            Raster raster(40, 40);
+            CFlashRecord a, b;
+            a.x = 81.0f;
+            a.y = 79.0f;
+            a.radius = 20.0f;
+            b.x = a.x + 22.0f * std::cos(angle);
+            b.y = a.y + 22.0f * std::sin(angle);
+            b.radius = 6.0f;
+            CutTwoCircles(raster, a, b, 7);
+            GenerateRowPaths(raster.model, {}, pieces);
+            GenerateColumnPaths(raster.model, {}, pieces);
+            GenerateColumnPaths(raster.model, {}, pieces);
+            ASSERT_FALSE(raster.model.m_GridPathList.empty());
+            // The circles cut are the pads widened by a tool of 8 mil: the
+            // pads are 4 mil smaller, and the cutter's edge may touch them.
+            CPathRecord walked;
+            walked.size = 8;
+            for (const auto& g : raster.model.m_GridPathList)
+                AddSegment(walked, g->type, g->x1, g->y1, g->x2, g->y2, g->cx, g->cy);
+            CBoardModel board;
+            for (const CFlashRecord* pad : {&a, &b})
+                AddFlash(board.m_FlashList, pad->x, pad->y, pad->radius - 4.0f);
+            const CIsolationOracle oracle(board, walked);
+            const CClearanceReport report = CheckClearance(oracle, 4.0, 1.0);
+            EXPECT_TRUE(report.Passed()) << DescribeClearance(oracle, report);
+        }
+}
 
 TEST(PathGeneration, IsolatedRoundPadClosesIntoOneArc)
 {

@@ -80,13 +80,79 @@ void AddPadIsland(CVelmDoc& doc)
     NumberRecords(doc);
 }
 
+// A large pad crowded by a wide track's end pad, a rectangle and other
+// pads, from a random board: the first tool's walk turns from the track's
+// end pad straight onto the large pad's outline. Its arc round the large pad
+// started at the end pad's last point, off its own circle, and spiralled
+// 1.23 mil into the track's end on its way to the circle.
+void AddCrowdedLargePad(CVelmDoc& doc)
+{
+    SetExtent(-96, -100, 400, 300);
+    AddFlash(doc.m_FlashList, 227.8f, 57.1f, 27);
+    AddFlash(doc.m_FlashList, 247.3f, 115.0f, 28);
+    AddFillTrack(doc, 208.3f, 100.2f, 208.3f, 173.4f, 24.7f);
+    AddTrack(doc.m_TrackList, 1, 240.3f, 92.1f, 240.3f, 150.1f, 72);
+    AddFillTrack(doc, 378.1f, 193.3f, 249.7f, 64.9f, 14.1f);
+    AddFillTrack(doc, 193.1f, 79.7f, 88.5f, 184.2f, 6.4f);
+    AddFlash(doc.m_FlashList, 172.4f, 37.6f, 11.85f)->type = 3;
+    AddFlash(doc.m_FlashList, 235.3f, 23.9f, 11.85f)->type = 3;
+    NumberRecords(doc);
+}
+
+// The outer edge of an 11.1-mil arc of radius 64 beside the corner of a
+// square track's side and a wide track's, from a random board: the reader's
+// chords of the arc, a fifth of a radian each, stray 0.32 mil inside it.
+void AddArcBesideACorner(CVelmDoc& doc)
+{
+    SetExtent(-100, -100, 700, 700);
+    AddTrack(doc.m_TrackList, 1, 440.3f, 268.2f, 440.3f, 347.2f, 19);
+    AddFillTrack(doc, 504.5f, 354.6f, 314.8f, 354.6f, 23.7f);
+    AddArcTrack(doc.m_TrackList, 38, 412.3f, 398.3f, 64.078f, -2.069, -0.304, 11.1f, 0.2);
+    // The pads the reader puts where the chords meet, and smaller at the ends.
+    for (std::size_t k = doc.m_TrackList.size() - 1; doc.m_TrackList[k]->chordMark != 0; --k) {
+        const CTrackRecord& chord = *doc.m_TrackList[k];
+        const bool last = k + 1 == doc.m_TrackList.size(), first = doc.m_TrackList[k - 1]->chordMark == 0;
+        if (last)
+            AddFlash(doc.m_FlashList, chord.x2, chord.y2, 5.05f)->arcMark = 100;
+        CFlashRecord* pad = AddFlash(doc.m_FlashList, chord.x1, chord.y1, first ? 5.05f : 5.55f);
+        pad->arcMark = 100;
+        pad->type = 3;
+    }
+    NumberRecords(doc);
+    // The chords carry their arc's record number.
+    for (std::size_t k = 1; k < doc.m_TrackList.size(); ++k)
+        if (doc.m_TrackList[k]->chordMark != 0)
+            doc.m_TrackList[k]->recordNo = doc.m_TrackList[k - 1]->recordNo;
+}
+
 }  // namespace
+
+// The first tool's layer beside an arc, judged against the arc its record
+// states, cuts no deeper than the mil allowed: the scan-line engine plans
+// round the reader's chords, whose outer edges stray inside the arc by their
+// sagitta (up to half a mil), so a corner the raster puts up to half a
+// pitch into the widened chords reaches 1.07 mil into the arc. The chords'
+// fineness is the reader's; until they keep closer to the arc this fails.
+TEST(ScanIsolation, DISABLED_ToolOneKeepsWithinAMilOfAnArcsOuterEdge)
+{
+    CVelmDoc doc;
+    AddArcBesideACorner(doc);
+    doc.m_T1Step = 2;
+    ASSERT_EQ(doc.CalcIsolationT1(0), 1);
+    const CPathRecord* layer = Layer(doc, "T1ISO");
+    ASSERT_NE(layer, nullptr);
+    const CIsolationOracle oracle(doc, *layer);
+    ASSERT_EQ(oracle.Error(), "");
+    const CClearanceReport report = CheckClearance(oracle, oracle.ToolRadius(), 1.0);
+    EXPECT_TRUE(report.Passed()) << DescribeClearance(oracle, report);
+}
 
 // The layer of each tool, judged by the oracle on the records' copper,
 // keeps the tool's radius from it, less half the raster's pitch and half a
 // mil: a piece of a walk round a pad too short to be an arc follows the
 // points walked rather than one chord across the pad, and an arc that closes
-// its walk turns the way the walk went.
+// its walk turns the way the walk went. Where a walk turns from one pad
+// onto another the cut goes no deeper than the mil allowed anywhere.
 TEST(ScanIsolation, ToolRunsKeepTheirClearanceRoundSmallOutlines)
 {
     struct Case {
@@ -98,6 +164,7 @@ TEST(ScanIsolation, ToolRunsKeepTheirClearanceRoundSmallOutlines)
     const Case cases[] = {
         {"track diamond, tool 1", AddTrackDiamond, 1, 1.5},
         {"pad island, tool 2", AddPadIsland, 2, 2.0},
+        {"crowded large pad, tool 1", AddCrowdedLargePad, 1, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,6 +24,11 @@ constexpr std::uint8_t kArcRecord = 8;
 // How far the chords of a swept arc may stray from the arc (mil): far below
 // any tolerance a check is given.
 constexpr double kSweepSag = 0.02;
+// How far the strokes that draw an arc's copper may stray from it (mil): a
+// fiftieth of the finest pixel.
+constexpr double kCopperSag = 0.005;
+// Marks a chord of an arc in the track list.
+constexpr std::int32_t kChordMark = 100;
 // Cells of the clearance index: no smaller than this (mil), and no more of
 // them than kMaxIndexCells.
 constexpr double kMinIndexCell = 8.0;
@@ -80,6 +85,39 @@ private:
 
 double Length(const CDPoint& v) { return std::hypot(v.x, v.y); }
 
+// Points along a turn about c from angle a0 through `sweep` (anticlockwise
+// when above 0), the radius going evenly from r0 to r1: pieces no longer
+// than `step` mil, no farther than `sag` from the curve, and no more than
+// an eighth of a half turn. The ends are s and e as given.
+std::vector<CDPoint> TurnPoints(const CDPoint& c, const CDPoint& s, const CDPoint& e, double r0, double r1, double a0,
+                                double sweep, double step, double sag)
+{
+    const double rMax = std::max(r0, r1);
+    double piece = sag < rMax ? 2.0 * std::acos(1.0 - sag / rMax) : kPi / 2;
+    piece = std::min({piece, step / rMax, kPi / 8});
+    const int n = std::max(1, int(std::ceil(std::fabs(sweep) / piece)));
+    std::vector<CDPoint> points;
+    points.reserve(std::size_t(n) + 1);
+    points.push_back(s);
+    for (int k = 1; k < n; ++k) {
+        const double t = double(k) / n;
+        const double a = a0 + t * sweep, r = r0 + t * (r1 - r0);
+        points.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
+    }
+    points.push_back(e);
+    return points;
+}
+
+CDPoint OnCircle(const CDPoint& c, double r, double a) { return CDPoint(c.x + r * std::cos(a), c.y + r * std::sin(a)); }
+
+// How far angle a lies anticlockwise of `from`, in [0, 2 pi).
+double AngleAfter(double a, double from)
+{
+    double d = std::fmod(a - from, 2 * kPi);
+    if (d < 0.0)
+        d += 2 * kPi;
+    return d;
+}
 double SegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b)
 {
     const CDPoint d = b - a;
@@ -131,7 +169,7 @@ bool DiscSpan(const CDPoint& c, double r, double y, double& xl, double& xh)
 }
 
 // The shape's crossing with the row at height y: one interval, since every
-// shape is convex.
+// shape but an arc is convex (an arc is drawn as strokes along it).
 bool ShapeSpan(const COracleShape& s, double y, double& xl, double& xh)
 {
     if (s.kind == COracleShape::Kind::Disc)
@@ -157,6 +195,26 @@ bool ShapeSpan(const COracleShape& s, double y, double& xl, double& xh)
 
 void ShapeBox(const COracleShape& s, double& minX, double& minY, double& maxX, double& maxY)
 {
+    if (s.kind == COracleShape::Kind::Arc) {
+        // The ends, and the circle's extremes the arc passes.
+        minX = std::min(s.a.x, s.b.x);
+        maxX = std::max(s.a.x, s.b.x);
+        minY = std::min(s.a.y, s.b.y);
+        maxY = std::max(s.a.y, s.b.y);
+        for (int quarter = 0; quarter < 4; ++quarter)
+            if (AngleAfter(quarter * kPi / 2, s.start) <= s.sweep) {
+                const CDPoint p = OnCircle(s.centre, s.radius, quarter * kPi / 2);
+                minX = std::min(minX, p.x);
+                maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y);
+                maxY = std::max(maxY, p.y);
+            }
+        minX -= s.half;
+        minY -= s.half;
+        maxX += s.half;
+        maxY += s.half;
+        return;
+    }
     minX = std::min(s.a.x, s.b.x) - s.half;
     maxX = std::max(s.a.x, s.b.x) + s.half;
     minY = std::min(s.a.y, s.b.y) - s.half;
@@ -382,6 +440,15 @@ double COracleShape::SignedDistance(const CDPoint& p) const
         return Length(p - a) - half;
     case Kind::Stroke:
         return SegmentDistance(p, a, b) - half;
+    case Kind::Arc: {
+        // Square to the circle where the arc passes p's direction, else
+        // from the nearer end.
+        const CDPoint d = p - centre;
+        const double along = AngleAfter(std::atan2(d.y, d.x), start) <= sweep
+                                 ? std::fabs(Length(d) - radius)
+                                 : std::min(Length(p - a), Length(p - b));
+        return along - half;
+    }
     case Kind::Bar: {
         const double len = Length(b - a);
         const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
@@ -396,10 +463,20 @@ double COracleShape::SignedDistance(const CDPoint& p) const
     return 0.0;
 }
 
+CDPoint COracleShape::Middle() const
+{
+    return kind == Kind::Arc ? OnCircle(centre, radius, start + sweep / 2) : CDPoint((a.x + b.x) / 2, (a.y + b.y) / 2);
+}
+
 std::string COracleShape::Describe() const
 {
     char text[200];
-    if (flash)
+    if (kind == Kind::Arc)
+        std::snprintf(text, sizeof text,
+                      "arc #%zu (record %d, group %d) w %.2f r %.2f about (%.2f, %.2f) from (%.2f, %.2f) "
+                      "anticlockwise to (%.2f, %.2f)",
+                      index, recordNo, groupNo, 2 * half, radius, centre.x, centre.y, a.x, a.y, b.x, b.y);
+    else if (flash)
         std::snprintf(text, sizeof text, "flash #%zu (record %d, group %d) r %.2f at (%.2f, %.2f)",
                       index, recordNo, groupNo, half, a.x, a.y);
     else
@@ -507,9 +584,34 @@ void COracleCopper::ReadCopper(const CBoardModel& model)
         if (s.half > 0.0)
             m_Shapes.push_back(s);
     }
-    for (std::size_t i = 0; i < model.m_TrackList.size(); ++i) {
-        const CTrackRecord& t = *model.m_TrackList[i];
-        if (t.type == kArcRecord || t.width <= 0.0f)
+    const auto& tracks = model.m_TrackList;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const CTrackRecord& t = *tracks[i];
+        if (t.type == kArcRecord) {
+            COracleShape s;
+            s.index = i;
+            // Its chords follow it, of its record.
+            while (i + 1 < tracks.size() && tracks[i + 1]->chordMark == kChordMark &&
+                   tracks[i + 1]->recordNo == t.recordNo && tracks[i + 1]->type != kArcRecord)
+                ++i;
+            s.kind = COracleShape::Kind::Arc;
+            s.centre = CDPoint(t.x1, t.y1);
+            s.radius = t.width;
+            s.half = t.arcHalfWidth;
+            s.start = t.x2;
+            // Equal angles are a full turn.
+            s.sweep = AngleAfter(t.y2, t.x2);
+            if (s.sweep == 0.0)
+                s.sweep = 2 * kPi;
+            s.a = OnCircle(s.centre, s.radius, s.start);
+            s.b = OnCircle(s.centre, s.radius, s.start + s.sweep);
+            s.recordNo = t.recordNo;
+            s.groupNo = t.groupNo;
+            if (s.half > 0.0 && s.radius >= 0.0)
+                m_Shapes.push_back(s);
+            continue;
+        }
+        if (t.width <= 0.0f)
             continue;
         COracleShape s;
         s.a = CDPoint(t.x1, t.y1);
@@ -554,19 +656,7 @@ std::vector<CDPoint> CIsolationOracle::CutPolyline(const CPathSegment& seg, doub
         if (sweep == 0.0)
             sweep = -2 * kPi;
     }
-    const double rMax = std::max(r0, r1);
-    double piece = sag < rMax ? 2.0 * std::acos(1.0 - sag / rMax) : kPi / 2;
-    piece = std::min({piece, step / rMax, kPi / 8});
-    const int n = std::max(1, int(std::ceil(std::fabs(sweep) / piece)));
-    points.reserve(std::size_t(n) + 1);
-    points.push_back(s);
-    for (int k = 1; k < n; ++k) {
-        const double t = double(k) / n;
-        const double a = a0 + t * sweep, r = r0 + t * (r1 - r0);
-        points.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
-    }
-    points.push_back(e);
-    return points;
+    return TurnPoints(c, s, e, r0, r1, a0, sweep, step, sag);
 }
 
 void COracleCopper::LayOutRaster(const std::vector<const CPathRecord*>& layers, const COracleOptions& options)
@@ -618,11 +708,31 @@ void COracleCopper::LayOutRaster(const std::vector<const CPathRecord*>& layers, 
 
 void COracleCopper::DrawCopper()
 {
+    // An arc is no convex shape: it is drawn as strokes of its width along
+    // it, within a fiftieth of a pixel of it.
+    std::vector<COracleShape> drawn;
+    drawn.reserve(m_Shapes.size());
+    for (const COracleShape& s : m_Shapes) {
+        if (s.kind != COracleShape::Kind::Arc) {
+            drawn.push_back(s);
+            continue;
+        }
+        const std::vector<CDPoint> points =
+            TurnPoints(s.centre, s.a, s.b, s.radius, s.radius, s.start, s.sweep, 1e9, kCopperSag);
+        COracleShape piece;
+        piece.half = s.half;
+        for (std::size_t n = 0; n + 1 < points.size(); ++n) {
+            piece.a = points[n];
+            piece.b = points[n + 1];
+            piece.kind = Length(piece.b - piece.a) > 0.0 ? COracleShape::Kind::Stroke : COracleShape::Kind::Disc;
+            drawn.push_back(piece);
+        }
+    }
     DrawInBands(
-        m_Width, m_Height, m_Shapes.size(),
-        [&](std::size_t k, int& first, int& last) { ShapeRows(m_Shapes[k], m_Origin, m_Pixel, m_Height, first, last); },
+        m_Width, m_Height, drawn.size(),
+        [&](std::size_t k, int& first, int& last) { ShapeRows(drawn[k], m_Origin, m_Pixel, m_Height, first, last); },
         [&](std::size_t k, CBitRaster& band, int bandFirst) {
-            DrawShape(band, bandFirst, m_Shapes[k], m_Origin, m_Pixel, m_Height);
+            DrawShape(band, bandFirst, drawn[k], m_Origin, m_Pixel, m_Height);
         },
         m_Copper);
 }
@@ -686,8 +796,8 @@ void COracleCopper::LabelNets()
     // Name each net by the first shape found in it: its centre, or the middle
     // of a stroke, lies on its own copper.
     for (std::size_t i = 0; i < m_Shapes.size(); ++i) {
-        const COracleShape& s = m_Shapes[i];
-        const int net = NetAt((s.a.x + s.b.x) / 2, (s.a.y + s.b.y) / 2);
+        const CDPoint middle = m_Shapes[i].Middle();
+        const int net = NetAt(middle.x, middle.y);
         if (net > 0 && m_Nets[std::size_t(net - 1)].shape < 0)
             m_Nets[std::size_t(net - 1)].shape = int(i);
     }

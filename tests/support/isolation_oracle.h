@@ -6,9 +6,13 @@
 //
 // The copper as the oracle reads it: tracks of type 0 and 2 are strokes with
 // round ends of their width, type 1 are bars with square ends (no cap past
-// the end points), arc records (type 8) are skipped because the chords that
-// follow them in the list are ordinary tracks; flashes are discs of their
-// radius. A pixel is copper (or swept) when its centre lies in the shape.
+// the end points); an arc record (type 8) is the true arc it states, its
+// half-width about the circle with round ends, and the chords that follow
+// it (marked, of its record number) are passed over: a chord of a large arc
+// strays up to half a mil inside the arc, so judged against the chords a
+// cut that keeps off the arc would seem to reach its copper, and one that
+// cuts the arc's outer edge would not. Flashes are discs of their radius.
+// A pixel is copper (or swept) when its centre lies in the shape.
 //
 // The path as the machine cuts it: a segment of type 0 or 10 is a straight
 // cut; type 1 an arc from start to end turning anticlockwise (the angle about
@@ -55,10 +59,16 @@ struct COracleOptions {
 
 // One copper shape as the oracle reads it.
 struct COracleShape {
-    enum class Kind { Disc, Stroke, Bar };
+    enum class Kind { Disc, Stroke, Bar, Arc };
     Kind kind = Kind::Disc;
     CDPoint a, b;              // centre (disc) or the two ends
     double half = 0.0;         // radius or half the width
+    // An arc: the circle of `radius` about `centre` from angle `start`
+    // (radians) anticlockwise through `sweep` (up to a full turn).
+    CDPoint centre;
+    double radius = 0.0;
+    double start = 0.0;
+    double sweep = 0.0;
     bool flash = false;        // from the flash list, else the track list
     std::size_t index = 0;     // in that list
     std::int32_t recordNo = 0;
@@ -66,6 +76,8 @@ struct COracleShape {
 
     // Distance of p from the shape's edge, below 0 inside.
     double SignedDistance(const CDPoint& p) const;
+    // A point of the shape's centre line, inside its copper.
+    CDPoint Middle() const;
     std::string Describe() const;
 };
 

@@ -5,6 +5,8 @@
 #include "records/copper_records.h"
 #include "records/planner_records.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -20,6 +22,24 @@ inline CTrackRecord* AddTrack(COwnedList<CTrackRecord>& list, std::uint8_t type,
     t->y2 = y2;
     t->width = width;
     return AddTail(list, std::move(t));
+}
+
+// An arc track as the reader makes it: the arc record (round (cx, cy), from
+// angle a0 anticlockwise to a1, `width` wide), then its chords of `step`
+// radians, marked as an arc's and of its record number.
+inline void AddArcTrack(COwnedList<CTrackRecord>& list, std::int32_t recordNo, float cx, float cy, float radius,
+                        double a0, double a1, float width, double step)
+{
+    CTrackRecord* arc = AddTrack(list, 8, cx, cy, float(a0), float(a1), radius);
+    arc->arcHalfWidth = width / 2;
+    arc->recordNo = recordNo;
+    for (double a = a0; a < a1; a += step) {
+        const double b = std::min(a + step, a1);
+        CTrackRecord* chord = AddTrack(list, 0, float(cx + radius * std::cos(a)), float(cy + radius * std::sin(a)),
+                                       float(cx + radius * std::cos(b)), float(cy + radius * std::sin(b)), width);
+        chord->chordMark = 100;
+        chord->recordNo = recordNo;
+    }
 }
 
 inline CFlashRecord* AddFlash(COwnedList<CFlashRecord>& list, float x, float y, float r)
