@@ -80,6 +80,9 @@ CStrokeAperture LookUpStrokeAperture(CApertureTable& table, const std::string& c
 
 // ---- arcs cut into chords ----
 
+// How far a copper arc's chords may lie inside the arc, mil.
+constexpr double kChordSag = 0.1;
+
 CArcChords::CArcChords(const CDPoint& start, const CDPoint& end, const CDPoint& c, bool counterClockwise,
                        bool route)
     : centre(c), ccw(counterClockwise)
@@ -87,6 +90,12 @@ CArcChords::CArcChords(const CDPoint& start, const CDPoint& end, const CDPoint& 
     if (!route) {
         radius = DistanceF(float(c.x), float(c.y), float(start.x), float(start.y));
         step = radius > 1000 ? 0.01 : radius > 200 ? 0.05 : radius > 100 ? 0.1 : 0.2;
+        // A chord's stroke reaches less far out than the arc's by the
+        // chord's sag: half a mil at a radius of 100 in steps of 0.2, which
+        // the isolation, planned round the strokes, would cut into the
+        // copper. The steps stay as they were where they sag less.
+        if (radius > kChordSag)
+            step = std::min(step, 2.0 * std::acos(1.0 - kChordSag / radius));
         a1 = std::atan2(start.y - c.y, start.x - c.x);
         a2 = std::atan2(end.y - c.y, end.x - c.x);
         if (ccw) {

@@ -175,11 +175,15 @@ TEST_F(GerberLayer, ArcsBecomeChords)
     EXPECT_FLOAT_EQ(arc.width, 50.0f);
     EXPECT_NEAR(arc.x2, 0.0f, 1e-5);
     EXPECT_NEAR(arc.y2, M_PI / 2, 1e-5);
-    // 0.2 rad steps: 7 full chords and the last one to the end point.
-    EXPECT_EQ(doc->m_TrackList.size(), 1u + 8u);
+    // Steps of at most 0.2 rad that keep every chord within a tenth of a mil
+    // of the arc (0.127 rad at this radius): 12 full chords and the last one
+    // to the end point.
+    EXPECT_EQ(doc->m_TrackList.size(), 1u + 13u);
     for (std::size_t k = 1; k < doc->m_TrackList.size(); ++k) {
-        EXPECT_EQ(doc->m_TrackList[k]->chordMark, 100);
-        EXPECT_NEAR(std::hypot(doc->m_TrackList[k]->x2, doc->m_TrackList[k]->y2), 50.0, 1e-3);
+        const CTrackRecord& t = *doc->m_TrackList[k];
+        EXPECT_EQ(t.chordMark, 100);
+        EXPECT_NEAR(std::hypot(t.x2, t.y2), 50.0, 1e-3);
+        EXPECT_GE(std::hypot((t.x1 + t.x2) / 2, (t.y1 + t.y2) / 2), 50.0 - 0.1 - 1e-4);
     }
     EXPECT_NEAR(doc->m_TrackList.back()->x2, 0.0f, 1e-3);
     EXPECT_NEAR(doc->m_TrackList.back()->y2, 50.0f, 1e-3);

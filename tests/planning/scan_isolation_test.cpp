@@ -3,6 +3,7 @@
 // twice or moved by whole grid steps, and the clearance they keep round
 // small outlines of a real plot.
 #include "document/velm_doc.h"
+#include "import/aperture_stroke.h"
 #include "planning/scan_isolation.h"
 #include "planning/scan_raster.h"
 #include "platform/program_state.h"
@@ -100,14 +101,19 @@ void AddCrowdedLargePad(CVelmDoc& doc)
 }
 
 // The outer edge of an 11.1-mil arc of radius 64 beside the corner of a
-// square track's side and a wide track's, from a random board: the reader's
-// chords of the arc, a fifth of a radian each, stray 0.32 mil inside it.
+// square track's side and a wide track's, from a random board, cut into
+// chords as the reader cuts it (in fifths of a radian, they strayed 0.32 mil
+// inside it).
 void AddArcBesideACorner(CVelmDoc& doc)
 {
     SetExtent(-100, -100, 700, 700);
     AddTrack(doc.m_TrackList, 1, 440.3f, 268.2f, 440.3f, 347.2f, 19);
     AddFillTrack(doc, 504.5f, 354.6f, 314.8f, 354.6f, 23.7f);
-    AddArcTrack(doc.m_TrackList, 38, 412.3f, 398.3f, 64.078f, -2.069, -0.304, 11.1f, 0.2);
+    const CDPoint centre(412.3, 398.3);
+    const double radius = 64.078, a0 = -2.069, a1 = -0.304;
+    const CArcChords chords(CDPoint(centre.x + radius * std::cos(a0), centre.y + radius * std::sin(a0)),
+                            CDPoint(centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1)), centre, true);
+    AddArcTrack(doc.m_TrackList, 38, float(centre.x), float(centre.y), float(radius), a0, a1, 11.1f, chords.step);
     // The pads the reader puts where the chords meet, and smaller at the ends.
     for (std::size_t k = doc.m_TrackList.size() - 1; doc.m_TrackList[k]->chordMark != 0; --k) {
         const CTrackRecord& chord = *doc.m_TrackList[k];
@@ -130,10 +136,10 @@ void AddArcBesideACorner(CVelmDoc& doc)
 // The first tool's layer beside an arc, judged against the arc its record
 // states, cuts no deeper than the mil allowed: the scan-line engine plans
 // round the reader's chords, whose outer edges stray inside the arc by their
-// sagitta (up to half a mil), so a corner the raster puts up to half a
-// pitch into the widened chords reaches 1.07 mil into the arc. The chords'
-// fineness is the reader's; until they keep closer to the arc this fails.
-TEST(ScanIsolation, DISABLED_ToolOneKeepsWithinAMilOfAnArcsOuterEdge)
+// sagitta, so a corner the raster puts up to half a pitch into the widened
+// chords reached 1.07 mil into the arc while the chords strayed a third of a
+// mil.
+TEST(ScanIsolation, ToolOneKeepsWithinAMilOfAnArcsOuterEdge)
 {
     CVelmDoc doc;
     AddArcBesideACorner(doc);
