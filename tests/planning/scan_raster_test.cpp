@@ -427,7 +427,8 @@ enum class Walk { Plain, Copies, Passes };
 
 class SeededBoard {
 public:
-    SeededBoard(unsigned seed, Walk walk) : m_Random(seed)
+    // `dots` small pads go first, scattered over the board.
+    SeededBoard(unsigned seed, Walk walk, int dots = 0) : m_Random(seed)
     {
         SetPlainScanWalk(walk == Walk::Plain);
         LayOutRaster(m_Model, 0, 0, 150, 100, 1 + int(m_Random() % 4));
@@ -436,9 +437,11 @@ public:
             aperture->width = width;
             m_Model.m_ApertureList.push_back(std::move(aperture));
         }
-        for (int id = 0; id < 300; ++id)
+        for (int id = 0; id < dots; ++id)
+            AddCut(AddPad(Uniform(0, 150), Uniform(0, 100), Uniform(0.1f, 1.0f), id), CutFlash);
+        for (int id = dots; id < dots + 300; ++id)
             MakeShape(id);
-        for (int id = 300; id < 312; ++id)
+        for (int id = dots + 300; id < dots + 312; ++id)
             MakeWideShape(id);
         std::optional<CScanCutPass> pass;
         auto open = [&] {
@@ -609,14 +612,17 @@ private:
 // The cutters find the intervals within a shape's reach through the copies
 // they keep of the lines, compared with their lines or trusted within a
 // pass; walking every line whole must leave the same raster, to the bit, in
-// the same order.
+// the same order. The last seeds dot the board with small pads first, so
+// that the lines hold dozens of intervals, which the copies keep in order
+// along the line, when the other shapes come to cut them.
 TEST(ScanRasterCutters, CopiesOfTheLinesCutAsTheWholeLines)
 {
-    for (unsigned run = 0; run < 16; ++run) {
+    for (unsigned run = 0; run < 20; ++run) {
         const unsigned seed = 1 + run / 2;
+        const int dots = seed > 8 ? 1500 : 0;
         const Walk walk = run % 2 ? Walk::Passes : Walk::Copies;
         SCOPED_TRACE(walk == Walk::Passes ? "trusted within passes" : "compared at every cut");
-        SeededBoard plain(seed, Walk::Plain), fast(seed, walk);
+        SeededBoard plain(seed, Walk::Plain, dots), fast(seed, walk, dots);
         std::size_t intervals = 0;
         for (int axis = 0; axis < 2; ++axis) {
             const auto& a = axis == 0 ? plain.Model().m_RowList : plain.Model().m_ColumnList;
