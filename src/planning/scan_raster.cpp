@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -454,7 +455,45 @@ struct CRasterIndex {
     // raster lays it (origin + n * pitch), else null: a cut passes over
     // those beyond its reach without a look at their copies.
     std::vector<const CSubList*> flatAt;
+    // Bit n (of word n / 64) set while flatAt[n] is null. Within a pass the
+    // lines stay those the copies were read from, so a cut visits only the
+    // lines with their bit set beyond its reach.
+    std::vector<std::uint64_t> unsettled;
     int origin = 0, pitch = 0;
+
+    void Unsettle()
+    {
+        std::fill(flatAt.begin(), flatAt.end(), nullptr);
+        std::fill(unsettled.begin(), unsettled.end(), ~std::uint64_t(0));
+    }
+    void Fit(std::size_t count)
+    {
+        if (byLine.size() >= count)
+            return;
+        byLine.resize(count);
+        flatAt.resize(count, nullptr);
+        unsettled.resize((count + 63) / 64, ~std::uint64_t(0));
+    }
+    void Settle(std::size_t n, const CSubList* flatLine)
+    {
+        flatAt[n] = flatLine;
+        const std::uint64_t bit = std::uint64_t(1) << (n % 64);
+        unsettled[n / 64] = flatLine ? unsettled[n / 64] & ~bit : unsettled[n / 64] | bit;
+    }
+    // Calls visit(n) for each n of [from, to) whose bit is set, in order.
+    template <class Visit>
+    void EachUnsettled(long long from, long long to, const Visit& visit) const
+    {
+        for (long long word = from / 64; word * 64 < to; ++word) {
+            std::uint64_t bits = unsettled[std::size_t(word)];
+            if (word * 64 < from)
+                bits &= ~std::uint64_t(0) << (from - word * 64);
+            if (to - word * 64 < 64)
+                bits &= ~(~std::uint64_t(0) << (to - word * 64));
+            for (; bits; bits &= bits - 1)
+                visit(word * 64 + std::countr_zero(bits));
+        }
+    }
 };
 
 CRasterIndex s_Index;
@@ -760,18 +799,15 @@ void CutLines(CBoardModel& model, ScanAxis axis, float low, float high, int marg
         // The other list's copies are done with; their room serves this one.
         for (CLineIndex& index : s_Index.byLine)
             index.line = nullptr;
-        std::fill(s_Index.flatAt.begin(), s_Index.flatAt.end(), nullptr);
+        s_Index.Unsettle();
         s_Index.lines = &lines;
     }
     if (s_Index.origin != origin || s_Index.pitch != pitch) {
-        std::fill(s_Index.flatAt.begin(), s_Index.flatAt.end(), nullptr);
+        s_Index.Unsettle();
         s_Index.origin = origin;
         s_Index.pitch = pitch;
     }
-    if (s_Index.byLine.size() < lines.size()) {
-        s_Index.byLine.resize(lines.size());
-        s_Index.flatAt.resize(lines.size(), nullptr);
-    }
+    s_Index.Fit(lines.size());
     // The lines the shape does not miss across, [reachFirst, reachLast):
     // the lines lie in order across, so those it passes below come first
     // and those it passes above last.
@@ -780,15 +816,15 @@ void CutLines(CBoardModel& model, ScanAxis axis, float low, float high, int marg
         FirstNot(first, last, [&](long long n) { return shape.PassesAbove(at(n)); });
     const long long reachLast =
         FirstNot(reachFirst, last, [&](long long n) { return !shape.PassesBelow(at(n)); });
-    for (long long n = first; n < last; ++n) {
+    auto cut = [&](long long n) {
         CSubList* line = lines[std::size_t(n)].get();
         if (!line)
-            continue;
+            return;
         // A line the copy has seen lying flat where the raster lays it, out
         // of the shape's reach, is passed over unread: cut since, the copy
         // would know; laid out anew, it lies there again.
         if ((n < reachFirst || n >= reachLast) && s_Index.flatAt[std::size_t(n)] == line)
-            continue;
+            return;
         CLineIndex& index = s_Index.byLine[std::size_t(n)];
         // Within a pass a copy, once read, holds its line (see
         // StillHolds): the cut learns from it alone whether it reaches the
@@ -800,8 +836,17 @@ void CutLines(CBoardModel& model, ScanAxis axis, float low, float high, int marg
         float low, high;
         if (ReachOnLine(index, shape, low, high))
             CutLineWithin(index, *line, axis, shape, run, low, high);
-        s_Index.flatAt[std::size_t(n)] = index.flat && index.across == at(n) ? line : nullptr;
+        s_Index.Settle(std::size_t(n), index.flat && index.across == at(n) ? line : nullptr);
+    };
+    if (s_TrustedPasses == 0) {
+        for (long long n = first; n < last; ++n)
+            cut(n);
+        return;
     }
+    s_Index.EachUnsettled(first, reachFirst, cut);
+    for (long long n = reachFirst; n < reachLast; ++n)
+        cut(n);
+    s_Index.EachUnsettled(reachLast, last, cut);
 }
 
 // A straight track or arc piece widened to a rectangle: corners A, B at the
@@ -1100,6 +1145,9 @@ private:
 // The cut of a rectangle from one line's intervals.
 struct CRectangleCut {
     CRectangle rect;
+    // The side A-D, the end at P, the side B-C, the end at Q: the order in
+    // which the crossings are found decides the split's tie.
+    CFloatPoint edges[4][2];
     CEndMark mark;
     ScanAxis axis;
     bool insetRemoval;   // the row cutter of straight tracks
@@ -1160,10 +1208,6 @@ struct CRectangleCut {
     void Cut(COwnedList<CScanInterval>& line, std::size_t index, CCutRun& run) const
     {
         CScanInterval& iv = *line[index];
-        // The side A-D, the end at P, the side B-C, the end at Q: the order
-        // in which the crossings are found decides the split's tie.
-        const CFloatPoint edges[4][2] = {
-            {rect.a, rect.d}, {rect.a, rect.b}, {rect.c, rect.b}, {rect.c, rect.d}};
         CFloatPoint crossings[4];
         int count = 0;
         for (const auto& e : edges) {
@@ -1208,6 +1252,9 @@ void CutRectangle(CBoardModel& model, ScanAxis axis, const CTrackRecord& shape, 
     CRectangleCut cut;
     cut.rect = TrackRectangle(shape, !isArcPiece);
     cut.rect.Bound();
+    const CRectangle& r = cut.rect;
+    const CFloatPoint edges[4][2] = {{r.a, r.d}, {r.a, r.b}, {r.c, r.b}, {r.c, r.d}};
+    std::copy(&edges[0][0], &edges[0][0] + 8, &cut.edges[0][0]);
     cut.mark = {isArcPiece ? ScanTag::kFlash : cut.rect.tag, std::uint32_t(shape.recordNo), source};
     cut.axis = axis;
     cut.insetRemoval = !isArcPiece && axis == ScanAxis::Rows;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // Lets a test make the allocation of new intervals fail (allocations of
@@ -679,6 +680,41 @@ void ExpectSameRaster(const CBoardModel& a, const CBoardModel& b)
                 EXPECT_EQ(ia[k]->endSource, ib[k]->endSource);
             }
         }
+    }
+}
+
+// A line whose interval no longer lies along it (here laid at a slant
+// through the pads) is cut by pads beyond the line's reach across, as the
+// whole-line walk cuts it: also within a pass, where a cut passes over the
+// lines it knows to lie flat.
+TEST(ScanRasterCutters, ASlantedLineIsCutByPadsBeyondItsReach)
+{
+    auto cut = [](Walk walk) {
+        auto model = std::make_unique<CBoardModel>();
+        SetPlainScanWalk(walk == Walk::Plain);
+        LayOutRaster(*model, 0, 0, 100, 100, 4);
+        // Rows 1, 5 and 15 (y 4, 20 and 60) run through (50, 40) instead.
+        for (auto [row, from, to] :
+             {std::tuple{1, 4.0f, 76.0f}, std::tuple{5, 20.0f, 60.0f}, std::tuple{15, 60.0f, 20.0f}}) {
+            CScanInterval& iv = *model->m_RowList[row]->intervals[0];
+            iv.y1 = from;
+            iv.y2 = to;
+        }
+        std::optional<CScanCutPass> pass;
+        if (walk == Walk::Passes)
+            pass.emplace();
+        for (const CFlashRecord& pad : {Circle(50, 40, 4, 1), Circle(50, 44, 3, 2), Circle(20, 40, 2, 3)})
+            CutFlash(*model, ScanAxis::Rows, pad, nullptr);
+        pass.reset();
+        SetPlainScanWalk(false);
+        return model;
+    };
+    const auto plain = cut(Walk::Plain);
+    for (int row : {1, 5, 15})
+        EXPECT_GT(plain->m_RowList[std::size_t(row)]->intervals.size(), 1u) << row;
+    for (Walk walk : {Walk::Copies, Walk::Passes}) {
+        SCOPED_TRACE(walk == Walk::Passes ? "trusted within a pass" : "compared at every cut");
+        ExpectSameRaster(*plain, *cut(walk));
     }
 }
 
