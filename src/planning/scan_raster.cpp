@@ -588,9 +588,11 @@ bool AnyLive(const CLineIndex& index, std::size_t from, std::size_t to)
     return false;
 }
 
-// The positions of the copy whose spans reach [low, high], in order. Most
-// of a line lies beyond a shape, so blocks of spans are first tested all
-// at once, in a form the compiler can do side by side.
+// The positions of the copy whose spans reach [low, high], in order: found
+// in the order of a long line's spans, else by testing each span. Most of a
+// line lies beyond a shape, so on a long line that has no order blocks of
+// spans are first tested all at once, in a form the compiler can do side by
+// side.
 void FindReached(CLineIndex& index, float low, float high, std::vector<std::size_t>& reached)
 {
     reached.clear();
