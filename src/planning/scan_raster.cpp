@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -128,9 +129,19 @@ struct CEndMark {
 struct CCutRun {
     bool outOfMemoryShown = false;
     std::vector<std::array<float, 4>> madeOnLine;
-    // The walk's slots and the positions a cut reaches, kept for their room.
-    std::vector<std::size_t> slots, reached;
+    // The walk's slots, the positions a cut reaches and those a line closes
+    // up over, kept for their room.
+    std::vector<std::size_t> slots, reached, gone;
 };
+
+// A fresh run for a cut of its own. Most cuts are: the room of the one
+// before serves, so a cut allocates nothing for its bookkeeping.
+CCutRun& OwnRun()
+{
+    static CCutRun s_Run;
+    s_Run.outOfMemoryShown = false;
+    return s_Run;
+}
 
 void MarkStart(CScanInterval& iv, float x, float y, const CEndMark& mark)
 {
@@ -288,6 +299,15 @@ bool Narrow(double lo, double hi, float& low, float& high)
 
 // Spans tested at once by FindReached.
 constexpr std::size_t kReachBlock = 16;
+// A line of at least this many intervals keeps their spans in order along
+// it as well (see CLineIndex::order); a shorter one is tested span by span.
+constexpr std::size_t kOrderedFrom = 8;
+
+// An interval's span along its line, at its position in the line.
+struct CSpan {
+    float low, high;
+    std::uint32_t at;
+};
 
 // What the cutters remember of a line between calls: its intervals in list
 // order with their ends along the line, and whether all of them lie on one
@@ -338,10 +358,85 @@ struct CLineIndex {
         return false;
     }
 
+    // The spans of the live intervals of a long line in order along it,
+    // while each lies apart from the next, as the cuts leave them: a split
+    // leaves a gap between its pieces and a moved end stays within its
+    // interval. A cut then finds the few spans it reaches by a binary
+    // search instead of testing them all. Spans that touch or overlap, or
+    // a NaN end, give the order up until the line has grown twice as long
+    // or is read again.
+    std::vector<CSpan> order;
+    bool ordered = false;
+    std::size_t orderAt = kOrderedFrom;   // the count at which to order the spans
+
+    // Orders the spans when the line is long enough.
+    void Order()
+    {
+        ordered = false;
+        order.clear();
+        if (intervals.size() < orderAt)
+            return;
+        orderAt = intervals.size() * 2;
+        for (std::size_t k = 0; k < intervals.size(); ++k) {
+            if (!intervals[k])
+                continue;
+            if (std::isnan(starts[k]) || std::isnan(ends[k]))
+                return;
+            order.push_back({std::min(starts[k], ends[k]), std::max(starts[k], ends[k]),
+                             std::uint32_t(k)});
+        }
+        std::sort(order.begin(), order.end(),
+                  [](const CSpan& a, const CSpan& b) { return a.low < b.low; });
+        for (std::size_t k = 1; k < order.size(); ++k)
+            if (!(order[k - 1].high < order[k].low))
+                return;
+        ordered = true;
+    }
+
+    // The first span of the order that starts beyond `along`.
+    std::vector<CSpan>::iterator After(float along)
+    {
+        return std::upper_bound(order.begin(), order.end(), along,
+                                [](float v, const CSpan& s) { return v < s.low; });
+    }
+
+    // Takes the span the interval at k had, from `start` to `end`, out of
+    // the order.
+    void Unorder(std::size_t k, float start, float end)
+    {
+        auto it = After(std::min(start, end));
+        if (it == order.begin() || (it - 1)->at != k) {
+            ordered = false;
+            return;
+        }
+        order.erase(it - 1);
+    }
+
+    // Puts the span of the interval at k into the order, or gives the order
+    // up when it touches another.
+    void Reorder(std::size_t k)
+    {
+        const float start = starts[k], end = ends[k];
+        if (std::isnan(start) || std::isnan(end)) {
+            ordered = false;
+            return;
+        }
+        const CSpan span{std::min(start, end), std::max(start, end), std::uint32_t(k)};
+        auto it = After(span.low);
+        if ((it != order.begin() && !((it - 1)->high < span.low)) ||
+            (it != order.end() && !(span.high < it->low))) {
+            ordered = false;
+            return;
+        }
+        order.insert(it, span);
+    }
+
     // The spans run on to whole blocks of FindReached, the rest reaching
     // nothing.
     void Resize(std::size_t count)
     {
+        if (count == intervals.size())
+            return;
         intervals.resize(count);
         const std::size_t padded = (count + kReachBlock - 1) / kReachBlock * kReachBlock;
         starts.resize(padded);
@@ -356,6 +451,49 @@ struct CLineIndex {
 struct CRasterIndex {
     const COwnedList<CSubList>* lines = nullptr;
     std::vector<CLineIndex> byLine;
+    // By position, the line whose copy has seen it lying flat where the
+    // raster lays it (origin + n * pitch), else null: a cut passes over
+    // those beyond its reach without a look at their copies.
+    std::vector<const CSubList*> flatAt;
+    // Bit n (of word n / 64) set while flatAt[n] is null. Within a pass the
+    // lines stay those the copies were read from, so a cut visits only the
+    // lines with their bit set beyond its reach.
+    std::vector<std::uint64_t> unsettled;
+    int origin = 0, pitch = 0;
+
+    void Unsettle()
+    {
+        std::fill(flatAt.begin(), flatAt.end(), nullptr);
+        std::fill(unsettled.begin(), unsettled.end(), ~std::uint64_t(0));
+    }
+    void Fit(std::size_t count)
+    {
+        if (byLine.size() >= count)
+            return;
+        byLine.resize(count);
+        flatAt.resize(count, nullptr);
+        unsettled.resize((count + 63) / 64, ~std::uint64_t(0));
+    }
+    void Settle(std::size_t n, const CSubList* flatLine)
+    {
+        flatAt[n] = flatLine;
+        const std::uint64_t bit = std::uint64_t(1) << (n % 64);
+        unsettled[n / 64] = flatLine ? unsettled[n / 64] & ~bit : unsettled[n / 64] | bit;
+    }
+    // Calls visit(n) for each n of [from, to) whose bit is set, in order.
+    template <class Visit>
+    void EachUnsettled(long long from, long long to, const Visit& visit) const
+    {
+        for (long long word = from / 64; word * 64 < to; ++word) {
+            std::uint64_t bits = unsettled[std::size_t(word)];
+            if (word * 64 < from)
+                bits &= ~std::uint64_t(0) << (from - word * 64);
+            if (to - word * 64 < 64)
+                bits &= ~(~std::uint64_t(0) << (to - word * 64));
+            for (; bits; bits &= bits - 1)
+                visit(word * 64 + std::countr_zero(bits));
+        }
+    }
 };
 
 CRasterIndex s_Index;
@@ -423,6 +561,8 @@ void ReadLine(CLineIndex& index, const CSubList& line, ScanAxis axis)
     for (std::size_t k = 0; k < intervals.size(); ++k)
         Remember(index, k, intervals[k].get(), axis);
     index.Hold();
+    index.orderAt = kOrderedFrom;
+    index.Order();
 }
 
 // The copy still holds the line's intervals, in their order. Within a
@@ -448,15 +588,31 @@ bool AnyLive(const CLineIndex& index, std::size_t from, std::size_t to)
     return false;
 }
 
-// The positions of the copy whose spans reach [low, high], in order. Most
-// of a line lies beyond a shape, so blocks of spans are first tested all
-// at once, in a form the compiler can do side by side.
-void FindReached(const CLineIndex& index, float low, float high, std::vector<std::size_t>& reached)
+// The positions of the copy whose spans reach [low, high], in order: found
+// in the order of a long line's spans, else by testing each span. Most of a
+// line lies beyond a shape, so on a long line that has no order blocks of
+// spans are first tested all at once, in a form the compiler can do side by
+// side.
+void FindReached(CLineIndex& index, float low, float high, std::vector<std::size_t>& reached)
 {
     reached.clear();
+    if (index.ordered && !std::isnan(low) && !std::isnan(high)) {
+        // The spans that start up to `high`, back to the first that ends
+        // before `low`: in an order of spans apart, the ends rise too.
+        for (auto it = index.After(high); it != index.order.begin() && (it - 1)->high >= low; --it)
+            reached.push_back((it - 1)->at);
+        std::sort(reached.begin(), reached.end());
+        return;
+    }
     const float* a = index.starts.data();
     const float* b = index.ends.data();
     const std::size_t count = index.intervals.size();
+    if (count < kReachBlock) {
+        for (std::size_t j = 0; j < count; ++j)
+            if (!SpanBeyond(a[j], b[j], low, high))
+                reached.push_back(j);
+        return;
+    }
     for (std::size_t k = 0; k < count; k += kReachBlock) {
         int beyond = 0;
         for (std::size_t j = k; j < k + kReachBlock; ++j)
@@ -521,22 +677,41 @@ void CutLineWithin(CLineIndex& index, CSubList& line, ScanAxis axis, const Shape
     COwnedList<CScanInterval>& intervals = line.intervals;
     const bool removed = WalkLine(intervals, slots, shape, run);
     index.Resize(intervals.size());
-    for (std::size_t slot : slots)
-        if (slot != kFarRun)
-            Remember(index, slot, intervals[slot].get(), axis);
+    for (std::size_t slot : slots) {
+        if (slot == kFarRun)
+            continue;
+        const bool had = slot < count && index.intervals[slot];
+        const float start = had ? index.starts[slot] : 0.0f, end = had ? index.ends[slot] : 0.0f;
+        Remember(index, slot, intervals[slot].get(), axis);
+        if (!index.ordered)
+            continue;
+        const bool has = index.intervals[slot] != nullptr;
+        if (had && has && index.starts[slot] == start && index.ends[slot] == end)
+            continue;
+        if (had)
+            index.Unorder(slot, start, end);
+        if (has && index.ordered)
+            index.Reorder(slot);
+    }
     if (!removed) {
         index.Hold();
+        if (!index.ordered)
+            index.Order();
         return;
     }
     // Only the walk's slots were emptied: the line closes up from the
-    // first of them.
+    // first of them, and the ordered spans move down with their intervals.
     std::size_t kept = intervals.size();
     for (std::size_t slot : slots)
         if (slot != kFarRun && !intervals[slot])
             kept = std::min(kept, slot);
+    std::vector<std::size_t>& gone = run.gone;
+    gone.clear();
     for (std::size_t k = kept; k < intervals.size(); ++k) {
-        if (!intervals[k])
+        if (!intervals[k]) {
+            gone.push_back(k);
             continue;
+        }
         intervals[kept] = std::move(intervals[k]);
         index.intervals[kept] = index.intervals[k];
         index.starts[kept] = index.starts[k];
@@ -547,6 +722,12 @@ void CutLineWithin(CLineIndex& index, CSubList& line, ScanAxis axis, const Shape
     index.Resize(kept);
     index.holes = false;
     index.Hold();
+    if (!index.ordered) {
+        index.Order();
+        return;
+    }
+    for (CSpan& span : index.order)
+        span.at -= std::uint32_t(std::lower_bound(gone.begin(), gone.end(), span.at) - gone.begin());
 }
 
 // Every interval of the line walked: the reference the copies are held to.
@@ -573,6 +754,21 @@ long long TruncIndex(float v)
     if (v >= 1e9f)
         return 1000000000;
     return static_cast<long long>(v);
+}
+
+// The first n of [from, to) for which `holds` does not, where it holds for
+// a run of the first ones only.
+template <class Test>
+long long FirstNot(long long from, long long to, const Test& holds)
+{
+    while (from < to) {
+        const long long middle = from + (to - from) / 2;
+        if (holds(middle))
+            from = middle + 1;
+        else
+            to = middle;
+    }
+    return from;
 }
 
 // Walks the lines that a shape with extent [low, high] across the lines can
@@ -605,21 +801,33 @@ void CutLines(CBoardModel& model, ScanAxis axis, float low, float high, int marg
         // The other list's copies are done with; their room serves this one.
         for (CLineIndex& index : s_Index.byLine)
             index.line = nullptr;
+        s_Index.Unsettle();
         s_Index.lines = &lines;
     }
-    if (s_Index.byLine.size() < lines.size())
-        s_Index.byLine.resize(lines.size());
-    for (long long n = first; n < last; ++n) {
+    if (s_Index.origin != origin || s_Index.pitch != pitch) {
+        s_Index.Unsettle();
+        s_Index.origin = origin;
+        s_Index.pitch = pitch;
+    }
+    s_Index.Fit(lines.size());
+    // The lines the shape does not miss across, [reachFirst, reachLast):
+    // the lines lie in order across, so those it passes below come first
+    // and those it passes above last.
+    auto at = [&](long long n) { return float(origin + n * pitch); };
+    const long long reachFirst =
+        FirstNot(first, last, [&](long long n) { return shape.PassesAbove(at(n)); });
+    const long long reachLast =
+        FirstNot(reachFirst, last, [&](long long n) { return !shape.PassesBelow(at(n)); });
+    auto cut = [&](long long n) {
         CSubList* line = lines[std::size_t(n)].get();
         if (!line)
-            continue;
+            return;
         // A line the copy has seen lying flat where the raster lays it, out
         // of the shape's reach, is passed over unread: cut since, the copy
         // would know; laid out anew, it lies there again.
+        if ((n < reachFirst || n >= reachLast) && s_Index.flatAt[std::size_t(n)] == line)
+            return;
         CLineIndex& index = s_Index.byLine[std::size_t(n)];
-        const float at = float(origin + n * pitch);
-        if (index.line == line && index.flat && index.across == at && shape.MissesLine(at))
-            continue;
         // Within a pass a copy, once read, holds its line (see
         // StillHolds): the cut learns from it alone whether it reaches the
         // line, which most lines a wide shape crosses it does not.
@@ -630,7 +838,17 @@ void CutLines(CBoardModel& model, ScanAxis axis, float low, float high, int marg
         float low, high;
         if (ReachOnLine(index, shape, low, high))
             CutLineWithin(index, *line, axis, shape, run, low, high);
+        s_Index.Settle(std::size_t(n), index.flat && index.across == at(n) ? line : nullptr);
+    };
+    if (s_TrustedPasses == 0) {
+        for (long long n = first; n < last; ++n)
+            cut(n);
+        return;
     }
+    s_Index.EachUnsettled(first, reachFirst, cut);
+    for (long long n = reachFirst; n < reachLast; ++n)
+        cut(n);
+    s_Index.EachUnsettled(reachLast, last, cut);
 }
 
 // A straight track or arc piece widened to a rectangle: corners A, B at the
@@ -929,6 +1147,9 @@ private:
 // The cut of a rectangle from one line's intervals.
 struct CRectangleCut {
     CRectangle rect;
+    // The side A-D, the end at P, the side B-C, the end at Q: the order in
+    // which the crossings are found decides the split's tie.
+    CFloatPoint edges[4][2];
     CEndMark mark;
     ScanAxis axis;
     bool insetRemoval;   // the row cutter of straight tracks
@@ -938,15 +1159,14 @@ struct CRectangleCut {
     std::uint32_t net;
     float low, high;     // reach along the line
     float acrossLow, acrossHigh;   // the corners' extent across the lines
+    double missLow, missHigh;      // the lines across beyond these it misses
     CRectangleReach reach;
 
     bool Reaches(const CScanInterval& iv) const { return !Beyond(iv, axis, low, high); }
 
-    bool MissesLine(float across) const
-    {
-        return double(across) < double(acrossLow) - kStraightAcrossReach ||
-               double(across) > double(acrossHigh) + kStraightAcrossReach;
-    }
+    bool PassesBelow(float across) const { return double(across) > missHigh; }
+    bool PassesAbove(float across) const { return double(across) < missLow; }
+    bool MissesLine(float across) const { return PassesBelow(across) || PassesAbove(across); }
 
     // Narrows [low, high] to the reach on a line whose intervals all lie
     // at `across`; false when the cut changes nothing there.
@@ -990,10 +1210,6 @@ struct CRectangleCut {
     void Cut(COwnedList<CScanInterval>& line, std::size_t index, CCutRun& run) const
     {
         CScanInterval& iv = *line[index];
-        // The side A-D, the end at P, the side B-C, the end at Q: the order
-        // in which the crossings are found decides the split's tie.
-        const CFloatPoint edges[4][2] = {
-            {rect.a, rect.d}, {rect.a, rect.b}, {rect.c, rect.b}, {rect.c, rect.d}};
         CFloatPoint crossings[4];
         int count = 0;
         for (const auto& e : edges) {
@@ -1034,11 +1250,13 @@ struct CRectangleCut {
 void CutRectangle(CBoardModel& model, ScanAxis axis, const CTrackRecord& shape, void* source,
                   bool isArcPiece, CCutRun* shared = nullptr)
 {
-    CCutRun own;
-    CCutRun& run = shared ? *shared : own;
+    CCutRun& run = shared ? *shared : OwnRun();
     CRectangleCut cut;
     cut.rect = TrackRectangle(shape, !isArcPiece);
     cut.rect.Bound();
+    const CRectangle& r = cut.rect;
+    const CFloatPoint edges[4][2] = {{r.a, r.d}, {r.a, r.b}, {r.c, r.b}, {r.c, r.d}};
+    std::copy(&edges[0][0], &edges[0][0] + 8, &cut.edges[0][0]);
     cut.mark = {isArcPiece ? ScanTag::kFlash : cut.rect.tag, std::uint32_t(shape.recordNo), source};
     cut.axis = axis;
     cut.insetRemoval = !isArcPiece && axis == ScanAxis::Rows;
@@ -1058,6 +1276,8 @@ void CutRectangle(CBoardModel& model, ScanAxis axis, const CTrackRecord& shape, 
     cut.high = alongHigh + kStraightReach;
     cut.acrossLow = acrossLow;
     cut.acrossHigh = acrossHigh;
+    cut.missLow = double(acrossLow) - kStraightAcrossReach;
+    cut.missHigh = double(acrossHigh) + kStraightAcrossReach;
     cut.reach = CRectangleReach(cut.rect, axis);
     CutLines(model, axis, acrossLow, acrossHigh, kStraightLineMargin, cut, run);
 }
@@ -1074,13 +1294,13 @@ struct CCircleCut {
 
     bool Reaches(const CScanInterval& iv) const { return !Beyond(iv, axis, low, high); }
 
-    bool MissesLine(float across) const
-    {
-        const double centre = axis == ScanAxis::Rows ? circle->y : circle->x;
-        const double reach = std::fabs(double(circle->radius)) +
-                             (isFlash ? kFlashAcrossReach : kCapAcrossReach);
-        return std::fabs(double(across) - centre) > reach;
-    }
+    // The lines across beyond the centre's line by more than `missReach`
+    // (the radius and the tests' reach across) it misses.
+    double missCentre, missReach;
+
+    bool PassesBelow(float across) const { return double(across) - missCentre > missReach; }
+    bool PassesAbove(float across) const { return missCentre - double(across) > missReach; }
+    bool MissesLine(float across) const { return PassesBelow(across) || PassesAbove(across); }
 
     // Narrows [low, high] to the reach on a line whose intervals all lie
     // at `across`: the chord of the circle grown by the tests' reach (the
@@ -1172,8 +1392,7 @@ struct CCircleCut {
 void CutCircle(CBoardModel& model, ScanAxis axis, const CFlashRecord& circle, void* source,
                bool isFlash, CCutRun* shared = nullptr)
 {
-    CCutRun own;
-    CCutRun& run = shared ? *shared : own;
+    CCutRun& run = shared ? *shared : OwnRun();
     CCircleCut cut;
     cut.circle = &circle;
     cut.mark = {isFlash ? ScanTag::kFlash : ScanTag::kCap, std::uint32_t(circle.recordNo), source};
@@ -1182,6 +1401,8 @@ void CutCircle(CBoardModel& model, ScanAxis axis, const CFlashRecord& circle, vo
     cut.tolerance = isFlash ? kFlashTolerance : kCapTolerance;
     cut.nearness = isFlash ? kFlashNearness : kCapNearness;
     const bool rows = axis == ScanAxis::Rows;
+    cut.missCentre = rows ? circle.y : circle.x;
+    cut.missReach = std::fabs(double(circle.radius)) + (isFlash ? kFlashAcrossReach : kCapAcrossReach);
     const float across = rows ? circle.y : circle.x;
     const float along = rows ? circle.x : circle.y;
     // A negative radius still crosses lines at its size.
@@ -1294,7 +1515,7 @@ void CutEndCap(CBoardModel& model, ScanAxis axis, const CFlashRecord& circle, vo
 
 void CutArcTrack(CBoardModel& model, ScanAxis axis, CTrackRecord& arc, float half)
 {
-    CCutRun run;
+    CCutRun& run = OwnRun();
     const float stroke = ArcStrokeWidth(model, arc);
     const float radius = arc.width;
     const float end = arc.y2;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // Lets a test make the allocation of new intervals fail (allocations of
@@ -427,7 +428,8 @@ enum class Walk { Plain, Copies, Passes };
 
 class SeededBoard {
 public:
-    SeededBoard(unsigned seed, Walk walk) : m_Random(seed)
+    // `dots` small pads go first, scattered over the board.
+    SeededBoard(unsigned seed, Walk walk, int dots = 0) : m_Random(seed)
     {
         SetPlainScanWalk(walk == Walk::Plain);
         LayOutRaster(m_Model, 0, 0, 150, 100, 1 + int(m_Random() % 4));
@@ -436,9 +438,11 @@ public:
             aperture->width = width;
             m_Model.m_ApertureList.push_back(std::move(aperture));
         }
-        for (int id = 0; id < 300; ++id)
+        for (int id = 0; id < dots; ++id)
+            AddCut(AddPad(Uniform(0, 150), Uniform(0, 100), Uniform(0.1f, 1.0f), id), CutFlash);
+        for (int id = dots; id < dots + 300; ++id)
             MakeShape(id);
-        for (int id = 300; id < 312; ++id)
+        for (int id = dots + 300; id < dots + 312; ++id)
             MakeWideShape(id);
         std::optional<CScanCutPass> pass;
         auto open = [&] {
@@ -609,14 +613,17 @@ private:
 // The cutters find the intervals within a shape's reach through the copies
 // they keep of the lines, compared with their lines or trusted within a
 // pass; walking every line whole must leave the same raster, to the bit, in
-// the same order.
+// the same order. The last seeds dot the board with small pads first, so
+// that the lines hold dozens of intervals, which the copies keep in order
+// along the line, when the other shapes come to cut them.
 TEST(ScanRasterCutters, CopiesOfTheLinesCutAsTheWholeLines)
 {
-    for (unsigned run = 0; run < 16; ++run) {
+    for (unsigned run = 0; run < 20; ++run) {
         const unsigned seed = 1 + run / 2;
+        const int dots = seed > 8 ? 1500 : 0;
         const Walk walk = run % 2 ? Walk::Passes : Walk::Copies;
         SCOPED_TRACE(walk == Walk::Passes ? "trusted within passes" : "compared at every cut");
-        SeededBoard plain(seed, Walk::Plain), fast(seed, walk);
+        SeededBoard plain(seed, Walk::Plain, dots), fast(seed, walk, dots);
         std::size_t intervals = 0;
         for (int axis = 0; axis < 2; ++axis) {
             const auto& a = axis == 0 ? plain.Model().m_RowList : plain.Model().m_ColumnList;
@@ -673,6 +680,41 @@ void ExpectSameRaster(const CBoardModel& a, const CBoardModel& b)
                 EXPECT_EQ(ia[k]->endSource, ib[k]->endSource);
             }
         }
+    }
+}
+
+// A line whose interval no longer lies along it (here laid at a slant
+// through the pads) is cut by pads beyond the line's reach across, as the
+// whole-line walk cuts it: also within a pass, where a cut passes over the
+// lines it knows to lie flat.
+TEST(ScanRasterCutters, ASlantedLineIsCutByPadsBeyondItsReach)
+{
+    auto cut = [](Walk walk) {
+        auto model = std::make_unique<CBoardModel>();
+        SetPlainScanWalk(walk == Walk::Plain);
+        LayOutRaster(*model, 0, 0, 100, 100, 4);
+        // Rows 1, 5 and 15 (y 4, 20 and 60) run through (50, 40) instead.
+        for (auto [row, from, to] :
+             {std::tuple{1, 4.0f, 76.0f}, std::tuple{5, 20.0f, 60.0f}, std::tuple{15, 60.0f, 20.0f}}) {
+            CScanInterval& iv = *model->m_RowList[row]->intervals[0];
+            iv.y1 = from;
+            iv.y2 = to;
+        }
+        std::optional<CScanCutPass> pass;
+        if (walk == Walk::Passes)
+            pass.emplace();
+        for (const CFlashRecord& pad : {Circle(50, 40, 4, 1), Circle(50, 44, 3, 2), Circle(20, 40, 2, 3)})
+            CutFlash(*model, ScanAxis::Rows, pad, nullptr);
+        pass.reset();
+        SetPlainScanWalk(false);
+        return model;
+    };
+    const auto plain = cut(Walk::Plain);
+    for (int row : {1, 5, 15})
+        EXPECT_GT(plain->m_RowList[std::size_t(row)]->intervals.size(), 1u) << row;
+    for (Walk walk : {Walk::Copies, Walk::Passes}) {
+        SCOPED_TRACE(walk == Walk::Passes ? "trusted within a pass" : "compared at every cut");
+        ExpectSameRaster(*plain, *cut(walk));
     }
 }
 
