@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -76,6 +78,13 @@ int Side(const IntPoint& a, const IntPoint& b, const IntPoint& c)
     return cross > 0 ? 1 : cross < 0 ? -1 : 0;
 }
 
+// Whether c lies on the line a->b, for points known to differ by less
+// than 2^31 on either axis: the test of Side without its range checks.
+bool NarrowOnLine(const IntPoint& a, const IntPoint& b, const IntPoint& c)
+{
+    return (b.X - a.X) * (c.Y - a.Y) == (b.Y - a.Y) * (c.X - a.X);
+}
+
 bool Within(cInt a, cInt b, cInt c)
 {
     return std::min(a, b) <= c && c <= std::max(a, b);
@@ -103,70 +112,118 @@ struct Crossing {
 
 enum class Meeting { kNone, kCrossings, kUnknown };
 
-// Whether the rings' edges meet: no two of them, but neighbours of one
-// ring at their shared corner, and no ring turning back on itself (kNone);
-// only edges that cross each other at a point inside both, no two at one
-// point of an edge, listed in `crossings` when it is given (kCrossings);
-// anything else, or finding out would take long (kUnknown). Without
-// `crossings` the first meeting ends the search.
 // An edge as the meeting search sweeps it: its extent along the sweep and
-// across it, from the rings' least corner, and where it stands in the rings.
+// across it, from the rings' least corner; its number among the edges of
+// all the rings, counted ring after ring, which is also where its start
+// stands in the corners; and the number of the edge after it in its ring.
 template <class Coord>
 struct SweepEdge {
     Coord lo, hi, crossLo, crossHi;
-    std::uint32_t ring, i;
-    std::size_t id;
+    std::uint32_t id, next;
 };
 
+// Sorts the edges, listed ring by ring, by where they start along the
+// sweep. Along a ring the edges come in runs that start ever later or ever
+// earlier, one for each stretch the ring goes one way along the sweep: a
+// few runs on most rings, whose merging costs far less than a sort.
+template <class Edge>
+void SortBySweep(std::vector<Edge>& edges)
+{
+    thread_local std::vector<Edge> merged;
+    thread_local std::vector<std::size_t> ends, mergedEnds;
+    const std::size_t n = edges.size();
+    ends.clear();
+    for (std::size_t start = 0; start < n;) {
+        std::size_t end = start + 1;
+        if (end < n && edges[end].lo < edges[start].lo) {
+            while (end < n && edges[end].lo <= edges[end - 1].lo)
+                ++end;
+            std::reverse(edges.begin() + std::ptrdiff_t(start), edges.begin() + std::ptrdiff_t(end));
+        } else {
+            while (end < n && edges[end].lo >= edges[end - 1].lo)
+                ++end;
+        }
+        ends.push_back(end);
+        start = end;
+    }
+    const auto earlier = [](const Edge& a, const Edge& b) { return a.lo < b.lo; };
+    merged.resize(n);
+    while (ends.size() > 1) {
+        mergedEnds.clear();
+        std::size_t start = 0;
+        for (std::size_t r = 0; r < ends.size(); r += 2) {
+            const auto first = edges.begin() + std::ptrdiff_t(start);
+            const auto middle = edges.begin() + std::ptrdiff_t(ends[r]);
+            const std::size_t end = r + 1 < ends.size() ? ends[r + 1] : ends[r];
+            std::merge(first, middle, middle, edges.begin() + std::ptrdiff_t(end),
+                       merged.begin() + std::ptrdiff_t(start), earlier);
+            mergedEnds.push_back(end);
+            start = end;
+        }
+        edges.swap(merged);
+        ends.swap(mergedEnds);
+    }
+}
+
 // The sweep of FindMeetings over edges of one coordinate type: on a board
-// they fit in 32 bits, which makes the edges a third smaller to sort.
+// they fit in 32 bits, which makes the edges smaller to sort.
 template <class Coord>
-Meeting Sweep(const Paths& paths, bool alongY, cInt minX, cInt minY, std::vector<Crossing>* crossings)
+Meeting Sweep(const Paths& paths, std::size_t total, bool alongY, cInt minX, cInt minY,
+              std::vector<Crossing>* crossings)
 {
     using Edge = SweepEdge<Coord>;
-    // Asked for every area a reader fills: the list is kept from call to
+    // Asked for every area a reader fills: the lists are kept from call to
     // call.
     thread_local std::vector<Edge> edges;
-    edges.clear();
-    std::size_t id = 0;
-    for (std::size_t r = 0; r < paths.size(); ++r) {
-        const Path& path = paths[r];
-        const std::size_t n = path.size();
-        for (std::size_t i = 0; i < n; ++i, ++id) {
-            const IntPoint& a = path[i];
-            const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
-            const IntPoint& c = path[i + 2 < n ? i + 2 : i + 2 - n];
+    thread_local Path joined;
+    // The corners of all the rings in one list, where the edges' numbers
+    // find them.
+    const IntPoint* corners = paths.front().data();
+    if (paths.size() > 1) {
+        joined.clear();
+        for (const Path& path : paths)
+            joined.insert(joined.end(), path.begin(), path.end());
+        corners = joined.data();
+    }
+    // Coordinates that fit in 32 bits differ by less than 2^31.
+    constexpr bool kNarrow = std::is_same_v<Coord, std::int32_t>;
+    edges.resize(total);
+    std::uint32_t id = 0;
+    for (const Path& path : paths) {
+        const std::uint32_t first = id, n = std::uint32_t(path.size());
+        const IntPoint* const p = path.data();
+        for (std::uint32_t i = 0; i < n; ++i, ++id) {
+            const IntPoint& a = p[i];
+            const IntPoint& b = p[i + 1 < n ? i + 1 : 0];
+            const IntPoint& c = p[i + 2 < n ? i + 2 : i + 2 - n];
             if (a == b)
                 return Meeting::kUnknown;
             // A spike: the next edge goes back along this one.
-            if (Side(a, b, c) == 0 && (b.X - a.X) * double(c.X - b.X) + (b.Y - a.Y) * double(c.Y - b.Y) <= 0)
+            if ((kNarrow ? NarrowOnLine(a, b, c) : Side(a, b, c) == 0) &&
+                (b.X - a.X) * double(c.X - b.X) + (b.Y - a.Y) * double(c.Y - b.Y) <= 0)
                 return Meeting::kUnknown;
             const Coord x0 = Coord(std::min(a.X, b.X) - minX), x1 = Coord(std::max(a.X, b.X) - minX);
             const Coord y0 = Coord(std::min(a.Y, b.Y) - minY), y1 = Coord(std::max(a.Y, b.Y) - minY);
-            if (alongY)
-                edges.push_back({y0, y1, x0, x1, std::uint32_t(r), std::uint32_t(i), id});
-            else
-                edges.push_back({x0, x1, y0, y1, std::uint32_t(r), std::uint32_t(i), id});
+            const std::uint32_t next = i + 1 < n ? id + 1 : first;
+            edges[id] = alongY ? Edge{y0, y1, x0, x1, id, next} : Edge{x0, x1, y0, y1, id, next};
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.lo < b.lo; });
-    std::size_t budget = 64 * edges.size() + 4096;
+    SortBySweep(edges);
+    const Edge* const sorted = edges.data();
+    const std::size_t count = edges.size();
+    std::size_t budget = 64 * count + 4096;
     Meeting found = Meeting::kNone;
-    for (std::size_t k = 0; k < edges.size(); ++k) {
-        const Edge& e = edges[k];
-        for (std::size_t m = k + 1; m < edges.size() && edges[m].lo <= e.hi; ++m) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const Edge& e = sorted[k];
+        for (std::size_t m = k + 1; m < count && sorted[m].lo <= e.hi; ++m) {
             if (--budget == 0)
                 return Meeting::kUnknown;
-            const Edge& f = edges[m];
+            const Edge& f = sorted[m];
             if (f.crossHi < e.crossLo || e.crossHi < f.crossLo)
                 continue;
-            const Path& pe = paths[e.ring];
-            const Path& pf = paths[f.ring];
-            const std::size_t ne = pe.size(), nf = pf.size();
-            const std::size_t eNext = e.i + 1 < ne ? e.i + 1 : 0, fNext = f.i + 1 < nf ? f.i + 1 : 0;
-            if (e.ring == f.ring && (eNext == f.i || fNext == e.i))
+            if (e.next == f.id || f.next == e.id)
                 continue;  // neighbours share a corner; spikes were caught above
-            const IntPoint &a = pe[e.i], &b = pe[eNext], &c = pf[f.i], &d = pf[fNext];
+            const IntPoint &a = corners[e.id], &b = corners[e.next], &c = corners[f.id], &d = corners[f.next];
             if (!Meet(a, b, c, d))
                 continue;
             if (!crossings || Side(a, b, c) * Side(a, b, d) >= 0 || Side(c, d, a) * Side(c, d, b) >= 0)
@@ -182,6 +239,12 @@ Meeting Sweep(const Paths& paths, bool alongY, cInt minX, cInt minY, std::vector
     return found;
 }
 
+// Whether the rings' edges meet: no two of them, but neighbours of one
+// ring at their shared corner, and no ring turning back on itself (kNone);
+// only edges that cross each other at a point inside both, no two at one
+// point of an edge, listed in `crossings` when it is given (kCrossings);
+// anything else, or finding out would take long (kUnknown). Without
+// `crossings` the first meeting ends the search.
 Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
 {
     // The edges are swept along the longer side of their box, so that the
@@ -201,11 +264,16 @@ Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
             maxY = std::max(maxY, q.Y);
         }
     }
+    if (total == 0)
+        return Meeting::kNone;
+    // The edges are numbered in 32 bits.
+    if (total > std::numeric_limits<std::uint32_t>::max())
+        return Meeting::kUnknown;
     const bool alongY = maxY - minY > maxX - minX;
     constexpr cInt kNarrow = cInt(1) << 31;
     if (maxX - minX < kNarrow && maxY - minY < kNarrow)
-        return Sweep<std::int32_t>(paths, alongY, minX, minY, crossings);
-    return Sweep<cInt>(paths, alongY, minX, minY, crossings);
+        return Sweep<std::int32_t>(paths, total, alongY, minX, minY, crossings);
+    return Sweep<cInt>(paths, total, alongY, minX, minY, crossings);
 }
 
 // Whether rings bound their area as they stand: no two edges meet.
