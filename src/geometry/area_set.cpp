@@ -282,11 +282,11 @@ bool Simple(const Paths& paths)
     return FindMeetings(paths, nullptr) == Meeting::kNone;
 }
 
-// The winding number of a ring about a point.
-int Winding(const Path& path, double x, double y)
+// The winding number of a ring of n corners about a point.
+int Winding(const IntPoint* path, std::size_t n, double x, double y)
 {
     int winding = 0;
-    for (std::size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
         const double ax = double(path[j].X), ay = double(path[j].Y);
         const double bx = double(path[i].X), by = double(path[i].Y);
         const double side = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
@@ -325,15 +325,29 @@ bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths&
         bool second;
         bool operator<(const End& o) const { return edge < o.edge || (edge == o.edge && at < o.at); }
     };
-    std::vector<End> ends;
-    ends.reserve(2 * crossings.size());
+    // A loop of the corners walked, in `walked` from `first` on, with its box
+    // and twice its area.
+    struct Loop {
+        std::size_t first, end;
+        IntPoint low, high;
+        double area;
+    };
+    // Asked for every area whose shrinking parts it: the lists are kept from
+    // call to call.
+    thread_local std::vector<End> ends;
+    thread_local std::vector<Corner> corners;
+    thread_local std::vector<std::size_t> placed;
+    thread_local std::vector<char> reached;
+    thread_local Path walked, loop;
+    thread_local std::vector<Loop> loops;
+    ends.clear();
     for (std::size_t k = 0; k < crossings.size(); ++k) {
         ends.push_back({crossings[k].e, crossings[k].te, k, false});
         ends.push_back({crossings[k].f, crossings[k].tf, k, true});
     }
     std::sort(ends.begin(), ends.end());
-    std::vector<Corner> corners;
-    std::vector<std::size_t> placed(2 * crossings.size(), kNone);
+    corners.clear();
+    placed.assign(2 * crossings.size(), kNone);
     std::size_t edge = 0, nextEnd = 0;
     for (const Path& path : paths) {
         const std::size_t first = corners.size();
@@ -358,15 +372,16 @@ bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths&
         corners[placed[2 * k + 1]].other = placed[2 * k];
     }
     // Arriving at a crossing on one edge, go on along the other.
-    std::vector<bool> reached(corners.size(), false);
-    Paths loops;
+    reached.assign(corners.size(), 0);
+    walked.clear();
+    loops.clear();
     for (std::size_t start = 0; start < corners.size(); ++start) {
         if (reached[start])
             continue;
-        Path loop;
+        loop.clear();
         std::size_t k = start;
         while (!reached[k]) {
-            reached[k] = true;
+            reached[k] = 1;
             const Corner& c = corners[k];
             if (loop.empty() || !(loop.back() == c.at))
                 loop.push_back(c.at);
@@ -376,38 +391,50 @@ bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths&
             return false;
         while (loop.size() > 1 && loop.front() == loop.back())
             loop.pop_back();
-        if (loop.size() >= 3 && DoubleArea(loop) != 0.0)
-            loops.push_back(std::move(loop));
+        if (loop.size() < 3)
+            continue;
+        const double area = DoubleArea(loop);
+        if (area == 0.0)
+            continue;
+        Loop l{walked.size(), walked.size() + loop.size(), loop.front(), loop.front(), area};
+        for (const IntPoint& q : loop) {
+            l.low.X = std::min(l.low.X, q.X);
+            l.low.Y = std::min(l.low.Y, q.Y);
+            l.high.X = std::max(l.high.X, q.X);
+            l.high.Y = std::max(l.high.Y, q.Y);
+        }
+        walked.insert(walked.end(), loop.begin(), loop.end());
+        loops.push_back(l);
     }
-    std::vector<CAreaBox> boxes(loops.size());
-    for (std::size_t l = 0; l < loops.size(); ++l)
-        for (const IntPoint& q : loops[l])
-            boxes[l].Add({double(q.X), double(q.Y), double(q.X), double(q.Y)});
     out.clear();
     for (std::size_t l = 0; l < loops.size(); ++l) {
-        const Path& loop = loops[l];
+        const IntPoint* const p = walked.data() + loops[l].first;
+        const std::size_t n = loops[l].end - loops[l].first;
         // A point on the loop away from its corners tells what winds round it.
         std::size_t i = 0;
         double best = -1.0;
-        for (std::size_t j = 0; j < loop.size(); ++j) {
-            const IntPoint& a = loop[j];
-            const IntPoint& b = loop[(j + 1) % loop.size()];
+        for (std::size_t j = 0; j < n; ++j) {
+            const IntPoint& a = p[j];
+            const IntPoint& b = p[j + 1 < n ? j + 1 : 0];
             const double ex = double(b.X - a.X), ey = double(b.Y - a.Y), len = std::sqrt(ex * ex + ey * ey);
             if (len > best) {
                 best = len;
                 i = j;
             }
         }
-        const IntPoint& a = loop[i];
-        const IntPoint& b = loop[(i + 1) % loop.size()];
+        const IntPoint& a = p[i];
+        const IntPoint& b = p[i + 1 < n ? i + 1 : 0];
         const double x = (double(a.X) + double(b.X)) / 2, y = (double(a.Y) + double(b.Y)) / 2;
         int around = 0;
-        for (std::size_t m = 0; m < loops.size(); ++m)
-            if (m != l && boxes[m].Meets({x, y, x, y}))
-                around += Winding(loops[m], x, y);
-        const bool counterClockwise = DoubleArea(loop) > 0;
+        for (std::size_t m = 0; m < loops.size(); ++m) {
+            const Loop& o = loops[m];
+            if (m != l && double(o.low.X) <= x && x <= double(o.high.X) && double(o.low.Y) <= y &&
+                y <= double(o.high.Y))
+                around += Winding(walked.data() + o.first, o.end - o.first, x, y);
+        }
+        const bool counterClockwise = loops[l].area > 0;
         if ((counterClockwise && around == 0) || (!counterClockwise && around == 1))
-            out.push_back(loop);
+            out.emplace_back(p, p + n);
     }
     return Simple(out);
 }
@@ -702,19 +729,23 @@ void CAreaSet::SetPaths(Paths&& paths)
 {
     m_Paths = std::move(paths);
     m_Box = CAreaBox();
+    // The box of the whole numbers, scaled at the end: the scaling keeps
+    // their order.
     bool first = true;
+    IntPoint low, high;
     for (const Path& path : m_Paths)
         for (const IntPoint& q : path) {
-            const double x = double(q.X) / kScale, y = double(q.Y) / kScale;
             if (first) {
-                m_Box = {x, y, x, y};
+                low = high = q;
                 first = false;
             }
-            m_Box.minX = std::min(m_Box.minX, x);
-            m_Box.minY = std::min(m_Box.minY, y);
-            m_Box.maxX = std::max(m_Box.maxX, x);
-            m_Box.maxY = std::max(m_Box.maxY, y);
+            low.X = std::min(low.X, q.X);
+            low.Y = std::min(low.Y, q.Y);
+            high.X = std::max(high.X, q.X);
+            high.Y = std::max(high.Y, q.Y);
         }
+    if (!first)
+        m_Box = {double(low.X) / kScale, double(low.Y) / kScale, double(high.X) / kScale, double(high.Y) / kScale};
 }
 
 bool CAreaSet::AddRings(const std::vector<CRing>& rings)
