@@ -462,6 +462,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
     struct Line {
         double px, py;  // a point of the edge
         double ux, uy;  // its direction, of length 1
+        double mx, my;  // the point moved to the moved line
     };
     // A piece of the moved ring: an edge's moved line, or a circle about
     // a corner.
@@ -472,6 +473,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
     // Every area a reader fills is shrunk: the working lists are kept from
     // call to call.
     thread_local Path path;
+    thread_local std::vector<int> turns;
     thread_local std::vector<Line> lines;
     thread_local std::vector<Piece> pieces;
     thread_local std::vector<CDPoint> joints;
@@ -481,32 +483,39 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
     using Entry = std::pair<double, std::pair<unsigned, std::size_t>>;
     thread_local std::vector<Entry> queue;
     for (const Path& drawn : paths) {
-        // Corners that go straight on are no corners.
+        // Corners that go straight on are no corners. The way the ring
+        // turns at each corner kept holds for the ring they make when none
+        // is dropped.
         path.clear();
+        turns.clear();
         const std::size_t corners = drawn.size();
         for (std::size_t i = 0; i < corners; ++i) {
-            const IntPoint& a = drawn[(i + corners - 1) % corners];
+            const IntPoint& a = drawn[i > 0 ? i - 1 : corners - 1];
             const IntPoint& p = drawn[i];
-            const IntPoint& b = drawn[(i + 1) % corners];
-            if (Side(a, p, b) != 0 ||
-                double(p.X - a.X) * double(b.X - p.X) + double(p.Y - a.Y) * double(b.Y - p.Y) < 0)
+            const IntPoint& b = drawn[i + 1 < corners ? i + 1 : 0];
+            const int side = Side(a, p, b);
+            if (side != 0 || double(p.X - a.X) * double(b.X - p.X) + double(p.Y - a.Y) * double(b.Y - p.Y) < 0) {
                 path.push_back(p);
+                turns.push_back(side);
+            }
         }
         const std::size_t n = path.size();
         if (n < 3)
             return false;
+        const bool allKept = n == corners;
         lines.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             const IntPoint& a = path[i];
-            const IntPoint& b = path[(i + 1) % n];
+            const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
             const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), len = std::sqrt(dx * dx + dy * dy);
-            lines[i] = {double(a.X), double(a.Y), dx / len, dy / len};
+            const double ux = dx / len, uy = dy / len;
+            lines[i] = {double(a.X), double(a.Y), ux, uy, double(a.X) - uy * d, double(a.Y) + ux * d};
         }
         pieces.clear();
         bool allLeft = true;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t before = (i + n - 1) % n;
-            const int turn = Side(path[before], path[i], path[(i + 1) % n]);
+            const std::size_t before = i > 0 ? i - 1 : n - 1;
+            const int turn = allKept ? turns[i] : Side(path[before], path[i], path[i + 1 < n ? i + 1 : 0]);
             if (turn == 0)
                 return false;  // the ring turns back on itself
             if (turn < 0) {
@@ -526,7 +535,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         // The moved line's point at distance s along it.
         auto along = [&](std::size_t e, double s) {
             const Line& l = lines[e];
-            return CDPoint(l.px - l.uy * d + s * l.ux, l.py + l.ux * d + s * l.uy);
+            return CDPoint(l.mx + s * l.ux, l.my + s * l.uy);
         };
         auto position = [&](std::size_t e, const CDPoint& q) {
             const Line& l = lines[e];
@@ -555,7 +564,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
                 const double det = u.ux * v.uy - u.uy * v.ux;
                 // Only corners that turn left meet at a point, but for the
                 // slight right turns of the drawn ring.
-                if (!(det > 1e-12) && !((a.edge + 1) % n == b.edge && det < -1e-12))
+                if (!(det > 1e-12) && !((a.edge + 1 < n ? a.edge + 1 : 0) == b.edge && det < -1e-12))
                     return false;
                 const CDPoint pa = along(a.edge, 0.0), pb = along(b.edge, 0.0);
                 const double k = ((pb.x - pa.x) * v.uy - (pb.y - pa.y) * v.ux) / det;
@@ -563,7 +572,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
                 return true;
             }
             if (b.circle) {
-                if ((a.edge + 1) % n == b.edge) {
+                if ((a.edge + 1 < n ? a.edge + 1 : 0) == b.edge) {
                     at = along(a.edge, position(a.edge, centre(b)));
                     return true;
                 }
@@ -593,8 +602,8 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         joints.resize(count);
         bool unjoined = false;  // two moved pieces that do not meet where they should
         for (std::size_t k = 0; k < count && !unjoined; ++k) {
-            prev[k] = (k + count - 1) % count;
-            next[k] = (k + 1) % count;
+            prev[k] = k > 0 ? k - 1 : count - 1;
+            next[k] = k + 1 < count ? k + 1 : 0;
             unjoined = !joint(pieces[prev[k]], pieces[k], joints[k]);
         }
         // The pieces that vanished, the furthest gone first: a heap with
