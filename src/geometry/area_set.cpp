@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -239,13 +240,8 @@ Meeting Sweep(const Paths& paths, std::size_t total, bool alongY, cInt minX, cIn
     return found;
 }
 
-// Whether the rings' edges meet: no two of them, but neighbours of one
-// ring at their shared corner, and no ring turning back on itself (kNone);
-// only edges that cross each other at a point inside both, no two at one
-// point of an edge, listed in `crossings` when it is given (kCrossings);
-// anything else, or finding out would take long (kUnknown). Without
-// `crossings` the first meeting ends the search.
-Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
+// The meeting search of FindMeetings, each time anew.
+Meeting SearchMeetings(const Paths& paths, std::vector<Crossing>* crossings)
 {
     // The edges are swept along the longer side of their box, so that the
     // edges of a long thin ring seldom overlap along the sweep.
@@ -274,6 +270,83 @@ Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
     if (maxX - minX < kNarrow && maxY - minY < kNarrow)
         return Sweep<std::int32_t>(paths, total, alongY, minX, minY, crossings);
     return Sweep<cInt>(paths, total, alongY, minX, minY, crossings);
+}
+
+// The meetings found so far, by the rings' corners counted from the first
+// one. What meets in a shape, and where along the edges, is the same
+// wherever the shape stands, and a board repeats the shapes of its areas
+// (pads of one kind by the hundred), as shrinking them repeats theirs.
+struct MeetingMemo {
+    // Past this many corners kept it starts again.
+    static constexpr std::size_t kMostCorners = std::size_t(1) << 21;
+    struct Entry {
+        Paths shape;
+        Meeting meeting;
+        std::vector<Crossing> crossings;
+    };
+    std::unordered_multimap<std::uint64_t, Entry> entries;
+    std::size_t corners = 0;
+};
+
+// Whether the rings' edges meet: no two of them, but neighbours of one
+// ring at their shared corner, and no ring turning back on itself (kNone);
+// only edges that cross each other at a point inside both, no two at one
+// point of an edge, listed in `crossings` when it is given (kCrossings);
+// anything else, or finding out would take long (kUnknown).
+Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
+{
+    if (paths.empty() || paths.front().empty())
+        return SearchMeetings(paths, crossings);
+    thread_local MeetingMemo memo;
+    const IntPoint origin = paths.front().front();
+    std::uint64_t hash = paths.size();
+    for (const Path& path : paths) {
+        hash = (hash ^ path.size()) * 0x100000001b3ULL;
+        for (const IntPoint& q : path) {
+            hash = (hash ^ std::uint64_t(q.X - origin.X)) * 0x100000001b3ULL;
+            hash = (hash ^ std::uint64_t(q.Y - origin.Y)) * 0x100000001b3ULL;
+        }
+    }
+    auto same = [&](const Paths& shape) {
+        if (shape.size() != paths.size())
+            return false;
+        for (std::size_t r = 0; r < shape.size(); ++r) {
+            const Path &a = shape[r], &b = paths[r];
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (a[i].X != b[i].X - origin.X || a[i].Y != b[i].Y - origin.Y)
+                    return false;
+        }
+        return true;
+    };
+    const MeetingMemo::Entry* known = nullptr;
+    for (auto [it, end] = memo.entries.equal_range(hash); it != end && !known; ++it)
+        if (same(it->second.shape))
+            known = &it->second;
+    if (!known) {
+        // Searched with the crossings listed, which answers the search
+        // without them too.
+        MeetingMemo::Entry entry{paths, Meeting::kNone, {}};
+        entry.meeting = SearchMeetings(paths, &entry.crossings);
+        std::size_t corners = 0;
+        for (Path& path : entry.shape) {
+            corners += path.size();
+            for (IntPoint& q : path)
+                q.X -= origin.X, q.Y -= origin.Y;
+        }
+        if (memo.corners + corners > MeetingMemo::kMostCorners) {
+            memo.entries.clear();
+            memo.corners = 0;
+        }
+        memo.corners += corners;
+        known = &memo.entries.emplace(hash, std::move(entry))->second;
+    }
+    if (!crossings)  // the first meeting would have ended the search
+        return known->meeting == Meeting::kNone ? Meeting::kNone : Meeting::kUnknown;
+    if (known->meeting == Meeting::kCrossings)
+        crossings->insert(crossings->end(), known->crossings.begin(), known->crossings.end());
+    return known->meeting;
 }
 
 // Whether rings bound their area as they stand: no two edges meet.
