@@ -272,42 +272,58 @@ Meeting SearchMeetings(const Paths& paths, std::vector<Crossing>* crossings)
     return Sweep<cInt>(paths, total, alongY, minX, minY, crossings);
 }
 
-// The meetings found so far, by the rings' corners counted from the first
-// one. What meets in a shape, and where along the edges, is the same
-// wherever the shape stands, and a board repeats the shapes of its areas
-// (pads of one kind by the hundred), as shrinking them repeats theirs.
-struct MeetingMemo {
-    // Past this many corners kept it starts again.
-    static constexpr std::size_t kMostCorners = std::size_t(1) << 21;
-    struct Entry {
-        Paths shape;
-        Meeting meeting;
-        std::vector<Crossing> crossings;
-    };
-    std::unordered_multimap<std::uint64_t, Entry> entries;
-    std::size_t corners = 0;
-};
-
-// Whether the rings' edges meet: no two of them, but neighbours of one
-// ring at their shared corner, and no ring turning back on itself (kNone);
-// only edges that cross each other at a point inside both, no two at one
-// point of an edge, listed in `crossings` when it is given (kCrossings);
-// anything else, or finding out would take long (kUnknown).
-Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
-{
-    if (paths.empty() || paths.front().empty())
-        return SearchMeetings(paths, crossings);
-    thread_local MeetingMemo memo;
-    const IntPoint origin = paths.front().front();
-    std::uint64_t hash = paths.size();
-    for (const Path& path : paths) {
-        hash = (hash ^ path.size()) * 0x100000001b3ULL;
-        for (const IntPoint& q : path) {
-            hash = (hash ^ std::uint64_t(q.X - origin.X)) * 0x100000001b3ULL;
-            hash = (hash ^ std::uint64_t(q.Y - origin.Y)) * 0x100000001b3ULL;
+// Results worked out for shapes, by their corners counted from the first
+// one. A board repeats the shapes of its areas (pads of one kind by the
+// hundred), and what is worked out from a shape's corners counted so holds
+// wherever the shape stands.
+template <class Result>
+class ShapeMemo {
+public:
+    // The result for the shape of `paths` and `tag` (which tells apart
+    // results of one shape, such as shrinks by different distances): the
+    // first time it is asked for, `work` works it out from the shape's
+    // corners counted from the first one.
+    template <class Work>
+    const Result& Find(const Paths& paths, double tag, const Work& work)
+    {
+        const IntPoint origin = paths.front().front();
+        std::uint64_t hash = std::hash<double>()(tag) ^ paths.size();
+        std::size_t corners = 0;
+        for (const Path& path : paths) {
+            hash = (hash ^ path.size()) * kPrime;
+            corners += path.size();
+            for (const IntPoint& q : path) {
+                hash = (hash ^ std::uint64_t(q.X - origin.X)) * kPrime;
+                hash = (hash ^ std::uint64_t(q.Y - origin.Y)) * kPrime;
+            }
         }
+        for (auto [it, end] = m_Entries.equal_range(hash); it != end; ++it)
+            if (it->second.tag == tag && Same(it->second.shape, paths, origin))
+                return it->second.result;
+        Entry entry{tag, paths, {}};
+        for (Path& path : entry.shape)
+            for (IntPoint& q : path)
+                q.X -= origin.X, q.Y -= origin.Y;
+        entry.result = work(static_cast<const Paths&>(entry.shape));
+        if (m_Corners + corners > kMostCorners) {
+            m_Entries.clear();
+            m_Corners = 0;
+        }
+        m_Corners += corners;
+        return m_Entries.emplace(hash, std::move(entry))->second.result;
     }
-    auto same = [&](const Paths& shape) {
+
+private:
+    // Past this many corners of shapes kept it starts again.
+    static constexpr std::size_t kMostCorners = std::size_t(1) << 20;
+    static constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+    struct Entry {
+        double tag;
+        Paths shape;  // corners counted from the first
+        Result result;
+    };
+    static bool Same(const Paths& shape, const Paths& paths, const IntPoint& origin)
+    {
         if (shape.size() != paths.size())
             return false;
         for (std::size_t r = 0; r < shape.size(); ++r) {
@@ -319,34 +335,38 @@ Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
                     return false;
         }
         return true;
-    };
-    const MeetingMemo::Entry* known = nullptr;
-    for (auto [it, end] = memo.entries.equal_range(hash); it != end && !known; ++it)
-        if (same(it->second.shape))
-            known = &it->second;
-    if (!known) {
-        // Searched with the crossings listed, which answers the search
-        // without them too.
-        MeetingMemo::Entry entry{paths, Meeting::kNone, {}};
-        entry.meeting = SearchMeetings(paths, &entry.crossings);
-        std::size_t corners = 0;
-        for (Path& path : entry.shape) {
-            corners += path.size();
-            for (IntPoint& q : path)
-                q.X -= origin.X, q.Y -= origin.Y;
-        }
-        if (memo.corners + corners > MeetingMemo::kMostCorners) {
-            memo.entries.clear();
-            memo.corners = 0;
-        }
-        memo.corners += corners;
-        known = &memo.entries.emplace(hash, std::move(entry))->second;
     }
+    std::unordered_multimap<std::uint64_t, Entry> m_Entries;
+    std::size_t m_Corners = 0;
+};
+
+// Whether the rings' edges meet: no two of them, but neighbours of one
+// ring at their shared corner, and no ring turning back on itself (kNone);
+// only edges that cross each other at a point inside both, no two at one
+// point of an edge, listed in `crossings` when it is given (kCrossings);
+// anything else, or finding out would take long (kUnknown). The edges
+// meet, and cross where along them, the same wherever the rings stand.
+Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
+{
+    if (paths.empty() || paths.front().empty())
+        return SearchMeetings(paths, crossings);
+    struct Found {
+        Meeting meeting;
+        std::vector<Crossing> crossings;
+    };
+    thread_local ShapeMemo<Found> memo;
+    // Searched with the crossings listed, which answers the search without
+    // them too.
+    const Found& found = memo.Find(paths, 0.0, [](const Paths& shape) {
+        Found f{Meeting::kNone, {}};
+        f.meeting = SearchMeetings(shape, &f.crossings);
+        return f;
+    });
     if (!crossings)  // the first meeting would have ended the search
-        return known->meeting == Meeting::kNone ? Meeting::kNone : Meeting::kUnknown;
-    if (known->meeting == Meeting::kCrossings)
-        crossings->insert(crossings->end(), known->crossings.begin(), known->crossings.end());
-    return known->meeting;
+        return found.meeting == Meeting::kNone ? Meeting::kNone : Meeting::kUnknown;
+    if (found.meeting == Meeting::kCrossings)
+        crossings->insert(crossings->end(), found.crossings.begin(), found.crossings.end());
+    return found.meeting;
 }
 
 // Whether rings bound their area as they stand: no two edges meet.
