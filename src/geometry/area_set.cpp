@@ -315,7 +315,7 @@ public:
 
 private:
     // Past this many corners of shapes kept it starts again.
-    static constexpr std::size_t kMostCorners = std::size_t(1) << 20;
+    static constexpr std::size_t kMostCorners = std::size_t(1) << 18;
     static constexpr std::uint64_t kPrime = 0x100000001b3ULL;
     struct Entry {
         double tag;
