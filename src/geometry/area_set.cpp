@@ -961,8 +961,27 @@ CAreaSet CAreaSet::Shrunk(double distance) const
     CAreaSet shrunk;
     if (m_Paths.empty())
         return shrunk;
-    Paths moved;
-    if (ShrinkSimple(m_Paths, distance * kScale, moved)) {
+    // Worked out from the first corner, so that a shape shrinks the same
+    // wherever it stands, and one the board repeats is shrunk once. (A set
+    // holds no empty ring; were one first, the library would shrink it.)
+    struct Moved {
+        bool simple;  // the shrink of ShrinkSimple holds
+        Paths moved;
+    };
+    thread_local ShapeMemo<Moved> memo;
+    const bool empty = m_Paths.front().empty();
+    const IntPoint origin = empty ? IntPoint() : m_Paths.front().front();
+    const Moved none{false, {}};
+    const Moved& known = empty ? none : memo.Find(m_Paths, distance, [distance](const Paths& shape) {
+        Moved m{false, {}};
+        m.simple = ShrinkSimple(shape, distance * kScale, m.moved);
+        return m;
+    });
+    if (known.simple) {
+        Paths moved = known.moved;
+        for (Path& path : moved)
+            for (IntPoint& q : path)
+                q.X += origin.X, q.Y += origin.Y;
         shrunk.SetPaths(std::move(moved));
         return shrunk;
     }
