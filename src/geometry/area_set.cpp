@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -76,6 +79,13 @@ int Side(const IntPoint& a, const IntPoint& b, const IntPoint& c)
     return cross > 0 ? 1 : cross < 0 ? -1 : 0;
 }
 
+// Whether c lies on the line a->b, for points known to differ by less
+// than 2^31 on either axis: the test of Side without its range checks.
+bool NarrowOnLine(const IntPoint& a, const IntPoint& b, const IntPoint& c)
+{
+    return (b.X - a.X) * (c.Y - a.Y) == (b.Y - a.Y) * (c.X - a.X);
+}
+
 bool Within(cInt a, cInt b, cInt c)
 {
     return std::min(a, b) <= c && c <= std::max(a, b);
@@ -103,70 +113,118 @@ struct Crossing {
 
 enum class Meeting { kNone, kCrossings, kUnknown };
 
-// Whether the rings' edges meet: no two of them, but neighbours of one
-// ring at their shared corner, and no ring turning back on itself (kNone);
-// only edges that cross each other at a point inside both, no two at one
-// point of an edge, listed in `crossings` when it is given (kCrossings);
-// anything else, or finding out would take long (kUnknown). Without
-// `crossings` the first meeting ends the search.
 // An edge as the meeting search sweeps it: its extent along the sweep and
-// across it, from the rings' least corner, and where it stands in the rings.
+// across it, from the rings' least corner; its number among the edges of
+// all the rings, counted ring after ring, which is also where its start
+// stands in the corners; and the number of the edge after it in its ring.
 template <class Coord>
 struct SweepEdge {
     Coord lo, hi, crossLo, crossHi;
-    std::uint32_t ring, i;
-    std::size_t id;
+    std::uint32_t id, next;
 };
 
+// Sorts the edges, listed ring by ring, by where they start along the
+// sweep. Along a ring the edges come in runs that start ever later or ever
+// earlier, one for each stretch the ring goes one way along the sweep: a
+// few runs on most rings, whose merging costs far less than a sort.
+template <class Edge>
+void SortBySweep(std::vector<Edge>& edges)
+{
+    thread_local std::vector<Edge> merged;
+    thread_local std::vector<std::size_t> ends, mergedEnds;
+    const std::size_t n = edges.size();
+    ends.clear();
+    for (std::size_t start = 0; start < n;) {
+        std::size_t end = start + 1;
+        if (end < n && edges[end].lo < edges[start].lo) {
+            while (end < n && edges[end].lo <= edges[end - 1].lo)
+                ++end;
+            std::reverse(edges.begin() + std::ptrdiff_t(start), edges.begin() + std::ptrdiff_t(end));
+        } else {
+            while (end < n && edges[end].lo >= edges[end - 1].lo)
+                ++end;
+        }
+        ends.push_back(end);
+        start = end;
+    }
+    const auto earlier = [](const Edge& a, const Edge& b) { return a.lo < b.lo; };
+    merged.resize(n);
+    while (ends.size() > 1) {
+        mergedEnds.clear();
+        std::size_t start = 0;
+        for (std::size_t r = 0; r < ends.size(); r += 2) {
+            const auto first = edges.begin() + std::ptrdiff_t(start);
+            const auto middle = edges.begin() + std::ptrdiff_t(ends[r]);
+            const std::size_t end = r + 1 < ends.size() ? ends[r + 1] : ends[r];
+            std::merge(first, middle, middle, edges.begin() + std::ptrdiff_t(end),
+                       merged.begin() + std::ptrdiff_t(start), earlier);
+            mergedEnds.push_back(end);
+            start = end;
+        }
+        edges.swap(merged);
+        ends.swap(mergedEnds);
+    }
+}
+
 // The sweep of FindMeetings over edges of one coordinate type: on a board
-// they fit in 32 bits, which makes the edges a third smaller to sort.
+// they fit in 32 bits, which makes the edges smaller to sort.
 template <class Coord>
-Meeting Sweep(const Paths& paths, bool alongY, cInt minX, cInt minY, std::vector<Crossing>* crossings)
+Meeting Sweep(const Paths& paths, std::size_t total, bool alongY, cInt minX, cInt minY,
+              std::vector<Crossing>* crossings)
 {
     using Edge = SweepEdge<Coord>;
-    // Asked for every area a reader fills: the list is kept from call to
+    // Asked for every area a reader fills: the lists are kept from call to
     // call.
     thread_local std::vector<Edge> edges;
-    edges.clear();
-    std::size_t id = 0;
-    for (std::size_t r = 0; r < paths.size(); ++r) {
-        const Path& path = paths[r];
-        const std::size_t n = path.size();
-        for (std::size_t i = 0; i < n; ++i, ++id) {
-            const IntPoint& a = path[i];
-            const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
-            const IntPoint& c = path[i + 2 < n ? i + 2 : i + 2 - n];
+    thread_local Path joined;
+    // The corners of all the rings in one list, where the edges' numbers
+    // find them.
+    const IntPoint* corners = paths.front().data();
+    if (paths.size() > 1) {
+        joined.clear();
+        for (const Path& path : paths)
+            joined.insert(joined.end(), path.begin(), path.end());
+        corners = joined.data();
+    }
+    // Coordinates that fit in 32 bits differ by less than 2^31.
+    constexpr bool kNarrow = std::is_same_v<Coord, std::int32_t>;
+    edges.resize(total);
+    std::uint32_t id = 0;
+    for (const Path& path : paths) {
+        const std::uint32_t first = id, n = std::uint32_t(path.size());
+        const IntPoint* const p = path.data();
+        for (std::uint32_t i = 0; i < n; ++i, ++id) {
+            const IntPoint& a = p[i];
+            const IntPoint& b = p[i + 1 < n ? i + 1 : 0];
+            const IntPoint& c = p[i + 2 < n ? i + 2 : i + 2 - n];
             if (a == b)
                 return Meeting::kUnknown;
             // A spike: the next edge goes back along this one.
-            if (Side(a, b, c) == 0 && (b.X - a.X) * double(c.X - b.X) + (b.Y - a.Y) * double(c.Y - b.Y) <= 0)
+            if ((kNarrow ? NarrowOnLine(a, b, c) : Side(a, b, c) == 0) &&
+                (b.X - a.X) * double(c.X - b.X) + (b.Y - a.Y) * double(c.Y - b.Y) <= 0)
                 return Meeting::kUnknown;
             const Coord x0 = Coord(std::min(a.X, b.X) - minX), x1 = Coord(std::max(a.X, b.X) - minX);
             const Coord y0 = Coord(std::min(a.Y, b.Y) - minY), y1 = Coord(std::max(a.Y, b.Y) - minY);
-            if (alongY)
-                edges.push_back({y0, y1, x0, x1, std::uint32_t(r), std::uint32_t(i), id});
-            else
-                edges.push_back({x0, x1, y0, y1, std::uint32_t(r), std::uint32_t(i), id});
+            const std::uint32_t next = i + 1 < n ? id + 1 : first;
+            edges[id] = alongY ? Edge{y0, y1, x0, x1, id, next} : Edge{x0, x1, y0, y1, id, next};
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.lo < b.lo; });
-    std::size_t budget = 64 * edges.size() + 4096;
+    SortBySweep(edges);
+    const Edge* const sorted = edges.data();
+    const std::size_t count = edges.size();
+    std::size_t budget = 64 * count + 4096;
     Meeting found = Meeting::kNone;
-    for (std::size_t k = 0; k < edges.size(); ++k) {
-        const Edge& e = edges[k];
-        for (std::size_t m = k + 1; m < edges.size() && edges[m].lo <= e.hi; ++m) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const Edge& e = sorted[k];
+        for (std::size_t m = k + 1; m < count && sorted[m].lo <= e.hi; ++m) {
             if (--budget == 0)
                 return Meeting::kUnknown;
-            const Edge& f = edges[m];
+            const Edge& f = sorted[m];
             if (f.crossHi < e.crossLo || e.crossHi < f.crossLo)
                 continue;
-            const Path& pe = paths[e.ring];
-            const Path& pf = paths[f.ring];
-            const std::size_t ne = pe.size(), nf = pf.size();
-            const std::size_t eNext = e.i + 1 < ne ? e.i + 1 : 0, fNext = f.i + 1 < nf ? f.i + 1 : 0;
-            if (e.ring == f.ring && (eNext == f.i || fNext == e.i))
+            if (e.next == f.id || f.next == e.id)
                 continue;  // neighbours share a corner; spikes were caught above
-            const IntPoint &a = pe[e.i], &b = pe[eNext], &c = pf[f.i], &d = pf[fNext];
+            const IntPoint &a = corners[e.id], &b = corners[e.next], &c = corners[f.id], &d = corners[f.next];
             if (!Meet(a, b, c, d))
                 continue;
             if (!crossings || Side(a, b, c) * Side(a, b, d) >= 0 || Side(c, d, a) * Side(c, d, b) >= 0)
@@ -182,7 +240,8 @@ Meeting Sweep(const Paths& paths, bool alongY, cInt minX, cInt minY, std::vector
     return found;
 }
 
-Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
+// The meeting search of FindMeetings, each time anew.
+Meeting SearchMeetings(const Paths& paths, std::vector<Crossing>* crossings)
 {
     // The edges are swept along the longer side of their box, so that the
     // edges of a long thin ring seldom overlap along the sweep.
@@ -201,11 +260,113 @@ Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
             maxY = std::max(maxY, q.Y);
         }
     }
+    if (total == 0)
+        return Meeting::kNone;
+    // The edges are numbered in 32 bits.
+    if (total > std::numeric_limits<std::uint32_t>::max())
+        return Meeting::kUnknown;
     const bool alongY = maxY - minY > maxX - minX;
     constexpr cInt kNarrow = cInt(1) << 31;
     if (maxX - minX < kNarrow && maxY - minY < kNarrow)
-        return Sweep<std::int32_t>(paths, alongY, minX, minY, crossings);
-    return Sweep<cInt>(paths, alongY, minX, minY, crossings);
+        return Sweep<std::int32_t>(paths, total, alongY, minX, minY, crossings);
+    return Sweep<cInt>(paths, total, alongY, minX, minY, crossings);
+}
+
+// Results worked out for shapes, by their corners counted from the first
+// one. A board repeats the shapes of its areas (pads of one kind by the
+// hundred), and what is worked out from a shape's corners counted so holds
+// wherever the shape stands.
+template <class Result>
+class ShapeMemo {
+public:
+    // The result for the shape of `paths` and `tag` (which tells apart
+    // results of one shape, such as shrinks by different distances): the
+    // first time it is asked for, `work` works it out from the shape's
+    // corners counted from the first one.
+    template <class Work>
+    const Result& Find(const Paths& paths, double tag, const Work& work)
+    {
+        const IntPoint origin = paths.front().front();
+        std::uint64_t hash = std::hash<double>()(tag) ^ paths.size();
+        std::size_t corners = 0;
+        for (const Path& path : paths) {
+            hash = (hash ^ path.size()) * kPrime;
+            corners += path.size();
+            for (const IntPoint& q : path) {
+                hash = (hash ^ std::uint64_t(q.X - origin.X)) * kPrime;
+                hash = (hash ^ std::uint64_t(q.Y - origin.Y)) * kPrime;
+            }
+        }
+        for (auto [it, end] = m_Entries.equal_range(hash); it != end; ++it)
+            if (it->second.tag == tag && Same(it->second.shape, paths, origin))
+                return it->second.result;
+        Entry entry{tag, paths, {}};
+        for (Path& path : entry.shape)
+            for (IntPoint& q : path)
+                q.X -= origin.X, q.Y -= origin.Y;
+        entry.result = work(static_cast<const Paths&>(entry.shape));
+        if (m_Corners + corners > kMostCorners) {
+            m_Entries.clear();
+            m_Corners = 0;
+        }
+        m_Corners += corners;
+        return m_Entries.emplace(hash, std::move(entry))->second.result;
+    }
+
+private:
+    // Past this many corners of shapes kept it starts again.
+    static constexpr std::size_t kMostCorners = std::size_t(1) << 18;
+    static constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+    struct Entry {
+        double tag;
+        Paths shape;  // corners counted from the first
+        Result result;
+    };
+    static bool Same(const Paths& shape, const Paths& paths, const IntPoint& origin)
+    {
+        if (shape.size() != paths.size())
+            return false;
+        for (std::size_t r = 0; r < shape.size(); ++r) {
+            const Path &a = shape[r], &b = paths[r];
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (a[i].X != b[i].X - origin.X || a[i].Y != b[i].Y - origin.Y)
+                    return false;
+        }
+        return true;
+    }
+    std::unordered_multimap<std::uint64_t, Entry> m_Entries;
+    std::size_t m_Corners = 0;
+};
+
+// Whether the rings' edges meet: no two of them, but neighbours of one
+// ring at their shared corner, and no ring turning back on itself (kNone);
+// only edges that cross each other at a point inside both, no two at one
+// point of an edge, listed in `crossings` when it is given (kCrossings);
+// anything else, or finding out would take long (kUnknown). The edges
+// meet, and cross where along them, the same wherever the rings stand.
+Meeting FindMeetings(const Paths& paths, std::vector<Crossing>* crossings)
+{
+    if (paths.empty() || paths.front().empty())
+        return SearchMeetings(paths, crossings);
+    struct Found {
+        Meeting meeting;
+        std::vector<Crossing> crossings;
+    };
+    thread_local ShapeMemo<Found> memo;
+    // Searched with the crossings listed, which answers the search without
+    // them too.
+    const Found& found = memo.Find(paths, 0.0, [](const Paths& shape) {
+        Found f{Meeting::kNone, {}};
+        f.meeting = SearchMeetings(shape, &f.crossings);
+        return f;
+    });
+    if (!crossings)  // the first meeting would have ended the search
+        return found.meeting == Meeting::kNone ? Meeting::kNone : Meeting::kUnknown;
+    if (found.meeting == Meeting::kCrossings)
+        crossings->insert(crossings->end(), found.crossings.begin(), found.crossings.end());
+    return found.meeting;
 }
 
 // Whether rings bound their area as they stand: no two edges meet.
@@ -214,11 +375,11 @@ bool Simple(const Paths& paths)
     return FindMeetings(paths, nullptr) == Meeting::kNone;
 }
 
-// The winding number of a ring about a point.
-int Winding(const Path& path, double x, double y)
+// The winding number of a ring of n corners about a point.
+int Winding(const IntPoint* path, std::size_t n, double x, double y)
 {
     int winding = 0;
-    for (std::size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
         const double ax = double(path[j].X), ay = double(path[j].Y);
         const double bx = double(path[i].X), by = double(path[i].Y);
         const double side = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
@@ -257,15 +418,29 @@ bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths&
         bool second;
         bool operator<(const End& o) const { return edge < o.edge || (edge == o.edge && at < o.at); }
     };
-    std::vector<End> ends;
-    ends.reserve(2 * crossings.size());
+    // A loop of the corners walked, in `walked` from `first` on, with its box
+    // and twice its area.
+    struct Loop {
+        std::size_t first, end;
+        IntPoint low, high;
+        double area;
+    };
+    // Asked for every area whose shrinking parts it: the lists are kept from
+    // call to call.
+    thread_local std::vector<End> ends;
+    thread_local std::vector<Corner> corners;
+    thread_local std::vector<std::size_t> placed;
+    thread_local std::vector<char> reached;
+    thread_local Path walked, loop;
+    thread_local std::vector<Loop> loops;
+    ends.clear();
     for (std::size_t k = 0; k < crossings.size(); ++k) {
         ends.push_back({crossings[k].e, crossings[k].te, k, false});
         ends.push_back({crossings[k].f, crossings[k].tf, k, true});
     }
     std::sort(ends.begin(), ends.end());
-    std::vector<Corner> corners;
-    std::vector<std::size_t> placed(2 * crossings.size(), kNone);
+    corners.clear();
+    placed.assign(2 * crossings.size(), kNone);
     std::size_t edge = 0, nextEnd = 0;
     for (const Path& path : paths) {
         const std::size_t first = corners.size();
@@ -290,15 +465,16 @@ bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths&
         corners[placed[2 * k + 1]].other = placed[2 * k];
     }
     // Arriving at a crossing on one edge, go on along the other.
-    std::vector<bool> reached(corners.size(), false);
-    Paths loops;
+    reached.assign(corners.size(), 0);
+    walked.clear();
+    loops.clear();
     for (std::size_t start = 0; start < corners.size(); ++start) {
         if (reached[start])
             continue;
-        Path loop;
+        loop.clear();
         std::size_t k = start;
         while (!reached[k]) {
-            reached[k] = true;
+            reached[k] = 1;
             const Corner& c = corners[k];
             if (loop.empty() || !(loop.back() == c.at))
                 loop.push_back(c.at);
@@ -308,38 +484,50 @@ bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths&
             return false;
         while (loop.size() > 1 && loop.front() == loop.back())
             loop.pop_back();
-        if (loop.size() >= 3 && DoubleArea(loop) != 0.0)
-            loops.push_back(std::move(loop));
+        if (loop.size() < 3)
+            continue;
+        const double area = DoubleArea(loop);
+        if (area == 0.0)
+            continue;
+        Loop l{walked.size(), walked.size() + loop.size(), loop.front(), loop.front(), area};
+        for (const IntPoint& q : loop) {
+            l.low.X = std::min(l.low.X, q.X);
+            l.low.Y = std::min(l.low.Y, q.Y);
+            l.high.X = std::max(l.high.X, q.X);
+            l.high.Y = std::max(l.high.Y, q.Y);
+        }
+        walked.insert(walked.end(), loop.begin(), loop.end());
+        loops.push_back(l);
     }
-    std::vector<CAreaBox> boxes(loops.size());
-    for (std::size_t l = 0; l < loops.size(); ++l)
-        for (const IntPoint& q : loops[l])
-            boxes[l].Add({double(q.X), double(q.Y), double(q.X), double(q.Y)});
     out.clear();
     for (std::size_t l = 0; l < loops.size(); ++l) {
-        const Path& loop = loops[l];
+        const IntPoint* const p = walked.data() + loops[l].first;
+        const std::size_t n = loops[l].end - loops[l].first;
         // A point on the loop away from its corners tells what winds round it.
         std::size_t i = 0;
         double best = -1.0;
-        for (std::size_t j = 0; j < loop.size(); ++j) {
-            const IntPoint& a = loop[j];
-            const IntPoint& b = loop[(j + 1) % loop.size()];
+        for (std::size_t j = 0; j < n; ++j) {
+            const IntPoint& a = p[j];
+            const IntPoint& b = p[j + 1 < n ? j + 1 : 0];
             const double ex = double(b.X - a.X), ey = double(b.Y - a.Y), len = std::sqrt(ex * ex + ey * ey);
             if (len > best) {
                 best = len;
                 i = j;
             }
         }
-        const IntPoint& a = loop[i];
-        const IntPoint& b = loop[(i + 1) % loop.size()];
+        const IntPoint& a = p[i];
+        const IntPoint& b = p[i + 1 < n ? i + 1 : 0];
         const double x = (double(a.X) + double(b.X)) / 2, y = (double(a.Y) + double(b.Y)) / 2;
         int around = 0;
-        for (std::size_t m = 0; m < loops.size(); ++m)
-            if (m != l && boxes[m].Meets({x, y, x, y}))
-                around += Winding(loops[m], x, y);
-        const bool counterClockwise = DoubleArea(loop) > 0;
+        for (std::size_t m = 0; m < loops.size(); ++m) {
+            const Loop& o = loops[m];
+            if (m != l && double(o.low.X) <= x && x <= double(o.high.X) && double(o.low.Y) <= y &&
+                y <= double(o.high.Y))
+                around += Winding(walked.data() + o.first, o.end - o.first, x, y);
+        }
+        const bool counterClockwise = loops[l].area > 0;
         if ((counterClockwise && around == 0) || (!counterClockwise && around == 1))
-            out.push_back(loop);
+            out.emplace_back(p, p + n);
     }
     return Simple(out);
 }
@@ -367,6 +555,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
     struct Line {
         double px, py;  // a point of the edge
         double ux, uy;  // its direction, of length 1
+        double mx, my;  // the point moved to the moved line
     };
     // A piece of the moved ring: an edge's moved line, or a circle about
     // a corner.
@@ -377,6 +566,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
     // Every area a reader fills is shrunk: the working lists are kept from
     // call to call.
     thread_local Path path;
+    thread_local std::vector<int> turns;
     thread_local std::vector<Line> lines;
     thread_local std::vector<Piece> pieces;
     thread_local std::vector<CDPoint> joints;
@@ -386,32 +576,39 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
     using Entry = std::pair<double, std::pair<unsigned, std::size_t>>;
     thread_local std::vector<Entry> queue;
     for (const Path& drawn : paths) {
-        // Corners that go straight on are no corners.
+        // Corners that go straight on are no corners. The way the ring
+        // turns at each corner kept holds for the ring they make when none
+        // is dropped.
         path.clear();
+        turns.clear();
         const std::size_t corners = drawn.size();
         for (std::size_t i = 0; i < corners; ++i) {
-            const IntPoint& a = drawn[(i + corners - 1) % corners];
+            const IntPoint& a = drawn[i > 0 ? i - 1 : corners - 1];
             const IntPoint& p = drawn[i];
-            const IntPoint& b = drawn[(i + 1) % corners];
-            if (Side(a, p, b) != 0 ||
-                double(p.X - a.X) * double(b.X - p.X) + double(p.Y - a.Y) * double(b.Y - p.Y) < 0)
+            const IntPoint& b = drawn[i + 1 < corners ? i + 1 : 0];
+            const int side = Side(a, p, b);
+            if (side != 0 || double(p.X - a.X) * double(b.X - p.X) + double(p.Y - a.Y) * double(b.Y - p.Y) < 0) {
                 path.push_back(p);
+                turns.push_back(side);
+            }
         }
         const std::size_t n = path.size();
         if (n < 3)
             return false;
+        const bool allKept = n == corners;
         lines.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             const IntPoint& a = path[i];
-            const IntPoint& b = path[(i + 1) % n];
+            const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
             const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), len = std::sqrt(dx * dx + dy * dy);
-            lines[i] = {double(a.X), double(a.Y), dx / len, dy / len};
+            const double ux = dx / len, uy = dy / len;
+            lines[i] = {double(a.X), double(a.Y), ux, uy, double(a.X) - uy * d, double(a.Y) + ux * d};
         }
         pieces.clear();
         bool allLeft = true;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t before = (i + n - 1) % n;
-            const int turn = Side(path[before], path[i], path[(i + 1) % n]);
+            const std::size_t before = i > 0 ? i - 1 : n - 1;
+            const int turn = allKept ? turns[i] : Side(path[before], path[i], path[i + 1 < n ? i + 1 : 0]);
             if (turn == 0)
                 return false;  // the ring turns back on itself
             if (turn < 0) {
@@ -431,7 +628,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         // The moved line's point at distance s along it.
         auto along = [&](std::size_t e, double s) {
             const Line& l = lines[e];
-            return CDPoint(l.px - l.uy * d + s * l.ux, l.py + l.ux * d + s * l.uy);
+            return CDPoint(l.mx + s * l.ux, l.my + s * l.uy);
         };
         auto position = [&](std::size_t e, const CDPoint& q) {
             const Line& l = lines[e];
@@ -460,7 +657,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
                 const double det = u.ux * v.uy - u.uy * v.ux;
                 // Only corners that turn left meet at a point, but for the
                 // slight right turns of the drawn ring.
-                if (!(det > 1e-12) && !((a.edge + 1) % n == b.edge && det < -1e-12))
+                if (!(det > 1e-12) && !((a.edge + 1 < n ? a.edge + 1 : 0) == b.edge && det < -1e-12))
                     return false;
                 const CDPoint pa = along(a.edge, 0.0), pb = along(b.edge, 0.0);
                 const double k = ((pb.x - pa.x) * v.uy - (pb.y - pa.y) * v.ux) / det;
@@ -468,7 +665,7 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
                 return true;
             }
             if (b.circle) {
-                if ((a.edge + 1) % n == b.edge) {
+                if ((a.edge + 1 < n ? a.edge + 1 : 0) == b.edge) {
                     at = along(a.edge, position(a.edge, centre(b)));
                     return true;
                 }
@@ -498,8 +695,8 @@ bool ShrinkSimple(const Paths& paths, double d, Paths& out)
         joints.resize(count);
         bool unjoined = false;  // two moved pieces that do not meet where they should
         for (std::size_t k = 0; k < count && !unjoined; ++k) {
-            prev[k] = (k + count - 1) % count;
-            next[k] = (k + 1) % count;
+            prev[k] = k > 0 ? k - 1 : count - 1;
+            next[k] = k + 1 < count ? k + 1 : 0;
             unjoined = !joint(pieces[prev[k]], pieces[k], joints[k]);
         }
         // The pieces that vanished, the furthest gone first: a heap with
@@ -634,19 +831,23 @@ void CAreaSet::SetPaths(Paths&& paths)
 {
     m_Paths = std::move(paths);
     m_Box = CAreaBox();
+    // The box of the whole numbers, scaled at the end: the scaling keeps
+    // their order.
     bool first = true;
+    IntPoint low, high;
     for (const Path& path : m_Paths)
         for (const IntPoint& q : path) {
-            const double x = double(q.X) / kScale, y = double(q.Y) / kScale;
             if (first) {
-                m_Box = {x, y, x, y};
+                low = high = q;
                 first = false;
             }
-            m_Box.minX = std::min(m_Box.minX, x);
-            m_Box.minY = std::min(m_Box.minY, y);
-            m_Box.maxX = std::max(m_Box.maxX, x);
-            m_Box.maxY = std::max(m_Box.maxY, y);
+            low.X = std::min(low.X, q.X);
+            low.Y = std::min(low.Y, q.Y);
+            high.X = std::max(high.X, q.X);
+            high.Y = std::max(high.Y, q.Y);
         }
+    if (!first)
+        m_Box = {double(low.X) / kScale, double(low.Y) / kScale, double(high.X) / kScale, double(high.Y) / kScale};
 }
 
 bool CAreaSet::AddRings(const std::vector<CRing>& rings)
@@ -760,8 +961,27 @@ CAreaSet CAreaSet::Shrunk(double distance) const
     CAreaSet shrunk;
     if (m_Paths.empty())
         return shrunk;
-    Paths moved;
-    if (ShrinkSimple(m_Paths, distance * kScale, moved)) {
+    // Worked out from the first corner, so that a shape shrinks the same
+    // wherever it stands, and one the board repeats is shrunk once. (A set
+    // holds no empty ring; were one first, the library would shrink it.)
+    struct Moved {
+        bool simple;  // the shrink of ShrinkSimple holds
+        Paths moved;
+    };
+    thread_local ShapeMemo<Moved> memo;
+    const bool empty = m_Paths.front().empty();
+    const IntPoint origin = empty ? IntPoint() : m_Paths.front().front();
+    const Moved none{false, {}};
+    const Moved& known = empty ? none : memo.Find(m_Paths, distance, [distance](const Paths& shape) {
+        Moved m{false, {}};
+        m.simple = ShrinkSimple(shape, distance * kScale, m.moved);
+        return m;
+    });
+    if (known.simple) {
+        Paths moved = known.moved;
+        for (Path& path : moved)
+            for (IntPoint& q : path)
+                q.X += origin.X, q.Y += origin.Y;
         shrunk.SetPaths(std::move(moved));
         return shrunk;
     }

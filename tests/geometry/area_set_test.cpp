@@ -252,3 +252,69 @@ TEST(AreaSet, ShrunkAreaIsTheLibrarysOffset)
         }
     }
 }
+
+// A board repeats the shapes of its areas, pads of one kind by the hundred,
+// and each copy must shrink as the others do: the same rings, moved with
+// it corner for corner, at each distance its own.
+TEST(AreaSet, ShapeShrinksTheSameWhereverItStands)
+{
+    std::mt19937 random(7);
+    // Corners on whole thousandths of a mil, as the set keeps them, so
+    // that moving a shape moves every corner by the same whole numbers.
+    auto snapped = [](std::vector<CRing> rings) {
+        for (CRing& ring : rings)
+            for (CDPoint& p : ring)
+                p = CDPoint(std::round(p.x * kScale) / kScale, std::round(p.y * kScale) / kScale);
+        return rings;
+    };
+    struct Shape {
+        std::string what;
+        std::vector<CRing> rings;
+    };
+    const std::vector<Shape> shapes = {
+        {"star", snapped({Star(random, 0, 0, 30, 3, 30)})},
+        {"necked strip", snapped({BittenStrip(8, 300, {{40, 1, 0.2}, {100, -1, 1.0}, {160, 1, 0.5}})})},
+        {"box with a hole", {{{0, 0}, {40, 0}, {40, 30}, {0, 30}}, {{5, 5}, {5, 25}, {36, 25}, {36, 5}}}},
+    };
+    const std::vector<CDPoint> moves = {{0, 0}, {1234.567, -89.012}, {-40000.001, 35000.999}, {0.001, 0}};
+    // The corners of shrunk rings in whole numbers, from where the shape
+    // was moved to.
+    auto corners = [](const std::vector<CRing>& rings, const CDPoint& move) {
+        std::vector<std::vector<std::pair<long long, long long>>> out;
+        for (const CRing& ring : rings) {
+            out.emplace_back();
+            for (const CDPoint& p : ring)
+                out.back().emplace_back(std::llround(p.x * kScale) - std::llround(move.x * kScale),
+                                        std::llround(p.y * kScale) - std::llround(move.y * kScale));
+        }
+        return out;
+    };
+    for (const Shape& shape : shapes) {
+        double before = 0.0;
+        for (double distance : {0.5, 1.5, 3.0}) {
+            SCOPED_TRACE(shape.what + " by " + std::to_string(distance));
+            std::vector<std::vector<std::pair<long long, long long>>> first;
+            for (const CDPoint& move : moves) {
+                std::vector<CRing> rings = shape.rings;
+                for (CRing& ring : rings)
+                    for (CDPoint& p : ring)
+                        p = CDPoint(p.x + move.x, p.y + move.y);
+                CAreaSet area;
+                ASSERT_TRUE(area.AddRings(rings));
+                const CAreaSet shrunk = area.Shrunk(distance);
+                const auto here = corners(shrunk.Rings(), move);
+                if (first.empty()) {
+                    first = here;
+                    ASSERT_FALSE(first.empty());
+                    // Each distance shrinks the shape further.
+                    if (before > 0.0) {
+                        EXPECT_LT(shrunk.AreaSize(), before);
+                    }
+                    before = shrunk.AreaSize();
+                } else {
+                    EXPECT_EQ(here, first) << "moved by " << move.x << ", " << move.y;
+                }
+            }
+        }
+    }
+}
