@@ -49,6 +49,10 @@ constexpr int kNearLines = 4;
 constexpr int kWideLines = 3;
 // Slack on the index's window, mil: far above the rounding of a distance.
 constexpr double kWindowSlack = 0.01;
+// How near a line a chord's end may lie and count as lying on it, and how
+// far past a free interval's end a crossing may fall and still count as
+// free: the rounding of the cutters' float ends, mil.
+constexpr float kOnLine = 0.01f;
 
 // What an end is, for the walk. A flash end whose flash record is missing (an
 // arc without its pad record) has no centre to walk round, so it is walked as
@@ -215,6 +219,25 @@ std::vector<std::vector<CScanEndIndex::End>> IndexLines(const COwnedList<CSubLis
                   });
     }
     return index;
+}
+
+// Whether the chord from (a0, c0) to (a1, c1) (along and across the lines)
+// crosses each of `lines` strictly between its ends in a free interval of
+// that line. Line n lies `origin` + n pitches across; a line past the list
+// holds no copper.
+bool ChordCrossesFree(const COwnedList<CSubList>& lines, bool row, int origin, int pitch, float a0,
+                      float c0, float a1, float c1)
+{
+    const double lo = std::min(c0, c1) + kOnLine, hi = std::max(c0, c1) - kOnLine;
+    const long first = std::max(0L, long(std::floor((lo - origin) / pitch)) + 1);
+    const long last = std::min(long(lines.size()) - 1, long(std::ceil((hi - origin) / pitch)) - 1);
+    for (long n = first; n <= last; ++n) {
+        const double at = double(origin) + double(n) * pitch;
+        const double t = (at - c0) / (double(c1) - c0);
+        if (!FreeOnLine(*lines[std::size_t(n)], row, float(a0 + t * (double(a1) - a0)), 0.0f, kOnLine))
+            return false;
+    }
+    return true;
 }
 
 // One walk run: the generator's start lines, the precision of its arc angles
@@ -429,13 +452,7 @@ private:
             std::uint32_t net = m_Net;
             float x = m_LastX, y = m_LastY;
             int nextTag = 0, side = 0;
-            CScanInterval* hit = FindNextRowInterval(m_Model, &net, &x, &y, &nextTag, &side,
-                                                     m_Source, &m_Index);
-            if (!hit) {
-                x = m_LastX;
-                y = m_LastY;
-                hit = FindNextIntervalWide(m_Model, &net, &x, &y, &nextTag, &side, &m_Index);
-            }
+            CScanInterval* hit = FindNextEnd(&net, &x, &y, &nextTag, &side);
             if (!hit)
                 break;
             if (m_DrawStep)
@@ -464,6 +481,46 @@ private:
         }
         if (m_InArc)
             FinishArc();
+    }
+
+    // The walk's next end: the nearest of its net, an end of the shape it
+    // follows counting nearer, else the nearest of any net. An end of its own
+    // shape farther than the plain reach, which only that bonus brings
+    // within it, is passed over when the chord to it crosses copper on the
+    // raster: a narrow channel beside a corner, walked first, takes the ends
+    // round the corner, and the chord past them would cut across the
+    // corner's copper. The ends passed over stay free for later walks.
+    CScanInterval* FindNextEnd(std::uint32_t* net, float* x, float* y, int* tag, int* side)
+    {
+        const double reach = kReachPitches * m_Pitch;
+        std::vector<std::uint8_t*>& passed = m_PassedOver;
+        passed.clear();
+        CScanInterval* hit = nullptr;
+        for (;;) {
+            *net = m_Net;
+            *x = m_LastX;
+            *y = m_LastY;
+            hit = FindNextRowInterval(m_Model, net, x, y, tag, side, m_Source, &m_Index);
+            if (!hit || DistanceF(m_LastX, m_LastY, *x, *y) <= reach || ChordStaysFree(*x, *y))
+                break;
+            passed.push_back(*side == 2 ? &hit->endTag : &hit->startTag);
+        }
+        for (std::uint8_t* t : passed)
+            *t = std::uint8_t(*t & ~ScanTag::kUsed);
+        if (hit)
+            return hit;
+        *net = m_Net;
+        *x = m_LastX;
+        *y = m_LastY;
+        return FindNextIntervalWide(m_Model, net, x, y, tag, side, &m_Index);
+    }
+
+    // Whether the chord from the last point to (x, y) crosses every row and
+    // column between its ends in a free interval.
+    bool ChordStaysFree(float x, float y) const
+    {
+        return ChordCrossesFree(m_Model.m_RowList, true, g_BoardMinY, m_Pitch, m_LastX, m_LastY, x, y) &&
+               ChordCrossesFree(m_Model.m_ColumnList, false, g_BoardMinX, m_Pitch, m_LastY, m_LastX, y, x);
     }
 
     // One step of a walk from the last point to the end just found.
@@ -558,9 +615,25 @@ private:
     int m_Count = 0;
     // The points the arc under way was walked through, from its first.
     std::vector<std::pair<float, float>> m_ArcPoints;
+    // The ends a search for the next end passed over, freed after it.
+    std::vector<std::uint8_t*> m_PassedOver;
 };
 
 } // namespace
+
+bool FreeOnLine(const CSubList& line, bool row, float along, float across, float reach)
+{
+    if (std::fabs(across) > reach)
+        return false;
+    // How far beyond an interval's end the point may lie along the line.
+    const float slack = std::sqrt(reach * reach - across * across);
+    for (const auto& in : line.intervals) {
+        const float a = row ? in->x1 : in->y1, b = row ? in->x2 : in->y2;
+        if (along >= std::min(a, b) - slack && along <= std::max(a, b) + slack)
+            return true;
+    }
+    return false;
+}
 
 CScanEndIndex::CScanEndIndex(CBoardModel& model)
     : m_Rows(IndexLines(model.m_RowList, true)), m_Columns(IndexLines(model.m_ColumnList, false))

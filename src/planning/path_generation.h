@@ -12,6 +12,7 @@
 
 class CBoardModel;
 struct CScanInterval;
+struct CSubList;
 
 // Every interval end of the model's rows and columns, sorted by its place
 // along its line (x on a row, y on a column), so that a finder looks only at
@@ -65,6 +66,12 @@ CScanInterval* FindNextRowInterval(CBoardModel& model, std::uint32_t* net, float
 // The same over three columns and three rows, for any unused end of any net.
 CScanInterval* FindNextIntervalWide(CBoardModel& model, std::uint32_t* net, float* x, float* y,
                                     int* tag, int* side, const CScanEndIndex* index = nullptr);
+
+// Whether a point `along` the line and `across` from it lies within `reach`
+// of a free interval of the line (a row holds its intervals along X):
+// measured straight, as the point beside a line's end may lie deeper in
+// copper that bulges across the line than its distance along the line shows.
+bool FreeOnLine(const CSubList& line, bool row, float along, float across, float reach);
 
 // Before the path-layer generators walk: column intervals shorter than 3 mil
 // are marked used; row intervals shorter than 3 mil shrink to their midpoint.

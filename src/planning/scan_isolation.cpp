@@ -411,24 +411,6 @@ void NameLayer(CPathRecord& layer, const char* name, COLORREF colour, float widt
     layer.visible = 1;
 }
 
-// Whether a point `along` the line and `across` from it lies within `reach`
-// of a free interval of the line: measured straight, as the point beside a
-// line's end may lie deeper in copper that bulges across the line than its
-// distance along the line shows.
-bool FreeOnLine(const CSubList& line, bool row, float along, float across, float reach)
-{
-    if (std::fabs(across) > reach)
-        return false;
-    // How far beyond an interval's end the point may lie along the line.
-    const float slack = std::sqrt(reach * reach - across * across);
-    for (const auto& in : line.intervals) {
-        const float a = row ? in->x1 : in->y1, b = row ? in->x2 : in->y2;
-        if (along >= std::min(a, b) - slack && along <= std::max(a, b) + slack)
-            return true;
-    }
-    return false;
-}
-
 // Stages 1 to 6 of a tool's run in their windows. False when the operator
 // cancelled: then nothing half made stays behind, the nets as they were and
 // no partly cut raster for a clearing run to read.

@@ -376,6 +376,24 @@ TEST_F(GerberLayer, OverlappingDarkRegionsAreOneArea)
     }
 }
 
+// Two regions crossing so that the point of one (62 degrees) stands 2.4 mil
+// out past the other's edge: a region is copper to its corners, so the
+// point is copper to its tip, and the area-fill reader's strokes should
+// reach it to within a mil, as they do at any sharp corner. They do not
+// yet: the inset outline of the two as one area loses that short point
+// altogether, so no stroke goes into it and its last 1.4 mil stay bare;
+// the isolation of both engines then cuts 1.2 to 1.3 mil into the true
+// tip. Disabled until the fill keeps such points.
+TEST_F(GerberLayer, DISABLED_APointStandingOutPastAnotherRegionIsFilledToItsTip)
+{
+    const std::string body = "D10*" + Area({{448, 415}, {332, 375}, {351, 491}}) + Area({{230, 474}, {351, 379}, {219, 320}});
+    ASSERT_EQ(ReadLayer(Gerber(kApertures, body), true), 1);
+    // Along the point's bisector from a mil off its tip at (351, 379).
+    const double bx = -0.99249, by = 0.12233;
+    for (double d = 1.0; d <= 6.0; d += 0.25)
+        EXPECT_TRUE(Copper(*doc, 351.0 + d * bx, 379.0 + d * by)) << d << " mil from the tip";
+}
+
 // A clear shape takes away what was drawn before it (a region, a track, a
 // pad), and only that: what is drawn dark after it is copper again, and
 // records it does not meet stay as they were. Both readers.

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -155,6 +156,7 @@ struct GridBoard {
     std::vector<std::array<float, 5>> tracks;   // x1, y1, x2, y2, width
     std::vector<std::array<float, 3>> pads;     // x, y, radius
     std::array<int, 4> extent = {0, 0, 400, 300};
+    std::vector<std::array<float, 5>> bars = {};  // square-ended: x1, y1, x2, y2, width
 };
 
 void LayGridBoard(CVelmDoc& doc, const GridBoard& board)
@@ -170,6 +172,8 @@ void LayGridBoard(CVelmDoc& doc, const GridBoard& board)
     }
     for (const auto& p : board.pads)
         AddFlash(doc.m_FlashList, p[0], p[1], p[2]);
+    for (const auto& b : board.bars)
+        AddTrack(doc.m_TrackList, 1, b[0], b[1], b[2], b[3], b[4]);
     NumberRecords(doc);
 }
 
@@ -218,6 +222,45 @@ TEST(PassDriver, EveryPassKeepsItsDistanceRoundEndsIncluded)
             EXPECT_TRUE(clearance.Passed()) << DescribeClearance(oracle, clearance);
         }
     }
+}
+
+// A rectangular pad inside the V of a bent track, its corner over the
+// track's one leg with a channel under a mil wide between their grown
+// outlines, and side by side strokes filling an area on the leg's far end,
+// so that the grid takes the group. The grid's first walk comes along the
+// leg, crosses the channel to the pad's corner and back, goes round the V
+// and along the pad's underside, and finds the ends round the corner taken:
+// the next end of the pad, 6.7 mil on up its side, lies within reach only
+// through the bonus of its own shape, and the chord to it would cut 1.6
+// mil across the corner. The finest tool's isolation keeps within a mil of
+// its distance from the copper.
+TEST(PassDriver, FirstGridPassKeepsOffAPadCornerBesideANarrowChannel)
+{
+    GridBoard board{"pad corner over a channel",
+                    {{323.7f, 123.0f, 169.0f, 73.7f, 21.7f}, {169.0f, 73.7f, 258.2f, 162.9f, 21.7f}},
+                    {},
+                    {-98, -100, 500, 300},
+                    {{213.9f, 118.9f, 213.9f, 161.9f, 63.0f}}};
+    for (int i = 0; i < 150; ++i) {
+        const float x = 330.0f + 0.5f * float(i);
+        board.tracks.push_back({x, 118.0f, x, 128.0f, 3.0f});
+    }
+    ResetProgramObjects();
+    CVelmDoc doc;
+    LayGridBoard(doc, board);
+    doc.m_KeepDuplicates = 1;
+    ASSERT_EQ(doc.GenerateIsolationPaths(0), 1);
+    ASSERT_FALSE(doc.m_PathLayerList.empty());
+    const CPathRecord& first = *doc.m_PathLayerList.front();
+    ASSERT_EQ(first.name, "T1ISO");
+    // The grid took the group: no exact group was made.
+    EXPECT_TRUE(doc.m_IsoGroups.empty() ||
+                std::all_of(doc.m_IsoGroups.begin(), doc.m_IsoGroups.end(),
+                            [](const auto& g) { return g->Sources.empty(); }));
+    const float d = BuildPassTable(doc.IsoToolSettings()).distance[0];
+    CIsolationOracle oracle(doc, first, COracleOptions{0.25, 10.0, 0.0});
+    const CClearanceReport clearance = CheckClearance(oracle, d / 2.0, 1.0);
+    EXPECT_TRUE(clearance.Passed()) << DescribeClearance(oracle, clearance);
 }
 
 // A group of 399 sources is offset exactly; one of 400 goes through the

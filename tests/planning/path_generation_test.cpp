@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -317,6 +318,42 @@ TEST(PathGeneration, ChainEndingFarFromItsStartStaysOpen)
         EXPECT_EQ(segs[i]->flags, 0);
         EXPECT_EQ(segs[i]->value, 3u);
         EXPECT_EQ(segs[i]->source, &track);
+    }
+}
+
+// A track's side with a gap of two pitches in its ends: the next end, 8 mil
+// on, lies past the plain reach (6.4 mil) and within it only through the
+// bonus of the walk's own shape. Where the chord to it crosses the column
+// between them in a free interval the walk takes it; where that column is
+// copper there (a bar across the gap, its ends already walked) the chord
+// would cut across that copper, and the walk stops short; the ends past the
+// gap make a walk of their own.
+TEST(PathGeneration, ChordPastThePlainReachTakenOnlyThroughFreeLines)
+{
+    struct Case {
+        const char* name;
+        bool barAcross;
+        std::vector<std::array<float, 2>> lowerSide;  // x1, x2 of the pieces along y = 40
+    };
+    const Case cases[] = {
+        {"free between", false, {{24.0f, 56.0f}}},
+        {"copper between", true, {{24.0f, 36.0f}, {44.0f, 56.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Raster raster(26, 26);
+        CTrackRecord track, bar;
+        for (float x : {24.0f, 28.0f, 32.0f, 36.0f, 44.0f, 48.0f, 52.0f, 56.0f})
+            Raster::Cut(raster.Column(x), false, 40.0f, 60.0f, ScanTag::kHorizontalSide, 3, &track);
+        if (c.barAcross)
+            Raster::Cut(raster.Column(40.0f), false, 30.0f, 70.0f,
+                        ScanTag::kVerticalSide | ScanTag::kUsed, 4, &bar);
+        GenerateColumnPaths(raster.model);
+        std::vector<std::array<float, 2>> lower;
+        for (const CGridPathSegment* seg : raster.Segments())
+            if (seg->y1 == 40.0f && seg->y2 == 40.0f)
+                lower.push_back({seg->x1, seg->x2});
+        EXPECT_EQ(lower, c.lowerSide);
     }
 }
 
