@@ -312,12 +312,15 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
             // the strokes run from there into the corner.
             const double reach = radius / sine;
             const CDPoint inner(v.x + ux * reach, v.y + uy * reach);
-            if (reach >= std::min(inLength, outLength))
-                continue;
             // Another edge within a stroke's width of the corner's middle
-            // might lie in the corner: it keeps the outline's rounding.
-            const double lowX = std::min(v.x, inner.x) - radius, highX = std::max(v.x, inner.x) + radius;
-            const double lowY = std::min(v.y, inner.y) - radius, highY = std::max(v.y, inner.y) + radius;
+            // might lie in the corner: it keeps the outline's rounding. A
+            // corner with an edge shorter than that (a point of one region
+            // standing out past another's edge) has no outline in it at
+            // all: its strokes go in wherever the other edges leave room
+            // for the widest of them.
+            const double clear = reach >= std::min(inLength, outLength) ? radius * kTipStrokeRatio : radius;
+            const double lowX = std::min(v.x, inner.x) - clear, highX = std::max(v.x, inner.x) + clear;
+            const double lowY = std::min(v.y, inner.y) - clear, highY = std::max(v.y, inner.y) + clear;
             bool crowded = false;
             for (std::size_t o = 0; o < rings.size() && !crowded; ++o) {
                 const CRing& other = rings[o];
@@ -327,7 +330,7 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
                     if ((o == r && (e == k || f == k)) || std::max(a.x, b.x) < lowX || std::min(a.x, b.x) > highX ||
                         std::max(a.y, b.y) < lowY || std::min(a.y, b.y) > highY)
                         continue;
-                    crowded = SegmentSegmentDistance(v, inner, a, b) < radius;
+                    crowded = SegmentSegmentDistance(v, inner, a, b) < clear;
                 }
             }
             if (crowded)

@@ -378,13 +378,12 @@ TEST_F(GerberLayer, OverlappingDarkRegionsAreOneArea)
 
 // Two regions crossing so that the point of one (62 degrees) stands 2.4 mil
 // out past the other's edge: a region is copper to its corners, so the
-// point is copper to its tip, and the area-fill reader's strokes should
-// reach it to within a mil, as they do at any sharp corner. They do not
-// yet: the inset outline of the two as one area loses that short point
-// altogether, so no stroke goes into it and its last 1.4 mil stay bare;
-// the isolation of both engines then cuts 1.2 to 1.3 mil into the true
-// tip. Disabled until the fill keeps such points.
-TEST_F(GerberLayer, DISABLED_APointStandingOutPastAnotherRegionIsFilledToItsTip)
+// point is copper to its tip, and the area-fill reader's strokes reach it
+// to within a mil, as they do at any sharp corner. The inset outline of the
+// two as one area loses that short point altogether; the strokes into the
+// corner used to be left out with it, so its last 1.4 mil stayed bare and
+// the isolation of both engines cut 1.2 to 1.3 mil into the true tip.
+TEST_F(GerberLayer, APointStandingOutPastAnotherRegionIsFilledToItsTip)
 {
     const std::string body = "D10*" + Area({{448, 415}, {332, 375}, {351, 491}}) + Area({{230, 474}, {351, 379}, {219, 320}});
     ASSERT_EQ(ReadLayer(Gerber(kApertures, body), true), 1);
