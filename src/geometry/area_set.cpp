@@ -86,6 +86,17 @@ bool NarrowOnLine(const IntPoint& a, const IntPoint& b, const IntPoint& c)
     return (b.X - a.X) * (c.Y - a.Y) == (b.Y - a.Y) * (c.X - a.X);
 }
 
+// Widens the box from `low` to `high` to hold every corner of `path`.
+void WidenBox(const Path& path, IntPoint& low, IntPoint& high)
+{
+    for (const IntPoint& q : path) {
+        low.X = std::min(low.X, q.X);
+        low.Y = std::min(low.Y, q.Y);
+        high.X = std::max(high.X, q.X);
+        high.Y = std::max(high.Y, q.Y);
+    }
+}
+
 bool Within(cInt a, cInt b, cInt c)
 {
     return std::min(a, b) <= c && c <= std::max(a, b);
@@ -245,21 +256,17 @@ Meeting SearchMeetings(const Paths& paths, std::vector<Crossing>* crossings)
 {
     // The edges are swept along the longer side of their box, so that the
     // edges of a long thin ring seldom overlap along the sweep.
-    cInt minX = 0, maxX = 0, minY = 0, maxY = 0;
+    IntPoint low, high;
     std::size_t total = 0;
     for (const Path& path : paths) {
         if (path.size() < 3)
             return Meeting::kUnknown;
         if (total == 0)
-            minX = maxX = path[0].X, minY = maxY = path[0].Y;
+            low = high = path[0];
         total += path.size();
-        for (const IntPoint& q : path) {
-            minX = std::min(minX, q.X);
-            maxX = std::max(maxX, q.X);
-            minY = std::min(minY, q.Y);
-            maxY = std::max(maxY, q.Y);
-        }
+        WidenBox(path, low, high);
     }
+    const cInt minX = low.X, maxX = high.X, minY = low.Y, maxY = high.Y;
     if (total == 0)
         return Meeting::kNone;
     // The edges are numbered in 32 bits.
@@ -490,12 +497,7 @@ bool Untangle(const Paths& paths, const std::vector<Crossing>& crossings, Paths&
         if (area == 0.0)
             continue;
         Loop l{walked.size(), walked.size() + loop.size(), loop.front(), loop.front(), area};
-        for (const IntPoint& q : loop) {
-            l.low.X = std::min(l.low.X, q.X);
-            l.low.Y = std::min(l.low.Y, q.Y);
-            l.high.X = std::max(l.high.X, q.X);
-            l.high.Y = std::max(l.high.Y, q.Y);
-        }
+        WidenBox(loop, l.low, l.high);
         walked.insert(walked.end(), loop.begin(), loop.end());
         loops.push_back(l);
     }
@@ -835,17 +837,15 @@ void CAreaSet::SetPaths(Paths&& paths)
     // their order.
     bool first = true;
     IntPoint low, high;
-    for (const Path& path : m_Paths)
-        for (const IntPoint& q : path) {
-            if (first) {
-                low = high = q;
-                first = false;
-            }
-            low.X = std::min(low.X, q.X);
-            low.Y = std::min(low.Y, q.Y);
-            high.X = std::max(high.X, q.X);
-            high.Y = std::max(high.Y, q.Y);
+    for (const Path& path : m_Paths) {
+        if (path.empty())
+            continue;
+        if (first) {
+            low = high = path.front();
+            first = false;
         }
+        WidenBox(path, low, high);
+    }
     if (!first)
         m_Box = {double(low.X) / kScale, double(low.Y) / kScale, double(high.X) / kScale, double(high.Y) / kScale};
 }

@@ -49,23 +49,16 @@ double Value(const std::vector<std::string>& f, std::size_t n, const std::vector
 void LengthenSquareEnds(const CDPoint& from, const CDPoint& to, float h, CDPoint& start, CDPoint& end)
 {
     const double a = std::atan2(from.y - to.y, from.x - to.x);
-    const double ex = std::fabs(std::cos(a) * h / 2), ey = std::fabs(std::sin(a) * h / 2);
     start = from;
     end = to;
-    if (start.x >= end.x) {
-        start.x += ex;
-        end.x -= ex;
-    } else {
-        start.x -= ex;
-        end.x += ex;
-    }
-    if (start.y >= end.y) {
-        start.y += ey;
-        end.y -= ey;
-    } else {
-        start.y -= ey;
-        end.y += ey;
-    }
+    // Each end moves away from the other on each axis.
+    auto lengthen = [](double& s, double& e, double by) {
+        const double away = s >= e ? by : -by;
+        s += away;
+        e -= away;
+    };
+    lengthen(start.x, end.x, std::fabs(std::cos(a) * h / 2));
+    lengthen(start.y, end.y, std::fabs(std::sin(a) * h / 2));
 }
 
 }  // namespace

@@ -95,23 +95,16 @@ bool CGerberInterpreter::NextBlock()
     if (m_LineEnd) {
         m_Words = NoWords();
         m_Kind = 0;
-        if (Refused())
-            return false;
-        if (m_In->AtEnd()) {
-            m_Ended = true;
-            return false;
-        }
-        m_Sink.Block(CGerberBlock{m_Block, m_Kind, m_Cur, m_DWord});
-        return true;
-    }
-    m_Words = CGerberTokens(m_Block);
-    if (m_Options.wholeMil) {
-        POINT p{};
-        m_Kind = ParseGerberBlock(m_Block, m_Words, p, m_DWord);
-        if (m_Kind)
-            m_Cur = CDPoint(p.x, p.y);
     } else {
-        m_Kind = ParseGerberBlock2(m_Block, m_Words, m_Cur, m_DWord);
+        m_Words = CGerberTokens(m_Block);
+        if (m_Options.wholeMil) {
+            POINT p{};
+            m_Kind = ParseGerberBlock(m_Block, m_Words, p, m_DWord);
+            if (m_Kind)
+                m_Cur = CDPoint(p.x, p.y);
+        } else {
+            m_Kind = ParseGerberBlock2(m_Block, m_Words, m_Cur, m_DWord);
+        }
     }
     if (Refused())
         return false;
