@@ -2,24 +2,22 @@
 // (a copper side's strokes and pads). Each is its own heap block otherwise,
 // with the allocator's bookkeeping beside it and its search for room on
 // every one; here they are cut from large slabs and a freed record's room is
-// reused by the next. A slab is 2 MB on a 2 MB boundary and asks the kernel
-// for one large page: the first touch of fresh memory costs a page fault a
-// page, and a side of a large board would otherwise take thousands. The
-// kinds of record share the slabs, each taking a piece of 64 kB at a time,
-// so only one slab is ever part used: a large page is taken whole at its
-// first touch, and a slab of its own for each kind would leave each one's
-// last slab part empty. Slabs stay with the program once taken, so the next
-// load finds them ready. Records are made and freed on the program's one
-// thread. Under the address sanitizer every record is its own
-// block again, so a use after free is still caught.
+// reused by the next. The kinds of record share the slabs, each taking a
+// piece of 64 kB at a time, so only one slab is ever part used. A slab is
+// touched page by page as records fill it: no large page is asked for,
+// because one has to come whole from memory the system may have handed
+// back to its host, and zeroing such pages measured dearer than all the
+// small page faults (a large job's load took a quarter longer). Slabs stay
+// with the program once taken, so the next load finds them ready. Records
+// are made and freed on the program's one thread. Under the address
+// sanitizer every record is its own block again, so a use after free is
+// still caught.
 #pragma once
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-#include <sys/mman.h>
 
 // The slabs every record pool takes its pieces from.
 class CRecordSlabs {
@@ -33,12 +31,9 @@ public:
     {
         State& state = TheState();
         if (state.fresh == state.end) {
-            void* slab = std::aligned_alloc(kSlabBytes, kSlabBytes);
+            void* slab = std::malloc(kSlabBytes);
             if (!slab)
                 throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-            ::madvise(slab, kSlabBytes, MADV_HUGEPAGE);  // advice only: fine if refused
-#endif
             state.slabs.push_back(slab);
             state.fresh = static_cast<unsigned char*>(slab);
             state.end = state.fresh + kSlabBytes;
