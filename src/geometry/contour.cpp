@@ -3,11 +3,13 @@
 
 #include "geometry/area_set.h"
 #include "geometry/plane_geometry.h"
+#include "geometry/ring_edge_boxes.h"
 #include "geometry/segment_distance.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -281,6 +283,8 @@ bool CContour::FillArea(const CAreaSet& area, const std::function<void(int perce
 
 void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
 {
+    // Boxed at the first corner that asks: most areas have none.
+    std::optional<CRingEdgeBoxes> edges;
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const CRing& ring = rings[r];
         const std::size_t n = ring.size();
@@ -321,18 +325,17 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
             const double clear = reach >= std::min(inLength, outLength) ? radius * kTipStrokeRatio : radius;
             const double lowX = std::min(v.x, inner.x) - clear, highX = std::max(v.x, inner.x) + clear;
             const double lowY = std::min(v.y, inner.y) - clear, highY = std::max(v.y, inner.y) + clear;
-            bool crowded = false;
-            for (std::size_t o = 0; o < rings.size() && !crowded; ++o) {
+            if (!edges)
+                edges.emplace(rings);
+            const bool crowded = edges->AnyNear(lowX, lowY, highX, highY, [&](std::size_t o, std::size_t e) {
                 const CRing& other = rings[o];
-                for (std::size_t e = 0; e < other.size() && !crowded; ++e) {
-                    const std::size_t f = (e + 1) % other.size();
-                    const CDPoint &a = other[e], &b = other[f];
-                    if ((o == r && (e == k || f == k)) || std::max(a.x, b.x) < lowX || std::min(a.x, b.x) > highX ||
-                        std::max(a.y, b.y) < lowY || std::min(a.y, b.y) > highY)
-                        continue;
-                    crowded = SegmentSegmentDistance(v, inner, a, b) < clear;
-                }
-            }
+                const std::size_t f = (e + 1) % other.size();
+                const CDPoint &a = other[e], &b = other[f];
+                if ((o == r && (e == k || f == k)) || std::max(a.x, b.x) < lowX || std::min(a.x, b.x) > highX ||
+                    std::max(a.y, b.y) < lowY || std::min(a.y, b.y) > highY)
+                    return false;
+                return SegmentSegmentDistance(v, inner, a, b) < clear;
+            });
             if (crowded)
                 continue;
             // A stroke of radius r reaches to r / sine from the corner,
