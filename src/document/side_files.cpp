@@ -9,7 +9,6 @@
 #include "platform/binary_io.h"
 #include "platform/paths.h"
 #include "platform/program_objects.h"
-#include "platform/stream_hash.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/working_files.h"
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -114,27 +114,66 @@ bool ReadSideFile(CBinaryReader& in, CSideData& side)
     return in.I32(magic) && magic == SIDE_FILE_MAGIC && ReadSideData(in, side);
 }
 
-// What this program last wrote to each side file: the bytes' size and hash,
-// and the file as it stood on disk then. A side file that would be written
-// again with the same bytes, and that nobody has touched since, is left as
-// it is: a job saved right after its load does not write its working side
-// a second time.
+// A file read along beside bytes put together in pieces, to tell whether it
+// holds them.
+class CFileComparison {
+public:
+    explicit CFileComparison(const std::string& path)
+        : m_File(std::fopen(path.c_str(), "rb")), m_Read(std::make_unique_for_overwrite<std::uint8_t[]>(kPiece))
+    {
+    }
+    ~CFileComparison()
+    {
+        if (m_File)
+            std::fclose(m_File);
+    }
+    CFileComparison(const CFileComparison&) = delete;
+    CFileComparison& operator=(const CFileComparison&) = delete;
+
+    // Whether the file's next bytes are these.
+    bool Next(const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        while (m_File && size > 0) {
+            const std::size_t count = std::min(size, kPiece);
+            if (std::fread(m_Read.get(), 1, count, m_File) != count || std::memcmp(m_Read.get(), bytes, count) != 0)
+                return false;
+            bytes += count;
+            size -= count;
+        }
+        return m_File != nullptr;
+    }
+    // Whether the file has nothing after the bytes compared.
+    bool Ended() { return m_File && std::fgetc(m_File) == EOF && !std::ferror(m_File); }
+
+private:
+    static constexpr std::size_t kPiece = std::size_t(1) << 16;
+    std::FILE* m_File;
+    std::unique_ptr<std::uint8_t[]> m_Read;
+};
+
+// What this program last wrote to each side file: the bytes' size and the
+// file as it stood on disk then. A side file that would be written again
+// with the same bytes, and that nobody has touched since, is left as it is:
+// a job saved right after its load does not write its working side a second
+// time. Whether the bytes are the same is read from the file itself, which
+// the system still holds in memory: cheaper than a hash of every byte
+// written, and exact.
 struct CSideFileMark {
     std::uint64_t size = 0;
-    std::uint64_t hash = 0;
     CFileStamp file;
 };
 std::map<std::string, CSideFileMark> g_SideFileMarks;
 const CProgramObjectReset g_SideFileMarksReset([] { g_SideFileMarks.clear(); });
 
-void MarkSideFile(const std::string& path, const CStreamHash& hash)
+void MarkSideFile(const std::string& path, std::uint64_t size)
 {
     CFileStamp file;
     if (!StampOf(path, file)) {
         g_SideFileMarks.erase(path);
         return;
     }
-    g_SideFileMarks[path] = {hash.Size(), hash.Value(), file};
+    g_SideFileMarks[path] = {size, file};
 }
 
 // The mark of a side file nobody has touched since it was written, or null.
@@ -227,31 +266,23 @@ int SaveSideFile(const std::string& name, const CSideLists& side, bool report = 
 {
     const std::string path = WorkingFilePath(name);
     // A file that may hold the side already is first compared by its size,
-    // then by its hash.
+    // then byte for byte.
+    const std::size_t size = ImageSize(side);
     const CSideFileMark* mark = UntouchedMark(path);
-    if (mark && mark->size == ImageSize(side)) {
-        CStreamHash hash;
-        PutSideImagePieces(side, [&](const std::uint8_t* data, std::size_t size) {
-            hash.Add(data, size);
-            return true;
-        });
-        if (mark->size == hash.Size() && mark->hash == hash.Value())
+    if (mark && mark->size == size) {
+        CFileComparison file(path);
+        if (PutSideImagePieces(side, [&](const std::uint8_t* data, std::size_t count) { return file.Next(data, count); }) &&
+            file.Ended())
             return 1;
     }
-    CStreamHash hash;
-    const bool written = WriteWorkingFileFrom(path, [&](const CBytePut& put) {
-        return PutSideImagePieces(side, [&](const std::uint8_t* data, std::size_t size) {
-            hash.Add(data, size);
-            return put(data, size);
-        });
-    });
+    const bool written = WriteWorkingFileFrom(path, [&](const CBytePut& put) { return PutSideImagePieces(side, put); });
     if (!written) {
         g_SideFileMarks.erase(path);
         if (report)
             ReportCannotSaveTempFile();
         return 0;
     }
-    MarkSideFile(path, hash);
+    MarkSideFile(path, size);
     return 1;
 }
 
@@ -395,17 +426,18 @@ std::vector<std::uint8_t> CVelmDoc::SideFileImage(const CSideRecords& side) { re
 int CVelmDoc::WriteSideFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
 {
     const std::string path = WorkingFilePath(name);
-    CStreamHash hash;
-    hash.Add(bytes.data(), bytes.size());
     const CSideFileMark* mark = UntouchedMark(path);
-    if (mark && mark->size == hash.Size() && mark->hash == hash.Value())
-        return 1;
+    if (mark && mark->size == bytes.size()) {
+        CFileComparison file(path);
+        if (file.Next(bytes.data(), bytes.size()) && file.Ended())
+            return 1;
+    }
     if (!WriteWorkingFile(path, bytes)) {
         g_SideFileMarks.erase(path);
         ReportCannotSaveTempFile();
         return 0;
     }
-    MarkSideFile(path, hash);
+    MarkSideFile(path, bytes.size());
     return 1;
 }
 
