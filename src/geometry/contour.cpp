@@ -288,10 +288,12 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const CRing& ring = rings[r];
         const std::size_t n = ring.size();
+        // Each corner with the points before and after it, round the ring
+        // without a division a corner.
         for (std::size_t k = 0; n >= 3 && k < n; ++k) {
-            const CDPoint& prev = ring[(k + n - 1) % n];
+            const CDPoint& prev = ring[k == 0 ? n - 1 : k - 1];
             const CDPoint& v = ring[k];
-            const CDPoint& next = ring[(k + 1) % n];
+            const CDPoint& next = ring[k + 1 == n ? 0 : k + 1];
             const double inX = prev.x - v.x, inY = prev.y - v.y, outX = next.x - v.x, outY = next.y - v.y;
             // The area lies left of every edge: a corner where the ring
             // turns left points out of the area. A corner of a right angle
