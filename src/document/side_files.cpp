@@ -260,23 +260,22 @@ std::vector<std::uint8_t> ImageOf(const CSideLists& side)
     return image;
 }
 
-// Writes a side file from its records unless the file holds them already;
-// `report` tells the operator when it cannot.
-int SaveSideFile(const std::string& name, const CSideLists& side, bool report = true)
+// Writes a side file of `size` bytes, which `produce` hands over in pieces,
+// unless the file holds them already; `report` tells the operator when it
+// cannot.
+int SaveSideBytes(const std::string& name, std::size_t size,
+                  const std::function<bool(const CBytePut& put)>& produce, bool report)
 {
     const std::string path = WorkingFilePath(name);
     // A file that may hold the side already is first compared by its size,
     // then byte for byte.
-    const std::size_t size = ImageSize(side);
     const CSideFileMark* mark = UntouchedMark(path);
     if (mark && mark->size == size) {
         CFileComparison file(path);
-        if (PutSideImagePieces(side, [&](const std::uint8_t* data, std::size_t count) { return file.Next(data, count); }) &&
-            file.Ended())
+        if (produce([&](const void* data, std::size_t count) { return file.Next(data, count); }) && file.Ended())
             return 1;
     }
-    const bool written = WriteWorkingFileFrom(path, [&](const CBytePut& put) { return PutSideImagePieces(side, put); });
-    if (!written) {
+    if (!WriteWorkingFileFrom(path, produce)) {
         g_SideFileMarks.erase(path);
         if (report)
             ReportCannotSaveTempFile();
@@ -284,6 +283,13 @@ int SaveSideFile(const std::string& name, const CSideLists& side, bool report = 
     }
     MarkSideFile(path, size);
     return 1;
+}
+
+// Writes a side file from its records unless the file holds them already.
+int SaveSideFile(const std::string& name, const CSideLists& side, bool report = true)
+{
+    return SaveSideBytes(
+        name, ImageSize(side), [&](const CBytePut& put) { return PutSideImagePieces(side, put); }, report);
 }
 
 }  // namespace
@@ -425,20 +431,8 @@ std::vector<std::uint8_t> CVelmDoc::SideFileImage(const CSideRecords& side) { re
 
 int CVelmDoc::WriteSideFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string path = WorkingFilePath(name);
-    const CSideFileMark* mark = UntouchedMark(path);
-    if (mark && mark->size == bytes.size()) {
-        CFileComparison file(path);
-        if (file.Next(bytes.data(), bytes.size()) && file.Ended())
-            return 1;
-    }
-    if (!WriteWorkingFile(path, bytes)) {
-        g_SideFileMarks.erase(path);
-        ReportCannotSaveTempFile();
-        return 0;
-    }
-    MarkSideFile(path, bytes.size());
-    return 1;
+    return SaveSideBytes(
+        name, bytes.size(), [&](const CBytePut& put) { return put(bytes.data(), bytes.size()); }, true);
 }
 
 int CVelmDoc::SaveTempFile(const std::string& name) { return SaveSideFile(name, ListsOf(*this)); }
