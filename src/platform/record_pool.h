@@ -3,11 +3,13 @@
 // with the allocator's bookkeeping beside it and its search for room on
 // every one; here they are cut from large slabs and a freed record's room is
 // reused by the next. The kinds of record share the slabs, each taking a
-// piece of 64 kB at a time, so only one slab is ever part used. A slab is
-// touched page by page as records fill it: no large page is asked for,
-// because one has to come whole from memory the system may have handed
-// back to its host, and zeroing such pages measured dearer than all the
-// small page faults (a large job's load took a quarter longer). Slabs stay
+// piece of 64 kB at a time, so only one slab is ever part used. A piece's
+// pages are all mapped when it is taken, in one call, instead of one fault
+// a page as records fill it: on a virtual machine a page fault can cost ten
+// microseconds, and a large side takes thousands of pages. No large page
+// is asked for: where one has to come whole from memory the system has
+// handed back to its host, zeroing it measured dearer than the small pages
+// (a large job's load took a quarter longer on such a machine). Slabs stay
 // with the program once taken, so the next load finds them ready. Records
 // are made and freed on the program's one thread. Under the address
 // sanitizer every record is its own block again, so a use after free is
@@ -15,9 +17,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 // The slabs every record pool takes its pieces from.
 class CRecordSlabs {
@@ -31,8 +34,8 @@ public:
     {
         State& state = TheState();
         if (state.fresh == state.end) {
-            void* slab = std::malloc(kSlabBytes);
-            if (!slab)
+            void* slab = ::mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (slab == MAP_FAILED)
                 throw std::bad_alloc();
             state.slabs.push_back(slab);
             state.fresh = static_cast<unsigned char*>(slab);
@@ -40,6 +43,10 @@ public:
         }
         void* piece = state.fresh;
         state.fresh += kPieceBytes;
+#ifdef MADV_POPULATE_WRITE
+        // Advice only: a system without it maps the pages as they are touched.
+        ::madvise(piece, kPieceBytes, MADV_POPULATE_WRITE);
+#endif
         return piece;
     }
 
