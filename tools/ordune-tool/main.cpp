@@ -26,6 +26,7 @@
 #include "document_json.h"
 #include "import/aperture_dialogs.h"
 #include "platform/host.h"
+#include "platform/memory_use.h"
 #include "platform/program_objects.h"
 #include "platform/program_state.h"
 #include "settings/drill_format_dlg.h"
@@ -257,6 +258,7 @@ int Dump(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemoryForReuse();
     // File arguments are taken from where the tool was started; the system
     // directory becomes the current one below.
     std::error_code error;
