@@ -5,6 +5,7 @@
 #include "import/gerber_reader.h"
 
 #include "geometry/area_set.h"
+#include "geometry/box_groups.h"
 #include "geometry/contour.h"
 #include "import/aperture_stroke.h"
 #include "import/aperture_table.h"
@@ -839,39 +840,11 @@ private:
     // order its first area was drawn.
     std::vector<std::vector<std::size_t>> OverlappingAreas() const
     {
-        const std::size_t n = m_Areas.size();
-        std::vector<std::size_t> parent(n);
-        for (std::size_t i = 0; i < n; ++i)
-            parent[i] = i;
-        auto root = [&](std::size_t i) {
-            while (parent[i] != i)
-                i = parent[i] = parent[parent[i]];
-            return i;
-        };
-        CCellGrid grid(kDarkCell);
-        std::vector<std::size_t> near;
-        for (std::size_t i = 0; i < n; ++i) {
-            const CAreaBox& b = m_Areas[i].area.Box();
-            near.clear();
-            grid.Find(b.minX, b.minY, b.maxX, b.maxY, near);
-            for (std::size_t k : near) {
-                const CAreaBox& o = m_Areas[k].area.Box();
-                if (b.minX < o.maxX && o.minX < b.maxX && b.minY < o.maxY && o.minY < b.maxY)
-                    parent[root(k)] = root(i);
-            }
-            grid.Add(b.minX, b.minY, b.maxX, b.maxY, i);
-        }
-        std::vector<std::vector<std::size_t>> groups;
-        std::vector<std::size_t> groupOf(n, n);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::size_t& g = groupOf[root(i)];
-            if (g == n) {
-                g = groups.size();
-                groups.emplace_back();
-            }
-            groups[g].push_back(i);
-        }
-        return groups;
+        std::vector<CAreaBox> boxes;
+        boxes.reserve(m_Areas.size());
+        for (const CDarkArea& a : m_Areas)
+            boxes.push_back(a.area.Box());
+        return OverlappingBoxGroups(boxes, kDarkCell);
     }
 
     // The end of a file: its last clear shapes are applied, its areas cut,
