@@ -7,13 +7,13 @@
 // pages are all mapped when it is taken, in one call, instead of one fault
 // a page as records fill it: on a virtual machine a page fault can cost ten
 // microseconds, and a large side takes thousands of pages. No large page
-// is asked for: where one has to come whole from memory the system has
-// handed back to its host, zeroing it measured dearer than the small pages
-// (a large job's load took a quarter longer on such a machine). Slabs stay
-// with the program once taken, so the next load finds them ready. Records
-// are made and freed on the program's one thread. Under the address
-// sanitizer every record is its own block again, so a use after free is
-// still caught.
+// is asked for: whether one is cheaper depends on the machine (with them a
+// large job's load took a quarter longer on one virtual machine and a tenth
+// less on another), while mapping a piece at once was dearer on neither.
+// Slabs stay with the program once taken, so the next load finds them
+// ready. Records are made and freed on the program's one thread. Under the
+// address sanitizer every record is its own block again, so a use after
+// free is still caught.
 #pragma once
 
 #include <cstddef>
