@@ -919,6 +919,11 @@ void CAreaSet::Subtract(const CAreaSet& clear)
         SetPaths(std::move(left));
 }
 
+bool CAreaSet::IsOneRing() const
+{
+    return m_Paths.size() == 1 && ClipperLib::Orientation(m_Paths.front());
+}
+
 std::vector<CAreaSet> CAreaSet::PieceSets() const
 {
     std::vector<CAreaSet> pieces;

@@ -52,6 +52,9 @@ public:
     // The connected pieces, each a set of its own: an outer ring
     // (counter-clockwise) with the holes inside it (clockwise).
     std::vector<CAreaSet> PieceSets() const;
+    // Whether the set is one outer ring: then it is its own only piece, and
+    // needs no copy made of it.
+    bool IsOneRing() const;
     // The set shrunk by `distance` mil on every side (holes grow); corners
     // that turn into the area are rounded, as the cutter would leave them.
     CAreaSet Shrunk(double distance) const;

@@ -895,6 +895,10 @@ private:
                     united.Unite(others);
                     filled = &united;
                 }
+                if (filled->IsOneRing()) {
+                    Fill(contour, true, filled);
+                    continue;
+                }
                 for (const CAreaSet& piece : filled->PieceSets())
                     Fill(contour, true, &piece);
             }
