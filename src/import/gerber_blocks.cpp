@@ -7,6 +7,7 @@
 #include "import/gerber_reader_state.h"
 #include "platform/paths.h"
 #include "platform/file_messages.h"
+#include "platform/memory_use.h"
 #include "resource_ids.h"
 #include "settings/gerber_format_dlg.h"
 #include "settings/work_order_dlg.h"
@@ -161,8 +162,12 @@ public:
         if (m_Size == m_Capacity)
             return false;
         m_Data[m_Size++] = value;
+        MapRoomAhead(*this);
         return true;
     }
+    using value_type = T;
+    T* data() { return m_Data; }
+    std::size_t capacity() const { return m_Capacity; }
     // Gives back the whole pages of the first `count` elements, which no
     // one reads again.
     void ReleaseBefore(std::size_t count) const

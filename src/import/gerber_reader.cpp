@@ -14,6 +14,7 @@
 #include "import/gerber_reader_state.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
+#include "platform/memory_use.h"
 #include "records/board_model.h"
 #include "records/track_geometry.h"
 #include "settings/gerber_format_dlg.h"
@@ -351,6 +352,7 @@ private:
         CTrackRecord* raw =
             AddTail(m_Model.m_TrackList,
                     NewGerberTrack(x1, y1, x2, y2, width, type, m_Group, m_Model.m_ReaderState));
+        MapRoomAhead(m_Model.m_TrackList);
         if (padTrack)
             m_Model.m_TrackRefList.push_back(raw);
         return raw;
@@ -644,6 +646,7 @@ private:
         ++m_Group;
         for (const CContourStroke& stroke : contour.m_DrawRecords) {
             CTrackRecord* t = AddTail(m_Model.m_TrackList, TrackOf(stroke));
+            MapRoomAhead(m_Model.m_TrackList);
             t->groupNo = m_Group;
             t->recordNo = m_Model.m_ReaderState++;
             bool start = true;

@@ -4,6 +4,7 @@
 #include "geometry/plane_geometry.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
+#include "platform/memory_use.h"
 #include "platform/message_pump.h"
 #include "platform/resources.h"
 #include "records/board_model.h"
@@ -63,7 +64,9 @@ std::unique_ptr<CFlashRecord> NewGerberPad(double x, double y, float radius, int
 CFlashRecord* CPadCollector::Add(std::unique_ptr<CFlashRecord> pad, bool head)
 {
     CFlashRecord* raw = pad.get();
-    (head ? m_Heads : m_Tails).push_back(std::move(pad));
+    COwnedList<CFlashRecord>& list = head ? m_Heads : m_Tails;
+    list.push_back(std::move(pad));
+    MapRoomAhead(list);
     return raw;
 }
 

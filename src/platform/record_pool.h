@@ -16,6 +16,8 @@
 // free is still caught.
 #pragma once
 
+#include "platform/memory_use.h"
+
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -43,10 +45,7 @@ public:
         }
         void* piece = state.fresh;
         state.fresh += kPieceBytes;
-#ifdef MADV_POPULATE_WRITE
-        // Advice only: a system without it maps the pages as they are touched.
-        ::madvise(piece, kPieceBytes, MADV_POPULATE_WRITE);
-#endif
+        MapPagesNow(piece, kPieceBytes);
         return piece;
     }
 
