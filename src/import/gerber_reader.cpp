@@ -847,7 +847,7 @@ private:
         boxes.reserve(m_Areas.size());
         for (const CDarkArea& a : m_Areas)
             boxes.push_back(a.area.Box());
-        return OverlappingBoxGroups(boxes, kDarkCell);
+        return OverlappingBoxGroups(boxes, kAreaCell);
     }
 
     // The end of a file: its last clear shapes are applied, its areas cut,
@@ -996,6 +996,10 @@ private:
     bool m_RegionOpen = false;  // a G36 without its G37 so far
     std::string m_Path;
     CPadCollector m_Pads;
+    // The squares the areas are grouped in (mil): an area is most often a
+    // pour, larger than a record, and fewer squares an area cost less than
+    // a few more areas a square.
+    static constexpr double kAreaCell = 256.0;
     // Per file: the polarity in force, the dark areas to fill at its end,
     // the clear shapes not yet applied (with their boxes), and the records
     // drawn so far, indexed from m_FileTracks and the pads it added for the clear
