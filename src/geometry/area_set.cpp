@@ -919,46 +919,45 @@ void CAreaSet::Subtract(const CAreaSet& clear)
         SetPaths(std::move(left));
 }
 
-bool CAreaSet::IsOneRing() const
+void CAreaSet::ForEachPiece(const std::function<void(const CAreaSet&)>& visit) const
 {
-    return m_Paths.size() == 1 && ClipperLib::Orientation(m_Paths.front());
-}
-
-std::vector<CAreaSet> CAreaSet::PieceSets() const
-{
-    std::vector<CAreaSet> pieces;
     if (m_Paths.empty())
-        return pieces;
-    // Without a hole each ring is a piece of its own.
+        return;
+    // Without a hole each ring is a piece of its own, and a set of one ring
+    // is its own only piece.
     if (std::all_of(m_Paths.begin(), m_Paths.end(), [](const Path& p) { return ClipperLib::Orientation(p); })) {
-        pieces.reserve(m_Paths.size());
-        for (const Path& path : m_Paths) {
-            pieces.emplace_back();
-            pieces.back().SetPaths(Paths{path});
+        if (m_Paths.size() == 1) {
+            visit(*this);
+            return;
         }
-        return pieces;
+        for (const Path& path : m_Paths) {
+            CAreaSet piece;
+            piece.SetPaths(Paths{path});
+            visit(piece);
+        }
+        return;
     }
     ClipperLib::Clipper clipper;
     clipper.AddPaths(m_Paths, ClipperLib::ptSubject, true);
     ClipperLib::PolyTree tree;
     try {
         if (!clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
-            return pieces;
+            return;
     } catch (...) {
-        return pieces;
+        return;
     }
     // Outer rings are the tree's even levels; an island inside a hole is a
     // piece of its own.
     for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
         if (node->IsHole())
             continue;
-        Paths piece{node->Contour};
+        Paths paths{node->Contour};
         for (const ClipperLib::PolyNode* hole : node->Childs)
-            piece.push_back(hole->Contour);
-        pieces.emplace_back();
-        pieces.back().SetPaths(std::move(piece));
+            paths.push_back(hole->Contour);
+        CAreaSet piece;
+        piece.SetPaths(std::move(paths));
+        visit(piece);
     }
-    return pieces;
 }
 
 CAreaSet CAreaSet::Shrunk(double distance) const

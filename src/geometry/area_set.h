@@ -10,6 +10,7 @@
 #include <clipper.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 using CRing = std::vector<CDPoint>;
@@ -49,12 +50,10 @@ public:
     // Takes `clear` out of this set.
     void Subtract(const CAreaSet& clear);
 
-    // The connected pieces, each a set of its own: an outer ring
-    // (counter-clockwise) with the holes inside it (clockwise).
-    std::vector<CAreaSet> PieceSets() const;
-    // Whether the set is one outer ring: then it is its own only piece, and
-    // needs no copy made of it.
-    bool IsOneRing() const;
+    // Calls `visit` with each connected piece, a set of its own: an outer
+    // ring (counter-clockwise) with the holes inside it (clockwise). A set
+    // of one ring is its own only piece, and no copy is made of it.
+    void ForEachPiece(const std::function<void(const CAreaSet&)>& visit) const;
     // The set shrunk by `distance` mil on every side (holes grow); corners
     // that turn into the area are rounded, as the cutter would leave them.
     CAreaSet Shrunk(double distance) const;

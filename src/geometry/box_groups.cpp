@@ -7,13 +7,19 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
+bool CSquareSpan::Of(double minX, double minY, double maxX, double maxY, double cell)
+{
+    const double margin = 0.002;
+    const double kFar = 1e9;  // squares beyond any board
+    const double a = std::floor((minX - margin) / cell), b = std::floor((minY - margin) / cell);
+    const double c = std::floor((maxX + margin) / cell), d = std::floor((maxY + margin) / cell);
+    if (!(std::fabs(a) < kFar && std::fabs(b) < kFar && std::fabs(c) < kFar && std::fabs(d) < kFar))
+        return false;
+    x1 = std::int64_t(a), y1 = std::int64_t(b), x2 = std::int64_t(c), y2 = std::int64_t(d);
+    return true;
+}
 
-// A box over more squares than this is compared with every box instead.
-constexpr double kMostSquares = 256.0;
-// Squares this far from the origin are beyond any board; a box reaching
-// them is compared with every box.
-constexpr double kFar = 1e9;
+namespace {
 
 bool Overlap(const CAreaBox& a, const CAreaBox& b)
 {
@@ -38,9 +44,7 @@ std::vector<std::vector<std::size_t>> OverlappingBoxGroups(const std::vector<CAr
             parent[root(a)] = root(b);
     };
 
-    // Each square a box covers as (square, box), the square's column and
-    // row packed in one number; a little margin keeps boxes that meet on a
-    // square's edge in one square.
+    // Each square a box covers as (square, box).
     struct Entry {
         std::uint64_t square;
         std::size_t box;
@@ -48,19 +52,16 @@ std::vector<std::vector<std::size_t>> OverlappingBoxGroups(const std::vector<CAr
     std::vector<Entry> entries;
     entries.reserve(n * 4);
     std::vector<std::size_t> wide;
-    const double margin = 0.002;
     for (std::size_t i = 0; i < n; ++i) {
         const CAreaBox& b = boxes[i];
-        const double x1 = std::floor((b.minX - margin) / cell), y1 = std::floor((b.minY - margin) / cell);
-        const double x2 = std::floor((b.maxX + margin) / cell), y2 = std::floor((b.maxY + margin) / cell);
-        if (!(std::fabs(x1) < kFar && std::fabs(y1) < kFar && std::fabs(x2) < kFar && std::fabs(y2) < kFar) ||
-            (x2 - x1 + 1) * (y2 - y1 + 1) > kMostSquares) {
+        CSquareSpan span;
+        if (!span.Of(b.minX, b.minY, b.maxX, b.maxY, cell) || span.Wide()) {
             wide.push_back(i);
             continue;
         }
-        for (auto cx = std::int64_t(x1); cx <= std::int64_t(x2); ++cx)
-            for (auto cy = std::int64_t(y1); cy <= std::int64_t(y2); ++cy)
-                entries.push_back({(std::uint64_t(std::uint32_t(cx)) << 32) | std::uint32_t(cy), i});
+        for (std::int64_t cx = span.x1; cx <= span.x2; ++cx)
+            for (std::int64_t cy = span.y1; cy <= span.y2; ++cy)
+                entries.push_back({CSquareSpan::Key(cx, cy), i});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.square != b.square ? a.square < b.square : a.box < b.box;

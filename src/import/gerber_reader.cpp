@@ -63,22 +63,22 @@ bool PadAtAnEnd(const CFlashRecord& pad, const CTrackRecord& t)
 }
 
 // Items by the square cells their boxes cover. An item covering more
-// than kMaxCells cells, or lying beyond any board, is checked on every
-// search instead.
+// than CSquareSpan::kMostSquares cells, or lying beyond any board, is checked
+// on every search instead.
 class CCellGrid {
 public:
     explicit CCellGrid(double cell) : m_Cell(cell) {}
 
     void Add(double x1, double y1, double x2, double y2, std::size_t item)
     {
-        long long cx1, cy1, cx2, cy2;
-        if (!Cells(x1, y1, x2, y2, cx1, cy1, cx2, cy2) || (cx2 - cx1 + 1) * (cy2 - cy1 + 1) > kMaxCells) {
+        CSquareSpan span;
+        if (!span.Of(x1, y1, x2, y2, m_Cell) || span.Wide()) {
             m_Everywhere.push_back(item);
             return;
         }
-        for (long long cx = cx1; cx <= cx2; ++cx)
-            for (long long cy = cy1; cy <= cy2; ++cy)
-                m_Cells[Key(cx, cy)].push_back(item);
+        for (std::int64_t cx = span.x1; cx <= span.x2; ++cx)
+            for (std::int64_t cy = span.y1; cy <= span.y2; ++cy)
+                m_Cells[CSquareSpan::Key(cx, cy)].push_back(item);
     }
 
     // Appends the items whose cells meet the box (some twice, some
@@ -86,40 +86,21 @@ public:
     void Find(double x1, double y1, double x2, double y2, std::vector<std::size_t>& out) const
     {
         out.insert(out.end(), m_Everywhere.begin(), m_Everywhere.end());
-        long long cx1, cy1, cx2, cy2;
-        if (!Cells(x1, y1, x2, y2, cx1, cy1, cx2, cy2))
+        CSquareSpan span;
+        if (!span.Of(x1, y1, x2, y2, m_Cell))
             return;
-        if ((cx2 - cx1 + 1) * (cy2 - cy1 + 1) > kMaxCells) {
+        if (span.Wide()) {
             for (const auto& cell : m_Cells)
                 out.insert(out.end(), cell.second.begin(), cell.second.end());
             return;
         }
-        for (long long cx = cx1; cx <= cx2; ++cx)
-            for (long long cy = cy1; cy <= cy2; ++cy)
-                if (auto it = m_Cells.find(Key(cx, cy)); it != m_Cells.end())
+        for (std::int64_t cx = span.x1; cx <= span.x2; ++cx)
+            for (std::int64_t cy = span.y1; cy <= span.y2; ++cy)
+                if (auto it = m_Cells.find(CSquareSpan::Key(cx, cy)); it != m_Cells.end())
                     out.insert(out.end(), it->second.begin(), it->second.end());
     }
 
 private:
-    static constexpr long long kMaxCells = 256;
-    static constexpr double kFar = 1e9;  // cells, beyond any board
-
-    bool Cells(double x1, double y1, double x2, double y2, long long& cx1, long long& cy1,
-               long long& cx2, long long& cy2) const
-    {
-        const double margin = 0.002;  // points closer than 0.001 meet
-        const double a = std::floor((x1 - margin) / m_Cell), b = std::floor((y1 - margin) / m_Cell);
-        const double c = std::floor((x2 + margin) / m_Cell), d = std::floor((y2 + margin) / m_Cell);
-        if (!(std::fabs(a) < kFar && std::fabs(b) < kFar && std::fabs(c) < kFar && std::fabs(d) < kFar))
-            return false;
-        cx1 = (long long)a, cy1 = (long long)b, cx2 = (long long)c, cy2 = (long long)d;
-        return true;
-    }
-    static std::uint64_t Key(long long cx, long long cy)
-    {
-        return (std::uint64_t(std::uint32_t(cx)) << 32) | std::uint32_t(cy);
-    }
-
     double m_Cell;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_Cells;
     std::vector<std::size_t> m_Everywhere;
@@ -898,12 +879,7 @@ private:
                     united.Unite(others);
                     filled = &united;
                 }
-                if (filled->IsOneRing()) {
-                    Fill(contour, true, filled);
-                    continue;
-                }
-                for (const CAreaSet& piece : filled->PieceSets())
-                    Fill(contour, true, &piece);
+                filled->ForEachPiece([&](const CAreaSet& piece) { Fill(contour, true, &piece); });
             }
         }
         if (!m_Dead.empty()) {
