@@ -7,6 +7,7 @@
 #include "document/file_messages.h"
 #include "document/plausible_values.h"
 #include "platform/binary_io.h"
+#include "platform/memory_use.h"
 #include "platform/paths.h"
 #include "platform/program_objects.h"
 #include "settings/registry.h"
@@ -63,7 +64,7 @@ bool ReadRecords(CBinaryReader& in, COwnedList<Record>& list)
     std::int32_t count = 0;
     if (!ReadCount(in, Record::kImageSize, count))
         return false;
-    list.reserve(list.size() + static_cast<std::size_t>(count));
+    ReserveInLargePages(list, list.size() + static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         auto record = std::make_unique<Record>();
         if (!record->ReadImage(in))

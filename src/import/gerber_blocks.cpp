@@ -140,8 +140,7 @@ public:
     CMappedArray() = default;
     ~CMappedArray()
     {
-        if (m_Data)
-            ::munmap(m_Data, m_Bytes);
+        UnmapRoom(m_Data, m_Bytes);
     }
     CMappedArray(const CMappedArray&) = delete;
     CMappedArray& operator=(const CMappedArray&) = delete;
@@ -149,9 +148,8 @@ public:
     bool Reserve(std::size_t count)
     {
         m_Bytes = std::max<std::size_t>(count, 1) * sizeof(T);
-        void* room = ::mmap(nullptr, m_Bytes, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (room == MAP_FAILED)
+        void* room = MapLargeRoom(m_Bytes);
+        if (!room)
             return false;
         m_Data = static_cast<T*>(room);
         m_Capacity = std::max<std::size_t>(count, 1);

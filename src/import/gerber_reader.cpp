@@ -271,7 +271,7 @@ public:
         m_Model.m_TrackRefList.clear();
         try {
             const std::size_t expected = ExpectedGerberTracks(paths);
-            m_Model.m_TrackList.reserve(expected);
+            ReserveInLargePages(m_Model.m_TrackList, expected);
             m_Pads.Reserve(2 * expected);
         } catch (const std::bad_alloc&) {
             // Room that cannot be set aside now is taken as the lists grow.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "import/gerber_blocks.h"
+#include "platform/memory_use.h"
 #include "platform/object_lists.h"
 #include "records/aperture_records.h"
 #include "records/copper_records.h"
@@ -46,7 +47,7 @@ class CPadCollector {
 public:
     CFlashRecord* Add(std::unique_ptr<CFlashRecord> pad, bool head);
     // Room for this many head pads: the list then never moves while it grows.
-    void Reserve(std::size_t heads) { m_Heads.reserve(heads); }
+    void Reserve(std::size_t heads) { ReserveInLargePages(m_Heads, heads); }
     // Head pads newest first, then the tail pads in order, into `list`
     // (which is replaced).
     void MoveInto(COwnedList<CFlashRecord>& list);

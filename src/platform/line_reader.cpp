@@ -2,6 +2,7 @@
 // texts a load keeps of its input files.
 #include "platform/line_reader.h"
 
+#include "platform/memory_use.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <map>
 #include <string_view>
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,8 +22,7 @@ public:
     CFileText() = default;
     ~CFileText()
     {
-        if (m_Mapped)
-            ::munmap(m_Mapped, m_MappedSize);
+        UnmapRoom(m_Mapped, m_MappedSize);
     }
     CFileText(const CFileText&) = delete;
     CFileText& operator=(const CFileText&) = delete;
@@ -57,10 +56,10 @@ private:
     // size it was (the stream reading then starts over from the start).
     bool ReadMapped(int fd, std::size_t size)
     {
-        void* room = ::mmap(nullptr, size + 1, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (room == MAP_FAILED)
+        void* room = MapLargeRoom(size + 1);
+        if (!room)
             return false;
+        MapPagesNow(room, size + 1);
         char* bytes = static_cast<char*>(room);
         std::size_t got = 0;
         for (;;) {
@@ -75,7 +74,7 @@ private:
                 break;
         }
         if (got != size) {
-            ::munmap(room, size + 1);
+            UnmapRoom(room, size + 1);
             return false;
         }
         m_Mapped = room;

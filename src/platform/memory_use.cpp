@@ -1,4 +1,5 @@
-// The heap's thresholds and pages mapped ahead (see memory_use.h).
+// The heap's thresholds, large pages and pages mapped ahead (see
+// memory_use.h).
 #include "platform/memory_use.h"
 
 #include <malloc.h>
@@ -6,20 +7,94 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+constexpr std::size_t kHeapStep = std::size_t(64) << 20;
+
+std::uintptr_t RoundUp(std::uintptr_t at, std::uintptr_t to) { return (at + to - 1) / to * to; }
+std::uintptr_t RoundDown(std::uintptr_t at, std::uintptr_t to) { return at / to * to; }
+
+void Advise(std::uintptr_t start, std::uintptr_t end)
+{
+#ifdef MADV_HUGEPAGE
+    if (start < end)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)end;
+#endif
+}
+
+// Where the heap's room asked for in large pages starts; 0 when the heap
+// is not the allocator's (under the address sanitizer) or not yet set up.
+std::uintptr_t g_HeapFrom = 0;
+
+}  // namespace
 
 void KeepFreedMemoryForReuse()
 {
-    // The largest values the allocator's own adjustment gives them.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // The largest values the allocator's own adjustment gives the first
+    // two; the top is kept up to twice the step the heap grows by.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, int(2 * kHeapStep));
+    mallopt(M_TOP_PAD, int(kHeapStep));
+    // The heap takes its first step now, so that the advice covers it
+    // before anything is written there.
+    g_HeapFrom = RoundUp(std::uintptr_t(::sbrk(0)), kLargePage);
+    void* volatile step = std::malloc(256 << 10);
+    std::free(step);
+    AdviseHeapLargePages();
+#endif
+}
+
+void AdviseHeapLargePages()
+{
+    if (g_HeapFrom != 0)
+        Advise(g_HeapFrom, RoundDown(std::uintptr_t(::sbrk(0)), kLargePage));
+}
+
+void AdviseLargePages(void* at, std::size_t bytes)
+{
+    Advise(RoundUp(std::uintptr_t(at), kLargePage), RoundDown(std::uintptr_t(at) + bytes, kLargePage));
+}
+
+void* MapLargeRoom(std::size_t bytes)
+{
+    // A large page's worth more than asked for, then the ends cut off so
+    // that the room starts on a boundary.
+    const std::size_t mapped = bytes + kLargePage;
+    void* room = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        return nullptr;
+    const std::uintptr_t from = std::uintptr_t(room);
+    const std::uintptr_t start = RoundUp(from, kLargePage);
+    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t end = RoundUp(start + bytes, page);
+    if (start > from)
+        ::munmap(room, start - from);
+    if (from + mapped > end)
+        ::munmap(reinterpret_cast<void*>(end), from + mapped - end);
+    AdviseLargePages(reinterpret_cast<void*>(start), bytes);
+    return reinterpret_cast<void*>(start);
+}
+
+void UnmapRoom(void* at, std::size_t bytes)
+{
+    if (at)
+        ::munmap(at, bytes);
 }
 
 void MapPagesNow(void* at, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
     static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t start = (std::uintptr_t(at) + page - 1) / page * page;
-    const std::uintptr_t end = (std::uintptr_t(at) + bytes) / page * page;
+    const std::uintptr_t start = RoundUp(std::uintptr_t(at), page);
+    const std::uintptr_t end = RoundDown(std::uintptr_t(at) + bytes, page);
     if (start < end)
         ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 #else

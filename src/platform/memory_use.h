@@ -1,21 +1,57 @@
 // How the program takes memory from the system and gives it back.
+//
+// A load fills tens of megabytes with records and lists, and on a virtual
+// machine each fresh 4 kB page costs several microseconds (ten where it
+// faults, about six where it is mapped ahead in one call): thousands of
+// them made a third of a large job's load. A large page of 2 MB costs about
+// as much as one small page where the system has one ready, and no more
+// than its 512 small pages where it must be gathered, so the memory a load
+// fills in bulk is asked for in large pages: the heap, the record slabs,
+// a file's text, a tape's events and the lists set aside from a file's
+// size. It is advice only: a system that gives no large pages maps small
+// ones as before.
 #pragma once
 
 #include <cstddef>
 
 // Sets the allocator at once to the thresholds it would reach by itself
 // only once a block of 32 MB had been freed: blocks under 32 MB come from
-// the heap, and up to 64 MB freed at its top stay with the program. A load
+// the heap, and what is freed at its top stays with the program. A load
 // lets go of lists of megabytes (a side's record lists, the side files'
 // bytes) and makes lists as large again for the next side; returned to the
-// system each time, their pages are taken anew, and on a virtual machine a
-// fresh page costs several microseconds. Call once, at the program's start.
+// system each time, their pages are taken anew. The heap grows in steps of
+// 64 MB of address room, asked for in large pages (see
+// AdviseHeapLargePages). Call once, at the program's start.
 void KeepFreedMemoryForReuse();
+
+// Asks for large pages for the heap as far as it reaches now. The system
+// holds the advice for the room it covered: room the heap grows into later
+// is asked for by the next call.
+void AdviseHeapLargePages();
+
+// Asks for large pages for the whole large pages inside [at, at + bytes).
+void AdviseLargePages(void* at, std::size_t bytes);
+
+// `bytes` of fresh zeroed memory starting on a large page's boundary and
+// asked for in large pages, no page of it taken until written; null when
+// there is no room. Given back with UnmapRoom.
+void* MapLargeRoom(std::size_t bytes);
+void UnmapRoom(void* at, std::size_t bytes);
 
 // Maps the whole pages of [at, at + bytes) now, in one call, instead of one
 // fault a page as they are first written. Advice only: nothing is written,
 // and a system without it maps the pages as they are touched.
 void MapPagesNow(void* at, std::size_t bytes);
+
+// Sets aside room for `count` elements of a list about to be filled in
+// bulk, asked for in large pages with the heap's new room.
+template <class List>
+void ReserveInLargePages(List& list, std::size_t count)
+{
+    list.reserve(count);
+    AdviseLargePages(list.data(), list.capacity() * sizeof(typename List::value_type));
+    AdviseHeapLargePages();
+}
 
 // The pieces in which memory filled element by element is mapped ahead.
 constexpr std::size_t kMappedPieceBytes = std::size_t(64) << 10;

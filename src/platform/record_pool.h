@@ -6,10 +6,9 @@
 // piece of 64 kB at a time, so only one slab is ever part used. A piece's
 // pages are all mapped when it is taken, in one call, instead of one fault
 // a page as records fill it: on a virtual machine a page fault can cost ten
-// microseconds, and a large side takes thousands of pages. No large page
-// is asked for: whether one is cheaper depends on the machine (with them a
-// large job's load took a quarter longer on one virtual machine and a tenth
-// less on another), while mapping a piece at once was dearer on neither.
+// microseconds, and a large side takes thousands of pages. The slabs are
+// asked for in large pages (see memory_use.h); where the system has none to
+// give, the piece is still mapped in one call.
 // Slabs stay with the program once taken, so the next load finds them
 // ready. Records are made and freed on the program's one thread. Under the
 // address sanitizer every record is its own block again, so a use after
@@ -21,8 +20,6 @@
 #include <cstddef>
 #include <new>
 #include <vector>
-
-#include <sys/mman.h>
 
 // The slabs every record pool takes its pieces from.
 class CRecordSlabs {
@@ -36,8 +33,8 @@ public:
     {
         State& state = TheState();
         if (state.fresh == state.end) {
-            void* slab = ::mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (slab == MAP_FAILED)
+            void* slab = MapLargeRoom(kSlabBytes);
+            if (!slab)
                 throw std::bad_alloc();
             state.slabs.push_back(slab);
             state.fresh = static_cast<unsigned char*>(slab);
