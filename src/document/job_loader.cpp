@@ -494,7 +494,8 @@ bool SidesShareTheCornerPad(const CVelmDoc& doc, const CopperSides& sides)
 // corner that the other side lacks would move a side that was in register.
 bool MostPadsShared(const CVelmDoc& doc, const CopperSides& sides, const POINT& offset)
 {
-    const std::size_t componentPads = PadCentres(doc.m_FlashList).size();
+    const std::size_t componentPads = std::size_t(std::count_if(
+        doc.m_FlashList.begin(), doc.m_FlashList.end(), [](const auto& f) { return CountsAsPad(*f); }));
     const std::size_t fewer = std::min(componentPads, sides.solderPads.size());
     return MostHolesOnPads(PadsOnPads(sides.solderPads, doc.m_FlashList,
                                       CDPoint(offset.x, offset.y)),
@@ -585,12 +586,14 @@ void KeepComponentPads(const CVelmDoc& doc, CopperSides& sides)
 
 // With automatic file handling the document takes up the solder side, or
 // the component side when there is no solder side; otherwise it keeps the
-// side read last and the view spans the copper.
-void OpenWorkingSide(CVelmDoc& doc, CopperSides& sides)
+// side read last and the view spans the copper. The component side's pads
+// are kept for the drill check only when there are holes to check
+// (`drills`): on a large board they are megabytes of fresh memory.
+void OpenWorkingSide(CVelmDoc& doc, CopperSides& sides, bool drills)
 {
     if (g_FileAuto) {
         if (g_HasSolderSide) {
-            if (g_HasComponentSide && !sides.holdsSolder)
+            if (drills && g_HasComponentSide && !sides.holdsSolder)
                 KeepComponentPads(doc, sides);
             g_CurrentSide = 1;
             sides.Take(doc, true);
@@ -979,13 +982,14 @@ void CVelmDoc::OnFileNew()
 
 void CVelmDoc::GetDataExtent(CDPoint& maxCorner, CDPoint& minCorner)
 {
-    maxCorner = CDPoint(-500000.0, -500000.0);
-    minCorner = CDPoint(1000000.0, 1000000.0);
+    // Kept in locals: written through the callers' points, each record's
+    // comparisons waited on the stores of the record before.
+    double maxX = -500000.0, maxY = -500000.0, minX = 1000000.0, minY = 1000000.0;
     auto widen = [&](double x, double y) {
-        maxCorner.x = std::max(maxCorner.x, x);
-        maxCorner.y = std::max(maxCorner.y, y);
-        minCorner.x = std::min(minCorner.x, x);
-        minCorner.y = std::min(minCorner.y, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
     };
     auto widenPad = [&](const CFlashRecord& flash) {
         widen(flash.x - flash.radius, flash.y - flash.radius);
@@ -1022,6 +1026,8 @@ void CVelmDoc::GetDataExtent(CDPoint& maxCorner, CDPoint& minCorner)
         for (const auto& flash : route->flashes)
             widenPad(*flash);
     }
+    maxCorner = CDPoint(maxX, maxY);
+    minCorner = CDPoint(minX, minY);
 }
 
 bool CVelmDoc::LoadWorkOrder()
@@ -1080,7 +1086,7 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
         }
         SetCopperExtent(*this, sides);
         sides.WriteFiles(*this, !g_FileAuto ? -1 : g_HasSolderSide ? 1 : g_HasComponentSide ? 0 : -1);
-        OpenWorkingSide(*this, sides);
+        OpenWorkingSide(*this, sides, files.drill);
         sides.componentSide = {};
         sides.solderSide = {};
         m_WorkStage = 1;

@@ -16,8 +16,6 @@
 #include <vector>
 
 // Before its uses, so that they inline it.
-bool CountsAsPad(const CFlashRecord& f) { return f.type != 3; }
-
 namespace {
 
 // A hole hits a pad when the pad's centre lies this close on both axes.
@@ -27,13 +25,19 @@ constexpr std::size_t ANCHOR_HOLES = 20;
 // The share of holes on pads that accepts a shift once every hole is tested.
 constexpr double ACCEPTED_SHARE = 0.7;
 
-bool Hits(const CFlashRecord& pad, double x, double y)
+bool Near(double padX, double padY, double x, double y)
 {
-    return std::fabs(pad.x - x) < HIT_REACH && std::fabs(pad.y - y) < HIT_REACH;
+    return std::fabs(padX - x) < HIT_REACH && std::fabs(padY - y) < HIT_REACH;
 }
 
+bool Hits(const CFlashRecord& pad, double x, double y) { return Near(pad.x, pad.y, x, y); }
+
 // The pads that count in square cells, so the hit test looks at a few cells
-// instead of every pad; the answer is the same as testing every pad.
+// instead of every pad; the answer is the same as testing every pad. The
+// cells are one list sorted by row and column, so the three cells of a row
+// around a point are one stretch of it, found by one search: a side has
+// tens of thousands of pads, each in a cell of its own, and a table of
+// cells took a block of the heap for each.
 class CPadIndex {
 public:
     explicit CPadIndex(const COwnedList<CFlashRecord>& flashes)
@@ -41,8 +45,9 @@ public:
         for (const auto& f : flashes)
             if (CountsAsPad(*f)) {
                 m_Pads.push_back(f.get());
-                m_Cells[Key(Cell(f->x), Cell(f->y))].push_back(f.get());
+                m_Cells.push_back({Cell(f->x), Cell(f->y), f->x, f->y});
             }
+        std::sort(m_Cells.begin(), m_Cells.end(), Before);
     }
 
     const std::vector<const CFlashRecord*>& Pads() const { return m_Pads; }
@@ -50,27 +55,26 @@ public:
     bool Hit(double x, double y) const
     {
         const std::int64_t cx = Cell(x), cy = Cell(y);
-        for (std::int64_t i = cx - 1; i <= cx + 1; ++i)
-            for (std::int64_t j = cy - 1; j <= cy + 1; ++j) {
-                auto cell = m_Cells.find(Key(i, j));
-                if (cell == m_Cells.end())
-                    continue;
-                for (const CFlashRecord* f : cell->second)
-                    if (Hits(*f, x, y))
-                        return true;
-            }
+        for (std::int64_t i = cx - 1; i <= cx + 1; ++i) {
+            auto at = std::lower_bound(m_Cells.begin(), m_Cells.end(), Entry{i, cy - 1, 0.0f, 0.0f}, Before);
+            for (; at != m_Cells.end() && at->i == i && at->j <= cy + 1; ++at)
+                if (Near(at->x, at->y, x, y))
+                    return true;
+        }
         return false;
     }
 
 private:
+    // A pad's cell and centre, as Hits reads it.
+    struct Entry {
+        std::int64_t i, j;
+        float x, y;
+    };
+    static bool Before(const Entry& a, const Entry& b) { return a.i < b.i || (a.i == b.i && a.j < b.j); }
     static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v / (2 * HIT_REACH))); }
-    static std::uint64_t Key(std::int64_t i, std::int64_t j)
-    {
-        return (static_cast<std::uint64_t>(i) << 32) ^ static_cast<std::uint32_t>(j);
-    }
 
     std::vector<const CFlashRecord*> m_Pads;
-    std::unordered_map<std::uint64_t, std::vector<const CFlashRecord*>> m_Cells;
+    std::vector<Entry> m_Cells;
 };
 
 // Whether most holes moved by the shift land on pads: accepted early on a

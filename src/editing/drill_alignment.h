@@ -5,12 +5,12 @@
 
 #include "geometry/point.h"
 #include "platform/object_lists.h"
+#include "records/copper_records.h"
 
 #include <cstddef>
 #include <vector>
 
 struct CDrillTool;
-struct CFlashRecord;
 struct CTrackRecord;
 
 // While 0 the search stops (set to 1 when a search starts).
@@ -38,7 +38,7 @@ bool PadAt(const COwnedList<CFlashRecord>& flashes, const CDPoint& p);
 // The centres of the pads of `flashes` (end pads of strokes do not count).
 std::vector<CDPoint> PadCentres(const COwnedList<CFlashRecord>& flashes);
 // Whether a flash is a pad a hole is aligned to (end pads of strokes are not).
-bool CountsAsPad(const CFlashRecord& f);
+inline bool CountsAsPad(const CFlashRecord& f) { return f.type != 3; }
 // How many of the points `pads`, moved by `shift`, hit a pad of `flashes`
 // as PadAt tells it.
 std::size_t PadsOnPads(const std::vector<CDPoint>& pads, const COwnedList<CFlashRecord>& flashes,

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -105,4 +106,35 @@ TEST_F(DrillAlignment, StopsSearchingWhenCancelled)
     EXPECT_EQ(Align(), 0);
     // One anchor's search ran to its end; no second anchor was tried.
     EXPECT_LE(TestHost().Pumps(), 30 * 30);
+}
+
+TEST_F(DrillAlignment, PadsOnPadsCountsWhatTestingEveryPadCounts)
+{
+    // Pads on both sides of the origin, several to a cell and on cells'
+    // edges (a cell is 8 mil), end pads of strokes among them; points near
+    // them, at the reach's edge and beyond. The cell index must answer as
+    // the test of every pad does.
+    std::mt19937 random(58);
+    std::uniform_real_distribution<float> place(-60.0f, 60.0f);
+    std::uniform_int_distribution<int> kind(0, 5);
+    for (int k = 0; k < 300; ++k)
+        Pad(place(random), place(random), kind(random) == 0 ? 3 : 0);
+    for (float edge : {-8.0f, 0.0f, 8.0f, 16.0f})
+        Pad(edge, -edge);
+    std::uniform_real_distribution<double> near(-6.0, 6.0);
+    std::vector<CDPoint> points;
+    for (const auto& f : flashes)
+        for (int k = 0; k < 3; ++k)
+            points.emplace_back(f->x + near(random), f->y + near(random));
+    for (double d : {-4.0, -3.999, 3.999, 4.0})
+        points.emplace_back(8.0 + d, -8.0 - d);
+
+    for (const CDPoint shift : {CDPoint(0.0, 0.0), CDPoint(3.5, -7.25), CDPoint(-20.0, 12.0)}) {
+        std::size_t expected = 0;
+        for (const CDPoint& p : points)
+            expected += PadAt(flashes, CDPoint(p.x + shift.x, p.y + shift.y)) ? 1 : 0;
+        EXPECT_EQ(PadsOnPads(points, flashes, shift), expected) << shift.x << ", " << shift.y;
+        EXPECT_GT(expected, 0u);
+        EXPECT_LT(expected, points.size());
+    }
 }
