@@ -4,10 +4,59 @@
 #include "platform/binary_io.h"
 #include "platform/record_pool.h"
 
+#include <bit>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+// Whether a record's image is its own first bytes as they stand in memory:
+// a little-endian host that lays the fields out where the image has them
+// (every common one does), so that a side of a million records is copied
+// in one move a record instead of field by field.
+constexpr bool kTrackImageInPlace =
+    std::endian::native == std::endian::little && std::is_trivially_copyable_v<CTrackRecord> &&
+    offsetof(CTrackRecord, groupNo) == 0 && offsetof(CTrackRecord, recordNo) == 4 &&
+    offsetof(CTrackRecord, x1) == 8 && offsetof(CTrackRecord, y1) == 12 && offsetof(CTrackRecord, x2) == 16 &&
+    offsetof(CTrackRecord, y2) == 20 && offsetof(CTrackRecord, width) == 24 && offsetof(CTrackRecord, type) == 28 &&
+    offsetof(CTrackRecord, aperture) == 29 && offsetof(CTrackRecord, pad30) == 30 &&
+    offsetof(CTrackRecord, arcHalfWidth) == 32 && offsetof(CTrackRecord, chordMark) == 36 &&
+    offsetof(CTrackRecord, used) == 40 && offsetof(CTrackRecord, pad41) == 41 &&
+    offsetof(CTrackRecord, joined) == 44 && offsetof(CTrackRecord, apertureNo) == CTrackRecord::kImageSize;
+
+constexpr bool kFlashImageInPlace =
+    std::endian::native == std::endian::little && std::is_trivially_copyable_v<CFlashRecord> &&
+    offsetof(CFlashRecord, x) == 0 && offsetof(CFlashRecord, y) == 4 && offsetof(CFlashRecord, radius) == 8 &&
+    offsetof(CFlashRecord, type) == 12 && offsetof(CFlashRecord, pad13) == 13 &&
+    offsetof(CFlashRecord, recordNo) == 16 && offsetof(CFlashRecord, groupNo) == 20 &&
+    offsetof(CFlashRecord, aperture) == 24 && offsetof(CFlashRecord, pad25) == 25 &&
+    offsetof(CFlashRecord, arcMark) == 32 && offsetof(CFlashRecord, used) == 36 &&
+    offsetof(CFlashRecord, pad37) == 37 && offsetof(CFlashRecord, spare40) == 40 &&
+    offsetof(CFlashRecord, apertureNo) == CFlashRecord::kImageSize;
+
+// The image of `record` into `at`, or a record from `image` (the fields
+// beyond the image as a new record has them), in one move.
+template <class Record>
+void PutInPlace(const Record& record, std::uint8_t* at)
+{
+    std::memcpy(at, &record, Record::kImageSize);
+}
+template <class Record>
+void TakeInPlace(Record& record, const std::uint8_t* image)
+{
+    Record r;
+    std::memcpy(static_cast<void*>(&r), image, Record::kImageSize);
+    record = r;
+}
+
+}  // namespace
+
 void CTrackRecord::WriteImage(CBinaryWriter& writer) const { PutImage(writer.Room(kImageSize)); }
 
 void CTrackRecord::PutImage(std::uint8_t* at) const
 {
+    if constexpr (kTrackImageInPlace)
+        return PutInPlace(*this, at);
     CImagePutter out(at);
     out.I32(groupNo);
     out.I32(recordNo);
@@ -31,6 +80,10 @@ bool CTrackRecord::ReadImage(CBinaryReader& reader)
     const std::uint8_t* image = reader.Image(kImageSize);
     if (!image)
         return false;
+    if constexpr (kTrackImageInPlace) {
+        TakeInPlace(*this, image);
+        return true;
+    }
     CImageGetter in(image);
     CTrackRecord r;
     in.I32(r.groupNo);
@@ -56,6 +109,8 @@ void CFlashRecord::WriteImage(CBinaryWriter& writer) const { PutImage(writer.Roo
 
 void CFlashRecord::PutImage(std::uint8_t* at) const
 {
+    if constexpr (kFlashImageInPlace)
+        return PutInPlace(*this, at);
     CImagePutter out(at);
     out.F32(x);
     out.F32(y);
@@ -77,6 +132,10 @@ bool CFlashRecord::ReadImage(CBinaryReader& reader)
     const std::uint8_t* image = reader.Image(kImageSize);
     if (!image)
         return false;
+    if constexpr (kFlashImageInPlace) {
+        TakeInPlace(*this, image);
+        return true;
+    }
     CImageGetter in(image);
     CFlashRecord r;
     in.F32(r.x);
