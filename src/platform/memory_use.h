@@ -9,7 +9,10 @@
 // fills in bulk is asked for in large pages: the heap, the record slabs,
 // a file's text, a tape's events and the lists set aside from a file's
 // size. It is advice only: a system that gives no large pages maps small
-// ones as before.
+// ones as before. (A virtual machine whose host takes back free 2 MB blocks
+// after a pause of a few seconds makes the first load after the pause pay
+// the host for each large page's small ones again: about a fifth more on a
+// large job than back to back, still less than small pages cost.)
 #pragma once
 
 #include <cstddef>
