@@ -15,7 +15,6 @@
 #include <unordered_map>
 #include <vector>
 
-// Before its uses, so that they inline it.
 namespace {
 
 // A hole hits a pad when the pad's centre lies this close on both axes.

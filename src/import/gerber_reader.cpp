@@ -319,6 +319,15 @@ public:
 
 private:
     // ---- records ----
+    // A stroke at the end of the side's track list, whose room is mapped a
+    // piece ahead as it fills.
+    CTrackRecord* KeepTrack(std::unique_ptr<CTrackRecord> track)
+    {
+        CTrackRecord* raw = AddTail(m_Model.m_TrackList, std::move(track));
+        MapRoomAhead(m_Model.m_TrackList);
+        return raw;
+    }
+
     CTrackRecord* AddTrack(double x1, double y1, double x2, double y2, float width, int type,
                            bool padTrack, bool keepZeroWidth = false)
     {
@@ -330,10 +339,7 @@ private:
                                        : RoundStrokeRing({x1, y1}, {x2, y2}, width / 2.0));
             return nullptr;
         }
-        CTrackRecord* raw =
-            AddTail(m_Model.m_TrackList,
-                    NewGerberTrack(x1, y1, x2, y2, width, type, m_Group, m_Model.m_ReaderState));
-        MapRoomAhead(m_Model.m_TrackList);
+        CTrackRecord* raw = KeepTrack(NewGerberTrack(x1, y1, x2, y2, width, type, m_Group, m_Model.m_ReaderState));
         if (padTrack)
             m_Model.m_TrackRefList.push_back(raw);
         return raw;
@@ -626,8 +632,7 @@ private:
         FillContour(contour, piece);
         ++m_Group;
         for (const CContourStroke& stroke : contour.m_DrawRecords) {
-            CTrackRecord* t = AddTail(m_Model.m_TrackList, TrackOf(stroke));
-            MapRoomAhead(m_Model.m_TrackList);
+            CTrackRecord* t = KeepTrack(TrackOf(stroke));
             t->groupNo = m_Group;
             t->recordNo = m_Model.m_ReaderState++;
             bool start = true;

@@ -17,15 +17,29 @@ constexpr std::size_t kHeapStep = std::size_t(64) << 20;
 std::uintptr_t RoundUp(std::uintptr_t at, std::uintptr_t to) { return (at + to - 1) / to * to; }
 std::uintptr_t RoundDown(std::uintptr_t at, std::uintptr_t to) { return at / to * to; }
 
-void Advise(std::uintptr_t start, std::uintptr_t end)
+std::uintptr_t PageSize()
 {
+    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// The advice this system knows for large pages and for mapping now; -1
+// where it has none, which is then not asked.
 #ifdef MADV_HUGEPAGE
-    if (start < end)
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+constexpr int kLargePagesAdvice = MADV_HUGEPAGE;
 #else
-    (void)start;
-    (void)end;
+constexpr int kLargePagesAdvice = -1;
 #endif
+#ifdef MADV_POPULATE_WRITE
+constexpr int kMapNowAdvice = MADV_POPULATE_WRITE;
+#else
+constexpr int kMapNowAdvice = -1;
+#endif
+
+void Advise(std::uintptr_t start, std::uintptr_t end, int advice)
+{
+    if (advice >= 0 && start < end)
+        ::madvise(reinterpret_cast<void*>(start), end - start, advice);
 }
 
 // Where the heap's room asked for in large pages starts; 0 when the heap
@@ -54,12 +68,13 @@ void KeepFreedMemoryForReuse()
 void AdviseHeapLargePages()
 {
     if (g_HeapFrom != 0)
-        Advise(g_HeapFrom, RoundDown(std::uintptr_t(::sbrk(0)), kLargePage));
+        Advise(g_HeapFrom, RoundDown(std::uintptr_t(::sbrk(0)), kLargePage), kLargePagesAdvice);
 }
 
 void AdviseLargePages(void* at, std::size_t bytes)
 {
-    Advise(RoundUp(std::uintptr_t(at), kLargePage), RoundDown(std::uintptr_t(at) + bytes, kLargePage));
+    Advise(RoundUp(std::uintptr_t(at), kLargePage), RoundDown(std::uintptr_t(at) + bytes, kLargePage),
+           kLargePagesAdvice);
 }
 
 void* MapLargeRoom(std::size_t bytes)
@@ -73,8 +88,7 @@ void* MapLargeRoom(std::size_t bytes)
         return nullptr;
     const std::uintptr_t from = std::uintptr_t(room);
     const std::uintptr_t start = RoundUp(from, kLargePage);
-    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t end = RoundUp(start + bytes, page);
+    const std::uintptr_t end = RoundUp(start + bytes, PageSize());
     if (start > from)
         ::munmap(room, start - from);
     if (from + mapped > end)
@@ -91,14 +105,6 @@ void UnmapRoom(void* at, std::size_t bytes)
 
 void MapPagesNow(void* at, std::size_t bytes)
 {
-#ifdef MADV_POPULATE_WRITE
-    static const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t start = RoundUp(std::uintptr_t(at), page);
-    const std::uintptr_t end = RoundDown(std::uintptr_t(at) + bytes, page);
-    if (start < end)
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#else
-    (void)at;
-    (void)bytes;
-#endif
+    Advise(RoundUp(std::uintptr_t(at), PageSize()), RoundDown(std::uintptr_t(at) + bytes, PageSize()),
+           kMapNowAdvice);
 }
