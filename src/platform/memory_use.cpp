@@ -13,6 +13,12 @@ namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 constexpr std::size_t kHeapStep = std::size_t(64) << 20;
+// Room of this size or more ends on a large page's boundary too: a large
+// page costs about as much as a dozen small ones where the system has one
+// ready, so a room that ended in small pages (a whole file's text under
+// 2 MB is nothing but its end) would pay more for them than for the large
+// page its end is rounded up to.
+constexpr std::size_t kWholeLargePagesFrom = std::size_t(256) << 10;
 
 std::uintptr_t RoundUp(std::uintptr_t at, std::uintptr_t to) { return (at + to - 1) / to * to; }
 std::uintptr_t RoundDown(std::uintptr_t at, std::uintptr_t to) { return at / to * to; }
@@ -45,6 +51,14 @@ void Advise(std::uintptr_t start, std::uintptr_t end, int advice)
 // Where the heap's room asked for in large pages starts; 0 when the heap
 // is not the allocator's (under the address sanitizer) or not yet set up.
 std::uintptr_t g_HeapFrom = 0;
+// The block that spans the heap's room below g_HeapFrom (kept, never freed).
+void* volatile g_HeapGap = nullptr;
+
+// What MapLargeRoom keeps of the address room for `bytes`.
+std::size_t RoomBytes(std::size_t bytes)
+{
+    return bytes >= kWholeLargePagesFrom ? RoundUp(bytes, kLargePage) : RoundUp(bytes, PageSize());
+}
 
 }  // namespace
 
@@ -59,6 +73,15 @@ void KeepFreedMemoryForReuse()
     // The heap takes its first step now, so that the advice covers it
     // before anything is written there.
     g_HeapFrom = RoundUp(std::uintptr_t(::sbrk(0)), kLargePage);
+    // The blocks asked for first would fill the heap's free end up to the
+    // first large page's boundary in small pages, each costing as much on
+    // a virtual machine as a dozen large ones: a block spanning that room
+    // is set aside, never written (so never given pages), and the blocks
+    // after it start on the boundary.
+    const std::uintptr_t topFrom = std::uintptr_t(::sbrk(0)) - mallinfo2().keepcost;
+    constexpr std::uintptr_t kBlockHead = 2 * sizeof(std::size_t);
+    if (g_HeapFrom > topFrom + 2 * kBlockHead)
+        g_HeapGap = std::malloc(g_HeapFrom - topFrom - kBlockHead);
     void* volatile step = std::malloc(256 << 10);
     std::free(step);
     AdviseHeapLargePages();
@@ -81,26 +104,27 @@ void* MapLargeRoom(std::size_t bytes)
 {
     // A large page's worth more than asked for, then the ends cut off so
     // that the room starts on a boundary.
-    const std::size_t mapped = bytes + kLargePage;
+    const std::size_t kept = RoomBytes(bytes);
+    const std::size_t mapped = kept + kLargePage;
     void* room = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (room == MAP_FAILED)
         return nullptr;
     const std::uintptr_t from = std::uintptr_t(room);
     const std::uintptr_t start = RoundUp(from, kLargePage);
-    const std::uintptr_t end = RoundUp(start + bytes, PageSize());
+    const std::uintptr_t end = start + kept;
     if (start > from)
         ::munmap(room, start - from);
     if (from + mapped > end)
         ::munmap(reinterpret_cast<void*>(end), from + mapped - end);
-    AdviseLargePages(reinterpret_cast<void*>(start), bytes);
+    AdviseLargePages(reinterpret_cast<void*>(start), kept);
     return reinterpret_cast<void*>(start);
 }
 
 void UnmapRoom(void* at, std::size_t bytes)
 {
     if (at)
-        ::munmap(at, bytes);
+        ::munmap(at, RoomBytes(bytes));
 }
 
 void MapPagesNow(void* at, std::size_t bytes)

@@ -4,8 +4,8 @@
 // machine each fresh 4 kB page costs several microseconds (ten where it
 // faults, about six where it is mapped ahead in one call): thousands of
 // them made a third of a large job's load. A large page of 2 MB costs about
-// as much as one small page where the system has one ready, and no more
-// than its 512 small pages where it must be gathered, so the memory a load
+// as much as a dozen small pages where the system has one ready, and no
+// more than its 512 small pages where it must be gathered, so the memory a load
 // fills in bulk is asked for in large pages: the heap, the record slabs,
 // a file's text, a tape's events and the lists set aside from a file's
 // size. It is advice only: a system that gives no large pages maps small
@@ -37,7 +37,9 @@ void AdviseLargePages(void* at, std::size_t bytes);
 
 // `bytes` of fresh zeroed memory starting on a large page's boundary and
 // asked for in large pages, no page of it taken until written; null when
-// there is no room. Given back with UnmapRoom.
+// there is no room. Room of 256 kB or more reaches to the next large page's
+// boundary, so that its end too is taken in a large page. Given back with
+// UnmapRoom, with the same `bytes`.
 void* MapLargeRoom(std::size_t bytes);
 void UnmapRoom(void* at, std::size_t bytes);
 
