@@ -1,6 +1,8 @@
 // Little-endian encoding and the whole-file helpers.
 #include "platform/binary_io.h"
 
+#include "platform/memory_use.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -477,11 +479,182 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     return WriteReplacing(path, data, size, error, true);
 }
 
+namespace {
+
+// A file forced to disk of this size or more is written past the page cache.
+constexpr std::uint64_t kDirectFrom = std::uint64_t(4) << 20;
+
+// Writes a file that is forced to disk at once past the system's page cache,
+// a large page at a time from a buffer of its own. Copied into cache pages, a
+// project of tens of megabytes costs the copy, the pages (which on a virtual
+// machine cost more than the copy), their writing out and, when the file is
+// next replaced, their dropping: all for bytes that go to the disk at once
+// and are not read again. Direct writes must start and end on the disk's
+// blocks: the part of the end that fills no whole block, and everything
+// where the system or the disk refuses direct writes, goes through the page
+// cache as any file's.
+class CDirectWriter {
+public:
+    explicit CDirectWriter(int fd) : m_Fd(fd)
+    {
+        m_Buffer = static_cast<std::uint8_t*>(MapLargeRoom(kPiece));
+        const int flags = ::fcntl(fd, F_GETFL);
+        m_Direct = m_Buffer && flags != -1 && ::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
+    }
+    ~CDirectWriter() { UnmapRoom(m_Buffer, kPiece); }
+    CDirectWriter(const CDirectWriter&) = delete;
+    CDirectWriter& operator=(const CDirectWriter&) = delete;
+
+    // False where there is no buffer: the caller writes the usual way.
+    bool Ready() const { return m_Buffer != nullptr; }
+
+    bool Put(const std::uint8_t* data, std::size_t size)
+    {
+        while (size > 0) {
+            const std::size_t take = std::min(size, kPiece - m_Filled);
+            std::memcpy(m_Buffer + m_Filled, data, take);
+            m_Filled += take;
+            data += take;
+            size -= take;
+            if (m_Filled == kPiece && !Flush())
+                return false;
+        }
+        return true;
+    }
+
+    // The whole of the open file `in`, which must hold exactly `size`
+    // bytes: one byte more than is left is asked for, so a file that grew
+    // is caught.
+    bool PutFile(int in, std::uint64_t size)
+    {
+        std::uint64_t copied = 0;
+        for (;;) {
+            const std::size_t ask =
+                std::size_t(std::min<std::uint64_t>(kPiece - m_Filled, size - std::min(copied, size) + 1));
+            const ssize_t n = ::read(in, m_Buffer + m_Filled, ask);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return copied == size;
+            copied += std::uint64_t(n);
+            if (copied > size)
+                return false;
+            m_Filled += std::size_t(n);
+            if (m_Filled == kPiece && !Flush())
+                return false;
+        }
+    }
+
+    // Writes what the buffer still holds.
+    bool Finish()
+    {
+        const std::size_t whole = m_Direct ? m_Filled / kBlock * kBlock : m_Filled;
+        if (!Write(m_Buffer, whole))
+            return false;
+        StopDirect();
+        return Write(m_Buffer + whole, m_Filled - whole);
+    }
+
+private:
+    // One large page: the buffer takes one, and the disk gets writes as
+    // large as a copy's.
+    static constexpr std::size_t kPiece = std::size_t(2) << 20;
+    // What direct writes are aligned to: the largest logical block of disks
+    // in use.
+    static constexpr std::size_t kBlock = 4096;
+
+    bool Flush()
+    {
+        m_Filled = 0;
+        return Write(m_Buffer, kPiece);
+    }
+
+    bool Write(const std::uint8_t* p, std::size_t left)
+    {
+        while (left > 0) {
+            const ssize_t n = ::write(m_Fd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            // Refused as a direct write: the rest goes the usual way.
+            if (n < 0 && errno == EINVAL && m_Direct) {
+                StopDirect();
+                continue;
+            }
+            if (n <= 0)
+                return false;
+            p += n;
+            left -= std::size_t(n);
+            // A short write leaves the rest off the blocks.
+            if (std::size_t(n) % kBlock != 0)
+                StopDirect();
+        }
+        return true;
+    }
+
+    void StopDirect()
+    {
+        if (!m_Direct)
+            return;
+        m_Direct = false;
+        const int flags = ::fcntl(m_Fd, F_GETFL);
+        if (flags != -1)
+            ::fcntl(m_Fd, F_SETFL, flags & ~O_DIRECT);
+    }
+
+    const int m_Fd;
+    std::uint8_t* m_Buffer = nullptr;
+    std::size_t m_Filled = 0;
+    bool m_Direct = false;
+};
+
+// The pieces through `direct`; the messages as the usual way's.
+bool PutPiecesDirect(CDirectWriter& direct, const std::vector<CFilePiece>& pieces, const std::string& temp,
+                     std::string* error)
+{
+    for (const CFilePiece& piece : pieces) {
+        if (piece.copyOf.empty()) {
+            if (!direct.Put(piece.bytes.data(), piece.bytes.size())) {
+                SetError(error, "cannot write", temp);
+                return false;
+            }
+            continue;
+        }
+        const int in = ::open(piece.copyOf.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            SetError(error, "cannot open", piece.copyOf);
+            return false;
+        }
+        const bool copied = direct.PutFile(in, piece.copySize);
+        ::close(in);
+        if (!copied) {
+            SetError(error, "cannot copy", piece.copyOf);
+            return false;
+        }
+    }
+    if (!direct.Finish()) {
+        SetError(error, "cannot write", temp);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, const std::vector<CFilePiece>& pieces,
                          std::string* error)
 {
     const bool forced = !InScratchFolder(FollowLinks(path));
+    std::uint64_t total = 0;
+    for (const CFilePiece& piece : pieces)
+        total += piece.copyOf.empty() ? piece.bytes.size() : piece.copySize;
     auto fill = [&](int fd, const std::string& temp) {
+        if (forced && total >= kDirectFrom) {
+            CDirectWriter direct(fd);
+            if (direct.Ready())
+                return PutPiecesDirect(direct, pieces, temp, error);
+        }
         for (const CFilePiece& piece : pieces) {
             if (!piece.copyOf.empty()) {
                 if (!CopyFileTo(fd, piece.copyOf, piece.copySize, error, forced))

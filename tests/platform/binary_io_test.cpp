@@ -114,6 +114,46 @@ TEST(BinaryIo, AFileOfPiecesCopiesFilesInAndRefusesOneOfAnotherSize)
     }
 }
 
+// A file of pieces large enough to go past the page cache, whose pieces and
+// end fall on and off the disk's blocks and the writer's large pages: it
+// comes back byte for byte, over a longer file it replaces.
+TEST(BinaryIo, ALargeFileOfPiecesComesWholeWhereverItsEndFalls)
+{
+    constexpr std::size_t kLarge = std::size_t(2) << 20;
+    auto pattern = [](std::size_t size, std::size_t seed) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t k = 0; k < size; ++k)
+            bytes[k] = std::uint8_t(k * 31 + k / 4096 + seed);
+        return bytes;
+    };
+    const std::string first = TestDir() + "/first.bin", second = TestDir() + "/second.bin";
+    const std::string target = TestDir() + "/pieces.bin";
+    const std::vector<std::uint8_t> firstBytes = pattern(kLarge + 7, 1);
+    ASSERT_TRUE(WriteFileAtomically(first, firstBytes));
+    for (const std::size_t extra : {std::size_t(0), std::size_t(1), std::size_t(4095), std::size_t(4096),
+                                    std::size_t(4097), kLarge - 1, kLarge + 1}) {
+        SCOPED_TRACE("extra " + std::to_string(extra));
+        const std::size_t total = 2 * kLarge + extra;
+        const std::vector<std::uint8_t> head = pattern(3, 2), middle = pattern(5000, 3), tail = pattern(1, 4);
+        const std::vector<std::uint8_t> secondBytes =
+            pattern(total - head.size() - firstBytes.size() - middle.size() - tail.size(), 5);
+        ASSERT_TRUE(WriteFileAtomically(second, secondBytes));
+        ASSERT_TRUE(WriteFileAtomically(target, pattern(total + 9000, 6)));
+        ASSERT_TRUE(WriteFileAtomically(target, {{head, {}, 0},
+                                                 {{}, first, firstBytes.size()},
+                                                 {middle, {}, 0},
+                                                 {{}, second, secondBytes.size()},
+                                                 {tail, {}, 0}}));
+        std::vector<std::uint8_t> expected = head;
+        for (const auto* piece : {&firstBytes, &middle, &secondBytes, &tail})
+            expected.insert(expected.end(), piece->begin(), piece->end());
+        std::vector<std::uint8_t> back;
+        ASSERT_TRUE(ReadWholeFile(target, back));
+        ASSERT_EQ(back.size(), total);
+        EXPECT_TRUE(back == expected);
+    }
+}
+
 TEST(BinaryIo, AppendingAFileKeepsWhatWasThereAndAFailureAddsNothing)
 {
     std::vector<std::uint8_t> big(200000);
