@@ -25,13 +25,15 @@ namespace {
 struct CScanBox {
     int minX, minY, maxX, maxY;
     // Summed in double and held to the int range: a huge aperture or point
-    // must not wrap around to a small box.
-    void Add(double x, double y, double hx, double hy)
+    // must not wrap around to a small box. True when the box grew.
+    bool Add(double x, double y, double hx, double hy)
     {
+        const CScanBox before = *this;
         minX = std::min(minX, TruncToInt32(x - hx));
         minY = std::min(minY, TruncToInt32(y - hy));
         maxX = std::max(maxX, TruncToInt32(x + hx));
         maxY = std::max(maxY, TruncToInt32(y + hy));
+        return minX != before.minX || minY != before.minY || maxX != before.maxX || maxY != before.maxY;
     }
     void Grow(int margin)
     {
@@ -142,8 +144,9 @@ public:
         if (b.kind >= 1 && b.kind <= 3)
             m_PointSeen = true;
         if (b.kind >= 1 && b.kind <= 4 && m_PointSeen) {
-            m_Box.Add(p.x, p.y, m_HalfX, m_HalfY);
-            NoteBeyond();
+            // A box that did not grow is no nearer the table's limits.
+            if (m_Box.Add(p.x, p.y, m_HalfX, m_HalfY))
+                NoteBeyond();
         }
     }
 

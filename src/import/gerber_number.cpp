@@ -98,6 +98,16 @@ long FourDigits(const char* text)
     return long(value);
 }
 
+// `value` cut into what stands before and after its last `decimals` digits.
+template <std::size_t decimals>
+[[gnu::always_inline]] inline void SplitByPowerOfTen(std::uint64_t value, std::uint64_t& whole,
+                                                     std::uint64_t& fraction)
+{
+    constexpr auto scale = std::uint64_t(kPowersOfTen[decimals]);
+    whole = value / scale;
+    fraction = value % scale;
+}
+
 // A word of plain digits (a sign allowed) split as Split splits it, but
 // into the two numbers the digits spell rather than into texts, in one pass
 // over the digits: every coordinate of a file takes this way. False, with
@@ -127,12 +137,26 @@ long FourDigits(const char* text)
                 return false;
             value = value * 10 + digit;
         }
-        const auto scale = std::uint64_t(kPowersOfTen[ud]);
-        const std::uint64_t w = value / scale;
+        std::uint64_t w = 0, f = 0;
+        // Each format's divisor a constant, which the compiler turns into a
+        // multiplication: a division by a variable takes tens of cycles, and
+        // every coordinate of a file takes this way.
+        switch (ud) {
+        case 0: SplitByPowerOfTen<0>(value, w, f); break;
+        case 1: SplitByPowerOfTen<1>(value, w, f); break;
+        case 2: SplitByPowerOfTen<2>(value, w, f); break;
+        case 3: SplitByPowerOfTen<3>(value, w, f); break;
+        case 4: SplitByPowerOfTen<4>(value, w, f); break;
+        case 5: SplitByPowerOfTen<5>(value, w, f); break;
+        case 6: SplitByPowerOfTen<6>(value, w, f); break;
+        case 7: SplitByPowerOfTen<7>(value, w, f); break;
+        case 8: SplitByPowerOfTen<8>(value, w, f); break;
+        default: SplitByPowerOfTen<9>(value, w, f); break;
+        }
         negative = sign;
         fits = w < std::uint64_t(kTooLargeWhole);
         whole = fits ? long(w) : 0;
-        fraction = fits ? long(value % scale) : 0;
+        fraction = fits ? long(f) : 0;
         return true;
     }
     // Split pads the digits with `zeros` in front (and with zeros behind as

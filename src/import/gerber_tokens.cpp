@@ -41,7 +41,44 @@ bool IsGerberLetter(unsigned char c)
     return kind >= kLetter || (kind == kHigh && std::isalpha(c));
 }
 
-CGerberTokens::CGerberTokens(const std::string& block) { Read<true>(block); }
+CGerberTokens::CGerberTokens(const std::string& block)
+{
+    if (!ReadPlain(block))
+        Read<true>(block);
+}
+
+// Nearly every block of a file is a bare move, draw or flash: "X", "Y" and
+// "D" words in that order, each of digits after an optional sign, then the
+// '*'. Such a block is read here in one straight pass; any other byte (a G
+// code, a lower case letter, a word twice, a point, no '*') leaves the
+// tokens untouched for the general pass. The string's terminator stands
+// past the block, so no test of its length is needed before the '*'.
+bool CGerberTokens::ReadPlain(const std::string& block)
+{
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(block.c_str());
+    std::size_t k = 0;
+    auto word = [&](unsigned char letter, CGerberWord& into) {
+        if (bytes[k] != letter)
+            return;
+        into.at = k++;
+        if (bytes[k] == '-' || bytes[k] == '+')
+            ++k;
+        while (unsigned(bytes[k] - '0') <= 9)
+            ++k;
+        into.end = k;
+    };
+    CGerberWord wx, wy, wd;
+    word('X', wx);
+    word('Y', wy);
+    word('D', wd);
+    if (bytes[k] != '*' || k >= block.size())
+        return false;
+    x = wx;
+    y = wy;
+    d = wd;
+    end = k;
+    return true;
+}
 
 // `terminated`: a NUL byte stands just past the block, as after a string's
 // text, so a run of plain bytes needs no test of the block's length.

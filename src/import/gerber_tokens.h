@@ -45,6 +45,7 @@ struct CGerberTokens {
 
 private:
     CGerberTokens() = default;
+    bool ReadPlain(const std::string& block);
     template <bool terminated>
     void Read(std::string_view block);
 };

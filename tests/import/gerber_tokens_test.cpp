@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
 
 namespace {
@@ -72,6 +74,68 @@ TEST(GerberTokens, WordsWhereverTheBlockIsCut)
             EXPECT_EQ(t.d.end, 3 + pad);
             EXPECT_EQ(t.x.at, 3 + pad);
             EXPECT_EQ(t.x.end, block.size());
+        }
+    }
+}
+
+// Random blocks, most of them bare coordinates and many nearly so (a sign
+// twice, a point, a lower case letter, a word twice or out of order, no
+// '*', a '$', a NUL, a G code, text after the '*'), against the words a
+// plain search of the text finds: where the block ends, and for each
+// letter its first place and the next letter after it.
+TEST(GerberTokens, EveryBlockAsAPlainSearchFindsItsWords)
+{
+    std::mt19937 random(20261213);
+    const std::string pieces[] = {"X", "Y", "D", "I", "J", "G", "x", "-", "+", "0", "1", "9", "12345",
+                                  ".", "*", "$", std::string(1, '\0'), "D01", "D10", "G01", "G36", " "};
+    auto firstOf = [](const std::string& text, char c, std::size_t limit) {
+        const std::size_t at = text.find(c);
+        return at < limit ? at : npos;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string block;
+        if (round % 2 == 0) {
+            // A well formed bare block, perhaps spoilt by one piece.
+            auto number = [&] {
+                std::string n = random() % 3 == 0 ? "-" : "";
+                for (int k = int(random() % 9); k >= 0; --k)
+                    n += char('0' + random() % 10);
+                return n;
+            };
+            if (random() % 4 != 0)
+                block += "X" + number();
+            if (random() % 4 != 0)
+                block += "Y" + number();
+            if (random() % 4 != 0)
+                block += "D0" + std::string(1, char('1' + random() % 3));
+            if (random() % 3 == 0)
+                block.insert(random() % (block.size() + 1), pieces[random() % std::size(pieces)]);
+            block += "*";
+            if (random() % 4 == 0)
+                block += "X1Y2D03*";
+        } else {
+            for (int k = int(random() % 8); k >= 0; --k)
+                block += pieces[random() % std::size(pieces)];
+        }
+        SCOPED_TRACE("block \"" + block + "\"");
+        const CGerberTokens t(block);
+        std::size_t limit = block.find('*');
+        if (limit == npos)
+            limit = block.find('$');
+        EXPECT_EQ(t.end, limit);
+        if (limit == npos)
+            limit = block.size();
+        EXPECT_EQ(t.firstG, firstOf(block, 'G', limit));
+        for (const auto& [letter, word] : {std::pair{'X', t.x}, std::pair{'Y', t.y}, std::pair{'D', t.d},
+                                           std::pair{'I', t.i}, std::pair{'J', t.j}}) {
+            const std::size_t at = firstOf(block, letter, limit);
+            EXPECT_EQ(word.at, at) << letter;
+            if (at == npos)
+                continue;
+            std::size_t next = at + 1;
+            while (next < limit && !std::isalpha(static_cast<unsigned char>(block[next])))
+                ++next;
+            EXPECT_EQ(word.end, next) << letter;
         }
     }
 }
