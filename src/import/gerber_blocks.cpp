@@ -233,6 +233,10 @@ private:
     };
 
     bool Add(std::string_view text, const char* endInFile, long line, std::uint8_t flags);
+    // Records the rest of `in`'s line when it is a plain block (`kept` false
+    // when the tape has no room for it); false, with no block read, for any
+    // other.
+    static bool RecordPlainLine(CGerberSource& in, CGerberTape& tape, bool& kept);
     std::string_view Text(const Event& e, long& lineStep) const;
 
     CGerberSource m_File;   // holds the text the events show
@@ -338,6 +342,11 @@ std::shared_ptr<CGerberTape> CGerberTape::Record(const std::string& path)
     };
     std::string block;
     for (;;) {
+        if (kept && RecordPlainLine(in, *tape, kept)) {
+            if (!kept)
+                break;
+            continue;
+        }
         const bool endCode = in.m_EndCodeSeen;
         const long unterminated = in.m_UnterminatedBlockLine;
         ReadBlock(in, block, &onParameter);
@@ -360,6 +369,48 @@ std::shared_ptr<CGerberTape> CGerberTape::Record(const std::string& path)
             break;
     }
     return kept ? tape : nullptr;
+}
+
+bool CGerberTape::RecordPlainLine(CGerberSource& in, CGerberTape& tape, bool& kept)
+{
+    // Most lines of a file are one block of plain words: the rest of the
+    // line at hand runs to a '*' that ends it, with no blank, no parameter
+    // or '#' and no G or M code (a G54 ends a block early, an M code may end
+    // the program). Such a block is what ReadBlock would cut, the line end
+    // after it a mark on it. Anything else is left to ReadBlock, which
+    // reads a line taken up here as it would have taken it up itself.
+    if (!in.m_HaveLine) {
+        if (!in.m_HaveNext)
+            return false;
+        in.m_Line = in.m_Next;
+        ++in.m_LineNo;
+        in.m_HaveNext = in.m_Lines.ReadLine(in.m_Next);
+        in.m_HaveLine = true;
+        in.m_Pos = 0;
+    }
+    const std::string_view rest = in.LineRest();
+    if (rest.empty() || rest.back() != '*')
+        return false;
+    static constexpr std::array<bool, 256> kNotPlain = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : {' ', '\t', '*', '#', '%', 'G', 'M'})
+            table[c] = true;
+        return table;
+    }();
+    for (std::size_t k = 0; k + 1 < rest.size(); ++k)
+        if (kNotPlain[static_cast<unsigned char>(rest[k])])
+            return false;
+    // Its line end comes as a block of its own, "\n", which the tape keeps as
+    // a mark; a last line without a line end has none.
+    const bool newline = in.m_HaveNext || in.m_Lines.LastLineEnded();
+    if (!newline)
+        return false;
+    in.Pass(rest.size());
+    kept = tape.Add(rest, rest.data() + rest.size(), in.Line(), 0);
+    if (kept)
+        tape.m_Events.back().flags |= kNewlineFollows;
+    in.m_HaveLine = false;
+    return true;
 }
 
 template <class Apply>

@@ -5,7 +5,9 @@
 #include "import_fixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -96,6 +98,12 @@ TEST_F(GerberBlockReading, KeptBlocksReadAsTheTextDoes)
         "\n\n\n",
         "%FSLAX23Y23*" + std::string(300, '\n') + "%X1Y1D03*\nM02*\n",  // a long step in lines
         "G04 " + std::string(70000, 'x') + "*\nX1Y1D03*\nM02*\n",         // a long block
+        // Plain lines around everything that is not one: line ends of every
+        // kind, a block after a parameter or another block on its line, two
+        // terminators, a lone one, lower case, a NUL, codes, and a last
+        // plain line without a line end.
+        "%FSLAX23Y23*%X1Y1D03*\r\nX2Y2D03*\rX3Y3D03*X4*\n*\nX5Y5D03**\ng54d10*\n"
+        "X6" + std::string(1, '\0') + "Y6D03*\nG54D10*X7Y7D03*\nM02*X8*\n\nX8Y8D01*\nX9Y9D01*",
         [] {  // enough blocks for a last reading to give pages back
             std::string text = "%FSLAX23Y23*%\n";
             for (int k = 0; k < 40000; ++k)
@@ -121,6 +129,32 @@ TEST_F(GerberBlockReading, KeptBlocksReadAsTheTextDoes)
         EXPECT_TRUE(SameTrace(ReadingTrace(*doc, path), fromText));
         EXPECT_TRUE(SameTrace(ReadingTrace(*doc, path), fromText));
     }
+}
+
+// The photoplots of the shared corpus, as their CAD tools wrote them: each
+// replays from its kept blocks as its text reads.
+TEST_F(GerberBlockReading, KeptBlocksOfEveryCorpusPhotoplotReadAsTheTextDoes)
+{
+    const std::string corpus = ORDUNE_CORPUS_DIR;
+    if (corpus.empty() || !std::filesystem::is_directory(corpus))
+        GTEST_SKIP() << "the corpus of real boards is not here";
+    const std::vector<std::string> kinds = {".gbr", ".gtl", ".gbl", ".gto", ".gbo", ".gts", ".gbs", ".gtp",
+                                            ".gbp", ".gko", ".gm1", ".ger", ".pho", ".art", ".g2l", ".g3l"};
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        std::string kind = entry.path().extension().string();
+        std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (!entry.is_regular_file() || std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            continue;
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        ++files;
+        const std::string fromText = ReadingTrace(*doc, path);
+        CKeptGerberBlocks kept;
+        kept.Keep(path);
+        EXPECT_TRUE(SameTrace(ReadingTrace(*doc, path), fromText));
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST_F(GerberBlockReading, KeptFileReadByTheCharacterReadsItsText)
