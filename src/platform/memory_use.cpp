@@ -51,8 +51,11 @@ void Advise(std::uintptr_t start, std::uintptr_t end, int advice)
 // Where the heap's room asked for in large pages starts; 0 when the heap
 // is not the allocator's (under the address sanitizer) or not yet set up.
 std::uintptr_t g_HeapFrom = 0;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+#define ORDUNE_HEAP_GAP 1
 // The block that spans the heap's room below g_HeapFrom (kept, never freed).
 void* volatile g_HeapGap = nullptr;
+#endif
 
 // What MapLargeRoom keeps of the address room for `bytes`.
 std::size_t RoomBytes(std::size_t bytes)
@@ -73,15 +76,17 @@ void KeepFreedMemoryForReuse()
     // The heap takes its first step now, so that the advice covers it
     // before anything is written there.
     g_HeapFrom = RoundUp(std::uintptr_t(::sbrk(0)), kLargePage);
+#ifdef ORDUNE_HEAP_GAP
     // The blocks asked for first would fill the heap's free end up to the
-    // first large page's boundary in small pages, each costing as much on
-    // a virtual machine as a dozen large ones: a block spanning that room
-    // is set aside, never written (so never given pages), and the blocks
-    // after it start on the boundary.
+    // first large page's boundary in small pages, up to 2 MB of them, a
+    // dozen of which cost as much as a large page: a block spanning that
+    // room is set aside, never written (so never given pages), and the
+    // blocks after it start on the boundary.
     const std::uintptr_t topFrom = std::uintptr_t(::sbrk(0)) - mallinfo2().keepcost;
     constexpr std::uintptr_t kBlockHead = 2 * sizeof(std::size_t);
     if (g_HeapFrom > topFrom + 2 * kBlockHead)
         g_HeapGap = std::malloc(g_HeapFrom - topFrom - kBlockHead);
+#endif
     void* volatile step = std::malloc(256 << 10);
     std::free(step);
     AdviseHeapLargePages();
