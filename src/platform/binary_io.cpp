@@ -1,11 +1,10 @@
 // Little-endian encoding and the whole-file helpers.
 #include "platform/binary_io.h"
 
-#include "platform/memory_use.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -485,7 +484,7 @@ namespace {
 constexpr std::uint64_t kDirectFrom = std::uint64_t(4) << 20;
 
 // Writes a file that is forced to disk at once past the system's page cache,
-// a large page at a time from a buffer of its own. Copied into cache pages, a
+// a megabyte at a time from a buffer of its own. Copied into cache pages, a
 // project of tens of megabytes costs the copy, the pages (which on a virtual
 // machine cost more than the copy), their writing out and, when the file is
 // next replaced, their dropping: all for bytes that go to the disk at once
@@ -497,11 +496,13 @@ class CDirectWriter {
 public:
     explicit CDirectWriter(int fd) : m_Fd(fd)
     {
-        m_Buffer = static_cast<std::uint8_t*>(MapLargeRoom(kPiece));
+        // From the heap, which by the time a project is saved has room the
+        // load let go of: no fresh pages.
+        m_Buffer = static_cast<std::uint8_t*>(std::aligned_alloc(kBlock, kPiece));
         const int flags = ::fcntl(fd, F_GETFL);
         m_Direct = m_Buffer && flags != -1 && ::fcntl(fd, F_SETFL, flags | O_DIRECT) == 0;
     }
-    ~CDirectWriter() { UnmapRoom(m_Buffer, kPiece); }
+    ~CDirectWriter() { std::free(m_Buffer); }
     CDirectWriter(const CDirectWriter&) = delete;
     CDirectWriter& operator=(const CDirectWriter&) = delete;
 
@@ -558,9 +559,8 @@ public:
     }
 
 private:
-    // One large page: the buffer takes one, and the disk gets writes as
-    // large as a copy's.
-    static constexpr std::size_t kPiece = std::size_t(2) << 20;
+    // What the disk gets at a time, as large as a copy's writes.
+    static constexpr std::size_t kPiece = std::size_t(1) << 20;
     // What direct writes are aligned to: the largest logical block of disks
     // in use.
     static constexpr std::size_t kBlock = 4096;

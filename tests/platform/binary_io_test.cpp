@@ -115,8 +115,8 @@ TEST(BinaryIo, AFileOfPiecesCopiesFilesInAndRefusesOneOfAnotherSize)
 }
 
 // A file of pieces large enough to go past the page cache, whose pieces and
-// end fall on and off the disk's blocks and the writer's large pages: it
-// comes back byte for byte, over a longer file it replaces.
+// end fall on and off the disk's blocks and the megabytes the writer hands
+// the disk: it comes back byte for byte, over a longer file it replaces.
 TEST(BinaryIo, ALargeFileOfPiecesComesWholeWhereverItsEndFalls)
 {
     constexpr std::size_t kLarge = std::size_t(2) << 20;
