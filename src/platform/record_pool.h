@@ -17,7 +17,9 @@
 
 #include "platform/memory_use.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -68,13 +70,15 @@ public:
         if (!kPooled || size != sizeof(Record))
             return ::operator new(size);
         State& state = TheState();
-        if (Slot* slot = state.free) {
-            state.free = slot->next;
-            return slot;
+        if (unsigned char* room = state.free) {
+            std::memcpy(&state.free, room, sizeof state.free);
+            return room;
         }
         if (state.fresh == state.end)
             AddPiece(state);
-        return state.fresh++;
+        unsigned char* room = state.fresh;
+        state.fresh += kSlotBytes;
+        return room;
     }
 
     static void Free(void* p, std::size_t size) noexcept
@@ -86,9 +90,8 @@ public:
             return;
         }
         State& state = TheState();
-        Slot* slot = static_cast<Slot*>(p);
-        slot->next = state.free;
-        state.free = slot;
+        std::memcpy(p, &state.free, sizeof state.free);
+        state.free = static_cast<unsigned char*>(p);
     }
 
 private:
@@ -97,14 +100,16 @@ private:
 #else
     static constexpr bool kPooled = true;
 #endif
-    union Slot {
-        Slot* next;
-        alignas(Record) unsigned char room[sizeof(Record)];
-    };
+    // A room holds a record, or once given back the link to the next room
+    // given back, copied in and out byte for byte: a room needs no more
+    // than the record's own alignment, so a 52-byte record takes 52 bytes
+    // and not the 56 that a pointer's alignment would round it to.
+    static constexpr std::size_t kSlotBytes =
+        (std::max(sizeof(Record), sizeof(unsigned char*)) + alignof(Record) - 1) / alignof(Record) * alignof(Record);
     struct State {
-        Slot* free = nullptr;    // rooms given back, newest first
-        Slot* fresh = nullptr;   // the current piece's rooms never handed out
-        Slot* end = nullptr;
+        unsigned char* free = nullptr;    // rooms given back, newest first
+        unsigned char* fresh = nullptr;   // the current piece's rooms never handed out
+        unsigned char* end = nullptr;
     };
     // Never destroyed: records freed by static destructors at exit still
     // find their pool.
@@ -116,8 +121,7 @@ private:
 
     static void AddPiece(State& state)
     {
-        void* piece = CRecordSlabs::TakePiece();
-        state.fresh = static_cast<Slot*>(piece);
-        state.end = state.fresh + CRecordSlabs::kPieceBytes / sizeof(Slot);
+        state.fresh = static_cast<unsigned char*>(CRecordSlabs::TakePiece());
+        state.end = state.fresh + CRecordSlabs::kPieceBytes / kSlotBytes * kSlotBytes;
     }
 };
