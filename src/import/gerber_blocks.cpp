@@ -382,11 +382,7 @@ bool CGerberTape::RecordPlainLine(CGerberSource& in, CGerberTape& tape, bool& ke
     if (!in.m_HaveLine) {
         if (!in.m_HaveNext)
             return false;
-        in.m_Line = in.m_Next;
-        ++in.m_LineNo;
-        in.m_HaveNext = in.m_Lines.ReadLine(in.m_Next);
-        in.m_HaveLine = true;
-        in.m_Pos = 0;
+        in.TakeUpNextLine();
     }
     const std::string_view rest = in.LineRest();
     if (rest.empty() || rest.back() != '*')
@@ -402,8 +398,7 @@ bool CGerberTape::RecordPlainLine(CGerberSource& in, CGerberTape& tape, bool& ke
             return false;
     // Its line end comes as a block of its own, "\n", which the tape keeps as
     // a mark; a last line without a line end has none.
-    const bool newline = in.m_HaveNext || in.m_Lines.LastLineEnded();
-    if (!newline)
+    if (!in.LineEndFollows())
         return false;
     in.Pass(rest.size());
     kept = tape.Add(rest, rest.data() + rest.size(), in.Line(), 0);
@@ -527,18 +522,14 @@ int CGerberSource::GetAtLineEnd()
         return EOF;
     if (m_HaveLine) {
         m_HaveLine = false;
-        if (m_HaveNext || m_Lines.LastLineEnded())
+        if (LineEndFollows())
             return '\n';
     }
     if (!m_HaveNext) {
         m_AtEnd = true;
         return EOF;
     }
-    m_Line = m_Next;
-    ++m_LineNo;
-    m_HaveNext = m_Lines.ReadLine(m_Next);
-    m_HaveLine = true;
-    m_Pos = 0;
+    TakeUpNextLine();
     return Get();
 }
 

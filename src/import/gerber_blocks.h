@@ -99,6 +99,18 @@ private:
 
     int GetAtLineEnd();
     bool OpenLines();
+    // Makes the line read ahead the line at hand (there must be one).
+    void TakeUpNextLine()
+    {
+        m_Line = m_Next;
+        ++m_LineNo;
+        m_HaveNext = m_Lines.ReadLine(m_Next);
+        m_HaveLine = true;
+        m_Pos = 0;
+    }
+    // Whether the line at hand ends in a line end, which comes as a '\n'
+    // (a last line may have none).
+    bool LineEndFollows() const { return m_HaveNext || m_Lines.LastLineEnded(); }
 
     // A file whose blocks were kept (CKeptGerberBlocks) is read from them by
     // ReadGerberBlock; its text is opened only if something reads it by the

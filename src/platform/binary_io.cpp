@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -609,35 +610,20 @@ private:
     bool m_Direct = false;
 };
 
-// The pieces through `direct`; the messages as the usual way's.
-bool PutPiecesDirect(CDirectWriter& direct, const std::vector<CFilePiece>& pieces, const std::string& temp,
-                     std::string* error)
+// Copies the whole of `path`, which must hold exactly `size` bytes, into
+// `direct`.
+bool CopyFileInto(CDirectWriter& direct, const std::string& path, std::uint64_t size, std::string* error)
 {
-    for (const CFilePiece& piece : pieces) {
-        if (piece.copyOf.empty()) {
-            if (!direct.Put(piece.bytes.data(), piece.bytes.size())) {
-                SetError(error, "cannot write", temp);
-                return false;
-            }
-            continue;
-        }
-        const int in = ::open(piece.copyOf.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) {
-            SetError(error, "cannot open", piece.copyOf);
-            return false;
-        }
-        const bool copied = direct.PutFile(in, piece.copySize);
-        ::close(in);
-        if (!copied) {
-            SetError(error, "cannot copy", piece.copyOf);
-            return false;
-        }
-    }
-    if (!direct.Finish()) {
-        SetError(error, "cannot write", temp);
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        SetError(error, "cannot open", path);
         return false;
     }
-    return true;
+    const bool copied = direct.PutFile(in, size);
+    ::close(in);
+    if (!copied)
+        SetError(error, "cannot copy", path);
+    return copied;
 }
 
 }  // namespace
@@ -650,19 +636,23 @@ bool WriteFileAtomically(const std::string& path, const std::vector<CFilePiece>&
     for (const CFilePiece& piece : pieces)
         total += piece.copyOf.empty() ? piece.bytes.size() : piece.copySize;
     auto fill = [&](int fd, const std::string& temp) {
-        if (forced && total >= kDirectFrom) {
-            CDirectWriter direct(fd);
-            if (direct.Ready())
-                return PutPiecesDirect(direct, pieces, temp, error);
-        }
+        std::optional<CDirectWriter> direct;
+        if (forced && total >= kDirectFrom && !direct.emplace(fd).Ready())
+            direct.reset();
         for (const CFilePiece& piece : pieces) {
             if (!piece.copyOf.empty()) {
-                if (!CopyFileTo(fd, piece.copyOf, piece.copySize, error, forced))
+                if (!(direct ? CopyFileInto(*direct, piece.copyOf, piece.copySize, error)
+                             : CopyFileTo(fd, piece.copyOf, piece.copySize, error, forced)))
                     return false;
-            } else if (!WriteAll(fd, piece.bytes.data(), piece.bytes.size())) {
+            } else if (!(direct ? direct->Put(piece.bytes.data(), piece.bytes.size())
+                                : WriteAll(fd, piece.bytes.data(), piece.bytes.size()))) {
                 SetError(error, "cannot write", temp);
                 return false;
             }
+        }
+        if (direct && !direct->Finish()) {
+            SetError(error, "cannot write", temp);
+            return false;
         }
         return true;
     };
