@@ -409,13 +409,15 @@ bool ReadSide(CVelmDoc& doc, int side, SideExtent& extent, CopperSides& sides)
     // new side's are made, so a large job never holds both sides' records.
     // A refused read gives back the records it found, as the image has them.
     const int held = sides.Leave(doc);
-    // The read builds the side's records, its largest moment at its end: it
-    // gives back the kept blocks as it passes them.
+    // The read builds the side's records, its largest moment at its end,
+    // when it fills the pours: the kept blocks, which alone hold the files'
+    // texts from here, are given back before that, and the fills take up
+    // their memory again.
     std::string rest = gerber, name;
     while (NextGerberPath(rest, name))
         HandOverKeptGerberBlocks(name);
-    const bool read = doc.LoadGerber(gerber) != 0;
     DropSideTexts(solderSide);
+    const bool read = doc.LoadGerber(gerber) != 0;
     if (!read && held >= 0)
         doc.TakeSideCopperImage(sides.Image(held == 1));
     if (!read)

@@ -19,8 +19,6 @@
 #include <cstdlib>
 #include <map>
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -166,17 +164,6 @@ public:
     using value_type = T;
     T* data() { return m_Data; }
     std::size_t capacity() const { return m_Capacity; }
-    // Gives back the whole pages of the first `count` elements, which no
-    // one reads again.
-    void ReleaseBefore(std::size_t count) const
-    {
-        const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
-        const std::size_t bytes = count * sizeof(T) / page * page;
-        if (bytes > m_Released) {
-            ::madvise(reinterpret_cast<char*>(m_Data) + m_Released, bytes - m_Released, MADV_DONTNEED);
-            m_Released = bytes;
-        }
-    }
     std::size_t size() const { return m_Size; }
     bool empty() const { return m_Size == 0; }
     const T& operator[](std::size_t k) const { return m_Data[k]; }
@@ -185,7 +172,6 @@ public:
 private:
     T* m_Data = nullptr;
     std::size_t m_Size = 0, m_Capacity = 0, m_Bytes = 0;
-    mutable std::size_t m_Released = 0;
 };
 
 }  // namespace
@@ -199,10 +185,12 @@ private:
 class CGerberTape {
 public:
     // The tape of `path`; one handed over for a last reading is taken out of
-    // the kept ones, and `last` set.
-    static std::shared_ptr<const CGerberTape> Find(const std::string& path, bool& last);
+    // the kept ones, so that it goes with that reading.
+    static std::shared_ptr<const CGerberTape> Find(const std::string& path);
     // The tape of `path`; null when it cannot be read.
     static std::shared_ptr<CGerberTape> Record(const std::string& path);
+    // Whether the blocks of `path` are kept, from a text that was not empty.
+    static bool HoldsText(const std::string& path);
 
     // The next block of the file `in` replays, the parameters before it
     // given to `apply` with the source as the block reader leaves it.
@@ -260,7 +248,7 @@ KeptTapes* g_Tapes = nullptr;
 
 }  // namespace
 
-std::shared_ptr<const CGerberTape> CGerberTape::Find(const std::string& path, bool& last)
+std::shared_ptr<const CGerberTape> CGerberTape::Find(const std::string& path)
 {
     if (!g_Tapes || g_Tapes->empty())
         return nullptr;
@@ -268,11 +256,17 @@ std::shared_ptr<const CGerberTape> CGerberTape::Find(const std::string& path, bo
     if (it == g_Tapes->end())
         return nullptr;
     std::shared_ptr<const CGerberTape> tape = it->second;
-    if (tape->m_HandedOver) {
+    if (tape->m_HandedOver)
         g_Tapes->erase(it);
-        last = true;
-    }
     return tape;
+}
+
+bool CGerberTape::HoldsText(const std::string& path)
+{
+    if (!g_Tapes || g_Tapes->empty())
+        return false;
+    auto it = g_Tapes->find(ResolvePathNoCase(path));
+    return it != g_Tapes->end() && it->second->m_FileSize > 0;
 }
 
 bool CGerberTape::Add(std::string_view text, const char* endInFile, long line, std::uint8_t flags)
@@ -418,8 +412,7 @@ void CGerberTape::Next(CGerberSource& in, std::string& block, Apply& apply) cons
     }
     block.clear();
     while (in.m_TapeAt < m_Events.size()) {
-        // A copy: a last reading may give back the page it stands on.
-        const Event e = m_Events[in.m_TapeAt++];
+        const Event& e = m_Events[in.m_TapeAt++];
         long step = 0;
         const std::string_view text = Text(e, step);
         in.m_LineNo += step;
@@ -430,10 +423,6 @@ void CGerberTape::Next(CGerberSource& in, std::string& block, Apply& apply) cons
             continue;
         }
         block.assign(text);
-        // The last reading gives back what it has passed, so the tape is
-        // gone by the time the read has made its records.
-        if (in.m_TapeLast && in.m_TapeAt % 8192 == 0)
-            m_Events.ReleaseBefore(in.m_TapeAt);
         if (e.flags & kEndCode)
             in.m_EndCodeSeen = true;
         if (e.flags & kUnterminated)
@@ -491,12 +480,24 @@ bool CGerberSource::Open(const std::string& path)
     m_Line = {};
     m_HaveLine = false;
     m_Pos = 0;
-    m_TapeLast = false;
-    m_Tape = CGerberTape::Find(path, m_TapeLast);
+    m_Tape = CGerberTape::Find(path);
     m_TapeAt = 0;
     m_TapeNewline = false;
     m_LinesPending = m_Tape != nullptr;
     return m_LinesPending || OpenLines();
+}
+
+void CGerberSource::Release()
+{
+    m_Tape.reset();
+    m_TapeAt = 0;
+    m_TapeNewline = false;
+    m_LinesPending = false;
+    m_Lines.Close();
+    m_Line = m_Next = {};
+    m_HaveLine = m_HaveNext = false;
+    m_Pos = 0;
+    m_AtEnd = true;
 }
 
 bool CGerberSource::OpenLines()
@@ -535,8 +536,9 @@ int CGerberSource::GetAtLineEnd()
 
 bool OpenGerberFile(CGerberSource& in, const std::string& path)
 {
-    // A folder opens like a file but holds no line: say what it is.
-    if (!CheckReadableFile(path, IDS_CANNOT_READ_FILE))
+    // A folder opens like a file but holds no line: say what it is. A file
+    // whose blocks are kept was read whole, and its text may be gone.
+    if (!CGerberTape::HoldsText(path) && !CheckReadableFile(path, IDS_CANNOT_READ_FILE))
         return false;
     if (in.Open(path))
         return true;

@@ -21,6 +21,11 @@ class CGerberTape;
 class CGerberSource {
 public:
     bool Open(const std::string& path);
+    // Lets go of the text and the kept blocks the reading showed, once it
+    // has ended: a last reading gives their memory back before the reader
+    // goes on to make the fills, which then take it up again. What the
+    // reading noted (its lines, its problems) stays.
+    void Release();
     // The next character, or EOF. Asked for every character of a file: the
     // common case, a character of the line at hand, is answered inline.
     int Get()
@@ -118,7 +123,6 @@ private:
     std::shared_ptr<const CGerberTape> m_Tape;
     std::size_t m_TapeAt = 0;
     bool m_TapeNewline = false;
-    bool m_TapeLast = false;   // the tape's last reading, which gives it back as it goes
     bool m_LinesPending = false;
 
     CTextLineReader m_Lines;
@@ -155,8 +159,8 @@ public:
 private:
     bool m_Outer = false;
 };
-// The next reading of a file's blocks is their last: it takes them over
-// and gives back their memory as it passes them.
+// The next reading of a file's blocks is their last: it takes them over,
+// and they go when it ends (see CGerberSource::Release).
 void HandOverKeptGerberBlocks(const std::string& path);
 // True when `path` declares its whole number format before anything in the
 // file can read, refuse or define by it: a format (FS, with the X digits)

@@ -302,6 +302,7 @@ public:
                 RegionEnd();
                 ReportAreaNotClosed(m_Path);
             }
+            in.Release();
             FinishFile();
         }
         CommitPads();

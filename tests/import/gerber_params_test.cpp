@@ -2,6 +2,7 @@
 // operands, the arc sweep and the dominant pad statistic.
 #include "import/gerber_blocks.h"
 #include "import/macro_expression.h"
+#include "platform/line_reader.h"
 #include "import_fixture.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ TEST_F(GerberBlockReading, KeptBlocksReadAsTheTextDoes)
         // plain line without a line end.
         "%FSLAX23Y23*%X1Y1D03*\r\nX2Y2D03*\rX3Y3D03*X4*\n*\nX5Y5D03**\ng54d10*\n"
         "X6" + std::string(1, '\0') + "Y6D03*\nG54D10*X7Y7D03*\nM02*X8*\n\nX8Y8D01*\nX9Y9D01*",
-        [] {  // enough blocks for a last reading to give pages back
+        [] {  // a long file, its tape many pages of events
             std::string text = "%FSLAX23Y23*%\n";
             for (int k = 0; k < 40000; ++k)
                 text += "X" + std::to_string(k) + "Y1D03*\n";
@@ -155,6 +156,45 @@ TEST_F(GerberBlockReading, KeptBlocksOfEveryCorpusPhotoplotReadAsTheTextDoes)
         EXPECT_TRUE(SameTrace(ReadingTrace(*doc, path), fromText));
     }
     EXPECT_GT(files, 0);
+}
+
+// A job's load keeps a file's blocks, lets go of its text and hands the
+// blocks over to the side's read: that reading replays them whole without
+// looking at the disk again, and once it has ended and let go they are
+// gone, so a reading after it finds only what the disk holds.
+TEST_F(GerberBlockReading, AHandedOverFileIsReadFromItsBlocksAloneAndLetGo)
+{
+    const std::string text = "%FSLAX23Y23*%\n%ADD10C,0.010*%\nG54D10*\nX1Y1D02*\nX5Y1D01*\nX9Y9D03*\nM02*\n";
+    const std::string path = WriteFile("handed.gbr", text);
+    const std::string fromText = ReadingTrace(*doc, path);
+    CKeptFileTexts texts{path};
+    CKeptGerberBlocks kept;
+    kept.Keep(path);
+    HandOverKeptGerberBlocks(path);
+    DropKeptFileText(path);
+    ASSERT_TRUE(std::filesystem::remove(path));
+
+    CGerberSource in;
+    ASSERT_TRUE(OpenGerberFile(in, path));
+    std::string block, blocks;
+    while (!in.AtEnd()) {
+        doc->ReadGerberBlock(in, block);
+        blocks += block + "|";
+    }
+    EXPECT_EQ(blocks, "\n|\n|G54|D10*|\n|X1Y1D02*|\n|X5Y1D01*|\n|X9Y9D03*|\n|M02*|\n||");
+    EXPECT_EQ(in.Line(), 7);
+    in.Release();
+    // What the reading noted stays with it.
+    EXPECT_EQ(in.Line(), 7);
+    EXPECT_EQ(in.ProblemMessage(true), "");
+    EXPECT_TRUE(in.m_EndCodeSeen);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(in.Get(), EOF);
+
+    CGerberSource again;
+    EXPECT_FALSE(again.Open(path));
+    WriteFile("handed.gbr", text);
+    EXPECT_TRUE(SameTrace(ReadingTrace(*doc, path), fromText));
 }
 
 TEST_F(GerberBlockReading, KeptFileReadByTheCharacterReadsItsText)
