@@ -283,6 +283,10 @@ Meeting SearchMeetings(const Paths& paths, std::vector<Crossing>* crossings)
 // one. A board repeats the shapes of its areas (pads of one kind by the
 // hundred), and what is worked out from a shape's corners counted so holds
 // wherever the shape stands.
+// Raised to forget every memo's shapes on this thread (see
+// ForgetRepeatedShapes).
+thread_local std::uint64_t g_MemoAge = 0;
+
 template <class Result>
 class ShapeMemo {
 public:
@@ -293,6 +297,11 @@ public:
     template <class Work>
     const Result& Find(const Paths& paths, double tag, const Work& work)
     {
+        if (m_Age != g_MemoAge) {
+            m_Entries.clear();
+            m_Corners = 0;
+            m_Age = g_MemoAge;
+        }
         const IntPoint origin = paths.front().front();
         std::uint64_t hash = std::hash<double>()(tag) ^ paths.size();
         std::size_t corners = 0;
@@ -345,6 +354,7 @@ private:
     }
     std::unordered_multimap<std::uint64_t, Entry> m_Entries;
     std::size_t m_Corners = 0;
+    std::uint64_t m_Age = 0;
 };
 
 // Whether the rings' edges meet: no two of them, but neighbours of one
@@ -1048,6 +1058,8 @@ void AppendArc(CRing& ring, const CDPoint& centre, double r, double a1, double a
         ring.emplace_back(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
     }
 }
+
+void ForgetRepeatedShapes() { ++g_MemoAge; }
 
 CRing CircleRing(const CDPoint& centre, double radius)
 {

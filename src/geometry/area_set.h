@@ -69,6 +69,12 @@ private:
     CAreaBox m_Box;
 };
 
+// The sets work out what a shape repeated across a board gives (its shrink,
+// where its edges meet) once, and keep it for the next copy. Forgets what
+// was kept on this thread: called once a file's areas are filled, as the
+// next file's shapes are others, and what is kept would only hold memory.
+void ForgetRepeatedShapes();
+
 // Rings of the shapes the readers draw, counter-clockwise, with corners no
 // farther than about 0.02 mil inside the true curve.
 CRing CircleRing(const CDPoint& centre, double radius);

@@ -304,6 +304,7 @@ public:
             }
             in.Release();
             FinishFile();
+            ForgetRepeatedShapes();
         }
         CommitPads();
         backup.Keep();

@@ -295,6 +295,10 @@ TEST(AreaSet, ShapeShrinksTheSameWhereverItStands)
             SCOPED_TRACE(shape.what + " by " + std::to_string(distance));
             std::vector<std::vector<std::pair<long long, long long>>> first;
             for (const CDPoint& move : moves) {
+                // What the sets kept forgotten halfway: worked out afresh,
+                // the same.
+                if (&move == &moves[2])
+                    ForgetRepeatedShapes();
                 std::vector<CRing> rings = shape.rings;
                 for (CRing& ring : rings)
                     for (CDPoint& p : ring)
