@@ -209,7 +209,7 @@ private:
 // into the region's stroke list and the result is 1. Without a shared
 // crossing index the chain makes its own when it needs one.
 int Finish(const CBoardModel& model, CClearRegion& region,
-           const std::vector<CClearStroke>& candidates, const CStrokeOrderRule& rule,
+           const std::vector<CClearStroke>& candidates, const CRegionStrokeOrderRule& rule,
            Notices* notices, SharedCrossIndex* shared = nullptr)
 {
     if (candidates.empty())
@@ -240,7 +240,7 @@ using IntervalStrokes =
 // The rows, columns and short-gap generators: their notices, the board
 // fallback, then the intervals of the rows holding the area's y span and of
 // the columns holding its x span, each list only when it has a maker.
-int ClearAlongLines(CBoardModel& model, CClearRegion& region, const CStrokeOrderRule& rule,
+int ClearAlongLines(CBoardModel& model, CClearRegion& region, const CRegionStrokeOrderRule& rule,
                     const IntervalStrokes& onRow, const IntervalStrokes& onColumn,
                     SharedCrossIndex* shared = nullptr)
 {
@@ -271,9 +271,9 @@ IntervalStrokes LineStrokes(bool rows)
     };
 }
 
-CStrokeOrderRule RuleFrom(double best, bool clearFlagEachStep)
+CRegionStrokeOrderRule RuleFrom(double best, bool clearFlagEachStep)
 {
-    CStrokeOrderRule rule;
+    CRegionStrokeOrderRule rule;
     rule.firstBest = rule.laterBest = best;
     rule.clearFlagEachStep = clearFlagEachStep;
     return rule;
@@ -380,7 +380,7 @@ int ClearPadRing(CBoardModel& model, CClearRegion& region)
             return;
         candidates.push_back(s);
     });
-    CStrokeOrderRule rule;
+    CRegionStrokeOrderRule rule;
     rule.rowRule = false;
     rule.firstBest = kRingFirstBest;
     rule.laterBest = kRingLaterBest;

@@ -102,7 +102,7 @@ bool Finite(const CClearStroke& c)
 // The steps every chain shares; the picker says which candidate a step takes.
 template <class Picker>
 std::vector<CClearStroke> Chain(const std::vector<CClearStroke>& candidates, int pitch,
-                                const CStrokeOrderRule& rule, Picker& picker,
+                                const CRegionStrokeOrderRule& rule, Picker& picker,
                                 const CChainStepHook& step)
 {
     std::vector<CClearStroke> out;
@@ -157,7 +157,7 @@ std::vector<CClearStroke> Chain(const std::vector<CClearStroke>& candidates, int
 // Every remaining candidate in list order at every step.
 class FullScanPicker {
 public:
-    FullScanPicker(const std::vector<CClearStroke>& candidates, const CStrokeOrderRule& rule,
+    FullScanPicker(const std::vector<CClearStroke>& candidates, const CRegionStrokeOrderRule& rule,
                    const CMoveCrossTest& crosses)
         : m_Candidates(candidates), m_Rule(rule), m_Crosses(crosses)
     {
@@ -204,7 +204,7 @@ public:
 
 private:
     const std::vector<CClearStroke>& m_Candidates;
-    const CStrokeOrderRule& m_Rule;
+    const CRegionStrokeOrderRule& m_Rule;
     const CMoveCrossTest& m_Crosses;
     std::vector<std::size_t> m_Remaining;
 };
@@ -212,7 +212,7 @@ private:
 // Candidates found through a grid of their ends.
 class GridPicker {
 public:
-    GridPicker(const std::vector<CClearStroke>& candidates, const CStrokeOrderRule& rule,
+    GridPicker(const std::vector<CClearStroke>& candidates, const CRegionStrokeOrderRule& rule,
                const CMoveCrossTest& crosses)
         : m_Candidates(candidates), m_Rule(rule), m_Crosses(crosses),
           m_Removed(candidates.size(), 0), m_Alive(candidates.size()),
@@ -375,7 +375,7 @@ private:
     }
 
     const std::vector<CClearStroke>& m_Candidates;
-    const CStrokeOrderRule& m_Rule;
+    const CRegionStrokeOrderRule& m_Rule;
     const CMoveCrossTest& m_Crosses;
     std::vector<char> m_Removed;
     std::vector<std::size_t> m_Alive;
@@ -422,7 +422,7 @@ float ClearingReach(int pitch)
 }
 
 std::vector<CClearStroke> OrderClearStrokes(const std::vector<CClearStroke>& candidates, int pitch,
-                                            const CStrokeOrderRule& rule,
+                                            const CRegionStrokeOrderRule& rule,
                                             const CMoveCrossTest& crosses,
                                             const CChainStepHook& step)
 {
@@ -431,7 +431,7 @@ std::vector<CClearStroke> OrderClearStrokes(const std::vector<CClearStroke>& can
 }
 
 std::vector<CClearStroke> OrderClearStrokesFullScan(const std::vector<CClearStroke>& candidates,
-                                                    int pitch, const CStrokeOrderRule& rule,
+                                                    int pitch, const CRegionStrokeOrderRule& rule,
                                                     const CMoveCrossTest& crosses,
                                                     const CChainStepHook& step)
 {

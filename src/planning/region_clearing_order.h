@@ -14,7 +14,7 @@
 #include <vector>
 
 // How one generator's candidate strokes are chained.
-struct CStrokeOrderRule {
+struct CRegionStrokeOrderRule {
     // The row rule: a coordinate prefilter, and a candidate is taken only
     // when the move to it stays off the isolation paths (its nearer end
     // within the reach of the last stroke's start) or when it turns away
@@ -42,12 +42,12 @@ float ClearingReach(int pitch);
 // end is the nearer, with a connecting stroke in front of it when it lies
 // within the reach. Ties go to the earlier candidate of the list.
 std::vector<CClearStroke> OrderClearStrokes(const std::vector<CClearStroke>& candidates, int pitch,
-                                            const CStrokeOrderRule& rule,
+                                            const CRegionStrokeOrderRule& rule,
                                             const CMoveCrossTest& crosses,
                                             const CChainStepHook& step = {});
 // The same chain by scanning every remaining candidate at every step.
 std::vector<CClearStroke> OrderClearStrokesFullScan(const std::vector<CClearStroke>& candidates,
-                                                    int pitch, const CStrokeOrderRule& rule,
+                                                    int pitch, const CRegionStrokeOrderRule& rule,
                                                     const CMoveCrossTest& crosses,
                                                     const CChainStepHook& step = {});
 

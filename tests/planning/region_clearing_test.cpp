@@ -330,18 +330,18 @@ std::vector<Seg> Segs(const std::vector<CClearStroke>& strokes)
     return out;
 }
 
-CStrokeOrderRule RowRule() { return {}; }
+CRegionStrokeOrderRule RowRule() { return {}; }
 
-CStrokeOrderRule SmallRule()
+CRegionStrokeOrderRule SmallRule()
 {
-    CStrokeOrderRule rule;
+    CRegionStrokeOrderRule rule;
     rule.clearFlagEachStep = true;
     return rule;
 }
 
-CStrokeOrderRule PlainRule()
+CRegionStrokeOrderRule PlainRule()
 {
-    CStrokeOrderRule rule;
+    CRegionStrokeOrderRule rule;
     rule.rowRule = false;
     rule.firstBest = 1e8;
     rule.laterBest = 1e7;
@@ -368,7 +368,7 @@ TEST(RegionClearingOrder, ChainsWithTurnsLinksAndTheCrossingTest)
     };
     struct Case {
         const char* name;
-        CStrokeOrderRule rule;
+        CRegionStrokeOrderRule rule;
         std::vector<Seg> in;
         std::vector<Seg> want;
         std::uint8_t isolationType;   // 255: none
@@ -631,7 +631,7 @@ TEST(RegionClearingIndexes, IndexedChainPicksAsTheFullScan)
         auto plain = [&model](float x1, float y1, float x2, float y2) {
             return CrossesIsolationPath(model, x1, y1, x2, y2) != 0;
         };
-        for (const CStrokeOrderRule& rule : {RowRule(), SmallRule(), PlainRule()}) {
+        for (const CRegionStrokeOrderRule& rule : {RowRule(), SmallRule(), PlainRule()}) {
             std::vector<CClearStroke> a = OrderClearStrokes(in, pitch, rule, fast);
             std::vector<CClearStroke> b = OrderClearStrokesFullScan(in, pitch, rule, plain);
             ASSERT_EQ(a.size(), b.size()) << round;
