@@ -12,7 +12,10 @@
 // ones as before. (A virtual machine whose host takes back free 2 MB blocks
 // after a pause of a few seconds makes the first load after the pause pay
 // the host for each large page's small ones again: about a fifth more on a
-// large job than back to back, still less than small pages cost.)
+// large job than back to back, still less than small pages cost. A large
+// page the program gives back is taken up again by the next one asked for
+// on that processor without that cost: a load gives back what it no longer
+// needs before its largest moment, the pour fills.)
 #pragma once
 
 #include <cstddef>
