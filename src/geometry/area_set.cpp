@@ -279,14 +279,14 @@ Meeting SearchMeetings(const Paths& paths, std::vector<Crossing>* crossings)
     return Sweep<cInt>(paths, total, alongY, minX, minY, crossings);
 }
 
+// Raised to forget every memo's shapes on this thread (see
+// ForgetRepeatedShapes): a memo that finds it raised starts again.
+thread_local std::uint64_t g_MemoAge = 0;
+
 // Results worked out for shapes, by their corners counted from the first
 // one. A board repeats the shapes of its areas (pads of one kind by the
 // hundred), and what is worked out from a shape's corners counted so holds
 // wherever the shape stands.
-// Raised to forget every memo's shapes on this thread (see
-// ForgetRepeatedShapes).
-thread_local std::uint64_t g_MemoAge = 0;
-
 template <class Result>
 class ShapeMemo {
 public:

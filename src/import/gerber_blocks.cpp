@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <map>
 
-
 namespace {
 
 constexpr double kTwoPi = 2 * 3.1415925;
