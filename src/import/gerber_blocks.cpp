@@ -488,14 +488,13 @@ bool CGerberSource::Open(const std::string& path)
 
 void CGerberSource::Release()
 {
+    // Without a tape or pending lines nothing reads from either again; the
+    // lines showed the text and must not outlive it.
     m_Tape.reset();
-    m_TapeAt = 0;
-    m_TapeNewline = false;
     m_LinesPending = false;
     m_Lines.Close();
     m_Line = m_Next = {};
     m_HaveLine = m_HaveNext = false;
-    m_Pos = 0;
     m_AtEnd = true;
 }
 
