@@ -407,8 +407,9 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
                 for (int i = 1; i <= reader.m_RepeatCount; ++i)
                     drillHole(double(i) * stepX + reader.m_OutX + reader.m_OriginX,
                               double(i) * stepY + reader.m_OutY + reader.m_OriginY);
-                reader.m_CurX += static_cast<float>(reader.m_RepeatCount * double(reader.m_RepeatStepX));
-                reader.m_CurY += static_cast<float>(reader.m_RepeatCount * double(reader.m_RepeatStepY));
+                const double count = reader.m_RepeatCount;
+                reader.m_CurX += static_cast<float>(count * reader.m_RepeatStepX);
+                reader.m_CurY += static_cast<float>(count * reader.m_RepeatStepY);
                 break;
             }
             double x = 0.0, y = 0.0;

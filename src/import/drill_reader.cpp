@@ -64,8 +64,8 @@ double DigitsValue(const std::string& digits)
     return digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr);
 }
 
-// Mil in one of the unit a word names ("MM", "mils", "in"); 0 for a word
-// that names no unit.
+// The mil in one of the unit a word names ("MM", "mils", "in"); 0 for a
+// word that names no unit.
 double MilPerUnit(std::string word)
 {
     for (char& c : word)

@@ -114,7 +114,10 @@ public:
     // A pattern repetition is being read (file form).
     bool Repeating() const { return m_FileRepeats && !m_ActivePatternEnds.empty(); }
     // The index of the repeat line that opened the outermost repetition.
-    int OuterRepeatLine() const { return m_OpenRepeatLines.empty() ? -1 : m_OpenRepeatLines.front(); }
+    int OuterRepeatLine() const
+    {
+        return m_OpenRepeatLines.empty() ? -1 : m_OpenRepeatLines.front();
+    }
     CDrillRepeatRefusal RepeatRefusal() const { return m_RepeatRefusal; }
     // A step of the pattern's own coordinates turned as the repetition turns
     // them (file form; unchanged outside a repetition).

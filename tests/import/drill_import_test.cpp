@@ -1,6 +1,8 @@
 // Drill import: drill files into the hole list, the unit check, the order by
 // diameter and the tool sizes of CAD drill reports.
 #include "document/velm_doc.h"
+#include "geometry/value_stacks.h"
+#include "import/drill_import.h"
 #include "import/drill_fixture.h"
 #include "records/board_records.h"
 #include "settings/drill_format_dlg.h"
@@ -520,6 +522,11 @@ TEST_F(DrillImport, PatternRepeatsThatCannotBeMadeRefuseTheFile)
         ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
         EXPECT_EQ(TestHost().BoxTexts().back(), "鑽孔檔 " + path + c.message);
         ExpectTools({{1, 30.0f, 1}});
+        // A refusal inside a repetition leaves the interpreter's stacks as
+        // it found them.
+        EXPECT_EQ(FloatStack1Count(), 0);
+        EXPECT_EQ(FloatStack2Count(), 0);
+        EXPECT_EQ(PointStackCount(), 0);
     }
 }
 
@@ -563,6 +570,24 @@ TEST_F(DrillImport, ToolsWithoutASizeTakeTheSizeTheirCommentStates)
     Load("; T1 0.800mm\nT1C0.035\nX01Y01\n");
     ExpectTools({{1, 35.0f, 1}});
     EXPECT_EQ(TestHost().BoxTexts().size(), before);
+
+    // Where the load's words wait for the drill report (as a new job's
+    // load does), a tool the report sizes is not told of.
+    g_ToolSizes.fill(0.0f);
+    const std::string dialect = g_CadDialect;
+    g_CadDialect = "PADS";
+    const std::string path =
+        WriteFile("sized.drl", "M48\nINCH,LZ\nT1\nT2\n%\nT1\nX1.0Y1.0\nT2\nX2.0Y1.0\n");
+    WriteFile("sized.rep", "Tool list\n\n\n1 0.6 1\n");
+    CDrillLoadNotes notes;
+    ASSERT_TRUE(LoadDrillFile(path, g_HoleList, nullptr, nullptr, &notes));
+    doc->ReadDrillReport(path);
+    g_CadDialect = dialect;
+    TellDrillLoad(notes);
+    ExpectTools({{2, 0.0f, 1}, {1, 23.622f, 1}});
+    ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+    EXPECT_EQ(TestHost().BoxTexts().back(),
+              path + " 第 4 行: 鑽孔檔未給刀具 T2 尺寸, 也沒有註解為它寫出單一尺寸; 其鑽孔尺寸保持為 0 !");
 }
 
 // A tool-table line states the unit of its size: MILS, MM or INCH.
@@ -573,14 +598,16 @@ TEST_F(DrillImport, ToolTableLinesTakeTheUnitTheyState)
         float size;   // mil
     };
     const Case cases[] = {
-        {"T1 Holesize 1. = 0.800000 Tolerance = +0.000000/-0.000000 PLATED MM Quantity = 2", 31.496f},
+        {"T1 Holesize 1. = 0.800000 Tolerance = +0.000000/-0.000000 PLATED MM Quantity = 2",
+         31.496f},
         {";Holesize 1. = 0.800000 Tolerance = +0.000000/-0.000000 PLATED MM Quantity = 2", 31.496f},
         {"T1 Holesize 1. = 35.000000 Tolerance = +0.000000/-0.000000 PLATED MILS Quantity = 2",
          35.0f},
         {"T1 Holesize 1. = 0.040000 Tolerance = +0.000000/-0.000000 PLATED INCH Quantity = 2",
          40.0f},
         // A small drill in mil is no size the unit check may take for inches.
-        {"T1 Holesize 1. = 5.000000 Tolerance = +0.000000/-0.000000 PLATED MILS Quantity = 2", 5.0f},
+        {"T1 Holesize 1. = 5.000000 Tolerance = +0.000000/-0.000000 PLATED MILS Quantity = 2",
+         5.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
