@@ -33,6 +33,10 @@ namespace {
 // any machine table. Beyond it a count is a broken number, and the holes
 // would fill the memory.
 constexpr long kMaxRepeatHoles = 100000;
+// Lines that pattern repeats may read again: ten for each repeated hole a
+// board may hold. A pattern of comments and tool changes makes no holes,
+// but it must not keep the reading busy for hours either.
+constexpr long kMaxRepeatLines = 10 * kMaxRepeatHoles;
 
 // 1.25 mm in mil: what a cleared size table holds for tools 0 and 30.
 constexpr float kDefaultDrillSize = 49.2126f;
@@ -211,6 +215,7 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     CDrillTool* current = nullptr;
     long repeatedHoles = 0;
     long patternHoles = 0;   // made by pattern repeats
+    long patternLines = 0;   // read again by pattern repeats
     // Sizes that comments state for tools ("; T1 0.800mm"), for the tools
     // the file gives none; a tool whose comments disagree gets none.
     struct CommentSize {
@@ -290,6 +295,7 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
             ++linesRead;
         } else if (index >= keptFrom) {
             line = kept[static_cast<std::size_t>(index - keptFrom)];
+            ++patternLines;
         } else {
             return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), long(index) + 1));
         }
@@ -431,11 +437,11 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
             return refuse(FormatText(IDS_DRILL_PATTERN_UNREADABLE, path.c_str(), lineNumber));
         if (reader.RepeatRefusal() == CDrillRepeatRefusal::Bound)
             return refuse(FormatText(IDS_DRILL_PATTERN_BEYOND_BOUND, path.c_str(), lineNumber,
-                                     DRILL_MAX_REPEATS, kMaxRepeatHoles));
-        if (patternHoles > kMaxRepeatHoles)
+                                     DRILL_MAX_REPEATS, kMaxRepeatHoles, kMaxRepeatLines));
+        if (patternHoles > kMaxRepeatHoles || patternLines > kMaxRepeatLines)
             return refuse(FormatText(IDS_DRILL_PATTERN_BEYOND_BOUND, path.c_str(),
                                      long(reader.OuterRepeatLine()) + 1, DRILL_MAX_REPEATS,
-                                     kMaxRepeatHoles));
+                                     kMaxRepeatHoles, kMaxRepeatLines));
 
         if (fresh) {
             if (reader.m_PatternStart >= 0) {

@@ -491,6 +491,12 @@ TEST_F(DrillImport, PatternRepeatsThatCannotBeMadeRefuseTheFile)
     large += "M01\n";
     for (int i = 0; i < 1200; ++i)
         large += "M02X0Y0.001\n";
+    std::string busy = "M48\nINCH,LZ\nT1C0.035\n%\nT1\nM25\nX1.0Y1.0\n";
+    for (int i = 0; i < 298; ++i)
+        busy += "; no hole\n";
+    busy += "M01\n";
+    for (int i = 0; i < 4000; ++i)
+        busy += "M02X0.01Y0\n";
     struct Case {
         const char* name;
         std::string text;
@@ -508,12 +514,17 @@ TEST_F(DrillImport, PatternRepeatsThatCannotBeMadeRefuseTheFile)
          "(M25 到 M01) !"},
         // The 4097th repeat, on line 8 + 4097.
         {"more repeats than the bound", many,
-         " 無法讀取: 第 4105 行的圖樣重複 (M02 或 M26) 超過 4096 次重複或 100000 個重複鑽孔, "
-         "或無止盡地重複自己 !"},
+         " 無法讀取: 第 4105 行的圖樣重複 (M02 或 M26) 超過 4096 次重複、100000 個重複鑽孔或 "
+         "1000000 個重複行, 或無止盡地重複自己 !"},
         // 100 holes a placement: the 1001st placement, on line 107 + 1001.
         {"more repeated holes than the bound", large,
-         " 無法讀取: 第 1108 行的圖樣重複 (M02 或 M26) 超過 4096 次重複或 100000 個重複鑽孔, "
-         "或無止盡地重複自己 !"},
+         " 無法讀取: 第 1108 行的圖樣重複 (M02 或 M26) 超過 4096 次重複、100000 個重複鑽孔或 "
+         "1000000 個重複行, 或無止盡地重複自己 !"},
+        // 300 lines a placement, one hole: the 3334th placement, on line
+        // 306 + 3334, reads the millionth line again.
+        {"more repeated lines than the bound", busy,
+         " 無法讀取: 第 3640 行的圖樣重複 (M02 或 M26) 超過 4096 次重複、100000 個重複鑽孔或 "
+         "1000000 個重複行, 或無止盡地重複自己 !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
