@@ -20,6 +20,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -32,6 +33,10 @@ namespace {
 // any machine table. Beyond it a count is a broken number, and the holes
 // would fill the memory.
 constexpr long kMaxRepeatHoles = 100000;
+// Lines that pattern repeats may read again: ten for each repeated hole a
+// board may hold. A pattern of comments and tool changes makes no holes,
+// but it must not keep the reading busy for hours either.
+constexpr long kMaxRepeatLines = 10 * kMaxRepeatHoles;
 
 // 1.25 mm in mil: what a cleared size table holds for tools 0 and 30.
 constexpr float kDefaultDrillSize = 49.2126f;
@@ -208,9 +213,31 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     };
     COwnedList<CDrillTool> tools;
     CDrillTool* current = nullptr;
-    long sizelessLine = 0;
-    int sizelessTool = 0;
     long repeatedHoles = 0;
+    long patternHoles = 0;   // made by pattern repeats
+    long patternLines = 0;   // read again by pattern repeats
+    // Sizes that comments state for tools ("; T1 0.800mm"), for the tools
+    // the file gives none; a tool whose comments disagree gets none.
+    struct CommentSize {
+        float mil;
+        long line;
+        std::string written;
+        bool ambiguous;
+    };
+    std::map<int, CommentSize> commentSizes;
+    // Tools first named without a size, and where.
+    struct Sizeless {
+        CDrillTool* tool;
+        long line;
+        const CommentSize* comment;
+    };
+    std::vector<Sizeless> sizeless;
+    // Tools whose size was stated with its unit: in mil already, they take
+    // no part in the unit check.
+    std::vector<CDrillTool*> sizeInMil;
+    auto statedInMil = [&](const CDrillTool* tool) {
+        return std::find(sizeInMil.begin(), sizeInMil.end(), tool) != sizeInMil.end();
+    };
     std::vector<Slot> slots;
     // Tools whose size was read before the file named its unit: the unit in
     // force where each first drills is the one its size was written in.
@@ -244,17 +271,53 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         CDrillTool* tool = currentTool();
         settleSizeUnit(tool);
         AddHole(tool, x, y);
+        if (reader.Repeating())
+            ++patternHoles;
     };
 
+    // A pattern repeat (M02, M26) reads the lines from the pattern start
+    // again: the lines from there on are kept, lines before it are not.
+    reader.BeginFile();
+    struct FileEnd {
+        CDrillReader& reader;
+        ~FileEnd() { reader.EndFile(); }
+    } fileEnd{reader};
+    std::vector<std::string> kept;
+    int keptFrom = 0;
+    int linesRead = 0;
+    int index = 0;
     std::string line;
-    while (file.ReadLine(line)) {
-        if (!IsTextLine(line))
-            return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), file.LineNumber()));
-        if (IsGerberParameterLine(line))
-            return refuse(FormatText(IDS_DRILL_IS_GERBER, path.c_str()));
-        const int code = reader.ParseLine(line);
+    for (;;) {
+        const bool fresh = index >= linesRead;
+        if (fresh) {
+            if (!file.ReadLine(line))
+                break;
+            ++linesRead;
+        } else if (index >= keptFrom) {
+            line = kept[static_cast<std::size_t>(index - keptFrom)];
+            ++patternLines;
+        } else {
+            return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), long(index) + 1));
+        }
+        const long lineNumber = long(index) + 1;
+        if (fresh) {
+            if (!IsTextLine(line))
+                return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), lineNumber));
+            if (IsGerberParameterLine(line))
+                return refuse(FormatText(IDS_DRILL_IS_GERBER, path.c_str()));
+            int tool = 0;
+            float mil = 0.0f;
+            std::string written;
+            if (CDrillReader::ReadToolSizeComment(line, &tool, &mil, &written)) {
+                auto [at, first] = commentSizes.try_emplace(tool, CommentSize{mil, lineNumber,
+                                                                              written, false});
+                if (!first && std::fabs(at->second.mil - mil) > 0.01f)
+                    at->second.ambiguous = true;
+            }
+        }
+        const int code = reader.ParseLineAt(index, line);
         if (reader.NumberTooLong())
-            return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), file.LineNumber()));
+            return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), lineNumber));
         if (routeStart.waiting && code != DRILL_NOTHING) {
             routeStart.waiting = false;
             if (!reader.ToolDown()) {
@@ -277,25 +340,41 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
                                               " has a negative diameter"}));
             float diameter = reader.m_ToolSize;
             bool sizeRead = reader.m_ToolSize != 0.0f;
+            bool inMil = reader.ToolSizeInMil();
+            current = FindTool(tools, number);
+            // A tool the file first names with no size at all takes the
+            // size a comment states for it.
+            const CommentSize* comment = nullptr;
+            if (!current && diameter == 0.0f &&
+                (!InSizeTable(number) || g_ToolSizes[number] == 0.0f)) {
+                auto found = commentSizes.find(number);
+                if (found != commentSizes.end() && !found->second.ambiguous) {
+                    comment = &found->second;
+                    diameter = comment->mil;
+                    sizeRead = inMil = true;
+                }
+            }
             if (InSizeTable(number)) {
                 sizeRead = sizeRead && g_ToolSizes[number] == 0.0f;
                 if (g_ToolSizes[number] == 0.0f)
-                    g_ToolSizes[number] = reader.m_ToolSize;
+                    g_ToolSizes[number] = diameter;
                 diameter = g_ToolSizes[number];
             }
-            current = FindTool(tools, number);
             if (!current) {
                 current = AddTool(tools, number, diameter);
-                if (!InSizeTable(number) && diameter == 0.0f && !sizelessLine) {
-                    sizelessLine = file.LineNumber();
-                    sizelessTool = number;
-                }
+                if (diameter == 0.0f || comment)
+                    sizeless.push_back({current, lineNumber, comment});
             } else if (!InSizeTable(number) && current->diameter == 0.0f && diameter != 0.0f) {
                 current->diameter = diameter;   // sized after its first select
             }
-            if (sizeRead && reader.Declaration().inchMM < 0 &&
-                std::find(sizeUnitOpen.begin(), sizeUnitOpen.end(), current) == sizeUnitOpen.end())
+            if (sizeRead && inMil) {
+                if (!statedInMil(current))
+                    sizeInMil.push_back(current);
+            } else if (sizeRead && reader.Declaration().inchMM < 0 &&
+                       std::find(sizeUnitOpen.begin(), sizeUnitOpen.end(), current) ==
+                           sizeUnitOpen.end()) {
                 sizeUnitOpen.push_back(current);
+            }
             if (reader.ToolLineDrills())
                 drillHole(reader.m_OutX + reader.m_OriginX, reader.m_OutY + reader.m_OriginY);
             break;
@@ -324,9 +403,21 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
                 break;
             repeatedHoles += reader.m_RepeatCount;
             if (repeatedHoles > kMaxRepeatHoles)
-                return refuse(FormatText(IDS_DRILL_REPEAT_TOO_MANY, path.c_str(),
-                                         file.LineNumber(),
+                return refuse(FormatText(IDS_DRILL_REPEAT_TOO_MANY, path.c_str(), lineNumber,
                                          static_cast<long>(reader.m_RepeatCount)));
+            if (reader.Repeating()) {
+                // The steps are the pattern's own: turned as the repetition
+                // turns it; the modal point moves on in the pattern.
+                float stepX = reader.m_RepeatStepX, stepY = reader.m_RepeatStepY;
+                reader.OrientStep(&stepX, &stepY);
+                for (int i = 1; i <= reader.m_RepeatCount; ++i)
+                    drillHole(double(i) * stepX + reader.m_OutX + reader.m_OriginX,
+                              double(i) * stepY + reader.m_OutY + reader.m_OriginY);
+                const double count = reader.m_RepeatCount;
+                reader.m_CurX += static_cast<float>(count * reader.m_RepeatStepX);
+                reader.m_CurY += static_cast<float>(count * reader.m_RepeatStepY);
+                break;
+            }
             double x = 0.0, y = 0.0;
             for (int i = 1; i <= reader.m_RepeatCount; ++i) {
                 x = i * reader.m_RepeatStepX + reader.m_OutX + reader.m_OriginX;
@@ -340,6 +431,34 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         default:
             break;
         }
+        // A repeat that cannot be made as the format defines it, or that
+        // would go on beyond any board, refuses the file at its line.
+        if (reader.RepeatRefusal() == CDrillRepeatRefusal::NoPattern)
+            return refuse(FormatText(IDS_DRILL_PATTERN_UNREADABLE, path.c_str(), lineNumber));
+        if (reader.RepeatRefusal() == CDrillRepeatRefusal::Bound)
+            return refuse(FormatText(IDS_DRILL_PATTERN_BEYOND_BOUND, path.c_str(), lineNumber,
+                                     DRILL_MAX_REPEATS, kMaxRepeatHoles, kMaxRepeatLines));
+        if (patternHoles > kMaxRepeatHoles || patternLines > kMaxRepeatLines)
+            return refuse(FormatText(IDS_DRILL_PATTERN_BEYOND_BOUND, path.c_str(),
+                                     long(reader.OuterRepeatLine()) + 1, DRILL_MAX_REPEATS,
+                                     kMaxRepeatHoles, kMaxRepeatLines));
+
+        if (fresh) {
+            if (reader.m_PatternStart >= 0) {
+                kept.push_back(line);
+            } else {
+                kept.clear();
+                keptFrom = linesRead;
+            }
+        }
+        // Lines before the pattern start are never read again once no
+        // repetition could return to them.
+        if (!reader.Repeating() && reader.m_PatternStart > keptFrom) {
+            const int drop = std::min(reader.m_PatternStart, linesRead) - keptFrom;
+            kept.erase(kept.begin(), kept.begin() + drop);
+            keptFrom += drop;
+        }
+        index = reader.NextLine();
     }
     if (routeStart.waiting) {
         current = routeStart.tool;
@@ -360,10 +479,14 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     double sum = 0.0;
     long holes = 0;
     for (const auto& tool : tools) {
+        if (statedInMil(tool.get()))
+            continue;
         sum += static_cast<double>(tool->holes.size()) * tool->diameter;
         holes += static_cast<long>(tool->holes.size());
     }
     for (const Slot& slot : slots) {
+        if (statedInMil(slot.tool))
+            continue;
         sum += slot.tool->diameter;
         ++holes;
     }
@@ -376,6 +499,8 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
             factor = 1000.0f;
         if (factor != 1.0f)
             for (auto& tool : tools) {
+                if (statedInMil(tool.get()))
+                    continue;
                 tool->diameter *= factor;
                 if (InSizeTable(tool->toolNumber))
                     g_ToolSizes[tool->toolNumber] = tool->diameter;
@@ -398,13 +523,21 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         }
     }
 
+    CDrillLoadNotes notes{false, path, static_cast<long>(slots.size()), {}};
+    for (const Sizeless& tool : sizeless) {
+        if (!tool.comment && tool.tool->diameter != 0.0f)
+            continue;   // sized after its first select
+        notes.sizeless.push_back({tool.tool->toolNumber, tool.line, tool.tool->diameter,
+                                  tool.comment ? tool.comment->line : 0,
+                                  tool.comment ? tool.comment->written : std::string()});
+    }
+
     holeList = std::move(tools);
     g_DrillDataSet = 1;
     if (loaded)
         loaded();
     SortHoles(holeList);
 
-    CDrillLoadNotes notes{false, path, static_cast<long>(slots.size()), sizelessLine, sizelessTool};
     if (told)
         *told = notes;
     else
@@ -416,10 +549,24 @@ void TellDrillLoad(const CDrillLoadNotes& notes)
 {
     if (notes.slots > 0)
         AfxMessageBox(FormatText(IDS_DRILL_SLOTS_AS_ROWS, notes.path.c_str(), notes.slots), MB_OK);
-    if (notes.sizelessLine)
-        AfxMessageBox(FormatText(IDS_DRILL_TOOL_WITHOUT_SIZE, notes.path.c_str(),
-                                 notes.sizelessLine, notes.sizelessTool),
-                      MB_OK);
+    // One word for every tool the file gives no size, in one box.
+    std::string text;
+    for (const CDrillSizelessTool& tool : notes.sizeless) {
+        // A drill report read since may have given the tool its size.
+        if (InSizeTable(tool.tool) && g_ToolSizes[tool.tool] != tool.size)
+            continue;
+        std::string one;
+        if (tool.commentLine)
+            one = FormatText(IDS_DRILL_SIZE_FROM_COMMENT, notes.path.c_str(), tool.line, tool.tool,
+                             tool.comment.c_str(), tool.commentLine, double(tool.size));
+        else if (!InSizeTable(tool.tool))
+            one = FormatText(IDS_DRILL_TOOL_WITHOUT_SIZE, notes.path.c_str(), tool.line, tool.tool);
+        else
+            one = FormatText(IDS_DRILL_TOOL_SIZE_ZERO, notes.path.c_str(), tool.line, tool.tool);
+        text += (text.empty() ? "" : "\n") + one;
+    }
+    if (!text.empty())
+        AfxMessageBox(text, MB_OK);
 }
 
 void SortHoles(COwnedList<CDrillTool>& tools)

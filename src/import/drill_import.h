@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct CDrillTool;
 
@@ -20,12 +21,19 @@ struct CDrillTool;
 // as rows of holes, a tool without a size) is left there for the caller
 // (TellDrillLoad), and a refusal is not shown: the load is a trial.
 struct CDrillReading;
+// A tool the file gives no size: what its holes got instead.
+struct CDrillSizelessTool {
+    int tool = 0;
+    long line = 0;          // where the file first names it
+    float size = 0.0f;      // mil
+    long commentLine = 0;   // the comment its size came from; 0: none
+    std::string comment;    // the size as that comment writes it
+};
 struct CDrillLoadNotes {
     bool quiet = false;   // in: a refusal is not shown either
     std::string path;
     long slots = 0;
-    long sizelessLine = 0;
-    int sizelessTool = 0;
+    std::vector<CDrillSizelessTool> sizeless;
 };
 bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
                    const std::function<void()>& loaded, const CDrillReading* reading = nullptr,

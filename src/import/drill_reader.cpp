@@ -12,15 +12,16 @@
 #include "ui/edit_wnd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// Jumps back that one walk may make. Real programs repeat a pattern a few
-// dozen times; the bound only stops a text that would repeat for ever.
-constexpr int kMaxRepeatJumps = 4096;
+// Jumps back that one walk may make.
+constexpr int kMaxRepeatJumps = DRILL_MAX_REPEATS;
 
 bool Contains(const std::string& line, const char* text)
 {
@@ -61,6 +62,49 @@ std::string NumberField(const char* word, bool* tooLong)
 double DigitsValue(const std::string& digits)
 {
     return digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr);
+}
+
+// The mil in one of the unit a word names ("MM", "mils", "in"); 0 for a
+// word that names no unit.
+double MilPerUnit(std::string word)
+{
+    for (char& c : word)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (word == "MIL" || word == "MILS")
+        return 1.0;
+    if (word == "MM")
+        return 1000.0 / 25.4;
+    if (word == "IN" || word == "INCH" || word == "INCHES")
+        return 1000.0;
+    return 0.0;
+}
+
+// The size of a tool line that states its unit ("T1 Holesize 1. = 0.800000
+// Tolerance = +0.000000/-0.000000 PLATED MM Quantity = 5"): the number after
+// the first "=" in the unit of the first word after it that names one. False
+// where the line names no unit or has no number there.
+bool StatedToolSize(const std::string& line, float* mil)
+{
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return false;
+    const char* start = line.c_str() + equals + 1;
+    char* end = nullptr;
+    const double number = std::strtod(start, &end);
+    if (end == start || !std::isfinite(number))
+        return false;
+    std::size_t at = static_cast<std::size_t>(end - line.c_str());
+    while (at < line.size()) {
+        const std::size_t wordStart = line.find_first_not_of(" \t\r", at);
+        if (wordStart == std::string::npos)
+            break;
+        at = std::min(line.find_first_of(" \t\r", wordStart), line.size());
+        if (const double unit = MilPerUnit(line.substr(wordStart, at - wordStart)); unit > 0.0) {
+            *mil = static_cast<float>(number * unit);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -521,23 +565,30 @@ void CDrillReader::StartRepeat(bool restoreOffset)
     float dx = 0.0f, dy = 0.0f;
     const bool hasX = ParseCoordWord(Word(m_LineText, 'X'), &dx) != 0;
     const bool hasY = ParseCoordWord(Word(m_LineText, 'Y'), &dy) != 0;
-    if (!hasX && !hasY)
+    if (!hasX && !hasY) {
+        // A repeat without an offset where a pattern stands cannot be
+        // placed; elsewhere an M02 alone is no repeat.
+        if (m_PatternStart >= 0)
+            m_RepeatRefusal = CDrillRepeatRefusal::NoPattern;
         return;
+    }
 
     // A repetition jumps back only when it can come back: to a known pattern
     // start, with the pattern end between that start and this line, from a
     // line not already repeating, with room on the stacks and jumps left.
     const int repeatLine = m_CurrentLine - 1;
     const int endLine = m_CurrentPatternEnd >= 0 ? m_PatternEnds[m_CurrentPatternEnd] : -1;
-    const bool canReturn = m_PatternStart >= 0 && endLine >= m_PatternStart &&
-                           endLine <= m_CurrentLine &&
-                           std::find(m_OpenRepeatLines.begin(), m_OpenRepeatLines.end(),
-                                     repeatLine) == m_OpenRepeatLines.end() &&
-                           FloatStack1Count() + 2 <= VALUE_STACK_DEPTH &&
-                           FloatStack2Count() + 2 <= VALUE_STACK_DEPTH &&
-                           PointStackCount() + 1 <= VALUE_STACK_DEPTH && m_JumpsLeft > 0;
-    if (!canReturn)
+    const bool pattern =
+        m_PatternStart >= 0 && endLine >= m_PatternStart && endLine <= m_CurrentLine;
+    const bool withinBounds = std::find(m_OpenRepeatLines.begin(), m_OpenRepeatLines.end(),
+                                        repeatLine) == m_OpenRepeatLines.end() &&
+                              FloatStack1Count() + 2 <= VALUE_STACK_DEPTH &&
+                              FloatStack2Count() + 2 <= VALUE_STACK_DEPTH &&
+                              PointStackCount() + 1 <= VALUE_STACK_DEPTH && m_JumpsLeft > 0;
+    if (!pattern || !withinBounds) {
+        m_RepeatRefusal = !pattern ? CDrillRepeatRefusal::NoPattern : CDrillRepeatRefusal::Bound;
         return;
+    }
 
     auto pushState = [this] {
         FloatStack2(STACK_PUSH, &m_PatternOffsetX);
@@ -571,14 +622,148 @@ void CDrillReader::StartRepeat(bool restoreOffset)
 
 void CDrillReader::TakeOutput()
 {
-    if (!(m_CurX == m_PrevX && m_CurY == m_PrevY && m_CurZ == m_PrevZ)) {
+    // In a repetition the point is always placed anew: the output of the
+    // last placement is no point of this one, even where the coordinates
+    // are the same.
+    const bool repeating = Repeating();
+    if (repeating || !(m_CurX == m_PrevX && m_CurY == m_PrevY && m_CurZ == m_PrevZ)) {
         m_PrevX = m_OutX;
         m_PrevY = m_OutY;
         m_PrevZ = m_OutZ;
         m_OutX = m_CurX;
         m_OutY = m_CurY;
         m_OutZ = m_CurZ;
+        if (repeating) {
+            ApplyBoardOrientationF(m_MirrorSign, m_Swap, &m_OutX, &m_OutY);
+            m_OutX += m_PatternOffsetX;
+            m_OutY += m_PatternOffsetY;
+        }
     }
+}
+
+void CDrillReader::OrientStep(float* x, float* y) const
+{
+    if (Repeating())
+        ApplyBoardOrientationF(m_MirrorSign, m_Swap, x, y);
+}
+
+void CDrillReader::BeginFile()
+{
+    m_FileRepeats = true;
+    m_CurrentLine = 0;
+    m_PatternStart = -1;
+    m_PatternEnds.clear();
+    m_CurrentPatternEnd = -1;
+    m_ActivePatternEnds.clear();
+    m_OpenRepeatLines.clear();
+    m_JumpsLeft = kMaxRepeatJumps;
+    m_PatternOffsetX = m_PatternOffsetY = 0.0f;
+    m_MirrorSign = POINT{1, 1};
+    m_Swap = 0;
+    m_StackBase = {FloatStack1Count(), FloatStack2Count(), PointStackCount()};
+}
+
+void CDrillReader::EndFile()
+{
+    // The stacks are shared with the block walk: what this file pushed and
+    // did not take back goes, and nothing under it.
+    std::int32_t word = 0;
+    POINT sign{1, 1};
+    while (FloatStack1Count() > m_StackBase[0])
+        FloatStack1(STACK_POP, &word);
+    while (FloatStack2Count() > m_StackBase[1])
+        FloatStack2(STACK_POP, &word);
+    while (PointStackCount() > m_StackBase[2])
+        PointStack(STACK_POP, &sign);
+    m_ActivePatternEnds.clear();
+    m_OpenRepeatLines.clear();
+    m_FileRepeats = false;
+}
+
+int CDrillReader::ParseLineAt(int index, const std::string& line)
+{
+    m_CurrentLine = index + 1;
+    return ParseLine(line);
+}
+
+void CDrillReader::FileRepeatCode(int code)
+{
+    switch (code) {
+    case 1:
+    case 24:
+        // The file is read as it comes, so its pattern ends are known as
+        // they are met, before any repeat can ask for them.
+        if (std::find(m_PatternEnds.begin(), m_PatternEnds.end(), m_CurrentLine) ==
+            m_PatternEnds.end())
+            m_PatternEnds.push_back(m_CurrentLine);
+        ApplyMCode(code);
+        break;
+    case 2:
+    case 26:
+    case 25:
+        ApplyMCode(code);
+        break;
+    case 8:
+    case 27:
+        ApplyMCode(code);
+        // The step and repeat is over: what follows stands where it says,
+        // and a later repeat has no pattern to take.
+        m_PatternStart = -1;
+        m_CurrentPatternEnd = -1;
+        m_PatternOffsetX = m_PatternOffsetY = 0.0f;
+        m_MirrorSign = POINT{1, 1};
+        m_Swap = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+bool CDrillReader::ReadToolSizeComment(const std::string& line, int* tool, float* mil,
+                                       std::string* written)
+{
+    // ";", then "T" and the tool's digits, then "=", ":" or blanks, then
+    // the size and the word of its unit.
+    auto digit = [&](std::size_t at) {
+        return at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]));
+    };
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != ';')
+        return false;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || (line[at] != 'T' && line[at] != 't'))
+        return false;
+    const std::size_t digits = ++at;
+    while (digit(at))
+        ++at;
+    if (at == digits || at - digits > 4)
+        return false;
+    const int number = std::atoi(line.c_str() + digits);
+    const std::size_t separator = at;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '=' ||
+                                line[at] == ':'))
+        ++at;
+    if (at == separator)
+        return false;
+    const std::size_t sizeStart = at;
+    int points = 0, sizeDigits = 0;
+    for (; at < line.size() && (digit(at) || line[at] == '.'); ++at)
+        (line[at] == '.' ? points : sizeDigits) += 1;
+    if (sizeDigits == 0 || points > 1)
+        return false;
+    const double size = std::strtod(line.c_str() + sizeStart, nullptr);
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    const std::size_t unitStart = at;
+    while (at < line.size() && std::isalpha(static_cast<unsigned char>(line[at])))
+        ++at;
+    const double unit = MilPerUnit(line.substr(unitStart, at - unitStart));
+    if (unit <= 0.0 || !(size > 0.0) || !std::isfinite(size * unit))
+        return false;
+    *tool = number;
+    *mil = static_cast<float>(size * unit);
+    *written = line.substr(sizeStart, at - sizeStart);
+    return true;
 }
 
 int CDrillReader::ReadSlotLine(std::size_t g85)
@@ -604,21 +789,26 @@ int CDrillReader::ParseLine(const std::string& line)
     m_NumberTooLong = false;
     m_ToolLineDrills = false;
     m_RouteMove = false;
+    m_ToolSizeInMil = false;
+    m_RepeatRefusal = CDrillRepeatRefusal::None;
     if (m_Declared.ReadFormatComment(line))
         return DRILL_NOTHING;
     const std::size_t holesize = line.find("Holesize");
     if (holesize != std::string::npos) {
-        // "T1 Holesize 1. = 35.000000 ... MILS": the numbers begin two
-        // characters after the keyword and after the first "=".
+        // "T1 Holesize 1. = 35.000000 ... PLATED MILS": the tool number
+        // begins two characters after the keyword, the size after the first
+        // "=", in the unit the line names (MILS, MM or INCH).
         m_LineText = line;
         const std::size_t toolAt = holesize + 8;
         if (toolAt < line.size())
             ParseIntWord(m_LineText.c_str() + toolAt, &m_ToolNumber);
+        if (StatedToolSize(line, &m_ToolSize)) {
+            m_ToolSizeInMil = true;
+            return DRILL_TOOL;
+        }
         const std::size_t equals = line.find('=');
         if (equals != std::string::npos && equals + 1 < line.size())
             ParseCoordWord(m_LineText.c_str() + equals + 1, &m_ToolSize);
-        if (Contains(line, "MILS"))
-            m_ToolSize /= 1000.0f;
         return DRILL_TOOL;
     }
 
@@ -690,6 +880,8 @@ int CDrillReader::ParseLine(const std::string& line)
             m_ToolDown = true;
         else if (m_Code == 16 || m_Code == 17)
             m_ToolDown = false;
+        if (m_FileRepeats)
+            FileRepeatCode(m_Code);
         return DRILL_M_CODE;
     }
     if (gWord && m_Code == 5)   // back to drilling

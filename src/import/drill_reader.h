@@ -3,8 +3,10 @@
 // holes, route and measurement data) in two ways:
 //  - block by block over the lines of a text window: Attach, ReadHeader, then
 //    ReadNextBlock until DRILL_END; with Excellon pattern repetition;
-//  - line by line from a file with ParseLine (no repetition, but the Allegro
-//    tool lines and the R repeat word).
+//  - line by line from a file with ParseLine (the Allegro tool lines and the
+//    R repeat word); the drill import reads with ParseLineAt after
+//    BeginFile, which gives it the same pattern repetition as the block
+//    walk: the caller reads on at NextLine().
 // Numbers are decoded with the drill format of g_DrillFormatDlg, except for
 // what the file declares itself in ParseLine ("METRIC"/"INCH" lines with
 // their zero format and digits, ";FILE_FORMAT=a:b" comments, M71/M72) and
@@ -16,6 +18,7 @@
 #include "platform/win_types.h"
 #include "ui/line_store.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,17 @@ constexpr int DRILL_INCREMENTAL = 91;   // G91
 
 // Longest number field a word may hold; longer ones are read cut to it.
 constexpr std::size_t DRILL_NUMBER_FIELD = 19;
+
+// Repeats one reading of a text may make. Real programs repeat a pattern a
+// few dozen times; the bound only stops a text that would repeat for ever.
+constexpr int DRILL_MAX_REPEATS = 4096;
+
+// Why the last M02 or M26 made no repetition, where it asked for one.
+enum class CDrillRepeatRefusal {
+    None,
+    NoPattern,   // no offset, or no whole pattern (M25 to M01) before it
+    Bound,       // repeats beyond the bound, or a repeat inside its own repetition
+};
 
 // What a drill file says of its own number format; -1 where it says nothing.
 // A unit brings the digits usual for it (inch 2.4, metric 3.3) unless the
@@ -89,6 +103,32 @@ public:
     int ReadNextBlock();
     // Interprets one line of a drill file (its line feed already cut off).
     int ParseLine(const std::string& line);
+    // The file form with pattern repetition: BeginFile starts a file, then
+    // each line goes to ParseLineAt with its index (from 0); the line to read
+    // next is NextLine(), a line already read again while a pattern is
+    // repeated. EndFile gives back what repetitions a file left open.
+    void BeginFile();
+    int ParseLineAt(int index, const std::string& line);
+    int NextLine() const { return m_CurrentLine; }
+    void EndFile();
+    // A pattern repetition is being read (file form).
+    bool Repeating() const { return m_FileRepeats && !m_ActivePatternEnds.empty(); }
+    // The index of the repeat line that opened the outermost repetition.
+    int OuterRepeatLine() const
+    {
+        return m_OpenRepeatLines.empty() ? -1 : m_OpenRepeatLines.front();
+    }
+    CDrillRepeatRefusal RepeatRefusal() const { return m_RepeatRefusal; }
+    // A step of the pattern's own coordinates turned as the repetition turns
+    // them (file form; unchanged outside a repetition).
+    void OrientStep(float* x, float* y) const;
+    // The last tool line stated its size's unit ("... = 0.8 ... MM"): the
+    // size is in mil whatever the file's number format.
+    bool ToolSizeInMil() const { return m_ToolSizeInMil; }
+    // A comment that gives a tool's size in a named unit ("; T1 0.800mm",
+    // ";T01 0.0315in"): the tool, the size in mil and its words as written.
+    static bool ReadToolSizeComment(const std::string& line, int* tool, float* mil,
+                                    std::string* written);
 
     // Word readers: `word` points at the word's letter (null: no word). Each
     // reads the characters after the letter and returns 0 only for no word.
@@ -157,12 +197,18 @@ private:
     void ReadOrigin();
     void ReadToolWords();
     void TakeOutput();
+    void FileRepeatCode(int code);
     int ReadSlotLine(std::size_t g85);
 
     bool m_NumberTooLong = false;
     bool m_ToolLineDrills = false;
     bool m_RouteMove = false;
     bool m_ToolDown = false;        // M15 until M16, M17 or G05
+    bool m_ToolSizeInMil = false;
+    bool m_FileRepeats = false;     // BeginFile: M25 to M08 repeat in ParseLine
+    CDrillRepeatRefusal m_RepeatRefusal = CDrillRepeatRefusal::None;
+    // The entries of the value stacks when the file began.
+    std::array<int, 3> m_StackBase{0, 0, 0};
     CDrillDeclaration m_Declared;
     CDrillReading m_Reading;
     // The repeat lines whose repetition is open, and the jumps back left in

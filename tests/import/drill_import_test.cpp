@@ -1,6 +1,8 @@
 // Drill import: drill files into the hole list, the unit check, the order by
 // diameter and the tool sizes of CAD drill reports.
 #include "document/velm_doc.h"
+#include "geometry/value_stacks.h"
+#include "import/drill_import.h"
 #include "import/drill_fixture.h"
 #include "records/board_records.h"
 #include "settings/drill_format_dlg.h"
@@ -425,4 +427,205 @@ TEST_F(DrillImport, ReportRowsBeyondTheTableAreReportedAndLeftOut)
     ExpectTools({{1, 32.0f, 1}, {2, 40.0f, 1}});
     ASSERT_EQ(TestHost().BoxTexts().size(), 1u);
     EXPECT_NE(TestHost().BoxTexts()[0].find("T250"), std::string::npos);
+}
+
+// Excellon pattern repeats: M25 starts a pattern, M01 ends it, each M02
+// places it again at an offset that adds to the last placement's (M26 at an
+// offset from the pattern's own place), with M70 exchanging the axes and
+// M80, M90 mirroring X, Y for that placement; M08 ends the repeats. gerbv
+// reads none of this (it warns of each code as unsupported and drills the
+// M02 offsets as holes); the holes here are those the Excellon definition
+// places.
+TEST_F(DrillImport, PatternRepeatsPlaceThePatternAgain)
+{
+    using Points = std::vector<CDPoint>;
+    struct Case {
+        const char* name;
+        const char* body;   // after "M48/INCH,LZ/T1C0.035/%/T1"
+        Points holes;
+    };
+    const Case cases[] = {
+        {"M02 offsets add up", "M25\nX1.0Y1.0\nX2.0Y1.0\nM01\nM02X0.5Y0\nM02X0Y0.5\nM08\nM30\n",
+         {{1000, 1000}, {2000, 1000}, {1500, 1000}, {2500, 1000}, {1500, 1500}, {2500, 1500}}},
+        {"M26 offsets do not", "M25\nX1.0Y1.0\nX2.0Y1.0\nM01\nM26X0.5Y0\nM26X0Y0.5\nM08\nM30\n",
+         {{1000, 1000}, {2000, 1000}, {1500, 1000}, {2500, 1000}, {1000, 1500}, {2000, 1500}}},
+        // Mirrors and the exchange hold for their placement only; the hole
+        // after M08 stands where it says.
+        {"mirrors and exchange",
+         "M25\nX1.0Y2.0\nM01\nM02X10.0Y0M80\nM02X0Y10.0M70\nM02X0Y10.0M90\nM08\nX3.0Y3.0\nM30\n",
+         {{1000, 2000}, {9000, 2000}, {12000, 11000}, {11000, 18000}, {3000, 3000}}},
+        // A pattern in incremental steps starts from the placement each time;
+        // a hole on the placement itself is a hole too.
+        {"incremental pattern", "G91\nM25\nX0Y0\nX0.1Y0\nM01\nM02X1.0Y0\nM08\nM30\n",
+         {{0, 0}, {100, 0}, {1000, 0}, {1100, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ToolSizes.fill(0.0f);
+        Load(std::string("M48\nINCH,LZ\nT1C0.035\n%\nT1\n") + c.body);
+        ASSERT_EQ(g_HoleList.size(), 1u);
+        EXPECT_NEAR(g_HoleList[0]->diameter, 35.0f, 0.01);
+        Points holes;
+        for (const auto& hole : g_HoleList[0]->holes)
+            holes.push_back(*hole);
+        ASSERT_EQ(holes.size(), c.holes.size());
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            EXPECT_NEAR(holes[i].x, c.holes[i].x, 1.0) << "hole " << i;
+            EXPECT_NEAR(holes[i].y, c.holes[i].y, 1.0) << "hole " << i;
+        }
+    }
+    EXPECT_TRUE(TestHost().Boxes().empty());
+}
+
+// A repeat that has no pattern to place, or would place it beyond any
+// board, refuses the file at its line; the holes loaded before stay.
+TEST_F(DrillImport, PatternRepeatsThatCannotBeMadeRefuseTheFile)
+{
+    Load("T1C0.030\nX01Y01\n");
+    std::string many = "M48\nINCH,LZ\nT1C0.035\n%\nT1\nM25\nX1.0Y1.0\nM01\n";
+    for (int i = 0; i < 4200; ++i)
+        many += "M02X0.01Y0\n";
+    std::string large = "M48\nINCH,LZ\nT1C0.035\n%\nT1\nM25\n";
+    for (int i = 0; i < 100; ++i)
+        large += "X0." + std::to_string(10 + i) + "Y0\n";
+    large += "M01\n";
+    for (int i = 0; i < 1200; ++i)
+        large += "M02X0Y0.001\n";
+    std::string busy = "M48\nINCH,LZ\nT1C0.035\n%\nT1\nM25\nX1.0Y1.0\n";
+    for (int i = 0; i < 298; ++i)
+        busy += "; no hole\n";
+    busy += "M01\n";
+    for (int i = 0; i < 4000; ++i)
+        busy += "M02X0.01Y0\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;   // after the path
+    };
+    const Case cases[] = {
+        {"no pattern before the repeat", "T1C0.035\nM25\nX1.0Y1.0\nM02X0.5Y0\nM01\n",
+         " 無法讀取: 第 4 行重複圖樣 (M02 或 M26), 但沒有偏移量 (X, Y) 或其前沒有完整的圖樣 "
+         "(M25 到 M01) !"},
+        {"a repeat without an offset", "T1C0.035\nM25\nX1.0Y1.0\nM01\nM02M80\n",
+         " 無法讀取: 第 5 行重複圖樣 (M02 或 M26), 但沒有偏移量 (X, Y) 或其前沒有完整的圖樣 "
+         "(M25 到 M01) !"},
+        {"a repeat after M08", "T1C0.035\nM25\nX1.0Y1.0\nM01\nM02X1.0Y0\nM08\nM02X1.0Y0\n",
+         " 無法讀取: 第 7 行重複圖樣 (M02 或 M26), 但沒有偏移量 (X, Y) 或其前沒有完整的圖樣 "
+         "(M25 到 M01) !"},
+        // The 4097th repeat, on line 8 + 4097.
+        {"more repeats than the bound", many,
+         " 無法讀取: 第 4105 行的圖樣重複 (M02 或 M26) 超過 4096 次重複、100000 個重複鑽孔或 "
+         "1000000 個重複行, 或無止盡地重複自己 !"},
+        // 100 holes a placement: the 1001st placement, on line 107 + 1001.
+        {"more repeated holes than the bound", large,
+         " 無法讀取: 第 1108 行的圖樣重複 (M02 或 M26) 超過 4096 次重複、100000 個重複鑽孔或 "
+         "1000000 個重複行, 或無止盡地重複自己 !"},
+        // 300 lines a placement, one hole: the 3334th placement, on line
+        // 306 + 3334, reads the millionth line again.
+        {"more repeated lines than the bound", busy,
+         " 無法讀取: 第 3640 行的圖樣重複 (M02 或 M26) 超過 4096 次重複、100000 個重複鑽孔或 "
+         "1000000 個重複行, 或無止盡地重複自己 !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = TestHost().BoxTexts().size();
+        const std::string path = Load(c.text, "pattern.drl");
+        ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(), "鑽孔檔 " + path + c.message);
+        ExpectTools({{1, 30.0f, 1}});
+        // A refusal inside a repetition leaves the interpreter's stacks as
+        // it found them.
+        EXPECT_EQ(FloatStack1Count(), 0);
+        EXPECT_EQ(FloatStack2Count(), 0);
+        EXPECT_EQ(PointStackCount(), 0);
+    }
+}
+
+// A tool the file gives no size takes the size a comment states for it in
+// a named unit; the operator is told once a tool what its holes got, also
+// where no comment gave one.
+TEST_F(DrillImport, ToolsWithoutASizeTakeTheSizeTheirCommentStates)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        float size;            // mil
+        const char* message;   // after the path
+    };
+    const Case cases[] = {
+        {"millimetres", "M48\n; T1 0.800mm\nINCH,LZ\nT1\n%\nT1\nX1.0Y1.0\nX2.0Y1.0\nM30\n", 31.496f,
+         " 第 4 行: 鑽孔檔未給刀具 T1 尺寸; 採用註解為它寫出的尺寸 0.800mm (第 2 行): 31.5 mil。"},
+        {"inches, tool with a leading zero", ";T01 0.0315in\nT1\nX01Y01\nX02Y01\n", 31.5f,
+         " 第 2 行: 鑽孔檔未給刀具 T1 尺寸; 採用註解為它寫出的尺寸 0.0315in (第 1 行): 31.5 mil。"},
+        {"no comment", "M48\nINCH,LZ\nT1\n%\nT1\nX1.0Y1.0\n", 0.0f,
+         " 第 3 行: 鑽孔檔未給刀具 T1 尺寸, 也沒有註解為它寫出單一尺寸; 其鑽孔尺寸保持為 0 !"},
+        {"comments that disagree", ";T1 0.8mm\n;T1 1.0mm\nT1\nX01Y01\n", 0.0f,
+         " 第 3 行: 鑽孔檔未給刀具 T1 尺寸, 也沒有註解為它寫出單一尺寸; 其鑽孔尺寸保持為 0 !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ToolSizes.fill(0.0f);
+        const std::size_t before = TestHost().BoxTexts().size();
+        const std::string path = Load(c.text);
+        ASSERT_EQ(g_HoleList.size(), 1u);
+        EXPECT_EQ(g_HoleList[0]->toolNumber, 1);
+        EXPECT_NEAR(g_HoleList[0]->diameter, c.size, 0.01);
+        EXPECT_NEAR(g_ToolSizes[1], c.size, 0.01);
+        ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(), path + c.message);
+    }
+
+    // A tool with a size of its own keeps it, without a word.
+    g_ToolSizes.fill(0.0f);
+    const std::size_t before = TestHost().BoxTexts().size();
+    Load("; T1 0.800mm\nT1C0.035\nX01Y01\n");
+    ExpectTools({{1, 35.0f, 1}});
+    EXPECT_EQ(TestHost().BoxTexts().size(), before);
+
+    // Where the load's words wait for the drill report (as a new job's
+    // load does), a tool the report sizes is not told of.
+    g_ToolSizes.fill(0.0f);
+    const std::string dialect = g_CadDialect;
+    g_CadDialect = "PADS";
+    const std::string path =
+        WriteFile("sized.drl", "M48\nINCH,LZ\nT1\nT2\n%\nT1\nX1.0Y1.0\nT2\nX2.0Y1.0\n");
+    WriteFile("sized.rep", "Tool list\n\n\n1 0.6 1\n");
+    CDrillLoadNotes notes;
+    ASSERT_TRUE(LoadDrillFile(path, g_HoleList, nullptr, nullptr, &notes));
+    doc->ReadDrillReport(path);
+    g_CadDialect = dialect;
+    TellDrillLoad(notes);
+    ExpectTools({{2, 0.0f, 1}, {1, 23.622f, 1}});
+    ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+    EXPECT_EQ(TestHost().BoxTexts().back(),
+              path + " 第 4 行: 鑽孔檔未給刀具 T2 尺寸, 也沒有註解為它寫出單一尺寸; 其鑽孔尺寸保持為 0 !");
+}
+
+// A tool-table line states the unit of its size: MILS, MM or INCH.
+TEST_F(DrillImport, ToolTableLinesTakeTheUnitTheyState)
+{
+    struct Case {
+        const char* line;
+        float size;   // mil
+    };
+    const Case cases[] = {
+        {"T1 Holesize 1. = 0.800000 Tolerance = +0.000000/-0.000000 PLATED MM Quantity = 2",
+         31.496f},
+        {";Holesize 1. = 0.800000 Tolerance = +0.000000/-0.000000 PLATED MM Quantity = 2", 31.496f},
+        {"T1 Holesize 1. = 35.000000 Tolerance = +0.000000/-0.000000 PLATED MILS Quantity = 2",
+         35.0f},
+        {"T1 Holesize 1. = 0.040000 Tolerance = +0.000000/-0.000000 PLATED INCH Quantity = 2",
+         40.0f},
+        // A small drill in mil is no size the unit check may take for inches.
+        {"T1 Holesize 1. = 5.000000 Tolerance = +0.000000/-0.000000 PLATED MILS Quantity = 2",
+         5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        g_ToolSizes.fill(0.0f);
+        Load(std::string(c.line) + "\n%\nT1\nX01Y01\nX02Y01\n");
+        ExpectTools({{1, c.size, 2}});
+        EXPECT_NEAR(g_ToolSizes[1], c.size, 0.01);
+    }
+    EXPECT_TRUE(TestHost().Boxes().empty());
 }

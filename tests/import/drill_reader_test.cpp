@@ -317,6 +317,43 @@ TEST(DrillLines, AllegroToolLinesAndTheDialectsToolCounting)
     EXPECT_EQ(reader.m_ToolNumber, 2);
 }
 
+// Comments that state a tool's size in a named unit, as CAD tools write
+// them; a size without its unit, or a comment of other words, states none.
+TEST(DrillLines, ToolSizeCommentsNameTheirUnit)
+{
+    struct Case {
+        const char* line;
+        int tool;       // 0: no size stated
+        float mil;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"; T1 0.800mm", 1, 31.496f, "0.800mm"},
+        {";T01 0.0315in", 1, 31.5f, "0.0315in"},
+        {";T12=1.2 MM Plated", 12, 47.244f, "1.2 MM"},
+        {"  ; T3: 35mils", 3, 35.0f, "35mils"},
+        {";T4 0.04 INCH", 4, 40.0f, "0.04 INCH"},
+        {";T1 0.8", 0, 0.0f, ""},
+        {";T1 0.8 drill", 0, 0.0f, ""},
+        {";TYPE=PLATED", 0, 0.0f, ""},
+        {"; #@! TF.CreationDate,2021-01-16T07:41:27+00:00", 0, 0.0f, ""},
+        {"T1 0.8mm", 0, 0.0f, ""},
+        {";T1 1.2.3mm", 0, 0.0f, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        int tool = 0;
+        float mil = 0.0f;
+        std::string written;
+        EXPECT_EQ(CDrillReader::ReadToolSizeComment(c.line, &tool, &mil, &written), c.tool != 0);
+        if (c.tool == 0)
+            continue;
+        EXPECT_EQ(tool, c.tool);
+        EXPECT_NEAR(mil, c.mil, 0.001);
+        EXPECT_EQ(written, c.written);
+    }
+}
+
 TEST_F(DrillWalk, PatternRepeatWithOffsetReturnsAfterTheRepeatLine)
 {
     Load({"M25", "X1.0Y1.0", "M01", "M02X5.0Y0", "M30"});
