@@ -735,6 +735,7 @@ constexpr unsigned IDS_GERBER_BLOCK_NOT_CLOSED = 61639;
 constexpr unsigned IDS_GERBER_REPEAT_IN_BLOCK = 61640;
 constexpr unsigned IDS_GERBER_BLOCK_NOT_OPEN = 61641;
 constexpr unsigned IDS_GERBER_BAD_SCALE = 61642;
+constexpr unsigned IDS_GERBER_REPEAT_OVERLAP = 61643;
 constexpr unsigned IDS_MACRO_DIVISION_BY_ZERO = 61632;
 constexpr unsigned IDS_BOARD_BEYOND_TABLE = 61633;
 constexpr unsigned IDS_BOARD_BEYOND_TABLE_AT = 61634;

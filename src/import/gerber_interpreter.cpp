@@ -5,10 +5,12 @@
 #include "import/gerber_blocks.h"
 #include "import/gerber_number.h"
 #include "import/gerber_tokens.h"
+#include "records/aperture_records.h"
 #include "import/macro_expression.h"
 #include "import/gerber_reader_state.h"
 #include "resource_ids.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -471,6 +473,66 @@ void CGerberInterpreter::OpenStepRepeat(const std::string& command)
     m_Open.push_back(std::move(repeat));
 }
 
+struct CGerberInterpreter::CCover {
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    bool dark = false, clear = false;
+
+    void Add(const CDPoint& p, double reach)
+    {
+        minX = std::min(minX, p.x - reach);
+        minY = std::min(minY, p.y - reach);
+        maxX = std::max(maxX, p.x + reach);
+        maxY = std::max(maxY, p.y + reach);
+    }
+};
+
+void CGerberInterpreter::Cover(const CRecording& body, const CPlacement& place, bool toggle, CCover& cover) const
+{
+    bool clear = toggle, region = false;
+    // Half the largest side of the aperture in use; a macro's is not known
+    // here, so it may reach anywhere.
+    double reach = 0.0;
+    for (const CRecordedOp& op : body.ops) {
+        const double scale = (place.m * op.transform).Scale();
+        switch (op.kind) {
+        case CRecordedOp::kPolarity:
+            clear = op.flag != toggle;
+            break;
+        case CRecordedOp::kSelect: {
+            const CApertureRecord* a = m_Apertures.Find(op.code);
+            reach = !a ? 0.0 : a->macro ? HUGE_VAL : std::max(std::fabs(a->width), std::fabs(a->height)) / 2;
+            break;
+        }
+        case CRecordedOp::kRegionBegin:
+        case CRecordedOp::kRegionEnd:
+            region = op.kind == CRecordedOp::kRegionBegin;
+            break;
+        case CRecordedOp::kMove:
+            if (region)
+                cover.Add(place.At(op.a), 0.0);
+            break;
+        case CRecordedOp::kDraw:
+        case CRecordedOp::kFlash:
+        case CRecordedOp::kArc: {
+            (clear ? cover.clear : cover.dark) = true;
+            const double r = region ? 0.0 : reach * scale;
+            cover.Add(place.At(op.a), r);
+            if (op.kind != CRecordedOp::kFlash)
+                cover.Add(place.At(op.b), r);
+            if (op.kind == CRecordedOp::kArc) {
+                const CDPoint c = place.At(op.c);
+                const CDPoint a = place.At(op.a);
+                cover.Add(c, std::hypot(a.x - c.x, a.y - c.y) + r);
+            }
+            break;
+        }
+        case CRecordedOp::kBlock:
+            Cover(*op.block, {place.At(op.a), place.m * op.transform}, toggle != op.flag, cover);
+            break;
+        }
+    }
+}
+
 void CGerberInterpreter::CloseStepRepeat()
 {
     std::unique_ptr<CRecording> repeat = std::move(m_Open.back());
@@ -479,6 +541,19 @@ void CGerberInterpreter::CloseStepRepeat()
         repeat->weight += op.kind == CRecordedOp::kBlock ? op.block->weight : 1.0;
     const long line = m_StructureLine;
     m_StructureLine = repeat->line;
+    // Copies drawn one after the other or each polarity of all copies in
+    // turn (as some viewers draw them) differ where a copy's clear shapes
+    // meet another copy: the format leaves that order open, so such copies
+    // are refused rather than drawn one way.
+    CCover cover;
+    Cover(*repeat, {CDPoint(), CApertureTransform()}, false, cover);
+    if (cover.dark && cover.clear &&
+        ((repeat->nx > 1 && !(std::fabs(repeat->di) >= cover.maxX - cover.minX)) ||
+         (repeat->ny > 1 && !(std::fabs(repeat->dj) >= cover.maxY - cover.minY)))) {
+        RefuseConstruct(IDS_GERBER_REPEAT_OVERLAP, "%" + repeat->command + "*%");
+        m_StructureLine = line;
+        return;
+    }
     const bool may = MayCopy(double(repeat->nx) * double(repeat->ny), repeat->weight,
                              "%" + repeat->command + "*%");
     m_StructureLine = line;

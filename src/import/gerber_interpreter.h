@@ -175,6 +175,9 @@ private:
     // them; else refuses it naming `what`.
     bool MayCopy(double copies, double weight, const std::string& what);
     void Replay(const CRecording& body, const CPlacement& place, bool toggle);
+    // The box one copy of `body` covers, and whether it draws dark and clear.
+    struct CCover;
+    void Cover(const CRecording& body, const CPlacement& place, bool toggle, CCover& cover) const;
     // Refuses the file at the line read last.
     void RefuseConstruct(unsigned id, const std::string& value);
 

@@ -236,6 +236,10 @@ TEST_F(GerberCopies, WhatCannotBeDrawnIsRefused)
         {head + "%LS-2*%\nD10*X0Y0D03*\nM02*\n", GerberConstructMessage(IDS_GERBER_BAD_SCALE, path, 4, "%LS-2*%")},
         {head + "D10*\n%SRX3000Y2000I0.01J0.01*%\nX0Y0D03*\n%SR*%\nM02*\n",
          TooManyCopiesMessage(path, 5, "%SRX3000Y2000I0.01J0.01*%", std::size_t(CGerberInterpreter::kMostCopiedOperations))},
+        // Copies that overlap, with clear shapes: drawn copy by copy or
+        // polarity by polarity, they differ.
+        {head + "%ADD11C,0.050*%\n%SRX2Y1I0.03J0*%\nD11*X0Y0D03*\n%LPC*%\nD10*X0Y0D03*\n%SR*%\nM02*\n",
+         GerberConstructMessage(IDS_GERBER_REPEAT_OVERLAP, path, 5, "%SRX2Y1I0.03J0*%")},
         {nested + "D14*\nX0Y0D03*\nM02*\n",
          TooManyCopiesMessage(path, 13, "the flash of the aperture block D14",
                               std::size_t(CGerberInterpreter::kMostCopiedOperations))},

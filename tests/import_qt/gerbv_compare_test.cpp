@@ -809,7 +809,7 @@ TEST_F(GerbvComparison, TransformedAperturesAsTheirShapesWrittenOut)
     const std::string transformed = WriteLayer(
         "transformed.gbr",
         Layer("%ADD10R,0.100X0.020*%\n%ADD11C,0.050*%\n%ADD12O,0.080X0.030*%\n"
-              "%AMTRI*4,1,3,0,0,0.06,0,0,0.04,0,0,0*%\n%ADD13TRI*%\n%ADD14P,0.080,5,0*%\n%ADD15C,0.010*%\n"
+              "%AMTRI*4,1,3,0,0,0.06,0,0,0.04,0,0,0*%\n%ADD13TRI*%\n%ADD14P,0.080X5X0*%\n%ADD15C,0.010*%\n"
               "%ADD16R,0.060X0.030*%\n"
               "D10*%LR90*%" + At(0.2, 0.2) + "D03*%LR30*%" + At(0.5, 0.2) + "D03*%LR0*%\n" +
               "D11*%LS2*%" + At(0.8, 0.2) + "D03*%LS1*%\n" +
@@ -847,7 +847,7 @@ TEST_F(GerbvComparison, TransformedAperturesAsTheirShapesWrittenOut)
         "transformed_written.gbr",
         Layer("%ADD10R,0.020X0.100*%\n%AMR30*21,1,0.100,0.020,0,0,30*%\n%ADD20R30*%\n%ADD11C,0.100*%\n"
               "%AMOV60*21,1,0.050,0.030,0,0,60*" + ovalEnds + "%\n%ADD12OV60*%\n"
-              "%AMTRI*4,1,3,0,0,0.09,0,0,0.06,0,0,45*%\n%ADD13TRI*%\n%ADD14P,0.080,5,56*%\n%ADD15C,0.030*%\n"
+              "%AMTRI*4,1,3,0,0,0.09,0,0,0.06,0,0,45*%\n%ADD13TRI*%\n%ADD14P,0.080X5X56*%\n%ADD15C,0.030*%\n"
               "D10*" + At(0.2, 0.2) + "D03*D20*" + At(0.5, 0.2) + "D03*D11*" + At(0.8, 0.2) + "D03*\n" +
               "D12*" + At(0.2, 0.5) + "D03*D13*" + At(0.5, 0.5) + "D03*D14*" + At(0.8, 0.5) + "D03*\n" +
               "D15*" + At(0.1, 0.8) + "D02*" + At(0.9, 0.8) + "D01*\n" + swept +
@@ -895,6 +895,24 @@ TEST_F(GerbvComparison, StepAndRepeatAsGerbvDrawsIt)
         WriteLayer("repeat_written.gbr", Layer(written + "%ADD99C,0.05*%D99*" + At(2.2, 1.5) + "D03*\n"));
     ExpectAlike(CompareAt(ours, reference, 1000.0));
     ExpectAlike(CompareAt(ours, ours, 1000.0));
+}
+
+// The corpus's step and repeat layers, as gerbv draws them. (gerbv draws
+// each polarity's shapes of all the copies before the next polarity's; the
+// copies of these layers overlap nowhere that would tell that from copy by
+// copy. Copies that do are refused.)
+TEST_F(GerbvComparison, CorpusStepAndRepeatLayers)
+{
+    for (const char* file : {"gerbv-tests/test-layer-step-and_repeat-1.gbx", "gerbv-tests/test-layer-step-and_repeat-2.gbx",
+                             "tracespace/gerbers/step-repeats/one-polarity.gbr",
+                             "tracespace/gerbers/step-repeats/multi-polarity.gbr",
+                             "tracespace/gerbers/step-repeats/multi-polarity-over-existing.gbr"}) {
+        SCOPED_TRACE(file);
+        const std::string path = CorpusPath(file);
+        if (path.empty())
+            GTEST_SKIP() << "corpus absent";
+        ExpectAlike(CompareAt(path, path, 1000.0));
+    }
 }
 
 TEST_F(GerbvComparison, OrcadSet)
