@@ -636,10 +636,6 @@ auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
         in.NoteRefusals();
         if (in.m_KeepStructure)
             KeepStructure(in, param);
-        if (StartsWith(param, "LPC"))
-            in.m_ClearPolarity = true;
-        else if (StartsWith(param, "LPD"))
-            in.m_ClearPolarity = false;
     };
 }
 

@@ -77,8 +77,6 @@ public:
     // of negative size), and what it was.
     long m_RefusedValueLine = 0;
     std::string m_RefusedValue;
-    // The image polarity the last %LP parameter set: true for clear.
-    bool m_ClearPolarity = false;
     // This reading of the file: the macros it defines are its own, which
     // its apertures alone take (two files may define one name each their
     // own way).

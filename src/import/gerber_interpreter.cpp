@@ -141,7 +141,6 @@ void CGerberInterpreter::Read(CGerberSource& in)
     m_Cur = m_Prev = CDPoint(0.0, 0.0);
     m_ExchangeAxes = m_MultiQuadrant = false;
     m_Clear = false;
-    in.m_ClearPolarity = false;
     m_Apertures.BeginFile(in.Path());
     m_Sink.BeginFile(in.Path());
     ClearGerberRefusals();

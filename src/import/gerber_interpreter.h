@@ -3,7 +3,9 @@
 // keeps the modal state the blocks rely on (operation, position, exchanged
 // axes, arc quadrant mode, the last move) and tells a sink what the file
 // does. Every Gerber reader is a sink: the copper layer readers, the route
-// reader, the extent pre-scans and the format detection.
+// reader, the extent pre-scans and the format detection. What an aperture
+// block or a step and repeat copies is kept as it is read and replayed to
+// the sink where the copies stand, so every reader sees the same copies.
 #pragma once
 
 #include "geometry/point.h"
@@ -178,7 +180,8 @@ private:
     // The box one copy of `body` covers, and whether it draws dark and clear.
     struct CCover;
     void Cover(const CRecording& body, const CPlacement& place, bool toggle, CCover& cover) const;
-    // Refuses the file at the line read last.
+    // Refuses the file at the line of the parameter being taken up, else at
+    // the line read last, with message `id` naming `value`.
     void RefuseConstruct(unsigned id, const std::string& value);
 
     std::vector<std::unique_ptr<CRecording>> m_Open;  // innermost last
