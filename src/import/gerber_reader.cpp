@@ -577,7 +577,9 @@ private:
     CStrokeAperture LookUpAperture()
     {
         CStrokeAperture a = LookUpStrokeAperture(m_Apertures, m_Aperture, ShapeCode());
-        a.transform = m_Transform;
+        // A region's edge is no aperture's: the transformations leave it.
+        if (!InRegion())
+            a.transform = m_Transform;
         m_ApertureIndex = a.index;
         return a;
     }

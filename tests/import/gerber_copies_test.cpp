@@ -103,6 +103,21 @@ TEST_F(GerberCopies, ApertureTransformationsPlaceTheAperture)
     }
 }
 
+// A region is no aperture's: the transformations leave it as it is, in the
+// plain reader's outline and the area-fill reader's fill alike.
+TEST_F(GerberCopies, RegionsAreNotTransformed)
+{
+    const std::string region = "D11*G36*X0Y0D02*X300Y0D01*X300Y200D01*X0Y0D01*G37*";
+    for (bool fill : {false, true}) {
+        SCOPED_TRACE(fill);
+        ASSERT_EQ(ReadLayer(Gerber("%ADD11C,0.050*%\n", region), fill), 1);
+        const std::vector<Shape> plain = Sorted(Shapes(*doc));
+        ASSERT_FALSE(plain.empty());
+        ASSERT_EQ(ReadLayer(Gerber("%ADD11C,0.050*%\n", "%LS2*%%LR30*%%LMX*%" + region), fill), 1);
+        EXPECT_EQ(Sorted(Shapes(*doc)), plain);
+    }
+}
+
 TEST_F(GerberCopies, ApertureBlocksAreDrawnWhereTheyAreFlashed)
 {
     // A pad at the block's origin and a rectangle beside it.
