@@ -61,6 +61,63 @@ void LengthenSquareEnds(const CDPoint& from, const CDPoint& to, float h, CDPoint
     lengthen(start.y, end.y, std::fabs(std::sin(a) * h / 2));
 }
 
+// The aperture an aperture transformation makes of `a` where that is again
+// one along the axes (any circle; an oval or a rectangle turned by quarter
+// turns or mirrored): its sizes scaled, and exchanged by a quarter turn.
+bool PlacedAlongAxes(const CStrokeAperture& a, CStrokeAperture& placed)
+{
+    bool swapped = false;
+    const bool circle = a.shape == 0 || ((a.shape == 2) && a.width == a.height);
+    if (!circle && !a.transform.AlongAxes(swapped))
+        return false;
+    const double s = a.transform.Scale();
+    placed = a;
+    placed.transform = CApertureTransform();
+    placed.width = float(s * (swapped ? a.height : a.width));
+    placed.height = float(s * (swapped ? a.width : a.height));
+    return true;
+}
+
+// The corners of a w by h rectangle placed by `t` about the origin.
+std::vector<CDPoint> TurnedBox(const CApertureTransform& t, double w, double h)
+{
+    std::vector<CDPoint> corners;
+    for (const CDPoint& c : {CDPoint(-w / 2, -h / 2), CDPoint(w / 2, -h / 2), CDPoint(w / 2, h / 2),
+                             CDPoint(-w / 2, h / 2)})
+        corners.push_back(t.Apply(c));
+    return corners;
+}
+
+// What a convex shape of `corners` (about the origin) covers moved from p
+// to q: the hull of the shape at both ends, counter-clockwise.
+CRing SweptCornersRing(const CDPoint& p, const CDPoint& q, const std::vector<CDPoint>& corners)
+{
+    std::vector<CDPoint> points;
+    for (const CDPoint& c : corners) {
+        points.push_back(p + c);
+        points.push_back(q + c);
+    }
+    std::sort(points.begin(), points.end(),
+              [](const CDPoint& a, const CDPoint& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](const CDPoint& o, const CDPoint& a, const CDPoint& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    CRing hull(2 * points.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (std::size_t i = points.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    return hull;
+}
+
 }  // namespace
 
 CStrokeAperture LookUpStrokeAperture(CApertureTable& table, const std::string& code, int shape)
@@ -174,6 +231,31 @@ void CApertureStroke::Mark(CFlashRecord* f) const
 
 bool CApertureStroke::Line(const CStrokeAperture& a, const CDPoint& from, const CDPoint& to, bool startPad)
 {
+    if (!a.transform.Identity() && a.shape != 3) {
+        CStrokeAperture placed;
+        if (PlacedAlongAxes(a, placed))
+            return Line(placed, from, to, startPad);
+        if (to == from) {
+            Flash(a, to);
+            return false;
+        }
+        if (a.shape == 1) {
+            // A rectangle turned off the axes sweeps the hull of its two ends.
+            if (a.width > 0.0f && a.height > 0.0f) {
+                CAreaSet area;
+                area.AddRing(SweptCornersRing(from, to, TurnedBox(a.transform, a.width, a.height)));
+                m_Out.Area(std::move(area));
+            }
+            m_Out.NextRecord();
+            return false;
+        }
+        // An oval strokes as a circle of its width, turned or not.
+        placed = a;
+        placed.transform = CApertureTransform();
+        placed.width = float(a.width * a.transform.Scale());
+        placed.height = float(a.height * a.transform.Scale());
+        return Line(placed, from, to, startPad);
+    }
     const float w = a.width, h = a.height;
     const int shape = a.shape;
     const double x = to.x, y = to.y;
@@ -237,8 +319,17 @@ void CApertureStroke::StrokeRectangle(const CStrokeAperture& a, const CDPoint& f
 
 void CApertureStroke::Flash(const CStrokeAperture& a, const CDPoint& at)
 {
+    m_T = a.transform;
     if (FlashAsArea(a, at))
         return;
+    if (!m_T.Identity() && a.shape != 3) {
+        CStrokeAperture placed;
+        if (PlacedAlongAxes(a, placed))
+            Flash(placed, at);
+        else
+            FlashTurned(a, at);
+        return;
+    }
     const float w = a.width, h = a.height;
     const int shape = a.shape;
     const double x = at.x, y = at.y;
@@ -270,9 +361,66 @@ void CApertureStroke::Flash(const CStrokeAperture& a, const CDPoint& at)
     }
 }
 
+void CApertureStroke::FlashTurned(const CStrokeAperture& a, const CDPoint& at)
+{
+    const double w = a.width, h = a.height, s = m_T.Scale();
+    auto place = [&](double x, double y) { return at + m_T.Apply(CDPoint(x, y)); };
+    if (a.shape == 1) {
+        Mark(m_Out.Track(place(0, -h / 2), place(0, h / 2), float(w * s), 1, true, false));
+        m_Out.NextRecord();
+        return;
+    }
+    // An oval: a round-ended track along its longer side.
+    const int type = m_Style.fillMarks || m_Style.route ? a.shape : 0;
+    const double d = w - h;
+    CTrackRecord* t = d > 0 ? m_Out.Track(place(-d / 2, 0), place(d / 2, 0), float(h * s), type, true, false)
+                            : m_Out.Track(place(0, d / 2), place(0, -d / 2), float(w * s), type, true, false);
+    m_Out.NextRecord();
+    if (t) {
+        Mark(t);
+        const float r = m_Style.fillMarks ? EndPadRadius(t->width) : t->width / 2;
+        for (auto [px, py] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}})
+            Mark(m_Out.Pad({px, py}, r, 3, true, false));
+    }
+}
+
+void CApertureStroke::Place(CRing& ring, const CDPoint& at) const
+{
+    if (m_T.Identity())
+        return;
+    for (CDPoint& p : ring)
+        p = at + m_T.Apply(p - at);
+    if (m_T.Mirrored())
+        std::reverse(ring.begin(), ring.end());
+}
+
+CDPoint CApertureStroke::PlaceAt(double x, double y, const CDPoint& local) const
+{
+    const CDPoint v = m_T.Apply(local);
+    return CDPoint(x + v.x, y + v.y);
+}
+
 CDPoint CApertureStroke::Arc(const CStrokeAperture& ap, const CDPoint& start, const CDPoint& end,
                              const CDPoint& centre, bool ccw)
 {
+    if (!ap.transform.Identity() && ap.shape != 3) {
+        CStrokeAperture placed;
+        if (!PlacedAlongAxes(ap, placed) && ap.shape == 1 && !m_Style.route) {
+            // A rectangle turned off the axes sweeps the hulls of its chords.
+            m_T = ap.transform;
+            CArcChords chords(start, end, centre, ccw);
+            SweepRectangle(ap, chords);
+            return chords.At(chords.a2);
+        }
+        if (!PlacedAlongAxes(ap, placed)) {
+            placed = ap;
+            placed.transform = CApertureTransform();
+            placed.width = float(ap.width * ap.transform.Scale());
+            placed.height = float(ap.height * ap.transform.Scale());
+        }
+        return Arc(placed, start, end, centre, ccw);
+    }
+    m_T = CApertureTransform();
     const float w = ap.width;
     const bool clear = m_Out.DrawnClear();
     CArcChords chords(start, end, centre, ccw, m_Style.route);
@@ -354,13 +502,17 @@ void CApertureStroke::SweepRectangle(const CStrokeAperture& a, const CArcChords&
         CArcChords chords = arc;
         chords.Closely();
         std::vector<CRing> rings;
+        const std::vector<CDPoint> corners = TurnedBox(m_T, a.width, a.height);
+        auto swept = [&](const CDPoint& p, const CDPoint& q) {
+            return m_T.Identity() ? SweptBoxRing(p, q, halfX, halfY) : SweptCornersRing(p, q, corners);
+        };
         double at = chords.a1;
         while (chords.More(at)) {
             const double next = chords.Next(at);
-            rings.push_back(SweptBoxRing(chords.At(at), chords.At(next), halfX, halfY));
+            rings.push_back(swept(chords.At(at), chords.At(next)));
             at = next;
         }
-        rings.push_back(SweptBoxRing(chords.At(at), chords.At(chords.a2), halfX, halfY));
+        rings.push_back(swept(chords.At(at), chords.At(chords.a2)));
         CAreaSet area;
         area.AddRings(rings);
         m_Out.Area(std::move(area));
@@ -405,6 +557,7 @@ bool CApertureStroke::FlashAsArea(const CStrokeAperture& aperture, const CDPoint
             outer.emplace_back(at.x + w / 2 * std::cos(angle), at.y + w / 2 * std::sin(angle));
         }
         if (!(hx > 0)) {
+            Place(outer, at);
             CAreaSet area;
             area.AddRing(outer);
             m_Out.Area(std::move(area));
@@ -423,6 +576,8 @@ bool CApertureStroke::FlashAsArea(const CStrokeAperture& aperture, const CDPoint
     CRing hole = hy > 0 ? SquareStrokeRing({at.x, at.y - hy / 2}, {at.x, at.y + hy / 2}, hx / 2)
                         : CircleRing(at, hx / 2);
     std::reverse(hole.begin(), hole.end());
+    Place(outer, at);
+    Place(hole, at);
     CAreaSet area;
     area.AddRings({outer, hole});
     m_Out.Area(std::move(area));
@@ -540,7 +695,10 @@ bool CApertureStroke::PrimitiveRingsWithin(const CMacroPrimitive& p, double x, d
     auto place = [&](CRing ring, double degrees) {
         const double a = degrees * kPi / 180.0, c = std::cos(a), s = std::sin(a);
         for (CDPoint& q : ring)
-            q = CDPoint(x + q.x * c - q.y * s, y + q.x * s + q.y * c);
+            q = m_T.Identity() ? CDPoint(x + q.x * c - q.y * s, y + q.x * s + q.y * c)
+                               : PlaceAt(x, y, CDPoint(q.x * c - q.y * s, q.x * s + q.y * c));
+        if (m_T.Mirrored())
+            std::reverse(ring.begin(), ring.end());
         rings.push_back(std::move(ring));
     };
     auto box = [](double x1, double y1, double x2, double y2) {
@@ -657,14 +815,23 @@ void CApertureStroke::Primitive(const CMacroPrimitive& p, double x, double y)
     auto angle = [&](std::size_t n) { return Plain(f, n, params) * kPi / 180.0; };
     auto place = [&](double px, double py, double rot) {
         const double c = std::cos(rot), s = std::sin(rot);
+        if (!m_T.Identity())
+            return PlaceAt(x, y, CDPoint(px * c - py * s, px * s + py * c));
         return CDPoint(x + px * c - py * s, y + px * s + py * c);
+    };
+    // Sizes grow with the aperture's scale.
+    const double scale = m_T.Identity() ? 1.0 : m_T.Scale();
+    auto outline = [&](std::vector<CDPoint>& points) {
+        if (m_T.Mirrored())
+            std::reverse(points.begin(), points.end());
+        m_Out.Outline(points);
     };
     switch (code) {
     case 0:  // comment
         return;
     case 1: {
         const CDPoint at = place(Value(f, 3, params), Value(f, 4, params), angle(5));
-        const float r = float(Value(f, 2, params) / 2);
+        const float r = float(Value(f, 2, params) / 2 * scale);
         if (r > 0.0f) {
             m_Out.Pad(at, r, 0, false, false);
         }
@@ -676,7 +843,7 @@ void CApertureStroke::Primitive(const CMacroPrimitive& p, double x, double y)
         const double rot = angle(7);
         const CDPoint a = place(Value(f, 3, params), Value(f, 4, params), rot);
         const CDPoint b = place(Value(f, 5, params), Value(f, 6, params), rot);
-        m_Out.Track(a, b, float(Value(f, 2, params)), 1, false, false);
+        m_Out.Track(a, b, float(Value(f, 2, params) * scale), 1, false, false);
         return;
     }
     case 21:
@@ -688,7 +855,7 @@ void CApertureStroke::Primitive(const CMacroPrimitive& p, double x, double y)
         const double cy = Value(f, 5, params) + (code == 22 ? h / 2 : 0.0);
         const CDPoint a = place(cx - w / 2, cy, rot);
         const CDPoint b = place(cx + w / 2, cy, rot);
-        m_Out.Track(a, b, float(h), 1, false, false);
+        m_Out.Track(a, b, float(h * scale), 1, false, false);
         return;
     }
     case 4: {
@@ -700,7 +867,7 @@ void CApertureStroke::Primitive(const CMacroPrimitive& p, double x, double y)
         for (int k = 0; k <= n; ++k)
             points.push_back(place(Value(f, std::size_t(3 + 2 * k), params),
                                    Value(f, std::size_t(4 + 2 * k), params), rot));
-        m_Out.Outline(points);
+        outline(points);
         return;
     }
     case 5: {
@@ -716,7 +883,7 @@ void CApertureStroke::Primitive(const CMacroPrimitive& p, double x, double y)
             const double a = 2 * 3.14159265358979 * k / n;
             points.push_back(place(cx + r * std::cos(a), cy + r * std::sin(a), rot));
         }
-        m_Out.Outline(points);
+        outline(points);
         return;
     }
     default:

@@ -7,6 +7,7 @@
 
 #include "geometry/area_set.h"
 #include "geometry/point.h"
+#include "import/aperture_transform.h"
 
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ struct CStrokeAperture {
     float height = 0.0f;
     int index = 0;          // its position in the aperture table
     const CApertureRecord* record = nullptr;  // none when the table lacks it
+    // How the file's aperture transformations place it.
+    CApertureTransform transform;
 };
 
 // The aperture of D code `code` with the reader's shape code for it; a code
@@ -127,6 +130,15 @@ private:
     bool FlashAsArea(const CStrokeAperture& a, const CDPoint& at);
     void FlashMacro(const CStrokeAperture& a, double x, double y);
 
+    // The flash of a rectangle or an oval turned off the axes.
+    void FlashTurned(const CStrokeAperture& a, const CDPoint& at);
+    // A ring of an aperture shape drawn about `at` placed by m_T, turning
+    // as it did.
+    void Place(CRing& ring, const CDPoint& at) const;
+    // A point of a macro primitive (turned by its own rotation already)
+    // placed by m_T about the flash point.
+    CDPoint PlaceAt(double x, double y, const CDPoint& local) const;
+
     struct CMacroPrimitive;
     static bool Exposed(const CMacroPrimitive& p);
     bool PrimitiveRings(const CMacroPrimitive& p, double x, double y, std::vector<CRing>& rings,
@@ -137,4 +149,6 @@ private:
 
     CCopperOut& m_Out;
     const CStrokeStyle m_Style;
+    // The placing of the aperture drawn now, where it is not the identity.
+    CApertureTransform m_T;
 };

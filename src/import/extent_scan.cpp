@@ -118,7 +118,42 @@ public:
     {
         m_HalfX = m_HalfY = 0;
         m_Exchange = m_PointSeen = false;
+        m_Transform = CApertureTransform();
+        m_Copying = false;
     }
+
+    // The copies of aperture blocks and step and repeat are measured where
+    // they are drawn, the file's blocks that make them not where they stand.
+    void CopiesBegin() override
+    {
+        m_Copying = true;
+        m_HalfBefore = {m_HalfX, m_HalfY};
+    }
+    void CopiesEnd() override
+    {
+        m_Copying = false;
+        m_HalfX = m_HalfBefore.x;
+        m_HalfY = m_HalfBefore.y;
+    }
+    void ApertureTransform(const CApertureTransform& transform) override
+    {
+        m_Transform = transform;
+        if (!m_Aperture.empty())
+            TakeAperture(m_Aperture);
+    }
+    void SelectAperture(const std::string& code) override
+    {
+        if (m_Copying)
+            TakeAperture(code);
+    }
+    // A copy's moves draw nothing (the first comes from where the pen
+    // stood before the copied blocks, no point of theirs).
+    void Draw(const CDPoint& from, const CDPoint& to) override
+    {
+        Copy(from);
+        Copy(to);
+    }
+    void Flash(const CDPoint& at) override { Copy(at); }
 
     void Block(const CGerberBlock& b) override
     {
@@ -134,13 +169,11 @@ public:
             if (b.g94)
                 m_Exchange = true;
         }
+        if (b.copied)
+            return;
         const std::string& d = b.dWord;
-        if (!d.empty() && (d[0] == 'D' || d[0] == 'd') && !IsGerberOperation(d) && m_Copper) {
-            const float w = m_Apertures.Width(d);
-            const float h = m_Apertures.Height(d);
-            m_HalfX = TruncToInt32(std::max(w, h) / 2.0);
-            m_HalfY = TruncToInt32(std::min(w, h) / 2.0);
-        }
+        if (!d.empty() && (d[0] == 'D' || d[0] == 'd') && !IsGerberOperation(d) && !b.blockCode)
+            TakeAperture(d);
         if (b.kind >= 1 && b.kind <= 3)
             m_PointSeen = true;
         if (b.kind >= 1 && b.kind <= 4 && m_PointSeen) {
@@ -151,6 +184,35 @@ public:
     }
 
 private:
+    // The half sizes the points of aperture `d` are widened by.
+    void TakeAperture(const std::string& d)
+    {
+        m_Aperture = d;
+        if (!m_Copper)
+            return;
+        const float w = m_Apertures.Width(d);
+        const float h = m_Apertures.Height(d);
+        if (m_Transform.Identity()) {
+            m_HalfX = TruncToInt32(std::max(w, h) / 2.0);
+            m_HalfY = TruncToInt32(std::min(w, h) / 2.0);
+            return;
+        }
+        // The box of the aperture as it is placed.
+        const CApertureTransform& t = m_Transform;
+        const double hx = std::max(w, h) / 2.0, hy = std::min(w, h) / 2.0;
+        m_HalfX = TruncToInt32(std::fabs(t.a) * hx + std::fabs(t.b) * hy);
+        m_HalfY = TruncToInt32(std::fabs(t.c) * hx + std::fabs(t.d) * hy);
+    }
+
+    void Copy(const CDPoint& p)
+    {
+        if (!m_Copying)
+            return;
+        m_PointSeen = true;
+        if (m_Box.Add(std::trunc(p.x), std::trunc(p.y), m_HalfX, m_HalfY))
+            NoteBeyond();
+    }
+
     void NoteBeyond()
     {
         if (m_In && !m_BeyondLine) {
@@ -170,6 +232,10 @@ private:
     const bool m_Copper = g_HasComponentSide || g_HasSolderSide;
     int m_HalfX = 0, m_HalfY = 0;
     bool m_Exchange = false, m_PointSeen = false;
+    std::string m_Aperture;
+    CApertureTransform m_Transform;
+    bool m_Copying = false;
+    POINT m_HalfBefore{};
 };
 
 // What a file with no coordinate measures: widening by it changes nothing.

@@ -141,20 +141,32 @@ public:
 
     void Block(const CGerberBlock& b) override
     {
+        // What an aperture block or a step and repeat copies is taken where
+        // the copies stand.
+        if (b.copied || b.blockCode)
+            return;
         // A block of a D word alone repeats the position, which before the
         // first coordinate is the origin, not a point of the file.
-        if (b.kind >= 1 && b.kind <= 3) {
-            m_MinX = std::min(m_MinX, b.point.x);
-            m_MinY = std::min(m_MinY, b.point.y);
-            m_MaxX = std::max(m_MaxX, b.point.x);
-            m_MaxY = std::max(m_MaxY, b.point.y);
-        }
-        if (b.kind >= 1 && b.kind <= 4 && (b.dWord == "D03" || b.dWord == "D3")) {
-            auto flash = std::make_unique<CFlashRecord>();
-            flash->x = static_cast<float>(b.point.x);
-            flash->y = static_cast<float>(b.point.y);
-            flash->type = 0;
-            m_Flashes.push_back(std::move(flash));
+        if (b.kind >= 1 && b.kind <= 3)
+            Span(b.point);
+        if (b.kind >= 1 && b.kind <= 4 && (b.dWord == "D03" || b.dWord == "D3") && !m_Copying)
+            AddFlash(b.point);
+    }
+
+    void CopiesBegin() override { m_Copying = true; }
+    void CopiesEnd() override { m_Copying = false; }
+    // A copy's moves draw nothing (the first comes from where the pen
+    // stood before the copied blocks).
+    void Draw(const CDPoint&, const CDPoint& to) override
+    {
+        if (m_Copying)
+            Span(to);
+    }
+    void Flash(const CDPoint& at) override
+    {
+        if (m_Copying) {
+            Span(at);
+            AddFlash(at);
         }
     }
 
@@ -163,6 +175,23 @@ public:
     double Span() const { return m_MinX > m_MaxX ? 0.0 : std::max(m_MaxX - m_MinX, m_MaxY - m_MinY); }
 
 private:
+    void Span(const CDPoint& p)
+    {
+        m_MinX = std::min(m_MinX, p.x);
+        m_MinY = std::min(m_MinY, p.y);
+        m_MaxX = std::max(m_MaxX, p.x);
+        m_MaxY = std::max(m_MaxY, p.y);
+    }
+    void AddFlash(const CDPoint& p)
+    {
+        auto flash = std::make_unique<CFlashRecord>();
+        flash->x = static_cast<float>(p.x);
+        flash->y = static_cast<float>(p.y);
+        flash->type = 0;
+        m_Flashes.push_back(std::move(flash));
+    }
+
+    bool m_Copying = false;
     COwnedList<CFlashRecord>& m_Flashes;
     double m_MinX = HUGE_VAL, m_MinY = HUGE_VAL, m_MaxX = -HUGE_VAL, m_MaxY = -HUGE_VAL;
 };

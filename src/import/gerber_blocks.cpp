@@ -12,6 +12,7 @@
 #include "settings/gerber_format_dlg.h"
 #include "settings/work_order_dlg.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -557,7 +558,15 @@ bool CGerberSource::NoteNewRefusal()
             m_RefusedNumberLine = Line();
         }
     }
-    return m_RefusedNumberLine || m_RefusedDCodeLine || m_RefusedValueLine || m_StepRepeatLine;
+    return AnyRefusal();
+}
+
+void CGerberSource::RefuseConstruct(long line, std::string message)
+{
+    if (AnyRefusal())
+        return;
+    m_RefusedConstructLine = std::max(line, 1L);
+    m_RefusedConstruct = std::move(message);
 }
 
 std::string CGerberSource::ProblemMessage(bool needEndCode) const
@@ -569,8 +578,8 @@ std::string CGerberSource::ProblemMessage(bool needEndCode) const
     if (m_RefusedValueLine)
         return WithValues(IDS_VALUE_NOT_KEPT,
                           {m_Path, std::to_string(m_RefusedValueLine), m_RefusedValue});
-    if (m_StepRepeatLine)
-        return StepRepeatMessage(m_Path, m_StepRepeatLine);
+    if (m_RefusedConstructLine)
+        return m_RefusedConstruct;
     if (m_UnclosedParameterLine)
         return TruncatedFileMessage(m_Path, m_UnclosedParameterLine);
     if (m_UnterminatedBlockLine)
@@ -587,8 +596,27 @@ void ReadGerberBlockPlain(CGerberSource& in, std::string& block)
 
 namespace {
 
+// The commands of a parameter that lay out what the file draws, for the
+// interpreter.
+void KeepStructure(CGerberSource& in, const std::string& param)
+{
+    std::size_t start = 0;
+    while (start < param.size()) {
+        std::size_t end = param.find('*', start);
+        if (end == std::string::npos)
+            end = param.size();
+        if (end - start >= 2) {
+            const std::string_view name(param.data() + start, 2);
+            if (name == "AB" || name == "SR" || name == "LR" || name == "LS" || name == "LM" ||
+                name == "LP" || name == "AD")
+                in.m_Structure.push_back({param.substr(start, end - start), in.Line()});
+        }
+        start = end + 1;
+    }
+}
+
 // What a parameter does as the block reader meets it: applied, and a refusal
-// or a step and repeat noted at its line.
+// noted at its line.
 auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
 {
     return [&apertures, &in](const std::string& param) {
@@ -606,12 +634,8 @@ auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
             }
         }
         in.NoteRefusals();
-        if (IsGerberStepRepeat(param) && !in.m_StepRepeatLine)
-            in.m_StepRepeatLine = in.Line();
-        if (StartsWith(param, "LPC"))
-            in.m_ClearPolarity = true;
-        else if (StartsWith(param, "LPD"))
-            in.m_ClearPolarity = false;
+        if (in.m_KeepStructure)
+            KeepStructure(in, param);
     };
 }
 
@@ -663,17 +687,6 @@ bool GerberFormatDeclaredFirst(const std::string& path)
             decided = true;
     }
     return declared;
-}
-
-bool IsGerberStepRepeat(const std::string& param)
-{
-    if (!StartsWith(param, "SR"))
-        return false;
-    auto count = [&](char axis) {
-        const std::size_t at = param.find(axis);
-        return at == std::string::npos ? 1L : std::atol(param.c_str() + at + 1);
-    };
-    return count('X') > 1 || count('Y') > 1;
 }
 
 bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures, long reading)

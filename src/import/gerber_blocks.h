@@ -51,11 +51,24 @@ public:
     long m_UnclosedParameterLine = 0;
     long m_UnterminatedBlockLine = 0;
     bool m_EndCodeSeen = false;
-    // Set where the reading stopped on a number no board can hold, or on a
-    // step and repeat of more than one copy (which the readers cannot lay
-    // out, and one copy alone would be a wrong board).
+    // Set where the reading stopped on a number no board can hold.
     long m_RefusedNumberLine = 0;
-    long m_StepRepeatLine = 0;
+    // Where the reading stopped on a construct the interpreter cannot draw
+    // as the format defines it (an aperture block drawn with, copies past
+    // what a file may make), and the message that says so.
+    long m_RefusedConstructLine = 0;
+    std::string m_RefusedConstruct;
+    // The parameters that lay out what a file draws, each command with its
+    // line, in file order (aperture blocks, step and repeat, the aperture
+    // transformations, polarity, aperture definitions), for the interpreter
+    // to take up between the blocks; kept only while it sets
+    // m_KeepStructure.
+    struct CStructureCommand {
+        std::string command;
+        long line;
+    };
+    std::vector<CStructureCommand> m_Structure;
+    bool m_KeepStructure = false;
     // Where the reading stopped on a D code past any aperture table, and
     // the code as written.
     long m_RefusedDCodeLine = 0;
@@ -64,8 +77,6 @@ public:
     // of negative size), and what it was.
     long m_RefusedValueLine = 0;
     std::string m_RefusedValue;
-    // The image polarity the last %LP parameter set: true for clear.
-    bool m_ClearPolarity = false;
     // This reading of the file: the macros it defines are its own, which
     // its apertures alone take (two files may define one name each their
     // own way).
@@ -73,7 +84,7 @@ public:
 
     // Notes at the line read last the first refusal the conversions met
     // since the last call (a number or a D code); true once the file is
-    // refused or holds a step and repeat, when nothing of it is used.
+    // refused, when nothing of it is used.
     // Inline, as it is asked after every block: the common case, nothing
     // new to note, costs no call.
     bool NoteRefusals()
@@ -82,18 +93,21 @@ public:
             return NoteNewRefusal();
         return AnyRefusal();
     }
-    // Whether the file is refused or holds a step and repeat.
+    // Whether the file is refused.
     bool AnyRefusal() const
     {
-        return m_RefusedNumberLine || m_RefusedDCodeLine || m_RefusedValueLine || m_StepRepeatLine;
+        return m_RefusedNumberLine || m_RefusedDCodeLine || m_RefusedValueLine || m_RefusedConstructLine;
     }
+    // Refuses the file at `line` with `message`, unless it is refused
+    // already.
+    void RefuseConstruct(long line, std::string message);
 
 private:
     bool NoteNewRefusal();
 
 public:
     // A message naming the file and line when the file cannot be taken: a
-    // refused number or step and repeat, or it ended early (cut off inside a
+    // refused number or construct, or it ended early (cut off inside a
     // parameter or a block, or without its end-of-program code when
     // `needEndCode`); empty when the file is complete.
     std::string ProblemMessage(bool needEndCode) const;
@@ -196,8 +210,6 @@ bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures, l
 // the definition is sound; macros take their values as they come.
 std::string NegativeApertureSize(const std::string& param);
 
-// True for a step and repeat parameter that asks for more than one copy.
-bool IsGerberStepRepeat(const std::string& param);
 
 // Reads the text of an aperture definition ("ADD10C,0.01*"): the D number,
 // the template name and the values (inches). Returns the number of values

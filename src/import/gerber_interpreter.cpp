@@ -5,10 +5,15 @@
 #include "import/gerber_blocks.h"
 #include "import/gerber_number.h"
 #include "import/gerber_tokens.h"
+#include "records/aperture_records.h"
 #include "import/macro_expression.h"
 #include "import/gerber_reader_state.h"
+#include "resource_ids.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -19,6 +24,16 @@ int OperationOf(const std::string& dWord)
     return IsGerberOperation(dWord) ? dWord.back() - '0' : 0;
 }
 
+// A D code as a block is known by: its number without leading zeros, as
+// the aperture table knows codes ("D012" is D12).
+std::string BlockKey(const std::string& code)
+{
+    if (code.size() < 2 || (code[0] != 'D' && code[0] != 'd'))
+        return code;
+    const std::size_t first = code.find_first_not_of('0', 1);
+    return "D" + (first == std::string::npos ? std::string("0") : code.substr(first));
+}
+
 // The words of a block that has none.
 const CGerberTokens& NoWords()
 {
@@ -27,6 +42,62 @@ const CGerberTokens& NoWords()
 }
 
 }  // namespace
+
+// What a file draws inside an aperture block's definition or the blocks a
+// step and repeat copies, kept to be drawn as copies.
+struct CGerberInterpreter::CRecordedOp {
+    enum Kind : std::uint8_t { kSelect, kMove, kDraw, kFlash, kArc, kRegionBegin, kRegionEnd, kPolarity, kBlock };
+    Kind kind = kMove;
+    // An arc: counter-clockwise; a polarity: clear; a block's flash: the
+    // polarity it was flashed with was clear.
+    bool flag = false;
+    // A move, a flash: a. A stroke: a to b. An arc: from a to b about c.
+    CDPoint a, b, c;
+    // The aperture transformation in force (strokes, flashes, arcs).
+    CApertureTransform transform;
+    std::string code;  // a selection's D code
+    std::shared_ptr<const CRecording> block;  // a flashed block
+
+    static CRecordedOp Polarity(bool clear)
+    {
+        CRecordedOp op;
+        op.kind = kPolarity;
+        op.flag = clear;
+        return op;
+    }
+    static CRecordedOp Select(const std::string& code)
+    {
+        CRecordedOp op;
+        op.kind = kSelect;
+        op.code = code;
+        return op;
+    }
+    // A move, a stroke, a flash, an arc, a region's end or a block's flash.
+    static CRecordedOp Shape(Kind kind, const CDPoint& a, const CDPoint& b = CDPoint(),
+                             const CApertureTransform& transform = CApertureTransform(), bool flag = false)
+    {
+        CRecordedOp op;
+        op.kind = kind;
+        op.a = a;
+        op.b = b;
+        op.transform = transform;
+        op.flag = flag;
+        return op;
+    }
+};
+
+struct CGerberInterpreter::CRecording {
+    std::vector<CRecordedOp> ops;
+    // The operations one copy makes, those of the blocks it flashes included.
+    double weight = 0.0;
+    // An aperture block's D code; empty for a step and repeat.
+    std::string code;
+    long line = 0;  // where it begins
+    // A step and repeat: the command, the counts and the steps (mil).
+    std::string command;
+    long nx = 1, ny = 1;
+    double di = 0.0, dj = 0.0;
+};
 
 CDPoint CGerberArc::Centre(const CDPoint& start) const
 {
@@ -44,9 +115,25 @@ CGerberInterpreter::CGerberInterpreter(CApertureTable& apertures, CGerberSink& s
 {
 }
 
+CGerberInterpreter::~CGerberInterpreter() = default;
+
 void CGerberInterpreter::Read(CGerberSource& in)
 {
     m_In = &in;
+    in.m_KeepStructure = true;
+    in.m_Structure.clear();
+    m_Open.clear();
+    m_Blocks.clear();
+    m_CurrentBlock.reset();
+    m_CurrentBlockCode.clear();
+    m_ApertureCode.clear();
+    m_MirrorX = m_MirrorY = false;
+    m_Scale = 1.0;
+    m_Rotation = 0.0;
+    m_Transform = m_SinkTransform = CApertureTransform();
+    m_SinkClear = false;
+    m_InRegionNow = false;
+    m_Copied = 0.0;
     m_Ended = m_Stopped = false;
     m_Block.clear();
     m_DWord.clear();
@@ -54,7 +141,6 @@ void CGerberInterpreter::Read(CGerberSource& in)
     m_Cur = m_Prev = CDPoint(0.0, 0.0);
     m_ExchangeAxes = m_MultiQuadrant = false;
     m_Clear = false;
-    in.m_ClearPolarity = false;
     m_Apertures.BeginFile(in.Path());
     m_Sink.BeginFile(in.Path());
     ClearGerberRefusals();
@@ -71,8 +157,15 @@ void CGerberInterpreter::Read(CGerberSource& in)
         if (Refused())
             break;
     }
+    if (!m_Stopped)
+        EndOfFile();
     if (TakeMacroDivisionByZero())
         ReportMacroDivisionByZero(in.Path());
+    in.m_KeepStructure = false;
+    in.m_Structure.clear();
+    m_Open.clear();
+    m_Blocks.clear();
+    m_CurrentBlock.reset();
     m_In = nullptr;
 }
 
@@ -89,6 +182,9 @@ bool CGerberInterpreter::NextBlock()
         m_Ended = m_Stopped = true;
         return false;
     }
+    // The parameters before the block hold for it.
+    if (!m_In->m_Structure.empty())
+        TakeStructure();
     // Most files end each block's line on its own: that line end comes as a
     // block of its own, without a word to find or parse.
     m_LineEnd = m_Block.size() == 1 && m_Block[0] == '\n';
@@ -112,19 +208,14 @@ bool CGerberInterpreter::NextBlock()
         m_Ended = true;
         return false;
     }
-    m_Sink.Block(CGerberBlock{m_Block, m_Kind, m_Cur, m_DWord, m_Words.g.g94});
+    m_Sink.Block(CGerberBlock{m_Block, m_Kind, m_Cur, m_DWord, m_Words.g.g94, !m_Open.empty(),
+                              !m_Blocks.empty() && m_Blocks.count(BlockKey(m_DWord)) != 0});
     return true;
 }
 
 void CGerberInterpreter::Interpret()
 {
     const std::string& block = m_Block;
-    // The polarity parameter came before the block: it holds for what the
-    // block draws.
-    if (m_In->m_ClearPolarity != m_Clear) {
-        m_Clear = m_In->m_ClearPolarity;
-        m_Sink.Polarity(m_Clear);
-    }
     // A line end alone draws nothing: its D word is the last block's, whose
     // operation is in force already. Exchanged axes turn the pen all the same.
     if (m_LineEnd) {
@@ -149,9 +240,9 @@ void CGerberInterpreter::Interpret()
     if (g.g74)
         m_MultiQuadrant = false;
     if (g.g36)
-        m_Sink.RegionBegin();
+        EmitRegion(true);
     if (g.g37)
-        m_Sink.RegionEnd();
+        EmitRegion(false);
 
     // "G3" also stands in G36 and G37.
     const bool region = g.g36 || g.g37;
@@ -203,7 +294,11 @@ void CGerberInterpreter::Arc(bool ccw)
         if (Refused())
             return;
     }
-    m_Cur = m_Sink.Arc(from, arc);
+    if (m_CurrentBlock && !m_InRegionNow) {
+        RefuseConstruct(IDS_GERBER_BLOCK_DRAWN, m_CurrentBlockCode);
+        return;
+    }
+    m_Cur = EmitArc(from, arc);
 }
 
 // True, with the file ended at this line, once a number no board can hold
@@ -220,14 +315,446 @@ void CGerberInterpreter::Operation()
 {
     if (!IsGerberOperation(m_DWord)) {
         m_Modal = 2;
-        m_Sink.SelectAperture(m_DWord);
+        SelectCode(m_DWord);
     }
     if (m_Modal == 2) {
         m_LastMove = m_Cur;
-        m_Sink.Move(m_Cur);
+        EmitMove(m_Cur);
     } else if (m_Modal == 1) {
-        m_Sink.Draw(m_Prev, m_Cur);
+        // A region's edge takes no aperture.
+        if (m_CurrentBlock && !m_InRegionNow)
+            RefuseConstruct(IDS_GERBER_BLOCK_DRAWN, m_CurrentBlockCode);
+        else
+            EmitDraw(m_Prev, m_Cur);
     } else if (m_Modal == 3) {
-        m_Sink.Flash(m_Cur);
+        EmitFlash(m_Cur);
+    }
+}
+
+// ---- aperture blocks, step and repeat, aperture transformations ----
+
+void CGerberInterpreter::TakeStructure()
+{
+    // Taken out first: a copy replayed here reads no parameter, but the
+    // list must not change under the loop.
+    std::vector<CGerberSource::CStructureCommand> commands;
+    commands.swap(m_In->m_Structure);
+    for (const CGerberSource::CStructureCommand& c : commands) {
+        if (m_In->AnyRefusal())
+            return;
+        m_StructureLine = c.line;
+        Structure(c.command);
+    }
+    m_StructureLine = 0;
+}
+
+void CGerberInterpreter::Structure(const std::string& command)
+{
+    const char* rest = command.c_str() + 2;
+    // The sink hears of a new transformation at once (a pre-scan measures
+    // the block that follows by it); a recording keeps it with each shape.
+    auto updateTransform = [&] {
+        m_Transform = CApertureTransform::Of(m_MirrorX, m_MirrorY, m_Scale, m_Rotation);
+        if (m_Open.empty())
+            SinkTransform(m_Transform);
+    };
+    if (command.rfind("LP", 0) == 0) {
+        const bool clear = command.size() > 2 && command[2] == 'C';
+        m_Clear = clear;
+        if (m_Open.empty())
+            SinkPolarity(clear);
+        else
+            Record(CRecordedOp::Polarity(clear));
+    } else if (command.rfind("LR", 0) == 0) {
+        const double degrees = std::strtod(rest, nullptr);
+        m_Rotation = std::isfinite(degrees) ? degrees : 0.0;
+        updateTransform();
+    } else if (command.rfind("LS", 0) == 0) {
+        const double scale = std::strtod(rest, nullptr);
+        // No aperture is drawn at a size of none or less, nor one past any
+        // board.
+        if (!(scale > 0.0 && scale <= 1e6)) {
+            RefuseConstruct(IDS_GERBER_BAD_SCALE, "%" + command + "*%");
+            return;
+        }
+        m_Scale = scale;
+        updateTransform();
+    } else if (command.rfind("LM", 0) == 0) {
+        const std::string axes = command.substr(2);
+        m_MirrorX = axes.find('X') != std::string::npos;
+        m_MirrorY = axes.find('Y') != std::string::npos;
+        updateTransform();
+    } else if (command.rfind("ADD", 0) == 0) {
+        // An aperture defined under a block's D code takes its place.
+        if (m_Blocks.empty())
+            return;
+        const std::size_t digits = command.find_first_not_of("0123456789", 3);
+        const std::string code = BlockKey(command.substr(1, digits == std::string::npos ? std::string::npos : digits - 1));
+        if (m_Blocks.erase(code) && m_CurrentBlock && BlockKey(m_CurrentBlockCode) == code) {
+            m_CurrentBlock.reset();
+            SelectCode(m_CurrentBlockCode);
+        }
+    } else if (command.rfind("AB", 0) == 0) {
+        if (command.size() > 2) {
+            auto block = std::make_unique<CRecording>();
+            block->code = command.substr(2);
+            block->line = m_StructureLine;
+            // What the block draws starts in the polarity and with the
+            // aperture in force where it begins.
+            block->ops.push_back(CRecordedOp::Polarity(m_Clear));
+            if (!m_CurrentBlock && !m_ApertureCode.empty())
+                block->ops.push_back(CRecordedOp::Select(m_ApertureCode));
+            m_Open.push_back(std::move(block));
+            return;
+        }
+        if (m_Open.empty() || m_Open.back()->code.empty()) {
+            RefuseConstruct(IDS_GERBER_BLOCK_NOT_OPEN, "");
+            return;
+        }
+        std::shared_ptr<CRecording> block(std::move(m_Open.back()));
+        m_Open.pop_back();
+        for (const CRecordedOp& op : block->ops)
+            block->weight += op.kind == CRecordedOp::kBlock ? op.block->weight : 1.0;
+        m_Blocks[BlockKey(block->code)] = block;
+        // The definition drew nothing, but the polarity and the aperture it
+        // left hold after it.
+        if (m_Open.empty()) {
+            SinkPolarity(m_Clear);
+            if (!m_CurrentBlock && !m_ApertureCode.empty())
+                m_Sink.SelectAperture(m_ApertureCode);
+        } else {
+            Record(CRecordedOp::Polarity(m_Clear));
+            if (!m_CurrentBlock && !m_ApertureCode.empty())
+                Record(CRecordedOp::Select(m_ApertureCode));
+        }
+    } else if (command.rfind("SR", 0) == 0) {
+        for (const auto& open : m_Open)
+            if (!open->code.empty()) {
+                RefuseConstruct(IDS_GERBER_REPEAT_IN_BLOCK, open->code);
+                return;
+            }
+        if (!m_Open.empty())
+            CloseStepRepeat();
+        if (!m_In->AnyRefusal())
+            OpenStepRepeat(command);
+    }
+}
+
+void CGerberInterpreter::OpenStepRepeat(const std::string& command)
+{
+    auto value = [&](char letter, double absent) {
+        const std::size_t at = command.find(letter, 2);
+        return at == std::string::npos ? absent : std::strtod(command.c_str() + at + 1, nullptr);
+    };
+    const double x = value('X', 1.0), y = value('Y', 1.0);
+    // One copy is the blocks as they stand.
+    if (!(x > 1.0 || y > 1.0))
+        return;
+    auto repeat = std::make_unique<CRecording>();
+    repeat->command = command;
+    repeat->line = m_StructureLine;
+    repeat->nx = x > 1.0 && x < 1e9 ? long(x) : 1;
+    repeat->ny = y > 1.0 && y < 1e9 ? long(y) : 1;
+    if (!(x < 1e9 && y < 1e9))
+        repeat->nx = repeat->ny = 1000000000L;
+    repeat->di = value('I', 0.0) * MilPerMacroUnit();
+    repeat->dj = value('J', 0.0) * MilPerMacroUnit();
+    if (!std::isfinite(repeat->di) || !std::isfinite(repeat->dj)) {
+        RefuseGerberNumber();
+        return;
+    }
+    // Each copy starts as the blocks start: in the polarity, with the
+    // aperture and at the point in force.
+    repeat->ops.push_back(CRecordedOp::Polarity(m_Clear));
+    if (!m_CurrentBlock && !m_ApertureCode.empty())
+        repeat->ops.push_back(CRecordedOp::Select(m_ApertureCode));
+    repeat->ops.push_back(CRecordedOp::Shape(CRecordedOp::kMove, m_Cur));
+    m_Open.push_back(std::move(repeat));
+}
+
+struct CGerberInterpreter::CCover {
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    bool dark = false, clear = false;
+
+    void Add(const CDPoint& p, double reach)
+    {
+        minX = std::min(minX, p.x - reach);
+        minY = std::min(minY, p.y - reach);
+        maxX = std::max(maxX, p.x + reach);
+        maxY = std::max(maxY, p.y + reach);
+    }
+};
+
+void CGerberInterpreter::Cover(const CRecording& body, const CPlacement& place, bool toggle, CCover& cover) const
+{
+    bool clear = toggle, region = false;
+    // Half the largest side of the aperture in use; a macro's is not known
+    // here, so it may reach anywhere.
+    double reach = 0.0;
+    for (const CRecordedOp& op : body.ops) {
+        const double scale = (place.m * op.transform).Scale();
+        switch (op.kind) {
+        case CRecordedOp::kPolarity:
+            clear = op.flag != toggle;
+            break;
+        case CRecordedOp::kSelect: {
+            const CApertureRecord* a = m_Apertures.Find(op.code);
+            reach = !a ? 0.0 : a->macro ? HUGE_VAL : std::max(std::fabs(a->width), std::fabs(a->height)) / 2;
+            break;
+        }
+        case CRecordedOp::kRegionBegin:
+        case CRecordedOp::kRegionEnd:
+            region = op.kind == CRecordedOp::kRegionBegin;
+            break;
+        case CRecordedOp::kMove:
+            if (region)
+                cover.Add(place.At(op.a), 0.0);
+            break;
+        case CRecordedOp::kDraw:
+        case CRecordedOp::kFlash:
+        case CRecordedOp::kArc: {
+            (clear ? cover.clear : cover.dark) = true;
+            const double r = region ? 0.0 : reach * scale;
+            cover.Add(place.At(op.a), r);
+            if (op.kind != CRecordedOp::kFlash)
+                cover.Add(place.At(op.b), r);
+            if (op.kind == CRecordedOp::kArc) {
+                const CDPoint c = place.At(op.c);
+                const CDPoint a = place.At(op.a);
+                cover.Add(c, std::hypot(a.x - c.x, a.y - c.y) + r);
+            }
+            break;
+        }
+        case CRecordedOp::kBlock:
+            Cover(*op.block, {place.At(op.a), place.m * op.transform}, toggle != op.flag, cover);
+            break;
+        }
+    }
+}
+
+void CGerberInterpreter::CloseStepRepeat()
+{
+    std::unique_ptr<CRecording> repeat = std::move(m_Open.back());
+    m_Open.pop_back();
+    for (const CRecordedOp& op : repeat->ops)
+        repeat->weight += op.kind == CRecordedOp::kBlock ? op.block->weight : 1.0;
+    const long line = m_StructureLine;
+    m_StructureLine = repeat->line;
+    // Copies drawn one after the other or each polarity of all copies in
+    // turn (as some viewers draw them) differ where a copy's clear shapes
+    // meet another copy: the format leaves that order open, so such copies
+    // are refused rather than drawn one way.
+    CCover cover;
+    Cover(*repeat, {CDPoint(), CApertureTransform()}, false, cover);
+    if (cover.dark && cover.clear &&
+        ((repeat->nx > 1 && !(std::fabs(repeat->di) >= cover.maxX - cover.minX)) ||
+         (repeat->ny > 1 && !(std::fabs(repeat->dj) >= cover.maxY - cover.minY)))) {
+        RefuseConstruct(IDS_GERBER_REPEAT_OVERLAP, "%" + repeat->command + "*%");
+        m_StructureLine = line;
+        return;
+    }
+    const bool may = MayCopy(double(repeat->nx) * double(repeat->ny), repeat->weight,
+                             "%" + repeat->command + "*%");
+    m_StructureLine = line;
+    if (!may)
+        return;
+    m_Sink.CopiesBegin();
+    for (long j = 0; j < repeat->ny; ++j)
+        for (long i = 0; i < repeat->nx; ++i)
+            Replay(*repeat, {CDPoint(double(i) * repeat->di, double(j) * repeat->dj), CApertureTransform()}, false);
+    m_Sink.CopiesEnd();
+    SinkPolarity(m_Clear);
+    if (!m_CurrentBlock && !m_ApertureCode.empty())
+        m_Sink.SelectAperture(m_ApertureCode);
+    m_Sink.Move(m_Cur);
+}
+
+void CGerberInterpreter::EndOfFile()
+{
+    if (m_Open.empty() || m_In->AnyRefusal())
+        return;
+    for (const auto& open : m_Open)
+        if (!open->code.empty()) {
+            m_StructureLine = open->line;
+            RefuseConstruct(IDS_GERBER_BLOCK_NOT_CLOSED, open->code);
+            m_StructureLine = 0;
+            return;
+        }
+    // A step and repeat still open ends with the file.
+    CloseStepRepeat();
+}
+
+void CGerberInterpreter::RefuseConstruct(unsigned id, const std::string& value)
+{
+    const long line = m_StructureLine ? m_StructureLine : m_In->Line();
+    m_In->RefuseConstruct(line, GerberConstructMessage(id, m_In->Path(), line, value));
+}
+
+bool CGerberInterpreter::MayCopy(double copies, double weight, const std::string& what)
+{
+    const double made = copies * weight;
+    if (m_Copied + made > kMostCopiedOperations) {
+        const long line = m_StructureLine ? m_StructureLine : m_In->Line();
+        m_In->RefuseConstruct(line, TooManyCopiesMessage(m_In->Path(), line, what,
+                                                         std::size_t(kMostCopiedOperations)));
+        return false;
+    }
+    m_Copied += made;
+    return true;
+}
+
+void CGerberInterpreter::SelectCode(const std::string& code)
+{
+    if (!m_Blocks.empty()) {
+        auto it = m_Blocks.find(BlockKey(code));
+        if (it != m_Blocks.end()) {
+            m_CurrentBlock = it->second;
+            m_CurrentBlockCode = code;
+            return;
+        }
+    }
+    m_CurrentBlock.reset();
+    m_ApertureCode = code;
+    if (m_Open.empty())
+        m_Sink.SelectAperture(code);
+    else
+        Record(CRecordedOp::Select(code));
+}
+
+void CGerberInterpreter::EmitMove(const CDPoint& to)
+{
+    if (m_Open.empty())
+        m_Sink.Move(to);
+    else
+        Record(CRecordedOp::Shape(CRecordedOp::kMove, to));
+}
+
+void CGerberInterpreter::EmitDraw(const CDPoint& from, const CDPoint& to)
+{
+    if (!m_Open.empty()) {
+        Record(CRecordedOp::Shape(CRecordedOp::kDraw, from, to, m_Transform));
+        return;
+    }
+    SinkTransform(m_Transform);
+    m_Sink.Draw(from, to);
+}
+
+void CGerberInterpreter::EmitFlash(const CDPoint& at)
+{
+    if (m_CurrentBlock) {
+        if (!m_Open.empty()) {
+            CRecordedOp op = CRecordedOp::Shape(CRecordedOp::kBlock, at, CDPoint(), m_Transform, m_Clear);
+            op.block = m_CurrentBlock;
+            Record(std::move(op));
+            return;
+        }
+        if (!MayCopy(1.0, m_CurrentBlock->weight, "the flash of the aperture block " + m_CurrentBlockCode))
+            return;
+        // A block flashed clear draws each of its shapes in the other
+        // polarity.
+        m_Sink.CopiesBegin();
+        Replay(*m_CurrentBlock, {at, m_Transform}, m_Clear);
+        m_Sink.CopiesEnd();
+        SinkPolarity(m_Clear);
+        return;
+    }
+    if (!m_Open.empty()) {
+        Record(CRecordedOp::Shape(CRecordedOp::kFlash, at, CDPoint(), m_Transform));
+        return;
+    }
+    SinkTransform(m_Transform);
+    m_Sink.Flash(at);
+}
+
+CDPoint CGerberInterpreter::EmitArc(const CDPoint& from, const CGerberArc& arc)
+{
+    if (!m_Open.empty()) {
+        CRecordedOp op = CRecordedOp::Shape(CRecordedOp::kArc, from, arc.end, m_Transform, arc.ccw);
+        op.c = arc.Centre(from);
+        Record(std::move(op));
+        return arc.end;
+    }
+    SinkTransform(m_Transform);
+    return m_Sink.Arc(from, arc);
+}
+
+void CGerberInterpreter::EmitRegion(bool begin)
+{
+    m_InRegionNow = begin;
+    if (!m_Open.empty())
+        Record(CRecordedOp::Shape(begin ? CRecordedOp::kRegionBegin : CRecordedOp::kRegionEnd, CDPoint()));
+    else if (begin)
+        m_Sink.RegionBegin();
+    else
+        m_Sink.RegionEnd();
+}
+
+void CGerberInterpreter::Record(CRecordedOp op)
+{
+    m_Open.back()->ops.push_back(std::move(op));
+}
+
+void CGerberInterpreter::SinkPolarity(bool clear)
+{
+    if (clear != m_SinkClear) {
+        m_SinkClear = clear;
+        m_Sink.Polarity(clear);
+    }
+}
+
+void CGerberInterpreter::SinkTransform(const CApertureTransform& t)
+{
+    if (!(t == m_SinkTransform)) {
+        m_SinkTransform = t;
+        m_Sink.ApertureTransform(t);
+    }
+}
+
+void CGerberInterpreter::Replay(const CRecording& body, const CPlacement& place, bool toggle)
+{
+    for (const CRecordedOp& op : body.ops) {
+        if (g_GerberNumberRefused || !g_GerberRefusedDCode.empty() || m_In->AnyRefusal() || m_Sink.Stopped())
+            return;
+        switch (op.kind) {
+        case CRecordedOp::kSelect:
+            m_Sink.SelectAperture(op.code);
+            break;
+        case CRecordedOp::kMove:
+            m_Sink.Move(place.At(op.a));
+            break;
+        case CRecordedOp::kDraw:
+            SinkTransform(place.m * op.transform);
+            m_Sink.Draw(place.At(op.a), place.At(op.b));
+            break;
+        case CRecordedOp::kFlash:
+            SinkTransform(place.m * op.transform);
+            m_Sink.Flash(place.At(op.a));
+            break;
+        case CRecordedOp::kArc: {
+            SinkTransform(place.m * op.transform);
+            const CDPoint from = place.At(op.a), centre = place.At(op.c);
+            CGerberArc arc;
+            arc.end = place.At(op.b);
+            arc.i = centre.x - from.x;
+            arc.j = centre.y - from.y;
+            arc.multiQuadrant = true;
+            // A mirror turns the arc the other way.
+            arc.ccw = op.flag != place.m.Mirrored();
+            m_Sink.Arc(from, arc);
+            break;
+        }
+        case CRecordedOp::kRegionBegin:
+            m_Sink.RegionBegin();
+            break;
+        case CRecordedOp::kRegionEnd:
+            m_Sink.RegionEnd();
+            break;
+        case CRecordedOp::kPolarity:
+            SinkPolarity(op.flag != toggle);
+            break;
+        case CRecordedOp::kBlock:
+            Replay(*op.block, {place.At(op.a), place.m * op.transform}, toggle != op.flag);
+            break;
+        }
     }
 }

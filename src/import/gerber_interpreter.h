@@ -3,14 +3,20 @@
 // keeps the modal state the blocks rely on (operation, position, exchanged
 // axes, arc quadrant mode, the last move) and tells a sink what the file
 // does. Every Gerber reader is a sink: the copper layer readers, the route
-// reader, the extent pre-scans and the format detection.
+// reader, the extent pre-scans and the format detection. What an aperture
+// block or a step and repeat copies is kept as it is read and replayed to
+// the sink where the copies stand, so every reader sees the same copies.
 #pragma once
 
 #include "geometry/point.h"
+#include "import/aperture_transform.h"
 #include "import/gerber_blocks.h"
 #include "import/gerber_tokens.h"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class CApertureTable;
 class CGerberSource;
@@ -28,6 +34,12 @@ struct CGerberBlock {
     const std::string& dWord;
     // The block names G94 (anywhere in its text).
     bool g94 = false;
+    // The block belongs to an aperture block's definition or to the
+    // blocks a step and repeat copies: what it draws is drawn only as
+    // copies, which are reported between CopiesBegin and CopiesEnd.
+    bool copied = false;
+    // Its D word names an aperture block, not an aperture.
+    bool blockCode = false;
 };
 
 // An arc to `end`. Its centre depends on where the reader's pen stood.
@@ -78,10 +90,25 @@ public:
     // G02 or G03; returns where the pen stands after it (the reader may end
     // on its own last chord point).
     virtual CDPoint Arc(const CDPoint& /*from*/, const CGerberArc& arc) { return arc.end; }
+    // The flashes, strokes and arcs from here on place their aperture so
+    // (mirrored, scaled, turned about its origin); told only once the file
+    // departs from the identity.
+    virtual void ApertureTransform(const CApertureTransform& /*transform*/) {}
+    // The events between these are copies (of a flashed aperture block, of
+    // a step and repeat), placed where they are drawn rather than where the
+    // file's blocks stand.
+    virtual void CopiesBegin() {}
+    virtual void CopiesEnd() {}
 };
 
 class CGerberInterpreter {
 public:
+    // The operations (flashes, strokes, moves...) one file may make through
+    // its copies of aperture blocks and step and repeat: a panel of many
+    // boards stays within it, a file that repeats beyond it is refused
+    // rather than read for hours.
+    static constexpr double kMostCopiedOperations = 4000000.0;
+
     struct Options {
         // Coordinates cut to whole mil, as the extent pre-scans measure,
         // rather than float mil (ParseGerberBlock against ParseGerberBlock2).
@@ -100,6 +127,7 @@ public:
 
     CGerberInterpreter(CApertureTable& apertures, CGerberSink& sink);
     CGerberInterpreter(CApertureTable& apertures, CGerberSink& sink, Options options);
+    ~CGerberInterpreter();
 
     // Reads the file `in` has open, to its end or until the sink stops it.
     // One interpreter reads the files of one list: the last move and the
@@ -119,6 +147,55 @@ private:
         return NoteRefusal();
     }
     bool NoteRefusal();
+
+    // ---- aperture blocks, step and repeat, aperture transformations ----
+    struct CRecordedOp;
+    struct CRecording;
+    // How a replay places what it copies: p goes to origin + m p.
+    struct CPlacement {
+        CDPoint origin;
+        CApertureTransform m;
+        CDPoint At(const CDPoint& p) const { return origin + m.Apply(p); }
+    };
+    void TakeStructure();
+    void Structure(const std::string& command);
+    void OpenStepRepeat(const std::string& command);
+    void CloseStepRepeat();
+    void EndOfFile();
+    // What the file draws: kept in the recording open, else told the sink.
+    void SelectCode(const std::string& code);
+    void EmitMove(const CDPoint& to);
+    void EmitDraw(const CDPoint& from, const CDPoint& to);
+    void EmitFlash(const CDPoint& at);
+    CDPoint EmitArc(const CDPoint& from, const CGerberArc& arc);
+    void EmitRegion(bool begin);
+    void Record(CRecordedOp op);
+    // The sink's polarity and aperture transformation, told when they change.
+    void SinkPolarity(bool clear);
+    void SinkTransform(const CApertureTransform& t);
+    // Copies `weight` operations `copies` times if the file may still make
+    // them; else refuses it naming `what`.
+    bool MayCopy(double copies, double weight, const std::string& what);
+    void Replay(const CRecording& body, const CPlacement& place, bool toggle);
+    // The box one copy of `body` covers, and whether it draws dark and clear.
+    struct CCover;
+    void Cover(const CRecording& body, const CPlacement& place, bool toggle, CCover& cover) const;
+    // Refuses the file at the line of the parameter being taken up, else at
+    // the line read last, with message `id` naming `value`.
+    void RefuseConstruct(unsigned id, const std::string& value);
+
+    std::vector<std::unique_ptr<CRecording>> m_Open;  // innermost last
+    std::unordered_map<std::string, std::shared_ptr<const CRecording>> m_Blocks;
+    std::shared_ptr<const CRecording> m_CurrentBlock;  // the block selected, if one is
+    std::string m_CurrentBlockCode;
+    std::string m_ApertureCode;  // the aperture selected last
+    bool m_MirrorX = false, m_MirrorY = false;
+    double m_Scale = 1.0, m_Rotation = 0.0;
+    CApertureTransform m_Transform, m_SinkTransform;
+    bool m_SinkClear = false;
+    double m_Copied = 0.0;  // operations the file's copies made
+    bool m_InRegionNow = false;
+    long m_StructureLine = 0;  // of the parameter taken up, 0 between them
 
     CApertureTable& m_Apertures;
     CGerberSink& m_Sink;

@@ -399,8 +399,11 @@ private:
         m_TooLargeReported = false;
         m_CutShortReported = false;
         m_RegionOpen = false;
+        m_Transform = CApertureTransform();
         ResetPolarityState();
     }
+
+    void ApertureTransform(const CApertureTransform& transform) override { m_Transform = transform; }
 
     // No clear shape pending, no area to fill, and the records drawn from
     // here on are the ones the next clear shapes may take.
@@ -573,7 +576,10 @@ private:
 
     CStrokeAperture LookUpAperture()
     {
-        const CStrokeAperture a = LookUpStrokeAperture(m_Apertures, m_Aperture, ShapeCode());
+        CStrokeAperture a = LookUpStrokeAperture(m_Apertures, m_Aperture, ShapeCode());
+        // A region's edge is no aperture's: the transformations leave it.
+        if (!InRegion())
+            a.transform = m_Transform;
         m_ApertureIndex = a.index;
         return a;
     }
@@ -969,6 +975,7 @@ private:
     // Per file.
     std::string m_Aperture;
     int m_ApertureIndex = 0;
+    CApertureTransform m_Transform;
     // A D01 right after a move draws; one after a flash, or first in a file,
     // only sets where the next stroke starts. A move's start pad waits for
     // the stroke.

@@ -282,9 +282,16 @@ std::string DCodeBeyondTableMessage(const std::string& path, long line, const st
     return WithValues(IDS_GERBER_DCODE_BEYOND_TABLE, {path, std::to_string(line), code});
 }
 
-std::string StepRepeatMessage(const std::string& path, long line)
+std::string TooManyCopiesMessage(const std::string& path, long line, const std::string& what,
+                                 std::size_t most)
 {
-    return FileLineMessage(IDS_GERBER_STEP_REPEAT, path, line);
+    return WithValues(IDS_GERBER_TOO_MANY_COPIES, {path, std::to_string(line), what, std::to_string(most)});
+}
+
+std::string GerberConstructMessage(unsigned id, const std::string& path, long line,
+                                   const std::string& value)
+{
+    return WithValues(id, {path, std::to_string(line), value});
 }
 
 std::string BoardBeyondTableMessage(const std::string& path, long line)

@@ -139,7 +139,15 @@ std::string TruncatedFileMessage(const std::string& path, long line);
 std::string RefusedNumberMessage(const std::string& path, long line);
 // A D code past what the aperture table holds, at a line of a file.
 std::string DCodeBeyondTableMessage(const std::string& path, long line, const std::string& code);
-std::string StepRepeatMessage(const std::string& path, long line);
+// Copies (of an aperture block's flashes, of a step and repeat) past what a
+// file may make: `what` names the construct, `most` the bound.
+std::string TooManyCopiesMessage(const std::string& path, long line, const std::string& what,
+                                 std::size_t most);
+// A construct of the aperture blocks, step and repeat or aperture scale
+// that cannot be drawn (one of the IDS_GERBER_ block messages), naming
+// `value` (a D code, a parameter).
+std::string GerberConstructMessage(unsigned id, const std::string& path, long line,
+                                   const std::string& value);
 // Copper that reaches beyond any machine table, from a line of a file on.
 std::string BoardBeyondTableMessage(const std::string& path, long line);
 void ReportMacroDivisionByZero(const std::string& path);

@@ -102,7 +102,10 @@ private:
         m_Aperture.clear();
         m_Prev = CDPoint(0, 0);
         m_PenValid = m_StartPadPending = false;
+        m_Transform = CApertureTransform();
     }
+
+    void ApertureTransform(const CApertureTransform& transform) override { m_Transform = transform; }
 
     void RegionBegin() override { Shape() = 0; }
 
@@ -127,7 +130,8 @@ private:
 
     CStrokeAperture LookUp()
     {
-        const CStrokeAperture a = LookUpStrokeAperture(m_Apertures, m_Aperture, Shape());
+        CStrokeAperture a = LookUpStrokeAperture(m_Apertures, m_Aperture, Shape());
+        a.transform = m_Transform;
         m_ApertureIndex = a.index;
         return a;
     }
@@ -164,6 +168,7 @@ private:
     int m_Group = 0;
     std::string m_Aperture;
     int m_ApertureIndex = 0;
+    CApertureTransform m_Transform;
     // Where the next stroke starts: the end of the last move, stroke or arc.
     CDPoint m_Prev;
     bool m_PenValid = false, m_StartPadPending = false;

@@ -64,7 +64,7 @@ std::string ReadingTrace(CVelmDoc& doc, const std::string& path, std::size_t lim
         trace += "[" + block + "] line " + std::to_string(in.Line()) + (in.AtEnd() ? " end" : "") +
                  (in.m_EndCodeSeen ? " M02" : "") + " cut " + std::to_string(in.m_UnterminatedBlockLine) +
                  " open " + std::to_string(in.m_UnclosedParameterLine) + " refused " +
-                 std::to_string(in.m_RefusedNumberLine) + " SR " + std::to_string(in.m_StepRepeatLine) + "\n";
+                 std::to_string(in.m_RefusedNumberLine) + " construct " + std::to_string(in.m_RefusedConstructLine) + "\n";
     }
     return trace + in.ProblemMessage(true) + " FS " + std::to_string(g_GerberFormatDlg.UnitInt) +
            std::to_string(g_GerberFormatDlg.UnitDec) + std::to_string(g_GerberFormatDlg.ZeroSup) +
@@ -94,7 +94,7 @@ TEST_F(GerberBlockReading, KeptBlocksReadAsTheTextDoes)
         "X5Y6D01*M02*",
         "%FSLAX23Y23*%\nX1Y1D01*\nX2Y2D0",                      // cut inside a block
         "%FSLAX23Y23*%\nX1Y1D01*\n%ADD10C,0.0",                 // cut inside a parameter
-        "%SRX2Y1I1J0*%\nX1Y1D03*\n%ADD10C,999999999*%\nM02*\n", // refused at their lines
+        "%SRX2Y1I1J0*%\nX1Y1D03*\n%ADD10C,999999999*%\nM02*\n", // refused at its line
         "",
         "\n\n\n",
         "%FSLAX23Y23*" + std::string(300, '\n') + "%X1Y1D03*\nM02*\n",  // a long step in lines

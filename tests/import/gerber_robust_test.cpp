@@ -1,6 +1,7 @@
 // Files that once came out as a wrong board without a word: words of a block
 // in any order, a format without its zero letter, macro assignments and
 // names, a draw from a flash, and numbers or repeats no board can hold.
+#include "import/gerber_interpreter.h"
 #include "import/gerber_reader_state.h"
 #include "platform/file_messages.h"
 #include "import_fixture.h"
@@ -137,7 +138,8 @@ TEST_F(GerberRobust, NumbersNoBoardCanHoldAndStepRepeatAreRefused)
         {"%FSLAX53Y53*%\n%ADD10C,0.010*%\nG91*\nD10*\nX0Y-99999000D02*\nY-99999000D01*\nM02*\n", 6},
         {"%FSLAX23Y23*%\n%AMFAR*20,1,0.01,0,0,1e30,0,0*%\n%ADD20FAR*%\nD20*\nX0Y0D03*\nM02*\n",
          5},
-        {"%FSLAX23Y23*%\n%ADD10C,0.010*%\n%SRX3Y1I1.0J0*%\nD10*X0Y0D03*\n%SR*%\nM02*\n", 3, true},
+        // Copies past what a file may make.
+        {"%FSLAX23Y23*%\n%ADD10C,0.010*%\n%SRX3000Y2000I0.001J0*%\nD10*X0Y0D03*\n%SR*%\nM02*\n", 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -149,7 +151,8 @@ TEST_F(GerberRobust, NumbersNoBoardCanHoldAndStepRepeatAreRefused)
         ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
         const std::string path = JoinPath(TestDir(), "layer.gbr");
         EXPECT_EQ(TestHost().BoxTexts().back(),
-                  c.repeat  ? StepRepeatMessage(path, c.line)
+                  c.repeat  ? TooManyCopiesMessage(path, c.line, "%SRX3000Y2000I0.001J0*%",
+                                                   std::size_t(CGerberInterpreter::kMostCopiedOperations))
                   : c.dCode ? DCodeBeyondTableMessage(path, c.line, c.dCode)
                             : RefusedNumberMessage(path, c.line));
         // The code as written, its bytes that are no text escaped.

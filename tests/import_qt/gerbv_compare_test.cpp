@@ -25,6 +25,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -709,6 +712,206 @@ TEST_F(GerbvComparison, CorpusLayersOfArcsPolygonsAndRectangleStrokes)
         EXPECT_LT(c.share, kMismatchBudget);
         EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near ("
                                               << c.loneX << ", " << c.loneY << ") mil";
+    }
+}
+
+// ---- aperture transformations, aperture blocks, step and repeat ----
+
+// A number of inches as a coordinate of format 2.4 (tenths of a mil).
+std::string Coord(double inches) { return std::to_string(std::lround(inches * 10000.0)); }
+
+std::string At(double x, double y) { return "X" + Coord(x) + "Y" + Coord(y); }
+
+std::string Inches(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5f", v);
+    return text;
+}
+
+// A layer of format 2.4 in inches.
+std::string Layer(const std::string& body) { return "%FSLAX24Y24*%\n%MOIN*%\n" + body + "M02*\n"; }
+
+std::string WriteLayer(const std::string& name, const std::string& text)
+{
+    const std::string path = JoinPath(TestDir(), name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// Where a flash puts a block's shapes: mirrored left to right (first),
+// scaled, turned by quarter turns, then moved to the flash point.
+struct CPlacing {
+    double x = 0, y = 0;
+    int turns = 0;
+    bool mirrorX = false;
+    double scale = 1.0;
+
+    std::pair<double, double> Map(double px, double py) const
+    {
+        if (mirrorX)
+            px = -px;
+        px *= scale;
+        py *= scale;
+        for (int k = 0; k < turns; ++k)
+            std::tie(px, py) = std::pair(-py, px);
+        return {x + px, y + py};
+    }
+    std::string Point(double px, double py) const
+    {
+        const auto [mx, my] = Map(px, py);
+        return At(mx, my);
+    }
+    // The parameters that place a block so.
+    std::string Parameters() const
+    {
+        return std::string(mirrorX ? "%LMX*%" : "%LMN*%") + "%LS" + Inches(scale) + "*%%LR" +
+               std::to_string(90 * turns) + "*%";
+    }
+};
+
+// A pad, a rectangle, a stroke and an arc of it, a region and a clear pad
+// inside the first pad, placed so; each aperture defined afresh from `d` on
+// (a block written out has an aperture of each size it is placed at).
+std::string BlockShapes(const CPlacing& p, int& d)
+{
+    const double s = p.scale;
+    const bool across = p.turns % 2 == 1;
+    const int pad = d++, rect = d++, line = d++, hole = d++;
+    auto define = [](int code, const std::string& shape) { return "%ADD" + std::to_string(code) + shape + "*%\n"; };
+    std::string text = define(pad, "C," + Inches(0.04 * s)) +
+                       define(rect, "R," + Inches((across ? 0.02 : 0.08) * s) + "X" + Inches((across ? 0.08 : 0.02) * s)) +
+                       define(line, "C," + Inches(0.01 * s)) + define(hole, "C," + Inches(0.02 * s));
+    auto select = [](int code) { return "D" + std::to_string(code) + "*"; };
+    // The arc turns clockwise about (-0.05, 0.15), the other way mirrored.
+    const auto [sx, sy] = p.Map(-0.1, 0.15);
+    const auto [cx, cy] = p.Map(-0.05, 0.15);
+    text += select(pad) + p.Point(0, 0) + "D03*" + select(rect) + p.Point(0.1, 0.06) + "D03*" + select(line) +
+            p.Point(-0.1, 0) + "D02*" + p.Point(-0.1, 0.15) + "D01*G75*" + (p.mirrorX ? "G03" : "G02") +
+            p.Point(-0.05, 0.2) + "I" + Coord(cx - sx) + "J" + Coord(cy - sy) + "D01*G01*\n" + "G36*" +
+            p.Point(0.05, -0.05) + "D02*" + p.Point(0.15, -0.05) + "D01*" + p.Point(0.05, -0.12) + "D01*" +
+            p.Point(0.05, -0.05) + "D01*G37*\n%LPC*%" + select(hole) + p.Point(0, 0) + "D03*%LPD*%\n";
+    return text;
+}
+
+void ExpectAlike(const CComparison& c)
+{
+    EXPECT_LT(c.share, kMismatchBudget);
+    EXPECT_LE(c.loneArea, kLoneInkBudget) << (c.loneOurs ? "our" : "gerbv's") << " ink alone near (" << c.loneX
+                                          << ", " << c.loneY << ") mil";
+}
+
+// gerbv knows neither the aperture transformations nor aperture blocks: it
+// is given the same copper written out, each placed aperture an aperture
+// of its own and each flash of a block its shapes.
+TEST_F(GerbvComparison, TransformedAperturesAsTheirShapesWrittenOut)
+{
+    const std::string transformed = WriteLayer(
+        "transformed.gbr",
+        Layer("%ADD10R,0.100X0.020*%\n%ADD11C,0.050*%\n%ADD12O,0.080X0.030*%\n"
+              "%AMTRI*4,1,3,0,0,0.06,0,0,0.04,0,0,0*%\n%ADD13TRI*%\n%ADD14P,0.080X5X0*%\n%ADD15C,0.010*%\n"
+              "%ADD16R,0.060X0.030*%\n"
+              "D10*%LR90*%" + At(0.2, 0.2) + "D03*%LR30*%" + At(0.5, 0.2) + "D03*%LR0*%\n" +
+              "D11*%LS2*%" + At(0.8, 0.2) + "D03*%LS1*%\n" +
+              "D12*%LR60*%" + At(0.2, 0.5) + "D03*\n" +
+              "D13*%LR45*%%LS1.5*%" + At(0.5, 0.5) + "D03*%LR0*%%LS1*%\n" +
+              "D14*%LMX*%%LR20*%" + At(0.8, 0.5) + "D03*%LMN*%%LR0*%\n" +
+              "D15*%LS3*%" + At(0.1, 0.8) + "D02*" + At(0.9, 0.8) + "D01*\n" +
+              // A rectangle stroked turned by 30 degrees, and a region,
+              // which no transformation changes.
+              "D16*%LS1*%%LR30*%" + At(0.1, 1.0) + "D02*" + At(0.5, 1.2) + "D01*\n" +
+              "G36*" + At(0.6, 1.0) + "D02*" + At(0.9, 1.0) + "D01*" + At(0.6, 1.2) + "D01*" + At(0.6, 1.0) +
+              "D01*G37*\n"));
+    // The oval turned by 60 degrees: its centre line and round ends.
+    const double c60 = 0.5, s60 = std::sqrt(3.0) / 2;
+    std::string ovalEnds;
+    for (int sign : {-1, 1})
+        ovalEnds += "1,1,0.030," + Inches(sign * 0.025 * c60) + "," + Inches(sign * 0.025 * s60) + "*";
+    // The turned rectangle's stroke: the hull of the rectangle at both
+    // ends, as a region.
+    std::string swept = "G36*";
+    {
+        const double a = 30 * M_PI / 180;
+        std::vector<std::pair<double, double>> corners;
+        for (auto [cx, cy] : {std::pair{-0.03, -0.015}, {0.03, -0.015}, {0.03, 0.015}, {-0.03, 0.015}})
+            corners.push_back({cx * std::cos(a) - cy * std::sin(a), cx * std::sin(a) + cy * std::cos(a)});
+        const std::pair<double, double> from{0.1, 1.0}, to{0.5, 1.2};
+        bool first = true;
+        for (auto [p, k] : {std::pair{from, 0}, {to, 0}, {to, 1}, {to, 2}, {from, 2}, {from, 3}, {from, 0}}) {
+            swept += At(p.first + corners[k].first, p.second + corners[k].second) + (first ? "D02*" : "D01*");
+            first = false;
+        }
+        swept += "G37*\n";
+    }
+    const std::string written = WriteLayer(
+        "transformed_written.gbr",
+        Layer("%ADD10R,0.020X0.100*%\n%AMR30*21,1,0.100,0.020,0,0,30*%\n%ADD20R30*%\n%ADD11C,0.100*%\n"
+              "%AMOV60*21,1,0.050,0.030,0,0,60*" + ovalEnds + "%\n%ADD12OV60*%\n"
+              "%AMTRI*4,1,3,0,0,0.09,0,0,0.06,0,0,45*%\n%ADD13TRI*%\n%ADD14P,0.080X5X56*%\n%ADD15C,0.030*%\n"
+              "D10*" + At(0.2, 0.2) + "D03*D20*" + At(0.5, 0.2) + "D03*D11*" + At(0.8, 0.2) + "D03*\n" +
+              "D12*" + At(0.2, 0.5) + "D03*D13*" + At(0.5, 0.5) + "D03*D14*" + At(0.8, 0.5) + "D03*\n" +
+              "D15*" + At(0.1, 0.8) + "D02*" + At(0.9, 0.8) + "D01*\n" + swept +
+              "G36*" + At(0.6, 1.0) + "D02*" + At(0.9, 1.0) + "D01*" + At(0.6, 1.2) + "D01*" + At(0.6, 1.0) +
+              "D01*G37*\n"));
+    ExpectAlike(CompareAt(transformed, written, 1000.0));
+}
+
+// A block of a pad, a rectangle, a stroke and its arc, a region and a
+// clear pad, flashed as it stands, turned, mirrored and scaled, and as part
+// of another block.
+TEST_F(GerbvComparison, ApertureBlocksAsTheirShapesWrittenOut)
+{
+    const std::vector<CPlacing> placings = {
+        {0.3, 0.3, 0, false, 1.0}, {1.0, 0.3, 1, false, 1.0}, {0.3, 1.0, 0, true, 1.0}, {1.0, 1.0, 3, false, 2.0}};
+    int d = 10;
+    const std::string definition = BlockShapes(CPlacing(), d);
+    std::string blocks = "%ABD90*%\n" + definition + "%AB*%\n%ABD91*%\nD90*X0Y0D03*" + At(0.4, 0) + "D03*%AB*%\n";
+    std::string written;
+    for (const CPlacing& p : placings) {
+        blocks += p.Parameters() + "D90*" + At(p.x, p.y) + "D03*\n";
+        written += BlockShapes(p, d);
+    }
+    blocks += "%LMN*%%LS1*%%LR0*%D91*" + At(1.6, 0.3) + "D03*\n";
+    for (double x : {1.6, 2.0})
+        written += BlockShapes({x, 0.3, 0, false, 1.0}, d);
+    const std::string ours = WriteLayer("blocks.gbr", Layer(blocks));
+    const std::string reference = WriteLayer("blocks_written.gbr", Layer(written));
+    ExpectAlike(CompareAt(ours, reference, 1000.0));
+}
+
+// Step and repeat copies the blocks between two %SR parameters: gerbv of
+// the file itself, and of its copies written out.
+TEST_F(GerbvComparison, StepAndRepeatAsGerbvDrawsIt)
+{
+    int d = 10;
+    const std::string copies = BlockShapes({0.2, 0.25, 0, false, 1.0}, d);
+    const std::string ours = WriteLayer(
+        "repeat.gbr", Layer("%SRX3Y2I0.6J0.45*%\n" + copies + "%SR*%\n%ADD99C,0.05*%D99*" + At(2.2, 1.5) + "D03*\n"));
+    std::string written;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i)
+            written += BlockShapes({0.2 + 0.6 * i, 0.25 + 0.45 * j, 0, false, 1.0}, d);
+    const std::string reference =
+        WriteLayer("repeat_written.gbr", Layer(written + "%ADD99C,0.05*%D99*" + At(2.2, 1.5) + "D03*\n"));
+    ExpectAlike(CompareAt(ours, reference, 1000.0));
+    ExpectAlike(CompareAt(ours, ours, 1000.0));
+}
+
+// The corpus's step and repeat layers, as gerbv draws them. (gerbv draws
+// each polarity's shapes of all the copies before the next polarity's; the
+// copies of these layers overlap nowhere that would tell that from copy by
+// copy. Copies that do are refused.)
+TEST_F(GerbvComparison, CorpusStepAndRepeatLayers)
+{
+    for (const char* file : {"gerbv-tests/test-layer-step-and_repeat-1.gbx", "gerbv-tests/test-layer-step-and_repeat-2.gbx",
+                             "tracespace/gerbers/step-repeats/one-polarity.gbr",
+                             "tracespace/gerbers/step-repeats/multi-polarity.gbr",
+                             "tracespace/gerbers/step-repeats/multi-polarity-over-existing.gbr"}) {
+        SCOPED_TRACE(file);
+        const std::string path = CorpusPath(file);
+        if (path.empty())
+            GTEST_SKIP() << "corpus absent";
+        ExpectAlike(CompareAt(path, path, 1000.0));
     }
 }
 
