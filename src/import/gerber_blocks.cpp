@@ -624,6 +624,12 @@ void ReadGerberBlock(CGerberSource& in, std::string& block, CApertureTable& aper
         in.m_Tape->Next(in, block, apply);
     else
         ReadBlock(in, block, &apply);
+    // G70 and G71, the unit codes of older photoplots, choose inches and
+    // millimetres as %MOIN*% and %MOMM*% do; a code that repeats the unit
+    // in force changes nothing.
+    const int metric = block == "G71*" ? 1 : block == "G70*" ? 0 : -1;
+    if (metric >= 0 && g_GerberFormatDlg.InchMM != metric)
+        apply(metric ? "MOMM" : "MOIN");
 }
 
 void ReadGerberHeader(CGerberSource& in, CApertureTable& apertures)

@@ -801,6 +801,13 @@ protected:
     std::unique_ptr<CVelmDoc> doc;
 };
 
+// ORDUNE_COMMAND_SET_ONLY=text runs only the commands whose name holds it.
+bool Chosen(const std::string& command)
+{
+    const char* only = std::getenv("ORDUNE_COMMAND_SET_ONLY");
+    return !only || command.find(only) != std::string::npos;
+}
+
 void Count(Tally& t, Verdict v, const std::string& what)
 {
     ++t.files;
@@ -818,7 +825,7 @@ TEST_F(CommandSet, EveryGerberCommandIsDrawnAsGerbvDrawsItOrRefusedByName)
     const int files = FilesPerCommand(large);
     std::map<std::string, Tally> tallies;
     for (const auto& [command, make] : GerberCommands()) {
-        if (!large && PendingConstructs().count(command))
+        if ((!large && PendingConstructs().count(command)) || !Chosen(command))
             continue;
         for (int seed = 1; seed <= files; ++seed) {
             std::string said;
@@ -848,6 +855,7 @@ struct CRoute {
 
 struct CDrillCase {
     std::string text;
+    bool unknowable = false;   // what the file drills is not in the file
     std::vector<CHole> holes;
     std::vector<CRoute> routes;
     std::vector<std::string> names;
@@ -950,7 +958,7 @@ public:
 
     std::string Text() const
     {
-        return "M48\n" + top + UnitLine() + "\n" + header.str() + "%\n" + (incremental && !ici ? "G91\n" : "G90\n") +
+        return "M48\n" + top + UnitLine() + "\n" + header.str() + "%\n" + (ici ? "" : incremental ? "G91\n" : "G90\n") +
                "G05\n" + body.str() + end;
     }
 
@@ -1120,6 +1128,7 @@ const std::vector<std::pair<std::string, DrillMake>>& DrillCommands()
              g.Holes(g.Tool(), c, 1);
              g.body << (g.Pick(2) ? "M97,TEXT" : "M98,TEXT") << g.Pick(10) << "\n";
              g.Holes(1, c, g.Pick(2));
+             c.unknowable = true;
              c.names = {"M97", "M98", "text"};
              c.markers = {"M97", "M98"};
          }},
@@ -1270,8 +1279,8 @@ protected:
                 drilled.push_back({hole->x, hole->y, tool->diameter});
         if (!loaded || (drilled.empty() && !said.empty()))
             return NamesTheCommand(said, c.text, c.markers, c.names) ? Verdict::RefusedByName : Verdict::RefusedUnnamed;
-        std::string why;
-        const bool same = SameHoles(drilled, c, why);
+        std::string why = "read, though what it drills is not in the file";
+        const bool same = !c.unknowable && SameHoles(drilled, c, why);
         said += stem + ": " + why;
         return same ? Verdict::AsReference : Verdict::Wrong;
     }
@@ -1284,7 +1293,7 @@ TEST_F(DrillCommandSet, EveryExcellonCommandIsDrilledAsTheFileMeansOrRefusedByNa
     const int files = large ? std::max(1, std::atoi(count)) : 3;
     std::map<std::string, Tally> tallies;
     for (const auto& [command, make] : DrillCommands()) {
-        if (!large && PendingConstructs().count(command))
+        if ((!large && PendingConstructs().count(command)) || !Chosen(command))
             continue;
         for (int seed = 1; seed <= files; ++seed) {
             std::string said;
