@@ -608,6 +608,8 @@ auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
         in.NoteRefusals();
         if (IsGerberStepRepeat(param) && !in.m_StepRepeatLine)
             in.m_StepRepeatLine = in.Line();
+        if (StartsWith(param, "AD") || StartsWith(param, "AM"))
+            in.m_UnitInUse = true;
         if (StartsWith(param, "LPC"))
             in.m_ClearPolarity = true;
         else if (StartsWith(param, "LPD"))
@@ -626,10 +628,21 @@ void ReadGerberBlock(CGerberSource& in, std::string& block, CApertureTable& aper
         ReadBlock(in, block, &apply);
     // G70 and G71, the unit codes of older photoplots, choose inches and
     // millimetres as %MOIN*% and %MOMM*% do; a code that repeats the unit
-    // in force changes nothing.
+    // in force changes nothing. One that changes it after apertures or
+    // coordinates were given would leave those in the other unit: the
+    // file is refused at its line.
     const int metric = block == "G71*" ? 1 : block == "G70*" ? 0 : -1;
-    if (metric >= 0 && g_GerberFormatDlg.InchMM != metric)
-        apply(metric ? "MOMM" : "MOIN");
+    if (metric >= 0 && g_GerberFormatDlg.InchMM != metric) {
+        if (!in.m_UnitInUse) {
+            apply(metric ? "MOMM" : "MOIN");
+        } else if (!in.AnyRefusal()) {
+            in.m_RefusedValueLine = in.Line();
+            in.m_RefusedValue = "the unit code " + block.substr(0, 3) +
+                                " changes the unit after apertures or coordinates were given, which is not supported";
+        }
+    } else if (!in.m_UnitInUse && block.find_first_of("XY") != std::string::npos && !StartsWith(block, "G04")) {
+        in.m_UnitInUse = true;
+    }
 }
 
 void ReadGerberHeader(CGerberSource& in, CApertureTable& apertures)

@@ -66,6 +66,9 @@ public:
     std::string m_RefusedValue;
     // The image polarity the last %LP parameter set: true for clear.
     bool m_ClearPolarity = false;
+    // An aperture, a macro or a coordinate has been read in the unit in
+    // force: a unit code that changes it now would leave them in the other.
+    bool m_UnitInUse = false;
     // This reading of the file: the macros it defines are its own, which
     // its apertures alone take (two files may define one name each their
     // own way).
