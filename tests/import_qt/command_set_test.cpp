@@ -138,6 +138,7 @@ struct CGerberCase {
     std::vector<std::string> markers;   // text on the command's lines
     // The reference is the file with this text put for that.
     std::string swapFrom, swapTo;
+    bool unknowable = false;   // the format gives the file no copper to draw
 };
 
 class CGerberMaker {
@@ -541,7 +542,9 @@ const std::vector<std::pair<std::string, GerberMake>>& GerberCommands()
              // centre lines.
              const double outer = g.U(60, 150), ring = g.U(4, 12), gap = g.U(4, 12);
              const int rings = 1 + g.Pick(std::max(1, int(outer / (2 * (ring + gap)))));
-             const double cross = g.U(2, 8), length = g.U(outer, outer * 1.2), a = Rotation(g);
+             // Cross hairs of 4 mil and more: a part of an area thinner than
+             // the fill's 3-mil strokes stays unfilled, as the program says.
+             const double cross = g.U(4, 8), length = g.U(outer, outer * 1.2), a = Rotation(g);
              const CDPoint at(g.U(-20, 20), g.U(-20, 20)), turned = Turned(at, a);
              std::string form;
              for (int k = 0; k < rings; ++k) {
@@ -593,8 +596,13 @@ const std::vector<std::pair<std::string, GerberMake>>& GerberCommands()
              c.markers = {"%AM", "$"};
          }},
         {"AM stroke", [](CGerberMaker& g, CGerberCase& c) {
+             // A stroke of a macro aperture: gerbv draws nothing there, and
+             // the format gives no shape a macro sweeps, so the file must be
+             // refused by name.
              FlashMacro(g, c, "1,1," + g.Size(g.U(10, 40)) + ",0,0");
              g.body << g.XY(g.X(), g.X()) << "D02*\n" << g.XY(g.X(), g.X()) << "D01*\n";
+             c.unknowable = true;
+             c.names = {"macro", "D20", "stroke"};
              c.markers = {"D01"};
          }},
         {"AB", [](CGerberMaker& g, CGerberCase& c) {
@@ -636,9 +644,13 @@ const std::vector<std::pair<std::string, GerberMake>>& GerberCommands()
         {"LP", [](CGerberMaker& g, CGerberCase& c) {
              g.body << "G36*\n" << g.XY(200, 200) << "D02*\nG01" << g.XY(800, 200) << "D01*\n" << g.XY(800, 800)
                     << "D01*\n" << g.XY(200, 800) << "D01*\n" << g.XY(200, 200) << "D01*\nG37*\n%LPC*%\n";
+             // What is cleared stays well inside the pour: a strip of it
+             // thinner than the fill's 3-mil strokes stays unfilled, as the
+             // program says.
              for (int k = 1 + g.Pick(4); k > 0; --k)
-                 g.body << "D" << 10 + g.Pick(5) << "*\n" << g.XY(g.X(), g.X()) << "D03*\n";
-             g.body << "D11*\n" << g.XY(g.X(), g.X()) << "D02*\n" << g.XY(g.X(), g.X()) << "D01*\n%LPD*%\n";
+                 g.body << "D" << 10 + g.Pick(5) << "*\n" << g.XY(g.U(300, 700), g.U(300, 700)) << "D03*\n";
+             g.body << "D11*\n" << g.XY(g.U(300, 700), g.U(300, 700)) << "D02*\n" << g.XY(g.U(300, 700), g.U(300, 700))
+                    << "D01*\n%LPD*%\n";
              for (int k = g.Pick(3); k > 0; --k)
                  g.body << "D" << 10 + g.Pick(5) << "*\n" << g.XY(g.X(), g.X()) << "D03*\n";
              c.markers = {"%LP"};
@@ -794,8 +806,11 @@ protected:
         said += text;
         if (!cmp.pictured)
             said += " (gerbv drew nothing)";
-        return cmp.pictured && cmp.share < kMismatchBudget && cmp.loneArea <= kLoneInkBudget ? Verdict::AsReference
-                                                                                               : Verdict::Wrong;
+        if (c.unknowable)
+            said += " (read, though the format gives it nothing to draw)";
+        return !c.unknowable && cmp.pictured && cmp.share < kMismatchBudget && cmp.loneArea <= kLoneInkBudget
+                   ? Verdict::AsReference
+                   : Verdict::Wrong;
     }
 
     std::unique_ptr<CVelmDoc> doc;
