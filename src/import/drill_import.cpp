@@ -318,6 +318,23 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         const int code = reader.ParseLineAt(index, line);
         if (reader.NumberTooLong())
             return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), lineNumber));
+        // M30 ends the program: what follows it is never drilled.
+        if (code == DRILL_M_CODE && reader.m_Code == 30)
+            break;
+        // Canned text is drilled in the machine's own letters, and a routed
+        // arc cuts along a circle: neither is a row of holes this reader
+        // can make, so the file is refused at the line rather than read
+        // without them (or with a hole at the arc's end).
+        if (code == DRILL_M_CODE && (reader.m_Code == 97 || reader.m_Code == 98))
+            return refuse(WithValues(IDS_VALUE_NOT_KEPT,
+                                     {path, std::to_string(lineNumber),
+                                      "the canned text M" + std::to_string(reader.m_Code) +
+                                          " is drilled in the machine's own letters, which is not supported"}));
+        if ((code == DRILL_POSITION || code == DRILL_SLOT) && reader.ArcMove())
+            return refuse(WithValues(IDS_VALUE_NOT_KEPT,
+                                     {path, std::to_string(lineNumber),
+                                      "the routed arc G0" + std::to_string(reader.m_Code) +
+                                          " is not supported"}));
         if (routeStart.waiting && code != DRILL_NOTHING) {
             routeStart.waiting = false;
             if (!reader.ToolDown()) {
@@ -335,7 +352,7 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
             // refused at its line.
             if (reader.m_ToolSize < 0.0f)
                 return refuse(WithValues(IDS_VALUE_NOT_KEPT,
-                                         {path, std::to_string(file.LineNumber()),
+                                         {path, std::to_string(lineNumber),
                                           "the drill tool T" + std::to_string(number) +
                                               " has a negative diameter"}));
             float diameter = reader.m_ToolSize;

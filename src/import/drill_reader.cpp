@@ -870,6 +870,10 @@ int CDrillReader::ParseLine(const std::string& line)
         return DRILL_REPEAT;
     }
     const bool gWord = ParseIntWord(Word(m_LineText, 'G'), &m_Code) != 0;
+    // The motion code stays until another G word: an M word between (the
+    // M02 of a pattern repeat) is no motion.
+    if (gWord)
+        m_ArcMove = m_Code == 2 || m_Code == 3;
     ParseFloatWord(Word(m_LineText, 'F'), &m_Feed);
     if (const char* m = Word(m_LineText, 'M')) {
         ParseIntWord(m, &m_Code);

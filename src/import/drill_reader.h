@@ -151,6 +151,8 @@ public:
     // The last ParseLine moved in route mode (G00): the point is a hole
     // only unless the routing tool goes down there (M15) next.
     bool RouteMove() const { return m_RouteMove; }
+    // The last G word of the file form was a circular move (G02, G03).
+    bool ArcMove() const { return m_ArcMove; }
     // The last ParseLine put a routing tool down (M15).
     bool ToolDown() const { return m_ToolDown && m_Code == 15; }
 
@@ -203,6 +205,7 @@ private:
     bool m_NumberTooLong = false;
     bool m_ToolLineDrills = false;
     bool m_RouteMove = false;
+    bool m_ArcMove = false;
     bool m_ToolDown = false;        // M15 until M16, M17 or G05
     bool m_ToolSizeInMil = false;
     bool m_FileRepeats = false;     // BeginFile: M25 to M08 repeat in ParseLine

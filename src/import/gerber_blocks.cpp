@@ -636,6 +636,8 @@ auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
         in.NoteRefusals();
         if (in.m_KeepStructure)
             KeepStructure(in, param);
+        if (StartsWith(param, "AD") || StartsWith(param, "AM"))
+            in.m_UnitInUse = true;
     };
 }
 
@@ -648,6 +650,23 @@ void ReadGerberBlock(CGerberSource& in, std::string& block, CApertureTable& aper
         in.m_Tape->Next(in, block, apply);
     else
         ReadBlock(in, block, &apply);
+    // G70 and G71, the unit codes of older photoplots, choose inches and
+    // millimetres as %MOIN*% and %MOMM*% do; a code that repeats the unit
+    // in force changes nothing. One that changes it after apertures or
+    // coordinates were given would leave those in the other unit: the
+    // file is refused at its line.
+    const int metric = block == "G71*" ? 1 : block == "G70*" ? 0 : -1;
+    if (metric >= 0 && g_GerberFormatDlg.InchMM != metric) {
+        if (!in.m_UnitInUse) {
+            apply(metric ? "MOMM" : "MOIN");
+        } else if (!in.AnyRefusal()) {
+            in.m_RefusedValueLine = in.Line();
+            in.m_RefusedValue = "the unit code " + block.substr(0, 3) +
+                                " changes the unit after apertures or coordinates were given, which is not supported";
+        }
+    } else if (!in.m_UnitInUse && block.find_first_of("XY") != std::string::npos && !StartsWith(block, "G04")) {
+        in.m_UnitInUse = true;
+    }
 }
 
 void ReadGerberHeader(CGerberSource& in, CApertureTable& apertures)

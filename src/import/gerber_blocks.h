@@ -77,6 +77,9 @@ public:
     // of negative size), and what it was.
     long m_RefusedValueLine = 0;
     std::string m_RefusedValue;
+    // An aperture, a macro or a coordinate has been read in the unit in
+    // force: a unit code that changes it now would leave them in the other.
+    bool m_UnitInUse = false;
     // This reading of the file: the macros it defines are its own, which
     // its apertures alone take (two files may define one name each their
     // own way).

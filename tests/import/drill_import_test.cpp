@@ -186,6 +186,37 @@ TEST_F(DrillImport, AGerberFileGivenAsDrillFileIsRefusedByName)
     ExpectTools({{1, 30.0f, 1}});
 }
 
+// M30 ends the program: a hole after it is no part of the board.
+// Canned text (M97, M98) is drilled in the machine's own letters and a
+// routed arc (G02, G03) cuts along a circle: the file is refused at the
+// line of either, naming it, and the holes loaded before stay.
+TEST_F(DrillImport, ProgramEndCannedTextAndRoutedArcs)
+{
+    Load("M48\nINCH,TZ\nT1C0.030\n%\nT1\nX01Y01\nM30\nX02Y02\n");
+    ExpectTools({{1, 30.0f, 1}});
+    struct Case {
+        const char* body;
+        const char* named;
+        long line;
+    };
+    const Case cases[] = {
+        {"T1\nX01Y01\nM97,AB12\n", "M97", 7},
+        {"T1\nX01Y01\nM98,AB12\n", "M98", 7},
+        {"T1\nG00X01Y01\nM15\nG02X03Y03I01J01\nM16\n", "G02", 8},
+        {"T1\nG00X01Y01\nG03X03Y03A02\n", "G03", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::size_t before = TestHost().BoxTexts().size();
+        const std::string path = Load(std::string("M48\nINCH,TZ\nT1C0.030\n%\n") + c.body);
+        ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+        const std::string text = TestHost().BoxTexts().back();
+        EXPECT_NE(text.find(path + " 檔第 " + std::to_string(c.line) + " 行"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.named), std::string::npos) << text;
+        ExpectTools({{1, 30.0f, 1}});
+    }
+}
+
 // The digits a FILE_FORMAT comment states (the last well-formed one) go with
 // the unit and zeros of the unit line, before or after it; digits beyond a
 // format are further decimals, never dropped.

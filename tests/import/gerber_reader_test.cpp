@@ -706,6 +706,35 @@ TEST_F(GerberLayer, UnknownApertureIsAskedMidRead)
     EXPECT_EQ(TestHost().UnansweredDialogs(), 0);
 }
 
+// G71 and G70, the unit codes of older photoplots, choose millimetres and
+// inches for what follows as %MOMM*% and %MOIN*% do; one that repeats the
+// unit in force changes nothing, and one that changes it after apertures
+// or coordinates were given in the other is refused at its line.
+TEST_F(GerberLayer, UnitCodesG70AndG71ChooseTheUnit)
+{
+    const std::string body = "%ADD10C,0.254*%\nD10*\nX2540Y5080D03*\nM02*\n";
+    for (const char* units : {"G71*\n", "%MOMM*%\nG71*\n", "G70*\nG71*\n"}) {
+        SCOPED_TRACE(units);
+        ASSERT_EQ(ReadLayer(std::string("%FSLAX32Y32*%\n") + units + body), 1);
+        ASSERT_EQ(doc->m_FlashList.size(), 1u);
+        EXPECT_NEAR(doc->m_FlashList[0]->x, 1000, 0.01);
+        EXPECT_NEAR(doc->m_FlashList[0]->y, 2000, 0.01);
+        EXPECT_NEAR(doc->m_FlashList[0]->radius, 5, 0.01);
+    }
+    ASSERT_EQ(ReadLayer("%FSLAX23Y23*%\n%MOIN*%\nG70*\n%ADD10C,0.010*%\nD10*\nX1000Y2000D03*\nM02*\n"), 1);
+    ASSERT_EQ(doc->m_FlashList.size(), 1u);
+    EXPECT_NEAR(doc->m_FlashList[0]->x, 1000, 0.01);
+    EXPECT_NEAR(doc->m_FlashList[0]->radius, 5, 0.01);
+
+    const std::size_t before = TestHost().BoxTexts().size();
+    EXPECT_EQ(ReadLayer("%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX1000Y2000D03*\nG71*\nX2000Y2000D03*\nM02*\n"),
+              0);
+    ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+    const std::string said = TestHost().BoxTexts().back();
+    EXPECT_NE(said.find("第 6 行"), std::string::npos) << said;
+    EXPECT_NE(said.find("G71"), std::string::npos) << said;
+}
+
 TEST_F(GerberLayer, ApertureUnitsOfAnRs274dFile)
 {
     // An aperture file in inches: a mean width of at most 0.1 is scaled by
