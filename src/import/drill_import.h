@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-struct CDPoint;
 struct CDrillTool;
 
 // The tools are gathered apart and replace `holeList` only when the whole file
