@@ -719,8 +719,9 @@ TEST(JobAlignment, SlotsAreDrilledAsRowsOfHolesWithoutAWeb)
 // come out at a hundredth or a tenth of the board, running into each other.
 // The one reading that puts them on a 50-mil grid inside a machine table is
 // taken; when several readings do (a board small enough that ten times it
-// fits a table too), or the reading as set already could be a board, that
-// one stays. Either way the load names the file, the reading and the span
+// fits a table too), or the reading as set already could be a board (no
+// holes running into each other: a small board on a 5-mil grid, which ten
+// times its size would put on the grid), that one stays. Either way the load names the file, the reading and the span
 // of the holes; a file that declares its reading is read as it says,
 // without a word.
 TEST(JobAlignment, ADrillFileAloneIsReadWhereItsHolesLieOnAGrid)
@@ -734,6 +735,11 @@ TEST(JobAlignment, ADrillFileAloneIsReadWhereItsHolesLieOnAGrid)
     std::vector<Point> small;
     for (int i = 0; i < 9; ++i)
         small.push_back({1000 + 100 * i, 2000 + 50 * ((i * 7) % 9)});
+    // About an inch, on a 5-mil grid: read right as set, though ten times
+    // its size would put it on the 50-mil grid inside a table.
+    const std::vector<Point> offGrid = {{225, 230}, {240, 385}, {310, 410}, {340, 235}, {420, 260},
+                                        {450, 600}, {455, 395}, {515, 260}, {635, 435}, {1000, 220},
+                                        {1000, 320}, {1000, 420}, {1000, 520}};
     auto drill = [](const std::string& header, const Writing& w, const std::vector<Point>& holes) {
         std::string text = header;
         for (const Point& h : holes)
@@ -760,6 +766,9 @@ TEST(JobAlignment, ADrillFileAloneIsReadWhereItsHolesLieOnAGrid)
          "INCH,TZ ;FILE_FORMAT=3:5"},
         {"no header, fields the settings read right", drill(none, inch24, board), board, 1.0,
          IDS_DRILL_READ_AS_SET, "INCH,LZ ;FILE_FORMAT=2:4"},
+        {"no header, a small board off the grid the settings read right",
+         drill(none, Writing{false, 2, 4, Zeros::None, false}, offGrid),
+         offGrid, 1.0, IDS_DRILL_READ_AS_SET, "INCH,LZ ;FILE_FORMAT=2:4"},
         {"no header, a board that fits a table ten times its size", drill(none, inch35, small),
          small, 0.1, IDS_DRILL_READ_AS_SET, "INCH,LZ ;FILE_FORMAT=2:6"},
         {"INCH,LZ with its 6-digit fields", drill(lz, Writing{false, 2, 4, Zeros::None, false}, board),
