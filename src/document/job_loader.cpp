@@ -870,7 +870,8 @@ bool HolesCouldBeABoard(const COwnedList<CDrillTool>& tools,
     std::sort(holes.begin(), holes.end(), [](const Hole& a, const Hole& b) { return a.x < b.x; });
     std::vector<bool> into(holes.size(), false);
     for (std::size_t i = 0; i < holes.size(); ++i)
-        for (std::size_t j = i + 1; j < holes.size() && holes[j].x - holes[i].x < holes[i].radius + largest; ++j) {
+        for (std::size_t j = i + 1;
+             j < holes.size() && holes[j].x - holes[i].x < holes[i].radius + largest; ++j) {
             const double d = std::hypot(holes[j].x - holes[i].x, holes[j].y - holes[i].y);
             if (d >= 0.01 && d < holes[i].radius + holes[j].radius)
                 into[i] = into[j] = true;
@@ -985,7 +986,8 @@ void AlignDrills(CVelmDoc& doc, const CopperSides& sides, const ToolSizeTable& s
                  CDrillLoadNotes& notes)
 {
     std::size_t onPads = 0;
-    if (PlaceHoles(doc, sides, onPads, notes.slotHoles) || PlaceInTheDetectedFormat(doc, sides, sizesBefore, notes) ||
+    if (PlaceHoles(doc, sides, onPads, notes.slotHoles) ||
+        PlaceInTheDetectedFormat(doc, sides, sizesBefore, notes) ||
         PlaceInTheCopperReading(doc, sides, sizesBefore, notes))
         return;
     char text[512];

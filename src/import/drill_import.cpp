@@ -439,9 +439,10 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     notes.sizelessTool = sizelessTool;
     notes.slotHoles = std::move(rowHoles);
     const CDrillDeclaration& declared = reader.Declaration();
-    const bool digitsHold = declared.digitsStated ||
-                            (declared.unitInt >= 0 && declared.unitDec >= 0 &&
-                             longestField <= static_cast<std::size_t>(declared.unitInt + declared.unitDec));
+    const bool digitsHold =
+        declared.digitsStated ||
+        (declared.unitInt >= 0 && declared.unitDec >= 0 &&
+         longestField <= static_cast<std::size_t>(declared.unitInt + declared.unitDec));
     notes.readingOpen = holes > 0 && (declared.inchMM < 0 ||
                                       (longestField > 0 && (declared.zeroSup < 0 || !digitsHold)));
     notes.reading = reader.CoordinateReading();
