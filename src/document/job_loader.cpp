@@ -20,6 +20,7 @@
 #include "import/format_detection.h"
 #include "import/gerber_blocks.h"
 #include "import/gerber_reader_state.h"
+#include "import/route_reader.h"
 #include "link/link_state.h"
 #include "planning/process_macro.h"
 #include "platform/binary_io.h"
@@ -44,12 +45,15 @@
 #include "settings/work_order_dlg.h"
 #include "settings/working_files.h"
 #include "ui/edit_wnd.h"
+#include "ui/line_store.h"
 #include "ui/message_dlg.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -627,21 +631,25 @@ void SetLoneBoard(CVelmDoc& doc, const CExtent& data)
 
 // The holes on pads of each copper side: the working side in the document,
 // the other side, when the job has two, from the pads kept of it or else
-// read from its side file for the count. The smaller count, as the side
-// that agrees least decides.
+// read from its side file for the count (which the rows of slots, judged by
+// any copper, always need). The smaller count, as the side that agrees
+// least decides.
 std::size_t HolesOnPadsOfBothSides(const CVelmDoc& doc, const CopperSides& sides,
+                                   const std::vector<const CDPoint*>& slotHoles,
                                    const COwnedList<CDrillTool>& holes = g_HoleList)
 {
-    std::size_t on = HolesOnPads(holes, doc.m_FlashList, doc.m_TrackRefList);
+    std::size_t on =
+        HolesOnPads(holes, doc.m_FlashList, doc.m_TrackRefList, slotHoles, &doc.m_TrackList);
     if (g_HasComponentSide && g_HasSolderSide && MostHolesOnPads(on, HoleCount(holes))) {
         const CopperSides::Pads& kept = sides.componentPads;
-        if (g_CurrentSide == 1 && kept.taken)
+        if (g_CurrentSide == 1 && kept.taken && slotHoles.empty())
             return std::min(on, HolesOnPads(holes, kept.flashes, kept.references));
         CSideRecords other;
         if (!CVelmDoc::ReadTempFile(g_CurrentSide == 1 ? kComponentSideFile : kSolderSideFile,
                                     other))
             return 0;
-        on = std::min(on, HolesOnPads(holes, other.flashes, other.references));
+        on = std::min(on, HolesOnPads(holes, other.flashes, other.references, slotHoles,
+                                      &other.tracks));
     }
     return on;
 }
@@ -650,16 +658,18 @@ std::size_t HolesOnPadsOfBothSides(const CVelmDoc& doc, const CopperSides& sides
 // tools share the copper's coordinates. When that leaves too few on the pads
 // of either side, the search for a shift that puts them on the working
 // side's pads runs. True when the holes stand on the pads; `onPads` tells
-// how many the copper's move put there.
-bool PlaceHoles(CVelmDoc& doc, const CopperSides& sides, std::size_t& onPads)
+// how many the copper's move put there. `slotHoles` are the holes of the
+// slots' rows (CDrillLoadNotes).
+bool PlaceHoles(CVelmDoc& doc, const CopperSides& sides, std::size_t& onPads,
+                const std::vector<const CDPoint*>& slotHoles)
 {
     ShiftHoles(g_HoleList, CDPoint(-(sides.origin.x + sides.shift.x),
                                    -(sides.origin.y + sides.shift.y)));
-    onPads = HolesOnPadsOfBothSides(doc, sides);
+    onPads = HolesOnPadsOfBothSides(doc, sides, slotHoles);
     if (MostHolesOnPads(onPads, HoleCount(g_HoleList)))
         return true;
     CWaitCursor wait;
-    return ::AutoAlignDrills(doc.m_FlashList, g_HoleList) != 0;
+    return ::AutoAlignDrills(doc.m_FlashList, g_HoleList, slotHoles) != 0;
 }
 
 // The members of the drill format that decide how a drill file reads.
@@ -714,7 +724,7 @@ bool PlaceInTheDetectedFormat(CVelmDoc& doc, const CopperSides& sides,
         doc.LoadDrillFile(g_DrillFile, nullptr, &detectedNotes)) {
         doc.ReadDrillReport(g_DrillFile);
         std::size_t onPads = 0;
-        placed = PlaceHoles(doc, sides, onPads);
+        placed = PlaceHoles(doc, sides, onPads, detectedNotes.slotHoles);
     }
     if (placed)
         notes = detectedNotes;
@@ -784,7 +794,7 @@ bool PlaceInTheCopperReading(CVelmDoc& doc, const CopperSides& sides,
         ShiftHoles(trial, move);
         if (!HolesWithinATable(trial))
             continue;
-        const std::size_t on = HolesOnPadsOfBothSides(doc, sides, trial);
+        const std::size_t on = HolesOnPadsOfBothSides(doc, sides, quiet.slotHoles, trial);
         if (on > bestOnPads) {
             bestOnPads = on;
             bestHoles = HoleCount(trial);
@@ -808,6 +818,166 @@ bool PlaceInTheCopperReading(CVelmDoc& doc, const CopperSides& sides,
     return false;
 }
 
+// A message of the string table with its values.
+std::string Formatted(unsigned id, ...)
+{
+    va_list args;
+    va_start(args, id);
+    std::string text = VFormat(LoadResString(id).c_str(), args);
+    va_end(args);
+    return text;
+}
+
+// Whether most holes lie on a 50-mil grid (a 100-mil grid is on it too),
+// each within half a mil.
+bool MostHolesOnTheGrid(const COwnedList<CDrillTool>& tools)
+{
+    constexpr double kGrid = 50.0, kReach = 0.5;
+    auto on = [](double v) {
+        const double off = std::fmod(std::fabs(v), kGrid);
+        return std::min(off, kGrid - off) <= kReach;
+    };
+    std::size_t onGrid = 0;
+    for (const auto& tool : tools)
+        for (const auto& hole : tool->holes)
+            onGrid += on(hole->x) && on(hole->y) ? 1 : 0;
+    // The share of holes the alignment asks on pads.
+    return MostHolesOnPads(onGrid, HoleCount(tools));
+}
+
+// Whether the holes could be a board's: inside a machine table, and no more
+// than half of them (the rows of slots left out, and holes drilled twice
+// at one spot) running into another. A file read at a tenth of its size
+// puts nearly every hole into its neighbour.
+bool HolesCouldBeABoard(const COwnedList<CDrillTool>& tools,
+                        const std::vector<const CDPoint*>& slotHoles)
+{
+    if (!HolesWithinATable(tools))
+        return false;
+    struct Hole {
+        double x, y, radius;
+    };
+    std::vector<Hole> holes;
+    double largest = 0.0;
+    for (const auto& tool : tools)
+        for (const auto& hole : tool->holes)
+            if (!std::binary_search(slotHoles.begin(), slotHoles.end(), hole.get(),
+                                    std::less<const CDPoint*>())) {
+                const double radius = std::max(0.0, double(tool->diameter) / 2.0);
+                holes.push_back({hole->x, hole->y, radius});
+                largest = std::max(largest, radius);
+            }
+    std::sort(holes.begin(), holes.end(), [](const Hole& a, const Hole& b) { return a.x < b.x; });
+    std::vector<bool> into(holes.size(), false);
+    for (std::size_t i = 0; i < holes.size(); ++i)
+        for (std::size_t j = i + 1;
+             j < holes.size() && holes[j].x - holes[i].x < holes[i].radius + largest; ++j) {
+            const double d = std::hypot(holes[j].x - holes[i].x, holes[j].y - holes[i].y);
+            if (d >= 0.01 && d < holes[i].radius + holes[j].radius)
+                into[i] = into[j] = true;
+        }
+    return std::size_t(std::count(into.begin(), into.end(), true)) * 2 <= holes.size();
+}
+
+// Whether two readings of one file put every hole at one place.
+bool SameHoles(const COwnedList<CDrillTool>& a, const COwnedList<CDrillTool>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t t = 0; t < a.size(); ++t) {
+        if (a[t]->holes.size() != b[t]->holes.size())
+            return false;
+        for (std::size_t h = 0; h < a[t]->holes.size(); ++h)
+            if (std::fabs(a[t]->holes[h]->x - b[t]->holes[h]->x) > 0.01 ||
+                std::fabs(a[t]->holes[h]->y - b[t]->holes[h]->y) > 0.01)
+                return false;
+    }
+    return true;
+}
+
+// A reading as the header that would declare it: the unit and zeros line
+// and the digits of the longest coordinate ("INCH,LZ ;FILE_FORMAT=4:4").
+std::string ReadingAsHeader(const CDrillLoadNotes& notes)
+{
+    const CDrillReading& r = notes.reading;
+    const int usualInt = r.inchMM == 1 ? 3 : 2;
+    const int longest = int(notes.longestField);
+    int integer = r.unitInt, decimals = r.unitDec;
+    if (r.zeroSup == 0)   // right-aligned: the decimals count, the rest is whole
+        integer = std::max(usualInt, longest - decimals);
+    else                  // left-aligned: what follows the whole digits is decimals
+        decimals = std::max(decimals, longest - integer);
+    // Leading zeros left out keeps the trailing ones: "TZ" in the header.
+    return std::string(r.inchMM == 1 ? "METRIC," : "INCH,") + (r.zeroSup == 0 ? "TZ" : "LZ") +
+           " ;FILE_FORMAT=" + std::to_string(integer) + ":" + std::to_string(decimals);
+}
+
+// A drill file without copper to align it to, which leaves open how its
+// coordinates read: read as the drill format settings fill in what it does
+// not say, a file of 8-digit fields under a unit line, or one without a
+// header, comes out at a hundredth or a tenth of its size. When the holes
+// so read could be no board, the one reading of the file (of those the
+// copper's alignment tries) that puts most holes on a 50-mil grid inside a
+// machine table, as a board's, is taken; with none or several the reading
+// stays. The operator is told which reading was taken and what the holes
+// span, as the file did not say.
+void ReadLoneDrills(CVelmDoc& doc, const ToolSizeTable& sizesBefore, CDrillLoadNotes& notes)
+{
+    if (!notes.readingOpen)
+        return;
+    bool onGrid = false;
+    if (!HolesCouldBeABoard(g_HoleList, notes.slotHoles)) {
+        const std::vector<CDrillReading> readings = OpenDrillReadings();
+        const ToolSizeTable storedSizes = g_ToolSizes;
+        const CDrillReading* taken = nullptr;
+        COwnedList<CDrillTool> takenHoles;
+        bool several = false;
+        for (const CDrillReading& reading : readings) {
+            g_ToolSizes = sizesBefore;
+            COwnedList<CDrillTool> trial;
+            CDrillLoadNotes quiet;
+            quiet.quiet = true;
+            if (!::LoadDrillFile(g_DrillFile, trial, nullptr, &reading, &quiet) ||
+                !MostHolesOnTheGrid(trial) || !HolesCouldBeABoard(trial, quiet.slotHoles) ||
+                (taken && SameHoles(trial, takenHoles)))
+                continue;
+            several = taken != nullptr;
+            if (several)
+                break;
+            taken = &reading;
+            takenHoles = std::move(trial);
+            PumpMessages();
+        }
+        g_ToolSizes = sizesBefore;
+        CDrillLoadNotes takenNotes;
+        if (taken && !several) {
+            COwnedList<CDrillTool> storedHoles = std::move(g_HoleList);
+            g_HoleList.clear();
+            onGrid = doc.LoadDrillFile(g_DrillFile, taken, &takenNotes) != 0;
+            if (onGrid) {
+                doc.ReadDrillReport(g_DrillFile);
+                notes = std::move(takenNotes);
+            } else {
+                g_HoleList = std::move(storedHoles);
+            }
+        }
+        if (!onGrid)
+            g_ToolSizes = storedSizes;
+    }
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (const auto& tool : g_HoleList)
+        for (const auto& hole : tool->holes) {
+            minX = std::min(minX, hole->x);
+            minY = std::min(minY, hole->y);
+            maxX = std::max(maxX, hole->x);
+            maxY = std::max(maxY, hole->y);
+        }
+    AfxMessageBox(Formatted(onGrid ? IDS_DRILL_READ_ON_GRID : IDS_DRILL_READ_AS_SET,
+                            notes.path.c_str(), ReadingAsHeader(notes).c_str(), maxX - minX,
+                            maxY - minY),
+                  MB_OK);
+}
+
 // With automatic file handling the holes are put on the pads: in the stored
 // drill format, then in the format detected from the file, then in the
 // reading of the file that puts them there. When none does, the operator is
@@ -816,7 +986,8 @@ void AlignDrills(CVelmDoc& doc, const CopperSides& sides, const ToolSizeTable& s
                  CDrillLoadNotes& notes)
 {
     std::size_t onPads = 0;
-    if (PlaceHoles(doc, sides, onPads) || PlaceInTheDetectedFormat(doc, sides, sizesBefore, notes) ||
+    if (PlaceHoles(doc, sides, onPads, notes.slotHoles) ||
+        PlaceInTheDetectedFormat(doc, sides, sizesBefore, notes) ||
         PlaceInTheCopperReading(doc, sides, sizesBefore, notes))
         return;
     char text[512];
@@ -858,6 +1029,7 @@ bool ReadDrills(CVelmDoc& doc, CMessageDlg& notice, bool copper, bool readable,
         Widen(board, doc.m_DrillExtent);
         SetBoardExtent(board);
     } else {
+        ReadLoneDrills(doc, sizesBefore, notes);
         TellDrillLoad(notes);
         SetLoneBoard(doc, doc.m_DrillExtent);
         CDocumentViewHooks::Run(doc.m_ViewHooks.showDrills);
@@ -1114,9 +1286,19 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
             return false;
         }
         keptJob.Release();
-        // Copper is never left without an outline to cut it out.
-        if (copper && RouteEmpty(*this))
+        // Copper is never left without an outline to cut it out. An HPGL
+        // plot named as the route file gives none (its unit and its frame
+        // against the copper are its plotter's): the operator hears that
+        // the default outline stands in for it.
+        if (copper && RouteEmpty(*this)) {
+            std::string rest = files.route ? g_RouteFile : std::string(), name;
+            while (NextGerberPath(rest, name))
+                if (!name.empty() && IsHpglPlot(name)) {
+                    AfxMessageBox(WithName(IDS_ROUTE_HPGL_BESIDE_COPPER, name), MB_OK);
+                    break;
+                }
             AddDefaultOutline(*this);
+        }
 
         CDocumentViewHooks::Run(m_ViewHooks.updateAllViews);
         SaveProgramOptions();

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -106,13 +108,19 @@ public:
     {
         for (const auto& f : flashes)
             if (CountsAsPad(*f))
-                Add({f.get(), nullptr}, f->x - f->radius, f->y - f->radius, f->x + f->radius,
-                    f->y + f->radius);
-        for (const CTrackRecord* t : padTracks) {
-            const double half = t->width / 2.0;
-            Add({nullptr, t}, std::min(t->x1, t->x2) - half, std::min(t->y1, t->y2) - half,
-                std::max(t->x1, t->x2) + half, std::max(t->y1, t->y2) + half);
-        }
+                AddFlash(*f);
+        for (const CTrackRecord* t : padTracks)
+            AddTrack(*t);
+    }
+    // Every flash and every stroke of a side (arc records are not: their
+    // chords are strokes of their own).
+    CPadShapes(const COwnedList<CFlashRecord>& flashes, const COwnedList<CTrackRecord>& tracks)
+    {
+        for (const auto& f : flashes)
+            AddFlash(*f);
+        for (const auto& t : tracks)
+            if (t->type < 3)
+                AddTrack(*t);
     }
 
     bool Contains(const CDPoint& p) const
@@ -137,6 +145,16 @@ private:
         const CTrackRecord* track;
     };
 
+    void AddFlash(const CFlashRecord& f)
+    {
+        Add({&f, nullptr}, f.x - f.radius, f.y - f.radius, f.x + f.radius, f.y + f.radius);
+    }
+    void AddTrack(const CTrackRecord& t)
+    {
+        const double half = t.width / 2.0;
+        Add({nullptr, &t}, std::min(t.x1, t.x2) - half, std::min(t.y1, t.y2) - half,
+            std::max(t.x1, t.x2) + half, std::max(t.y1, t.y2) + half);
+    }
     void Add(const Shape& shape, double minX, double minY, double maxX, double maxY)
     {
         if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) ||
@@ -161,16 +179,29 @@ private:
     std::vector<Shape> m_Large;
 };
 
+bool InSlotRow(const std::vector<const CDPoint*>& slotHoles, const CDPoint* hole)
+{
+    return std::binary_search(slotHoles.begin(), slotHoles.end(), hole, std::less<const CDPoint*>());
+}
+
 }  // namespace
 
 std::size_t HolesOnPads(const COwnedList<CDrillTool>& tools, const COwnedList<CFlashRecord>& flashes,
-                        const CRefList<CTrackRecord>& padTracks)
+                        const CRefList<CTrackRecord>& padTracks,
+                        const std::vector<const CDPoint*>& slotHoles,
+                        const COwnedList<CTrackRecord>* tracks)
 {
     const CPadShapes pads(flashes, padTracks);
+    static const COwnedList<CTrackRecord> noTracks;
+    std::optional<CPadShapes> copper;
+    if (!slotHoles.empty())
+        copper.emplace(flashes, tracks ? *tracks : noTracks);
     std::size_t on = 0;
     for (const auto& tool : tools)
-        for (const auto& hole : tool->holes)
-            on += pads.Contains(*hole) ? 1 : 0;
+        for (const auto& hole : tool->holes) {
+            const bool inRow = copper && InSlotRow(slotHoles, hole.get());
+            on += (inRow ? copper->Contains(*hole) : pads.Contains(*hole)) ? 1 : 0;
+        }
     return on;
 }
 
@@ -212,13 +243,16 @@ std::size_t HoleCount(const COwnedList<CDrillTool>& tools)
     return count;
 }
 
-int AutoAlignDrills(const COwnedList<CFlashRecord>& flashes, COwnedList<CDrillTool>& tools)
+int AutoAlignDrills(const COwnedList<CFlashRecord>& flashes, COwnedList<CDrillTool>& tools,
+                    const std::vector<const CDPoint*>& slotHoles)
 {
     g_AlignEnable = 1;
+    const bool onlyRows = HoleCount(tools) == slotHoles.size();
     std::vector<CDPoint> holes;
     for (const auto& tool : tools)
         for (const auto& hole : tool->holes)
-            holes.push_back(*hole);
+            if (onlyRows || !InSlotRow(slotHoles, hole.get()))
+                holes.push_back(*hole);
     const CPadIndex pads(flashes);
 
     bool found = false;

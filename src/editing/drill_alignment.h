@@ -21,13 +21,22 @@ extern int g_AlignEnable;
 // 1 when a shift was found, else 0 with the holes unchanged; either way the
 // drill data count as set (g_DrillDataSet). Telling the operator and
 // redrawing are the caller's.
-int AutoAlignDrills(const COwnedList<CFlashRecord>& flashes, COwnedList<CDrillTool>& tools);
+// The holes of `slotHoles` (as above) take no part in the search unless
+// there are no others: a row along a slot meets no pad's centre.
+int AutoAlignDrills(const COwnedList<CFlashRecord>& flashes, COwnedList<CDrillTool>& tools,
+                    const std::vector<const CDPoint*>& slotHoles = {});
 
 // The holes of `tools` whose centre lies on a pad: inside a flash of
 // `flashes` (end pads of strokes do not count, a flash is taken as round) or
-// inside one of `padTracks`, the strokes a pad was drawn with.
+// inside one of `padTracks`, the strokes a pad was drawn with. A hole of
+// `slotHoles` (a row a slot is drilled as, its records in the order of
+// std::less) counts on any copper of the side instead: any flash, end pads
+// too, or any stroke of `tracks`, as a slot's copper is as often a track or
+// an area (drawn with strokes) as an oval or rectangular pad.
 std::size_t HolesOnPads(const COwnedList<CDrillTool>& tools, const COwnedList<CFlashRecord>& flashes,
-                        const CRefList<CTrackRecord>& padTracks);
+                        const CRefList<CTrackRecord>& padTracks,
+                        const std::vector<const CDPoint*>& slotHoles = {},
+                        const COwnedList<CTrackRecord>* tracks = nullptr);
 // Whether `onPads` of `holes` holes is the share on pads that the search
 // above accepts a shift with at the end of its test.
 bool MostHolesOnPads(std::size_t onPads, std::size_t holes);

@@ -69,6 +69,27 @@ bool IsGerberParameterLine(const std::string& line)
     return false;
 }
 
+// The most digits a coordinate word of `line` written as digits alone (no
+// decimal point, its sign left off) has; 0 for none.
+std::size_t LongestDigitField(const std::string& line)
+{
+    std::size_t longest = 0;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (line[at] != 'X' && line[at] != 'Y')
+            continue;
+        std::size_t end = at + 1;
+        if (end < line.size() && (line[end] == '-' || line[end] == '+'))
+            ++end;
+        const std::size_t first = end;
+        while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])))
+            ++end;
+        if (end < line.size() && line[end] == '.')
+            continue;
+        longest = std::max(longest, end - first);
+    }
+    return longest;
+}
+
 // A slot, drilled as a row of holes: the diameter is known only once the
 // whole file has told its size unit.
 struct Slot {
@@ -115,9 +136,9 @@ CDrillTool* AddTool(COwnedList<CDrillTool>& tools, int toolNumber, float diamete
     return AddTail(tools, std::move(tool));
 }
 
-void AddHole(CDrillTool* tool, double x, double y)
+const CDPoint* AddHole(CDrillTool* tool, double x, double y)
 {
-    AddTail(tool->holes, std::make_unique<CDPoint>(x, y));
+    return AddTail(tool->holes, std::make_unique<CDPoint>(x, y));
 }
 
 // The report beside the drill file: the file name's extension replaced (a
@@ -286,6 +307,7 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     int keptFrom = 0;
     int linesRead = 0;
     int index = 0;
+    std::size_t longestField = 0;
     std::string line;
     for (;;) {
         const bool fresh = index >= linesRead;
@@ -342,6 +364,9 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
                 drillHole(routeStart.at.x, routeStart.at.y);
             }
         }
+        if (code == DRILL_POSITION || code == DRILL_SLOT || code == DRILL_REPEAT ||
+            (code == DRILL_TOOL && reader.ToolLineDrills()))
+            longestField = std::max(longestField, LongestDigitField(line));
         switch (code) {
         case DRILL_TOOL: {
             const int number = reader.m_ToolNumber;
@@ -531,16 +556,21 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     if (repeatedHoles + slotHoles > kMaxRepeatHoles)
         return refuse(FormatText(IDS_DRILL_REPEAT_TOO_MANY, path.c_str(), file.LineNumber(),
                                  slotHoles));
+    std::vector<const CDPoint*> rowHoles;
+    rowHoles.reserve(static_cast<std::size_t>(slotHoles));
     for (const Slot& slot : slots) {
         const long count = SlotHoleCount(slot);
         for (long i = 0; i < count; ++i) {
             const double t = count > 1 ? static_cast<double>(i) / static_cast<double>(count - 1) : 0.0;
-            AddHole(slot.tool, slot.from.x + t * (slot.to.x - slot.from.x),
-                    slot.from.y + t * (slot.to.y - slot.from.y));
+            rowHoles.push_back(AddHole(slot.tool, slot.from.x + t * (slot.to.x - slot.from.x),
+                                       slot.from.y + t * (slot.to.y - slot.from.y)));
         }
     }
+    std::sort(rowHoles.begin(), rowHoles.end(), std::less<const CDPoint*>());
 
-    CDrillLoadNotes notes{false, path, static_cast<long>(slots.size()), {}};
+    CDrillLoadNotes notes;
+    notes.path = path;
+    notes.slots = static_cast<long>(slots.size());
     for (const Sizeless& tool : sizeless) {
         if (!tool.comment && tool.tool->diameter != 0.0f)
             continue;   // sized after its first select
@@ -555,6 +585,21 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         loaded();
     SortHoles(holeList);
 
+    notes.slotHoles = std::move(rowHoles);
+    const CDrillDeclaration& declared = reader.Declaration();
+    const bool digitsHold =
+        declared.digitsStated ||
+        (declared.unitInt >= 0 && declared.unitDec >= 0 &&
+         longestField <= static_cast<std::size_t>(declared.unitInt + declared.unitDec));
+    // Any hole, also of a tool whose size named its unit (left out of the
+    // unit check's count).
+    bool anyHole = false;
+    for (const auto& tool : holeList)
+        anyHole = anyHole || !tool->holes.empty();
+    notes.readingOpen = anyHole && (declared.inchMM < 0 ||
+                                      (longestField > 0 && (declared.zeroSup < 0 || !digitsHold)));
+    notes.reading = reader.CoordinateReading();
+    notes.longestField = longestField;
     if (told)
         *told = notes;
     else

@@ -3,8 +3,10 @@
 // diameter. Tool sizes go through g_ToolSizes.
 #pragma once
 
+#include "import/drill_reader.h"
 #include "platform/object_lists.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,8 +21,8 @@ struct CDrillTool;
 // `reading` chooses what the file leaves open of its number format. With
 // `told`, what the operator is told of a load that succeeded (slots drilled
 // as rows of holes, a tool without a size) is left there for the caller
-// (TellDrillLoad), and a refusal is not shown: the load is a trial.
-struct CDrillReading;
+// (TellDrillLoad), and a refusal is not shown: the load is a trial. It also
+// gives the holes the slots were drilled as.
 // A tool the file gives no size: what its holes got instead.
 struct CDrillSizelessTool {
     int tool = 0;
@@ -34,6 +36,19 @@ struct CDrillLoadNotes {
     std::string path;
     long slots = 0;
     std::vector<CDrillSizelessTool> sizeless;
+    // The holes of the slots' rows, by their records in the hole list (in
+    // the order of std::less): a slot's copper is as often a stroke or an
+    // area as a pad, so the alignment judges these by any copper.
+    std::vector<const CDPoint*> slotHoles;
+    // Whether the file leaves open how its coordinates read: it names no
+    // unit, or it has coordinates of digits alone and states neither its
+    // zeros nor digits that hold its longest such field (an 8-digit field
+    // under a unit line that brings 6).
+    bool readingOpen = false;
+    // The reading the coordinates were decoded in, and the most digits a
+    // coordinate of digits alone has (0 for none).
+    CDrillReading reading;
+    std::size_t longestField = 0;
 };
 bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
                    const std::function<void()>& loaded, const CDrillReading* reading = nullptr,

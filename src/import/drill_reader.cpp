@@ -340,6 +340,19 @@ int CDrillReader::ParseNumber(const char* word, double* value, int metric)
     return 1;
 }
 
+CDrillReading CDrillReader::CoordinateReading() const
+{
+    const CDrillFormatDlg& settings = g_DrillFormatDlg;
+    const auto pick = [](int declared, int setting) { return declared >= 0 ? declared : setting; };
+    const bool ownDigits = m_Declared.digitsStated || m_Reading.unitInt < 0;
+    CDrillReading used;
+    used.unitInt = ownDigits ? pick(m_Declared.unitInt, settings.dUnitInt) : m_Reading.unitInt;
+    used.unitDec = ownDigits ? pick(m_Declared.unitDec, settings.dUnitDec) : m_Reading.unitDec;
+    used.zeroSup = pick(m_Declared.zeroSup, pick(m_Reading.zeroSup, settings.dZeroSup));
+    used.inchMM = pick(m_Declared.inchMM, pick(m_Reading.inchMM, settings.dInchMM));
+    return used;
+}
+
 int CDrillReader::ParseCoordWord(const char* word, float* value)
 {
     double number = 0.0;

@@ -144,6 +144,10 @@ public:
     bool NumberTooLong() const { return m_NumberTooLong; }
     // What the lines read so far declared of the number format.
     const CDrillDeclaration& Declaration() const { return m_Declared; }
+    // The reading the coordinates are decoded in now: what the file declared,
+    // the caller's reading and the drill format, as ParseNumber picks them
+    // (unitDec 0 with left-aligned digits: the decimals are what follows).
+    CDrillReading CoordinateReading() const;
     void SetReading(const CDrillReading& reading) { m_Reading = reading; }
     // The last ParseLine selected a tool and drilled a hole at the output
     // point on the same line ("T1X010000Y010000").

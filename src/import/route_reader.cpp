@@ -11,6 +11,10 @@
 #include "platform/host.h"
 #include "records/board_model.h"
 
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 class CRouteReader : public CGerberSink, private CCopperOut {
@@ -182,4 +186,31 @@ bool LoadRouteGerber(CBoardModel& model, const std::string& paths,
                      const std::function<void()>& loaded)
 {
     return CRouteReader(model).Run(paths, loaded);
+}
+
+bool IsHpglPlot(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find('*') != std::string::npos)
+        return false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of(";\n", at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::size_t first = text.find_first_not_of(" \t\r", at);
+        if (first != std::string::npos && first + 1 < end) {
+            std::string mnemonic = text.substr(first, 2);
+            for (char& c : mnemonic)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            for (const char* instruction : {"IN", "SP", "PU", "PD", "PA", "PR"})
+                if (mnemonic == instruction)
+                    return true;
+        }
+        at = end + 1;
+    }
+    return false;
 }

@@ -13,3 +13,9 @@ class CBoardModel;
 // the data origin. False when a file could not be read or was cut off.
 bool LoadRouteGerber(CBoardModel& model, const std::string& paths,
                      const std::function<void()>& loaded);
+
+// Whether the file is an HPGL plot rather than a Gerber one: it has no
+// Gerber block end ("*") and a command of its own starts with a plotter
+// instruction (IN, SP, PU, PD, PA, PR). The route reader reads no block of
+// such a file.
+bool IsHpglPlot(const std::string& path);

@@ -617,65 +617,189 @@ TEST(JobAlignment, DrillFileConstructsLandOnTheirPads)
 // A slot, routed as one CAD tool writes oval holes or drilled with G85, is
 // drilled as a row of holes along its whole length, no further apart than a
 // third of the diameter; the load says once how many slots it made rows of.
+// The slot's copper is what CAD tools draw there: an oval or a rectangular
+// pad, a track, a region. Wherever the row lies on that copper the holes
+// are in register, and nothing else is said, also of a drill file in
+// another frame than the copper.
 TEST(JobAlignment, SlotsAreDrilledAsRowsOfHolesWithoutAWeb)
 {
     const std::vector<Point> pads = {{3000, 2000}, {3400, 2300}, {3800, 2000}};
     const Point from{3000, 2600}, to{3500, 2600};   // the slot's ends
-    // The round pads and, round the slot, an oval pad as CAD tools flash it.
-    std::ostringstream side;
-    side << "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.060*%\n%ADD12O,0.560X0.060*%\nD10*\n";
-    for (const Point& p : pads)
-        side << "X" << p.x << "Y" << p.y << "D03*\n";
-    side << "D12*\nX" << (from.x + to.x) / 2 << "Y" << from.y << "D03*\nM02*\n";
-    std::vector<Point> copper = pads;
-    auto mm = [](int mil) { return Decimal(mil * 0.0254, 4); };
-    std::string holes;
-    for (const Point& p : pads)
-        holes += "X" + mm(p.x) + "Y" + mm(p.y) + "\n";
-    struct Case {
+    // The round pads and, round the slot, its copper.
+    auto side = [&](const std::string& slotCopper) {
+        std::ostringstream text;
+        text << "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.060*%\n%ADD11C,0.050*%\n"
+                "%ADD12O,0.560X0.060*%\n%ADD13R,0.560X0.060*%\nD10*\n";
+        for (const Point& p : pads)
+            text << "X" << p.x << "Y" << p.y << "D03*\n";
+        return text.str() + slotCopper + "M02*\n";
+    };
+    const std::string middle = "X" + std::to_string((from.x + to.x) / 2) + "Y" + std::to_string(from.y);
+    const std::string ends = "X" + std::to_string(from.x) + "Y" + std::to_string(from.y) + "D02*\nX" +
+                             std::to_string(to.x) + "Y" + std::to_string(to.y) + "D01*\n";
+    struct Copper {
         const char* name;
+        std::string gerber;
+    };
+    const Copper coppers[] = {
+        {"oval pad", "D12*\n" + middle + "D03*\n"},
+        {"rectangular pad", "D13*\n" + middle + "D03*\n"},
+        {"track", "D11*\n" + ends},
+        {"region", "G36*\nX2970Y2570D02*\nX3530Y2570D01*\nX3530Y2630D01*\nX2970Y2630D01*\n"
+                   "X2970Y2570D01*\nG37*\n"},
+    };
+    auto mm = [](int mil) { return Decimal(mil * 0.0254, 4); };
+    auto drill = [&](bool g85, Point offset) {
+        auto at = [&](const Point& p) { return "X" + mm(p.x + offset.x) + "Y" + mm(p.y + offset.y); };
+        std::string text = "M48\nMETRIC\nT1C1.000\n%\nG90\n" + std::string(g85 ? "" : "G05\n") + "T1\n";
+        for (const Point& p : pads)
+            text += at(p) + "\n";
+        if (g85)
+            return text + at(from) + "G85" + at(to) + "\nM30\n";
+        return text + "G00" + at(from) + "\nM15\nG01" + at(to) + "\nM16\nG05\nM30\n";
+    };
+    struct Case {
+        std::string name;
         std::string drill;
+        const Copper* copper;
     };
-    const Case cases[] = {
-        {"routed slot", "M48\nMETRIC\nT1C1.000\n%\nG90\nG05\nT1\n" + holes + "G00X" + mm(from.x) +
-                            "Y" + mm(from.y) + "\nM15\nG01X" + mm(to.x) + "Y" + mm(to.y) +
-                            "\nM16\nG05\nM30\n"},
-        {"G85 slot", "M48\nMETRIC\nT1C1.000\n%\nG90\nT1\n" + holes + "X" + mm(from.x) + "Y" +
-                         mm(from.y) + "G85X" + mm(to.x) + "Y" + mm(to.y) + "\nM30\n"},
-    };
+    std::vector<Case> cases;
+    for (const Copper& copper : coppers) {
+        cases.push_back({std::string("routed slot on ") + copper.name, drill(false, {0, 0}), &copper});
+        cases.push_back({std::string("G85 slot on ") + copper.name, drill(true, {0, 0}), &copper});
+    }
+    cases.push_back({"routed slot on a track, drill file in another frame", drill(false, {-2750, 1234}),
+                     &coppers[2]});
     const float diameter = 1000.0f / 25.4f;
     int load = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Job job = MakeJob(c.name, Write("slot-top.gbr", side.str()),
-                                Write("slot-bot.gbr", side.str()), Write("slot.drl", c.drill), "");
+        const Job job = MakeJob(c.name.c_str(), Write("slot-top.gbr", side(c.copper->gerber)),
+                                Write("slot-bot.gbr", side(c.copper->gerber)),
+                                Write("slot.drl", c.drill), "");
         const Loaded loaded = LoadFresh(job, 1, JoinPath(TestDir(), "slot" + std::to_string(++load)));
         ASSERT_EQ(loaded.said.size(), 1u) << Said(loaded.said);
         EXPECT_EQ(loaded.said[0], SlotsSaid(job.drill, 1));
-        ASSERT_GT(loaded.holes, pads.size() + 2);
-        // The lone holes on their pads; the row from one end pad to the other.
+        // Where the load put the copper: its pads against the written ones.
         CDPoint lowLoaded(1e9, 1e9), lowWritten(1e9, 1e9);
         for (const CDPoint& p : loaded.pads[0])
             lowLoaded = CDPoint(std::min(lowLoaded.x, p.x), std::min(lowLoaded.y, p.y));
-        for (const Point& p : copper)
+        for (const Point& p : pads)
             lowWritten = CDPoint(std::min<double>(lowWritten.x, p.x), std::min<double>(lowWritten.y, p.y));
         const CDPoint origin = lowLoaded - lowWritten;
+        // Each lone hole on its pad's centre, the row from one end to the other.
         std::vector<double> along;
+        std::vector<Point> lone;
         for (const Loaded::Hole& hole : loaded.drilled) {
             EXPECT_NEAR(hole.diameter, diameter, 1.0);
             const CDPoint at = hole.at - origin;
-            if (std::fabs(at.y - from.y) < 1.0)
+            if (std::fabs(at.y - from.y) < 1.0) {
                 along.push_back(at.x);
+                continue;
+            }
+            for (const Point& p : pads)
+                if (std::hypot(at.x - p.x, at.y - p.y) < 1.0)
+                    lone.push_back(p);
         }
+        EXPECT_EQ(lone.size(), pads.size());
         EXPECT_EQ(loaded.holes - along.size(), pads.size());
         std::sort(along.begin(), along.end());
         ASSERT_GE(along.size(), 2u);
         EXPECT_NEAR(along.front(), from.x, 1.0);
         EXPECT_NEAR(along.back(), to.x, 1.0);
+        EXPECT_EQ(long(along.size()), 1 + long(std::ceil((to.x - from.x) / (diameter / 3.0))));
         for (std::size_t i = 1; i < along.size(); ++i)
             EXPECT_LE(along[i] - along[i - 1], diameter / 3.0 + 0.01);
-        EXPECT_EQ(loaded.onComponent, int(loaded.holes));
-        EXPECT_EQ(loaded.onSolder, int(loaded.holes));
+    }
+}
+
+// A drill file alone, with no copper to align its holes to, that does not
+// say how its coordinates read: 8-digit fields under a unit line that brings
+// 6, or no header at all. Read as the settings fill in the rest, its holes
+// come out at a hundredth or a tenth of the board, running into each other.
+// The one reading that puts them on a 50-mil grid inside a machine table is
+// taken; when several readings do (a board small enough that ten times it
+// fits a table too), or the reading as set already could be a board (no
+// holes running into each other: a small board on a 5-mil grid, which ten
+// times its size would put on the grid), that one stays. Either way the load names the file, the reading and the span
+// of the holes; a file that declares its reading is read as it says,
+// without a word.
+TEST(JobAlignment, ADrillFileAloneIsReadWhereItsHolesLieOnAGrid)
+{
+    // On a 100- and 50-mil grid, 2200 x 400 mil: ten times that fits no
+    // machine table.
+    std::vector<Point> board;
+    for (int i = 0; i < 12; ++i)
+        board.push_back({1000 + 200 * i, 2000 + 50 * ((i * 7) % 9)});
+    // 800 x 400 mil: ten times that fits a table.
+    std::vector<Point> small;
+    for (int i = 0; i < 9; ++i)
+        small.push_back({1000 + 100 * i, 2000 + 50 * ((i * 7) % 9)});
+    // About an inch, on a 5-mil grid: read right as set, though ten times
+    // its size would put it on the 50-mil grid inside a table.
+    const std::vector<Point> offGrid = {{225, 230}, {240, 385}, {310, 410}, {340, 235}, {420, 260},
+                                        {450, 600}, {455, 395}, {515, 260}, {635, 435}, {1000, 220},
+                                        {1000, 320}, {1000, 420}, {1000, 520}};
+    auto drill = [](const std::string& header, const Writing& w, const std::vector<Point>& holes) {
+        std::string text = header;
+        for (const Point& h : holes)
+            text += w.Hole(h) + "\n";
+        return text + "M30\n";
+    };
+    const Writing inch44{false, 4, 4, Zeros::None, false};
+    const Writing inch35{false, 3, 5, Zeros::None, false};
+    const Writing inch24{false, 2, 4, Zeros::Trailing, false};
+    const std::string lz = "M48\nINCH,LZ\nT1C0.035\n%\nT1\n";
+    const std::string none = "%\nG90\nT01C0.0350\n";
+    struct Case {
+        const char* name;
+        std::string drill;
+        std::vector<Point> holes;
+        double scale;            // of the holes as loaded to the board
+        unsigned said;           // 0: nothing
+        const char* header;      // the reading the message names
+    };
+    const Case cases[] = {
+        {"INCH,LZ with 8-digit fields", drill(lz, inch44, board), board, 1.0, IDS_DRILL_READ_ON_GRID,
+         "INCH,LZ ;FILE_FORMAT=4:4"},
+        {"no header, fields of 3:5", drill(none, inch35, board), board, 1.0, IDS_DRILL_READ_ON_GRID,
+         "INCH,TZ ;FILE_FORMAT=3:5"},
+        {"no header, fields the settings read right", drill(none, inch24, board), board, 1.0,
+         IDS_DRILL_READ_AS_SET, "INCH,LZ ;FILE_FORMAT=2:4"},
+        {"no header, a small board off the grid the settings read right",
+         drill(none, Writing{false, 2, 4, Zeros::None, false}, offGrid),
+         offGrid, 1.0, IDS_DRILL_READ_AS_SET, "INCH,LZ ;FILE_FORMAT=2:4"},
+        {"no header, a board that fits a table ten times its size", drill(none, inch35, small),
+         small, 0.1, IDS_DRILL_READ_AS_SET, "INCH,LZ ;FILE_FORMAT=2:6"},
+        {"INCH,LZ with its 6-digit fields", drill(lz, Writing{false, 2, 4, Zeros::None, false}, board),
+         board, 1.0, 0, ""},
+    };
+    int load = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Job job = MakeJob(c.name, "", "", Write("alone.drl", c.drill), "");
+        const Loaded loaded = LoadFresh(job, 1, JoinPath(TestDir(), "alone" + std::to_string(++load)));
+        ASSERT_EQ(loaded.holes, c.holes.size());
+        for (std::size_t i = 0; i < c.holes.size(); ++i) {
+            EXPECT_NEAR(loaded.drilled[i].at.x, c.holes[i].x * c.scale, 1.0) << i;
+            EXPECT_NEAR(loaded.drilled[i].at.y, c.holes[i].y * c.scale, 1.0) << i;
+            EXPECT_NEAR(loaded.drilled[i].diameter, 35.0f, 0.01);
+        }
+        if (!c.said) {
+            EXPECT_TRUE(loaded.said.empty()) << Said(loaded.said);
+            continue;
+        }
+        double spanX = 0.0, spanY = 0.0;
+        for (const Point& h : c.holes)
+            for (const Point& k : c.holes) {
+                spanX = std::max(spanX, (h.x - k.x) * c.scale);
+                spanY = std::max(spanY, (h.y - k.y) * c.scale);
+            }
+        char expected[1024];
+        std::snprintf(expected, sizeof expected, LoadResString(c.said).c_str(), job.drill.c_str(),
+                      c.header, spanX, spanY);
+        ASSERT_EQ(loaded.said.size(), 1u) << Said(loaded.said);
+        EXPECT_EQ(loaded.said[0], expected);
     }
 }
 

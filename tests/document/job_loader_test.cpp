@@ -20,6 +20,7 @@
 #include "ui/edit_wnd.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -225,6 +226,44 @@ TEST_F(JobLoaderTest, CopperWithoutRouteGetsADefaultOutlineAndTheOrderIsStored)
     EXPECT_TRUE(TestHost().Boxes().empty());
 }
 
+// An HPGL plot named as the route file beside copper gives no outline: the
+// default outline 50 mil outside the copper stands in for it, and the load
+// says so, naming the plot, whether the plot is the route file or one of a
+// list of them, and whatever the stored route format says.
+TEST_F(JobLoaderTest, AnHpglRouteFileBesideCopperIsNamedAndTheDefaultOutlineStandsIn)
+{
+    g_ComponentGerberFile = Side("top.gbr", kRow);
+    g_ComponentApertureFile = "";
+    g_CalcMethod = 0;
+    const std::string hpgl = WriteFile("outline.plt", "IN;SP1;PU900,900;PD2100,900;"
+                                                      "PD2100,1100;PD900,1100;PD900,900;PU;\n");
+    const std::string blank = WriteFile("blank.gbr", Gerber("%ADD10C,0.010*%\n", "D10*"));
+    const struct {
+        const char* name;
+        std::string route;
+        int format;
+    } cases[] = {{"HPGL", hpgl, 0}, {"HPGL as the stored format", hpgl, 1},
+                 {"HPGL after a Gerber file without lines", blank + ";" + hpgl, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RouteFile = c.route;
+        g_RouteFormat = c.format;
+        const std::size_t boxes = TestHost().Boxes().size();
+        ASSERT_TRUE(doc->LoadWorkOrder());
+        ASSERT_EQ(TestHost().Boxes().size(), boxes + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(), WithName(IDS_ROUTE_HPGL_BESIDE_COPPER, hpgl));
+        const CNamedLayer* route = doc->FindNamedLayer("route");
+        ASSERT_NE(route, nullptr);
+        ASSERT_EQ(route->tracks.size(), 4u);
+        const CExtent& g = doc->m_GerberExtent;
+        EXPECT_EQ(route->tracks[0]->x1, float(g.minX - 50));
+        EXPECT_EQ(route->tracks[0]->y1, float(g.minY - 50));
+        EXPECT_EQ(route->tracks[1]->x2, float(g.maxX + 50));
+        EXPECT_EQ(route->tracks[1]->y2, float(g.maxY + 50));
+    }
+    g_RouteFormat = 0;
+}
+
 TEST_F(JobLoaderTest, DrillOnlyJob)
 {
     g_DrillFormatDlg.dZeroSup = 0;
@@ -271,7 +310,12 @@ TEST_F(JobLoaderTest, DrillOnlyJob)
         EXPECT_EQ(g_BoardMinX, 900);
         EXPECT_EQ(g_BoardMaxY, 2600);
     }
-    EXPECT_TRUE(TestHost().Boxes().empty());
+    // The file names neither its unit nor its digits: each load says how it
+    // read them, as the drill format settings have it.
+    char said[1024];
+    std::snprintf(said, sizeof said, LoadResString(IDS_DRILL_READ_AS_SET).c_str(),
+                  g_DrillFile.c_str(), "INCH,TZ ;FILE_FORMAT=2:3", 2000.0, 500.0);
+    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>(2, said));
 }
 
 TEST_F(JobLoaderTest, ADamagedHugeDrillCoordinateStaysInRange)
