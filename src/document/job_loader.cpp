@@ -557,6 +557,25 @@ void AlignSides(CVelmDoc& doc, CopperSides& sides)
         doc.GetDataExtent(sides.solder.max, sides.solder.min);
 }
 
+// Whether the copper sides the job has (one at least) hold no copper
+// whose extent counts.
+bool CopperSidesEmpty(const CopperSides& sides)
+{
+    auto empty = [](const SideExtent& e) { return !(e.min.x <= e.max.x && e.min.y <= e.max.y); };
+    return (g_HasComponentSide || g_HasSolderSide) && (!g_HasComponentSide || empty(sides.component)) &&
+           (!g_HasSolderSide || empty(sides.solder));
+}
+
+// The names of the job's copper files, for a message.
+std::string CopperFileNames()
+{
+    std::string names;
+    for (const std::string* list : {&g_SolderGerberFile, &g_ComponentGerberFile})
+        if (!list->empty())
+            names += (names.empty() ? "" : ", ") + *list;
+    return names;
+}
+
 // The copper extent over both sides; the board reaches 200 mil beyond it.
 void SetCopperExtent(CVelmDoc& doc, const CopperSides& sides)
 {
@@ -1082,6 +1101,14 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
         notice.ShowId(IDS_READING_GERBER);
         CopperSides sides = ReadSides(*this);
         allRead &= sides.allRead;
+        // Copper sides read whole that hold no copper at all (a plot of
+        // macro strokes only, or of nothing) give no board: its extent
+        // would be the empty one, a million mil each way.
+        const bool noCopper = allRead && CopperSidesEmpty(sides);
+        if (noCopper) {
+            AfxMessageBox(WithName(IDS_COPPER_SIDES_EMPTY, CopperFileNames()), MB_OK | MB_ICONSTOP);
+            allRead = false;
+        }
         if (g_FileAuto) {
             notice.ShowId(IDS_ALIGNING_SIDES);
             AlignSides(*this, sides);
@@ -1097,9 +1124,11 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
         // A job without copper is named by its drill or route file.
         if (!copper)
             SetTitle(files.drill ? g_DrillFile : g_RouteFile);
-        allRead &= ReadDrills(*this, notice, copper, files.drill, sides);
-        if (files.route)
-            allRead &= ReadRoute(*this, notice, copper, sides.shift);
+        if (!noCopper) {
+            allRead &= ReadDrills(*this, notice, copper, files.drill, sides);
+            if (files.route)
+                allRead &= ReadRoute(*this, notice, copper, sides.shift);
+        }
         // A file that was refused part way (its reader said where): the
         // job that was open comes back whole, as if File/New had not run.
         if (!allRead) {

@@ -66,6 +66,11 @@ public:
     std::string m_RefusedValue;
     // The image polarity the last %LP parameter set: true for clear.
     bool m_ClearPolarity = false;
+    // The coordinate notation the last %FS parameter declared (true for
+    // incremental), and how many %FS parameters were met: a reader takes
+    // the notation up anew at each one.
+    bool m_IncrementalFormat = false;
+    int m_FormatStatements = 0;
     // This reading of the file: the macros it defines are its own, which
     // its apertures alone take (two files may define one name each their
     // own way).

@@ -8,6 +8,7 @@
 #include "import/macro_expression.h"
 #include "import/gerber_reader_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,6 +55,7 @@ void CGerberInterpreter::Read(CGerberSource& in)
     m_Cur = m_Prev = CDPoint(0.0, 0.0);
     m_ExchangeAxes = m_MultiQuadrant = false;
     m_Clear = false;
+    m_FormatStatements = 0;
     in.m_ClearPolarity = false;
     m_Apertures.BeginFile(in.Path());
     m_Sink.BeginFile(in.Path());
@@ -85,6 +87,12 @@ bool CGerberInterpreter::NextBlock()
     if (m_Ended)
         return false;
     ReadGerberBlock(*m_In, m_Block, m_Apertures);
+    // A format statement read on the way declares the notation of the
+    // coordinates from here on.
+    if (m_In->m_FormatStatements != m_FormatStatements) {
+        m_FormatStatements = m_In->m_FormatStatements;
+        SetGerberIncremental(m_Options.wholeMil, m_In->m_IncrementalFormat);
+    }
     if (!m_In->AtEnd() && m_Sink.Stopped()) {
         m_Ended = m_Stopped = true;
         return false;
@@ -202,6 +210,18 @@ void CGerberInterpreter::Arc(bool ccw)
         RefuseGerberNumber();
         if (Refused())
             return;
+    }
+    // An arc whose end lies off its circle, or a single-quadrant arc that
+    // no centre its offsets allow brings to its end within a quarter turn,
+    // is no arc the format draws: any reading of it would be a guess.
+    if (m_Options.refuseUndrawableArcs && !m_In->m_RefusedValueLine) {
+        const std::string why = UndrawableGerberArc(from, arc.end, c, arc.multiQuadrant, arc.ccw);
+        if (!why.empty()) {
+            m_In->m_RefusedValueLine = std::max(m_In->Line(), 1L);
+            m_In->m_RefusedValue = why;
+            if (Refused())
+                return;
+        }
     }
     m_Cur = m_Sink.Arc(from, arc);
 }

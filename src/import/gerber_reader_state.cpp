@@ -183,12 +183,58 @@ void ShiftPadsToDataOrigin(COwnedList<CFlashRecord>& pads)
     ShiftFlashes(pads, float(g_DataOriginX), float(g_DataOriginY));
 }
 
+namespace {
+
+// The dialects whose single-quadrant offsets come signed.
+bool SignedOffsetDialect()
+{
+    const std::string& dialect = g_CadDialect;
+    return dialect == "ALLEGRO" || dialect == "POWERPCB" || dialect == "CSI" || dialect == "PROTEL";
+}
+
+// Whether the arc from `start` to `end` about `c`, turning the way `ccw`
+// says, spans at most a quarter circle (with a hundredth of a radian to
+// spare for the files' rounding).
+bool WithinQuarterTurn(const CDPoint& start, const CDPoint& end, const CDPoint& c, bool ccw)
+{
+    const double quarter = std::acos(0.0) + 0.01;
+    const double ccwSweep = ArcSweep(start, end, c);
+    const double sweep = ccw ? ccwSweep : (ccwSweep > 0.0 ? 2 * 3.1415925 - ccwSweep : 0.0);
+    return sweep <= quarter;
+}
+
+}  // namespace
+
+double GerberArcTolerance(double radius)
+{
+    return 2.0 + 0.005 * radius;
+}
+
+std::string UndrawableGerberArc(const CDPoint& start, const CDPoint& end, const CDPoint& centre,
+                                bool multiQuadrant, bool ccw)
+{
+    const double rs = std::hypot(start.x - centre.x, start.y - centre.y);
+    const double re = std::hypot(end.x - centre.x, end.y - centre.y);
+    const bool offCircle = !(std::fabs(rs - re) <= GerberArcTolerance(std::max(rs, re)));
+    const char* code = ccw ? "G03" : "G02";
+    if (multiQuadrant || SignedOffsetDialect()) {
+        if (!offCircle)
+            return {};
+        char miss[32], radius[32];
+        std::snprintf(miss, sizeof miss, "%.1f", std::fabs(rs - re));
+        std::snprintf(radius, sizeof radius, "%.1f", rs);
+        return WithValues(IDS_GERBER_ARC_OFF_CIRCLE, {code, miss, radius});
+    }
+    // GerberArcCentre has chosen the best centre there is.
+    if (!offCircle && WithinQuarterTurn(start, end, centre, ccw))
+        return {};
+    return WithValues(IDS_GERBER_QUADRANT_ARC_UNDRAWABLE, {code});
+}
+
 CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, double j,
                         bool signedOffsets, bool ccw)
 {
-    const std::string& dialect = g_CadDialect;
-    if (signedOffsets || dialect == "ALLEGRO" || dialect == "POWERPCB" || dialect == "CSI" ||
-        dialect == "PROTEL")
+    if (signedOffsets || SignedOffsetDialect())
         return CDPoint(start.x + i, start.y + j);
     auto dist = [](const CDPoint& a, const CDPoint& b) {
         return DistanceF(float(a.x), float(a.y), float(b.x), float(b.y));
@@ -200,18 +246,17 @@ CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, doub
                                    CDPoint(start.x - ai, start.y - aj)};
     // A single-quadrant arc turns at most a quarter circle the way its G code
     // says: of the sign choices about which it does, the one whose radii to
-    // start and end agree best. The other choices' arcs would go the long
-    // way round, or bulge to the other side of the chord.
-    const double quarter = std::acos(0.0) + 0.01;
+    // start and end agree best, within what the files' rounding leaves. The
+    // other choices' arcs would go the long way round, or bulge to the other
+    // side of the chord.
+    const double fits = std::max(2.0, GerberArcTolerance(std::hypot(i, j)));
     const CDPoint* best = nullptr;
     double bestMiss = 0.0;
     for (const CDPoint& c : candidates) {
         const double miss = std::fabs(dist(c, start) - dist(c, end));
-        if (!(miss < 2.0) || (best && miss >= bestMiss))
+        if (!(miss < fits) || (best && miss >= bestMiss))
             continue;
-        const double ccwSweep = ArcSweep(start, end, c);
-        const double sweep = ccw ? ccwSweep : (ccwSweep > 0.0 ? 2 * 3.1415925 - ccwSweep : 0.0);
-        if (sweep <= quarter) {
+        if (WithinQuarterTurn(start, end, c, ccw)) {
             best = &c;
             bestMiss = miss;
         }
@@ -219,7 +264,8 @@ CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, doub
     if (best)
         return *best;
     // No choice spans a quarter circle: the file's numbers disagree, and the
-    // first choice that fits at all is taken, as before.
+    // first choice that fits at all is taken (the readers refuse such an
+    // arc; the format detection reads past it).
     for (const CDPoint& c : candidates)
         if (std::fabs(dist(c, start) - dist(c, end)) < 2.0 && ArcSweep(start, end, c) < 4.0)
             return c;
@@ -321,6 +367,12 @@ void ReportAreaTooLarge(const std::string& path)
     char inches[32];
     std::snprintf(inches, sizeof inches, "%.1f", LargestTableSide() / 1000.0);
     AfxMessageBox(WithValues(IDS_AREA_TOO_LARGE, {path, inches}), MB_OK | MB_ICONWARNING);
+}
+
+void ReportMacroStroke(const std::string& path, long line, const std::string& code, const std::string& aperture)
+{
+    AfxMessageBox(WithValues(IDS_GERBER_MACRO_STROKE, {path, std::to_string(line), code, aperture}),
+                  MB_OK | MB_ICONWARNING);
 }
 
 void ReportAreaNotClosed(const std::string& path)
