@@ -215,7 +215,8 @@ void CGerberInterpreter::Arc(bool ccw)
     // no centre its offsets allow brings to its end within a quarter turn,
     // is no arc the format draws: any reading of it would be a guess.
     if (m_Options.refuseUndrawableArcs && !m_In->m_RefusedValueLine) {
-        const std::string why = UndrawableGerberArc(from, arc.end, c, arc.multiQuadrant, arc.ccw);
+        const std::string why = UndrawableGerberArc(from, arc.end, arc.i, arc.j, arc.multiQuadrant, arc.ccw,
+                                                    m_Options.wholeMil ? 1.0 : 0.0);
         if (!why.empty()) {
             m_In->m_RefusedValueLine = std::max(m_In->Line(), 1L);
             m_In->m_RefusedValue = why;

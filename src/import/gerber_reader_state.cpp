@@ -194,10 +194,10 @@ bool SignedOffsetDialect()
 
 // Whether the arc from `start` to `end` about `c`, turning the way `ccw`
 // says, spans at most a quarter circle (with a hundredth of a radian to
-// spare for the files' rounding).
-bool WithinQuarterTurn(const CDPoint& start, const CDPoint& end, const CDPoint& c, bool ccw)
+// spare for the files' rounding, and `spare` more).
+bool WithinQuarterTurn(const CDPoint& start, const CDPoint& end, const CDPoint& c, bool ccw, double spare = 0.0)
 {
-    const double quarter = std::acos(0.0) + 0.01;
+    const double quarter = std::acos(0.0) + 0.01 + spare;
     const double ccwSweep = ArcSweep(start, end, c);
     const double sweep = ccw ? ccwSweep : (ccwSweep > 0.0 ? 2 * 3.1415925 - ccwSweep : 0.0);
     return sweep <= quarter;
@@ -210,24 +210,35 @@ double GerberArcTolerance(double radius)
     return 2.0 + 0.005 * radius;
 }
 
-std::string UndrawableGerberArc(const CDPoint& start, const CDPoint& end, const CDPoint& centre,
-                                bool multiQuadrant, bool ccw)
+std::string UndrawableGerberArc(const CDPoint& start, const CDPoint& end, double i, double j,
+                                bool multiQuadrant, bool ccw, double cut)
 {
-    const double rs = std::hypot(start.x - centre.x, start.y - centre.y);
-    const double re = std::hypot(end.x - centre.x, end.y - centre.y);
-    const bool offCircle = !(std::fabs(rs - re) <= GerberArcTolerance(std::max(rs, re)));
     const char* code = ccw ? "G03" : "G02";
+    const double radius = std::hypot(i, j);
+    // Points cut by `cut` on each axis move the end's distance from the
+    // centre by up to twice their diagonal, and its angle with it.
+    const double moved = 2.0 * std::sqrt(2.0) * cut;
+    auto miss = [&](const CDPoint& c) {
+        return std::fabs(radius - std::hypot(end.x - c.x, end.y - c.y));
+    };
+    auto fits = [&](const CDPoint& c) { return miss(c) <= GerberArcTolerance(radius) + moved; };
     if (multiQuadrant || SignedOffsetDialect()) {
-        if (!offCircle)
+        const CDPoint c(start.x + i, start.y + j);
+        if (fits(c))
             return {};
-        char miss[32], radius[32];
-        std::snprintf(miss, sizeof miss, "%.1f", std::fabs(rs - re));
-        std::snprintf(radius, sizeof radius, "%.1f", rs);
-        return WithValues(IDS_GERBER_ARC_OFF_CIRCLE, {code, miss, radius});
+        char off[32], r[32];
+        std::snprintf(off, sizeof off, "%.1f", miss(c));
+        std::snprintf(r, sizeof r, "%.1f", radius);
+        return WithValues(IDS_GERBER_ARC_OFF_CIRCLE, {code, off, r});
     }
-    // GerberArcCentre has chosen the best centre there is.
-    if (!offCircle && WithinQuarterTurn(start, end, centre, ccw))
-        return {};
+    const bool anyTurn = moved >= radius;
+    const double spare = anyTurn ? 0.0 : 2.0 * std::asin(moved / radius);
+    for (double sx : {1.0, -1.0})
+        for (double sy : {1.0, -1.0}) {
+            const CDPoint c(start.x + sx * std::fabs(i), start.y + sy * std::fabs(j));
+            if (fits(c) && (anyTurn || WithinQuarterTurn(start, end, c, ccw, spare)))
+                return {};
+        }
     return WithValues(IDS_GERBER_QUADRANT_ARC_UNDRAWABLE, {code});
 }
 

@@ -133,13 +133,15 @@ CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, doub
 // a millimetre), and no more.
 double GerberArcTolerance(double radius);
 
-// Why an arc about `centre` (as GerberArcCentre found it) is none the format
-// draws: its end lies off the circle through its start by more than
-// GerberArcTolerance, or, single-quadrant outside the signed dialects, no
-// centre its offsets allow brings it there within a quarter turn. Empty
-// for an arc that can be drawn.
-std::string UndrawableGerberArc(const CDPoint& start, const CDPoint& end, const CDPoint& centre,
-                                bool multiQuadrant, bool ccw);
+// Why an arc from `start` to `end` with offsets `i`, `j` is none the format
+// draws: its end lies off the circle through its start about its centre by
+// more than GerberArcTolerance, or, single-quadrant outside the signed
+// dialects, no centre its offsets allow brings it there within a quarter
+// turn. A reader whose points are cut to whole mil gives `cut` 1: the arcs
+// its cut points could make of a drawable one pass too. Empty for an arc
+// that can be drawn.
+std::string UndrawableGerberArc(const CDPoint& start, const CDPoint& end, double i, double j,
+                                bool multiQuadrant, bool ccw, double cut);
 
 // Why an image parameter (%IP, %MI, %SF, %IR, %AS, %OF, %KO) makes the
 // board one the readers would draw wrong: it inverts, mirrors, scales,
