@@ -200,6 +200,7 @@ CExtent TableExtent()
 struct SideExtent {
     CDPoint max{-1000000.0, -1000000.0};
     CDPoint min{1000000.0, 1000000.0};
+    bool copper = false;  // the side read holds a track or a pad
 };
 
 // What reading the copper sides leaves for aligning them: each side's
@@ -422,6 +423,7 @@ bool ReadSide(CVelmDoc& doc, int side, SideExtent& extent, CopperSides& sides)
         doc.TakeSideCopperImage(sides.Image(held == 1));
     if (!read)
         (solderSide ? g_HasSolderSide : g_HasComponentSide) = 0;
+    extent.copper = !doc.m_TrackList.empty() || !doc.m_FlashList.empty();
     sides.Park(solderSide);
     doc.GetDataExtent(extent.max, extent.min);
     return read;
@@ -557,13 +559,12 @@ void AlignSides(CVelmDoc& doc, CopperSides& sides)
         doc.GetDataExtent(sides.solder.max, sides.solder.min);
 }
 
-// Whether the copper sides the job has (one at least) hold no copper
-// whose extent counts.
+// Whether the copper sides the job has (one at least) hold no track and
+// no pad.
 bool CopperSidesEmpty(const CopperSides& sides)
 {
-    auto empty = [](const SideExtent& e) { return !(e.min.x <= e.max.x && e.min.y <= e.max.y); };
-    return (g_HasComponentSide || g_HasSolderSide) && (!g_HasComponentSide || empty(sides.component)) &&
-           (!g_HasSolderSide || empty(sides.solder));
+    return (g_HasComponentSide || g_HasSolderSide) && !(g_HasComponentSide && sides.component.copper) &&
+           !(g_HasSolderSide && sides.solder.copper);
 }
 
 // The names of the job's copper files, for a message.
