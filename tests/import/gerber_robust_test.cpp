@@ -1,6 +1,7 @@
 // Files that once came out as a wrong board without a word: words of a block
 // in any order, a format without its zero letter, macro assignments and
-// names, a draw from a flash, and numbers or repeats no board can hold.
+// names, a draw from a flash, numbers or repeats no board can hold, arcs
+// the format cannot draw and coordinates declared incremental.
 #include "import/gerber_reader_state.h"
 #include "platform/file_messages.h"
 #include "import_fixture.h"
