@@ -914,3 +914,12 @@ constexpr unsigned IDS_JOB_NOT_REPLACED = 62954;
 constexpr unsigned IDS_MACHINE_STALLED = 63160;
 constexpr unsigned IDS_JOB_INTERRUPTED_BY_HOME = 63161;
 constexpr unsigned IDS_UPLOAD_NEEDS_LAYOUT = 63162;
+// Gerber constructs the format does not draw: an arc whose end lies off its
+// circle, a single-quadrant arc no centre brings to its end, a stroke of a
+// macro aperture, a format statement of no X digits or of both notations;
+// and copper sides that hold no copper at all
+constexpr unsigned IDS_GERBER_ARC_OFF_CIRCLE = 63190;
+constexpr unsigned IDS_GERBER_QUADRANT_ARC_UNDRAWABLE = 63191;
+constexpr unsigned IDS_GERBER_MACRO_STROKE = 63192;
+constexpr unsigned IDS_COPPER_SIDES_EMPTY = 63193;
+constexpr unsigned IDS_GERBER_FORMAT_UNREADABLE = 63194;

@@ -204,6 +204,7 @@ CExtent TableExtent()
 struct SideExtent {
     CDPoint max{-1000000.0, -1000000.0};
     CDPoint min{1000000.0, 1000000.0};
+    bool copper = false;  // the side read holds a track or a pad
 };
 
 // What reading the copper sides leaves for aligning them: each side's
@@ -426,6 +427,7 @@ bool ReadSide(CVelmDoc& doc, int side, SideExtent& extent, CopperSides& sides)
         doc.TakeSideCopperImage(sides.Image(held == 1));
     if (!read)
         (solderSide ? g_HasSolderSide : g_HasComponentSide) = 0;
+    extent.copper = !doc.m_TrackList.empty() || !doc.m_FlashList.empty();
     sides.Park(solderSide);
     doc.GetDataExtent(extent.max, extent.min);
     return read;
@@ -559,6 +561,24 @@ void AlignSides(CVelmDoc& doc, CopperSides& sides)
     // extent measured when it was read still stands then.
     if (sides.holdsSolder || !g_HasComponentSide)
         doc.GetDataExtent(sides.solder.max, sides.solder.min);
+}
+
+// Whether the copper sides the job has (one at least) hold no track and
+// no pad.
+bool CopperSidesEmpty(const CopperSides& sides)
+{
+    return (g_HasComponentSide || g_HasSolderSide) && !(g_HasComponentSide && sides.component.copper) &&
+           !(g_HasSolderSide && sides.solder.copper);
+}
+
+// The names of the job's copper files, for a message.
+std::string CopperFileNames()
+{
+    std::string names;
+    for (const std::string* list : {&g_SolderGerberFile, &g_ComponentGerberFile})
+        if (!list->empty())
+            names += (names.empty() ? "" : ", ") + *list;
+    return names;
 }
 
 // The copper extent over both sides; the board reaches 200 mil beyond it.
@@ -1254,6 +1274,14 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
         notice.ShowId(IDS_READING_GERBER);
         CopperSides sides = ReadSides(*this);
         allRead &= sides.allRead;
+        // Copper sides read whole that hold no copper at all (a plot of
+        // macro strokes only, or of nothing) give no board: its extent
+        // would be the empty one, a million mil each way.
+        const bool noCopper = allRead && CopperSidesEmpty(sides);
+        if (noCopper) {
+            AfxMessageBox(WithName(IDS_COPPER_SIDES_EMPTY, CopperFileNames()), MB_OK | MB_ICONSTOP);
+            allRead = false;
+        }
         if (g_FileAuto) {
             notice.ShowId(IDS_ALIGNING_SIDES);
             AlignSides(*this, sides);
@@ -1269,9 +1297,11 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
         // A job without copper is named by its drill or route file.
         if (!copper)
             SetTitle(files.drill ? g_DrillFile : g_RouteFile);
-        allRead &= ReadDrills(*this, notice, copper, files.drill, sides);
-        if (files.route)
-            allRead &= ReadRoute(*this, notice, copper, sides.shift);
+        if (!noCopper) {
+            allRead &= ReadDrills(*this, notice, copper, files.drill, sides);
+            if (files.route)
+                allRead &= ReadRoute(*this, notice, copper, sides.shift);
+        }
         // A file that was refused part way (its reader said where): the
         // job that was open comes back whole, as if File/New had not run.
         if (!allRead) {

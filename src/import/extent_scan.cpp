@@ -362,7 +362,10 @@ CMeasured MeasureGerberFiles(CBoardModel& model, const std::string& paths, CScan
                           MB_OK | MB_ICONSTOP);
             return CMeasured::BeyondTable;
         }
-        box.Widen(fileBox);
+        // A file the reading will refuse (and say why) moves no origin: what
+        // it gave before the line that refuses it is not used.
+        if (!in.AnyRefusal())
+            box.Widen(fileBox);
     }
     return CMeasured::All;
 }

@@ -13,6 +13,7 @@
 #include "import/gerber_interpreter.h"
 #include "import/gerber_number.h"
 #include "import/gerber_reader_state.h"
+#include "import/gerber_tokens.h"
 #include "platform/host.h"
 #include "platform/line_reader.h"
 #include "platform/resources.h"
@@ -199,7 +200,7 @@ private:
 // The two passes shared by the Gerber and the drill digit detection.
 template <class BlockReader, class FieldConverter>
 int DetectDigits(const std::string& paths, BlockReader& readBlock, FieldConverter& convert,
-                 const FormatFields& format, CBoardModel& model)
+                 const FormatFields& format, CBoardModel& model, bool gerber)
 {
     DigitStatistics stats;
     std::string rest = paths, name, block;
@@ -237,17 +238,32 @@ int DetectDigits(const std::string& paths, BlockReader& readBlock, FieldConverte
         if (!OpenForDetection(in, name, model))
             return 0;
         double curX = 0.0, curY = 0.0, prevX = 0.0, prevY = 0.0;
+        // A Gerber file's coordinates may be steps from the last point: the
+        // notation its format statement declares, or G91 (G90 absolute).
+        bool incremental = false;
+        int formatStatements = 0;
         while (!in.AtEnd()) {
             readBlock(in, block);
+            if (gerber) {
+                if (in.m_FormatStatements != formatStatements) {
+                    formatStatements = in.m_FormatStatements;
+                    incremental = in.m_IncrementalFormat;
+                }
+                const CGerberTokens words(block);
+                if (words.g.g90 && !words.g.comment)
+                    incremental = false;
+                if (words.g.g91 && !words.g.comment)
+                    incremental = true;
+            }
             const std::size_t xAt = block.find('X');
             if (xAt != std::string::npos) {
                 stats.Field(DigitRun(block, xAt));
-                curX = convert(block, xAt);
+                curX = convert(block, xAt) + (incremental ? curX : 0.0);
             }
             const std::size_t yAt = block.find('Y');
             if (yAt != std::string::npos) {
                 stats.Field(DigitRun(block, yAt));
-                curY = convert(block, yAt);
+                curY = convert(block, yAt) + (incremental ? curY : 0.0);
             }
             CountStep(std::fabs(prevX - curX), inchSteps, mmSteps);
             CountStep(std::fabs(prevY - curY), inchSteps, mmSteps);
@@ -352,7 +368,7 @@ int DetectGerberFormat(CBoardModel& model, const std::string& paths, bool guess)
         return 1;
     }
     CFlashCollector flashes(model.m_FlashList);
-    CGerberInterpreter interpreter(apertures, flashes);
+    CGerberInterpreter interpreter(apertures, flashes, {.refuseUndrawableArcs = false});
     bool first = true;
     while (NextGerberPath(rest, name)) {
         // A first file that cannot be read has been reported by the digit
@@ -381,7 +397,7 @@ int DetectGerberDigits(CBoardModel& model, const std::string& paths)
     auto convert = [](const std::string& block, std::size_t at) {
         return GerberDigitsToNumber(SignedField(block, at));
     };
-    return DetectDigits(paths, read, convert, GerberFields(), model);
+    return DetectDigits(paths, read, convert, GerberFields(), model, true);
 }
 
 void DetectGerberScale(const COwnedList<CFlashRecord>& flashes)
@@ -490,7 +506,7 @@ int DetectDrillDigits(CBoardModel& model, const std::string& paths)
         reader->ParseCoordWord(block.c_str() + at, &value);
         return static_cast<double>(value);
     };
-    return DetectDigits(paths, read, convert, DrillFields(), model);
+    return DetectDigits(paths, read, convert, DrillFields(), model, false);
 }
 
 void DetectDrillScale(const COwnedList<CDrillTool>& tools)

@@ -615,6 +615,34 @@ void KeepStructure(CGerberSource& in, const std::string& param)
     }
 }
 
+// Whether a format statement declares incremental coordinates: its
+// notation letter (A or I) follows "FS" and the zero letter, if any.
+bool DeclaresIncremental(const std::string& param)
+{
+    std::size_t at = 2;
+    while (at < param.size() && (param[at] == 'L' || param[at] == 'T' || param[at] == 'D'))
+        ++at;
+    return at < param.size() && param[at] == 'I';
+}
+
+// Why a format statement leaves its coordinates unreadable: it names both
+// notations (A and I), or no X digits. Empty for a sound one.
+std::string UnreadableFormatStatement(const std::string& param)
+{
+    if (!StartsWith(param, "FS"))
+        return {};
+    const std::string command = param.substr(0, param.find('*'));
+    auto notation = [&](std::size_t at) { return at < command.size() && (command[at] == 'A' || command[at] == 'I'); };
+    auto digit = [&](std::size_t at) { return at < command.size() && command[at] >= '0' && command[at] <= '9'; };
+    std::size_t at = 2;
+    while (at < command.size() && (command[at] == 'L' || command[at] == 'T' || command[at] == 'D'))
+        ++at;
+    const std::size_t x = command.find('X');
+    if (!(notation(at) && notation(at + 1)) && x != std::string::npos && digit(x + 1) && digit(x + 2))
+        return {};
+    return WithValues(IDS_GERBER_FORMAT_UNREADABLE, {command});
+}
+
 // What a parameter does as the block reader meets it: applied, and a refusal
 // noted at its line.
 auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
@@ -627,7 +655,9 @@ auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
         // refused at the line that defines it, as it is at an image
         // parameter that would make the board another one.
         if (!in.m_RefusedValueLine) {
-            std::string why = StartsWith(param, "ADD") ? NegativeApertureSize(param) : UnappliedImageParameter(param);
+            std::string why = StartsWith(param, "ADD") ? NegativeApertureSize(param)
+                              : StartsWith(param, "FS") ? UnreadableFormatStatement(param)
+                                                        : UnappliedImageParameter(param);
             if (!why.empty()) {
                 in.m_RefusedValueLine = in.Line();
                 in.m_RefusedValue = std::move(why);
@@ -638,6 +668,10 @@ auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
             KeepStructure(in, param);
         if (StartsWith(param, "AD") || StartsWith(param, "AM"))
             in.m_UnitInUse = true;
+        if (StartsWith(param, "FS")) {
+            in.m_IncrementalFormat = DeclaresIncremental(param);
+            ++in.m_FormatStatements;
+        }
     };
 }
 

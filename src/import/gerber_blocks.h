@@ -80,6 +80,11 @@ public:
     // An aperture, a macro or a coordinate has been read in the unit in
     // force: a unit code that changes it now would leave them in the other.
     bool m_UnitInUse = false;
+    // The coordinate notation the last %FS parameter declared (true for
+    // incremental), and how many %FS parameters were met: a reader takes
+    // the notation up anew at each one.
+    bool m_IncrementalFormat = false;
+    int m_FormatStatements = 0;
     // This reading of the file: the macros it defines are its own, which
     // its apertures alone take (two files may define one name each their
     // own way).

@@ -141,6 +141,7 @@ void CGerberInterpreter::Read(CGerberSource& in)
     m_Cur = m_Prev = CDPoint(0.0, 0.0);
     m_ExchangeAxes = m_MultiQuadrant = false;
     m_Clear = false;
+    m_FormatStatements = 0;
     m_Apertures.BeginFile(in.Path());
     m_Sink.BeginFile(in.Path());
     ClearGerberRefusals();
@@ -178,6 +179,12 @@ bool CGerberInterpreter::NextBlock()
     if (m_Ended)
         return false;
     ReadGerberBlock(*m_In, m_Block, m_Apertures);
+    // A format statement read on the way declares the notation of the
+    // coordinates from here on.
+    if (m_In->m_FormatStatements != m_FormatStatements) {
+        m_FormatStatements = m_In->m_FormatStatements;
+        SetGerberIncremental(m_Options.wholeMil, m_In->m_IncrementalFormat);
+    }
     if (!m_In->AtEnd() && m_Sink.Stopped()) {
         m_Ended = m_Stopped = true;
         return false;
@@ -293,6 +300,19 @@ void CGerberInterpreter::Arc(bool ccw)
         RefuseGerberNumber();
         if (Refused())
             return;
+    }
+    // An arc whose end lies off its circle, or a single-quadrant arc that
+    // no centre its offsets allow brings to its end within a quarter turn,
+    // is no arc the format draws: any reading of it would be a guess.
+    if (m_Options.refuseUndrawableArcs && !m_In->m_RefusedValueLine) {
+        const std::string why = UndrawableGerberArc(from, arc.end, arc.i, arc.j, arc.multiQuadrant, arc.ccw,
+                                                    m_Options.wholeMil ? 1.0 : 0.0);
+        if (!why.empty()) {
+            m_In->m_RefusedValueLine = std::max(m_In->Line(), 1L);
+            m_In->m_RefusedValue = why;
+            if (Refused())
+                return;
+        }
     }
     if (m_CurrentBlock && !m_InRegionNow) {
         RefuseConstruct(IDS_GERBER_BLOCK_DRAWN, m_CurrentBlockCode);

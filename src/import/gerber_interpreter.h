@@ -123,6 +123,10 @@ public:
         // draws it where the pen stands: a photoplot that ends its strokes
         // so means no stroke back across the board.
         bool loneDrawGoesBack = true;
+        // An arc the format cannot draw refuses the file (see
+        // UndrawableGerberArc); the format detection, which reads a file in
+        // formats that may not be its own, reads past it.
+        bool refuseUndrawableArcs = true;
     };
 
     CGerberInterpreter(CApertureTable& apertures, CGerberSink& sink);
@@ -214,6 +218,7 @@ private:
     bool m_ExchangeAxes = false;
     bool m_MultiQuadrant = false;
     bool m_Clear = false;  // the polarity last told the sink
+    int m_FormatStatements = 0;  // the %FS parameters of the file taken up
     // Across files.
     CDPoint m_LastMove;
     int m_ArcMode = 0;   // 3 after a counter-clockwise arc, 2 clockwise, 0 straight

@@ -314,6 +314,11 @@ template <class Value>
 struct BlockParser {
     Value x = 0;
     Value y = 0;
+    // Where incremental coordinates have led, exact: each step adds as the
+    // file writes it, not as cut to whole mil or held as a float, so that a
+    // long file's steps do not drift.
+    double sumX = 0.0;
+    double sumY = 0.0;
     bool absolute = true;
     std::string lastDWord;
 };
@@ -340,16 +345,17 @@ float Convert(std::string_view field, float*) { return float(DigitsToNumber(fiel
 
 template <class Value>
 int ParseBlock(BlockParser<Value>& st, std::string& block, CGerberTokens& words, Value& outX, Value& outY,
-               std::string& dWord, bool dWordFromDInAbsolute)
+               std::string& dWord, bool dWordFromD)
 {
     if (words.end == std::string::npos)
         return 0;
     block.resize(words.end);
     // Most blocks are bare coordinates, without a G word to look for.
     if (words.firstG != std::string::npos) {
-        if (words.g.g90)
+        // A comment that names G90 or G91 sets nothing.
+        if (words.g.g90 && !words.g.comment)
             st.absolute = true;
-        if (words.g.g91)
+        if (words.g.g91 && !words.g.comment)
             st.absolute = false;
         if (words.g.g54) {
             block.erase(0, std::min<std::size_t>(3, block.size()));
@@ -373,35 +379,38 @@ int ParseBlock(BlockParser<Value>& st, std::string& block, CGerberTokens& words,
     } else {
         AssignIfChanged(dWord, st.lastDWord);
     }
-    auto apply = [&](Value& modal, const CGerberWord& word) {
-        Value v = Convert(word.Digits(block), static_cast<Value*>(nullptr));
+    auto apply = [&](Value& modal, double& exact, const CGerberWord& word) {
         if (st.absolute) {
-            modal = v;
+            modal = Convert(word.Digits(block), static_cast<Value*>(nullptr));
+            exact = double(modal);
             return;
         }
         // Relative moves add up without end: summed wide, a position past
         // what any absolute coordinate can name is refused, not wrapped.
-        const double sum = double(modal) + double(v);
+        const double sum = exact + DigitsToNumber(word.Digits(block));
         if (!(std::fabs(sum) < GERBER_MAX_POSITION_MIL)) {
             g_GerberNumberRefused = true;
             return;
         }
+        exact = sum;
         modal = Value(sum);
     };
     int kind;
     if (words.x.Found() && words.y.Found()) {
-        apply(st.x, words.x);
-        apply(st.y, words.y);
+        apply(st.x, st.sumX, words.x);
+        apply(st.y, st.sumY, words.y);
         kind = 1;
     } else if (words.x.Found()) {
-        apply(st.x, words.x);
+        apply(st.x, st.sumX, words.x);
         kind = 2;
     } else if (words.y.Found()) {
-        apply(st.y, words.y);
+        apply(st.y, st.sumY, words.y);
         kind = 3;
     } else if (d != std::string::npos) {
         dWord = block;
-        if (dWordFromDInAbsolute && st.absolute) {
+        // In either notation: an operation's D word is the operation, and
+        // not the G code before it.
+        if (dWordFromD) {
             dWord.assign(block, d);
             st.lastDWord = dWord;
         }
@@ -488,6 +497,14 @@ int ParseGerberIJ(const std::string& block, const CGerberTokens& words, double& 
 int ParseGerberIJ(const std::string& block, double& i, double& j)
 {
     return ParseGerberIJ(block, CGerberTokens(block), i, j);
+}
+
+void SetGerberIncremental(bool wholeMil, bool incremental)
+{
+    if (wholeMil)
+        g_IntParser.absolute = !incremental;
+    else
+        g_FloatParser.absolute = !incremental;
 }
 
 void ResetGerberParsers()

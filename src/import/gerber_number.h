@@ -43,6 +43,12 @@ int ParseGerberBlock(std::string& block, CGerberTokens& words, POINT& point, std
 int ParseGerberBlock2(std::string& block, CGerberTokens& words, CDPoint& point, std::string& dWord);
 int ParseGerberIJ(const std::string& block, const CGerberTokens& words, double& i, double& j);
 
+// The coordinate notation of the parser of whole mil (ParseGerberBlock) or
+// of float mil (ParseGerberBlock2), as a format statement declares it: an
+// incremental coordinate adds to the position, an absolute one replaces it.
+// A G90 or G91 in a block sets it too; the last one met holds.
+void SetGerberIncremental(bool wholeMil, bool incremental);
+
 // Both block parsers back to their state at program start.
 void ResetGerberParsers();
 

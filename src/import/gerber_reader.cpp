@@ -287,7 +287,9 @@ public:
                 backup.Keep();
                 return 0;
             }
+            m_Source = &in;
             interpreter.Read(in);
+            m_Source = nullptr;
             std::string problem = in.ProblemMessage(true);
             if (!problem.empty()) {
                 m_Pads.Clear();
@@ -295,6 +297,8 @@ public:
                 AfxMessageBox(problem, MB_OK | MB_ICONSTOP);
                 return 0;
             }
+            if (m_MacroStrokeLine)
+                ReportMacroStroke(m_Path, m_MacroStrokeLine, m_MacroStrokeCode, m_MacroStrokeAperture);
             // A region the file never ends keeps its outline: closed here, it
             // is drawn as a G37 before the end would have drawn it, and the
             // next file does not start inside it.
@@ -400,6 +404,7 @@ private:
         m_CutShortReported = false;
         m_RegionOpen = false;
         m_Transform = CApertureTransform();
+        m_MacroStrokeLine = 0;
         ResetPolarityState();
     }
 
@@ -478,7 +483,20 @@ private:
             m_Contour.AddPoint(arc.end);
             return arc.end;
         }
+        if (aperture.shape == 3)
+            NoteMacroStroke(arc.ccw ? "G03" : "G02");
         return m_Stroke.Arc(aperture, from, arc.end, centre, arc.ccw);
+    }
+
+    // A macro aperture strokes nothing: the format strokes with circles and
+    // rectangles alone. The file's first such stroke is told once it is read.
+    void NoteMacroStroke(const char* code)
+    {
+        if (m_MacroStrokeLine || !m_Source)
+            return;
+        m_MacroStrokeLine = std::max(m_Source->Line(), 1L);
+        m_MacroStrokeCode = code;
+        m_MacroStrokeAperture = m_Aperture;
     }
 
     // ---- operations ----
@@ -561,7 +579,10 @@ private:
                 ++m_Group;
             return;
         }
-        if (m_Stroke.Line(LookUpAperture(), from, to, m_StartPadPending))
+        const CStrokeAperture aperture = LookUpAperture();
+        if (aperture.shape == 3)
+            NoteMacroStroke("G01");
+        if (m_Stroke.Line(aperture, from, to, m_StartPadPending))
             m_StartPadPending = false;
     }
 
@@ -985,6 +1006,10 @@ private:
     bool m_CutShortReported = false;
     bool m_RegionOpen = false;  // a G36 without its G37 so far
     std::string m_Path;
+    const CGerberSource* m_Source = nullptr;  // the file being read
+    // The file's first stroke of a macro aperture: its line, G code and D code.
+    long m_MacroStrokeLine = 0;
+    std::string m_MacroStrokeCode, m_MacroStrokeAperture;
     CPadCollector m_Pads;
     // The squares the areas are grouped in (mil): an area is most often a
     // pour, larger than a record, and fewer squares an area cost less than

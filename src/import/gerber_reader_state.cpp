@@ -183,12 +183,69 @@ void ShiftPadsToDataOrigin(COwnedList<CFlashRecord>& pads)
     ShiftFlashes(pads, float(g_DataOriginX), float(g_DataOriginY));
 }
 
+namespace {
+
+// The dialects whose single-quadrant offsets come signed.
+bool SignedOffsetDialect()
+{
+    const std::string& dialect = g_CadDialect;
+    return dialect == "ALLEGRO" || dialect == "POWERPCB" || dialect == "CSI" || dialect == "PROTEL";
+}
+
+// Whether the arc from `start` to `end` about `c`, turning the way `ccw`
+// says, spans at most a quarter circle (with a hundredth of a radian to
+// spare for the files' rounding, and `spare` more).
+bool WithinQuarterTurn(const CDPoint& start, const CDPoint& end, const CDPoint& c, bool ccw, double spare = 0.0)
+{
+    const double quarter = std::acos(0.0) + 0.01 + spare;
+    const double ccwSweep = ArcSweep(start, end, c);
+    const double sweep = ccw ? ccwSweep : (ccwSweep > 0.0 ? 2 * 3.1415925 - ccwSweep : 0.0);
+    return sweep <= quarter;
+}
+
+}  // namespace
+
+double GerberArcTolerance(double radius)
+{
+    return 2.0 + 0.005 * radius;
+}
+
+std::string UndrawableGerberArc(const CDPoint& start, const CDPoint& end, double i, double j,
+                                bool multiQuadrant, bool ccw, double cut)
+{
+    const char* code = ccw ? "G03" : "G02";
+    const double radius = std::hypot(i, j);
+    // Points cut by `cut` on each axis move the end's distance from the
+    // centre by up to twice their diagonal, and its angle with it.
+    const double moved = 2.0 * std::sqrt(2.0) * cut;
+    auto miss = [&](const CDPoint& c) {
+        return std::fabs(radius - std::hypot(end.x - c.x, end.y - c.y));
+    };
+    auto fits = [&](const CDPoint& c) { return miss(c) <= GerberArcTolerance(radius) + moved; };
+    if (multiQuadrant || SignedOffsetDialect()) {
+        const CDPoint c(start.x + i, start.y + j);
+        if (fits(c))
+            return {};
+        char off[32], r[32];
+        std::snprintf(off, sizeof off, "%.1f", miss(c));
+        std::snprintf(r, sizeof r, "%.1f", radius);
+        return WithValues(IDS_GERBER_ARC_OFF_CIRCLE, {code, off, r});
+    }
+    const bool anyTurn = moved >= radius;
+    const double spare = anyTurn ? 0.0 : 2.0 * std::asin(moved / radius);
+    for (double sx : {1.0, -1.0})
+        for (double sy : {1.0, -1.0}) {
+            const CDPoint c(start.x + sx * std::fabs(i), start.y + sy * std::fabs(j));
+            if (fits(c) && (anyTurn || WithinQuarterTurn(start, end, c, ccw, spare)))
+                return {};
+        }
+    return WithValues(IDS_GERBER_QUADRANT_ARC_UNDRAWABLE, {code});
+}
+
 CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, double j,
                         bool signedOffsets, bool ccw)
 {
-    const std::string& dialect = g_CadDialect;
-    if (signedOffsets || dialect == "ALLEGRO" || dialect == "POWERPCB" || dialect == "CSI" ||
-        dialect == "PROTEL")
+    if (signedOffsets || SignedOffsetDialect())
         return CDPoint(start.x + i, start.y + j);
     auto dist = [](const CDPoint& a, const CDPoint& b) {
         return DistanceF(float(a.x), float(a.y), float(b.x), float(b.y));
@@ -200,18 +257,17 @@ CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, doub
                                    CDPoint(start.x - ai, start.y - aj)};
     // A single-quadrant arc turns at most a quarter circle the way its G code
     // says: of the sign choices about which it does, the one whose radii to
-    // start and end agree best. The other choices' arcs would go the long
-    // way round, or bulge to the other side of the chord.
-    const double quarter = std::acos(0.0) + 0.01;
+    // start and end agree best, within what the files' rounding leaves. The
+    // other choices' arcs would go the long way round, or bulge to the other
+    // side of the chord.
+    const double fits = std::max(2.0, GerberArcTolerance(std::hypot(i, j)));
     const CDPoint* best = nullptr;
     double bestMiss = 0.0;
     for (const CDPoint& c : candidates) {
         const double miss = std::fabs(dist(c, start) - dist(c, end));
-        if (!(miss < 2.0) || (best && miss >= bestMiss))
+        if (!(miss < fits) || (best && miss >= bestMiss))
             continue;
-        const double ccwSweep = ArcSweep(start, end, c);
-        const double sweep = ccw ? ccwSweep : (ccwSweep > 0.0 ? 2 * 3.1415925 - ccwSweep : 0.0);
-        if (sweep <= quarter) {
+        if (WithinQuarterTurn(start, end, c, ccw)) {
             best = &c;
             bestMiss = miss;
         }
@@ -219,7 +275,8 @@ CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, doub
     if (best)
         return *best;
     // No choice spans a quarter circle: the file's numbers disagree, and the
-    // first choice that fits at all is taken, as before.
+    // first choice that fits at all is taken (the readers refuse such an
+    // arc; the format detection reads past it).
     for (const CDPoint& c : candidates)
         if (std::fabs(dist(c, start) - dist(c, end)) < 2.0 && ArcSweep(start, end, c) < 4.0)
             return c;
@@ -328,6 +385,12 @@ void ReportAreaTooLarge(const std::string& path)
     char inches[32];
     std::snprintf(inches, sizeof inches, "%.1f", LargestTableSide() / 1000.0);
     AfxMessageBox(WithValues(IDS_AREA_TOO_LARGE, {path, inches}), MB_OK | MB_ICONWARNING);
+}
+
+void ReportMacroStroke(const std::string& path, long line, const std::string& code, const std::string& aperture)
+{
+    AfxMessageBox(WithValues(IDS_GERBER_MACRO_STROKE, {path, std::to_string(line), code, aperture}),
+                  MB_OK | MB_ICONWARNING);
 }
 
 void ReportAreaNotClosed(const std::string& path)

@@ -128,6 +128,21 @@ void ShiftPadsToDataOrigin(COwnedList<CFlashRecord>& pads);
 CDPoint GerberArcCentre(const CDPoint& start, const CDPoint& end, double i, double j,
                         bool signedOffsets, bool ccw);
 
+// How far (mil) the end of an arc of `radius` may lie off the circle
+// through its start: the rounding of the files' numbers (a few decimals of
+// a millimetre), and no more.
+double GerberArcTolerance(double radius);
+
+// Why an arc from `start` to `end` with offsets `i`, `j` is none the format
+// draws: its end lies off the circle through its start about its centre by
+// more than GerberArcTolerance, or, single-quadrant outside the signed
+// dialects, no centre its offsets allow brings it there within a quarter
+// turn. A reader whose points are cut to whole mil gives `cut` 1: the arcs
+// its cut points could make of a drawable one pass too. Empty for an arc
+// that can be drawn.
+std::string UndrawableGerberArc(const CDPoint& start, const CDPoint& end, double i, double j,
+                                bool multiQuadrant, bool ccw, double cut);
+
 // Why an image parameter (%IP, %MI, %SF, %IR, %AS, %OF, %KO) makes the
 // board one the readers would draw wrong: it inverts, mirrors, scales,
 // rotates, exchanges the axes of, shifts or knocks out the image. Empty for
@@ -159,6 +174,9 @@ void ReportUnsupportedPrimitive(const std::string& path, int code);
 void ReportWideApertureTable(std::size_t count);
 void ReportAreaTooLarge(const std::string& path);
 void ReportAreaNotClosed(const std::string& path);
+// A line or an arc (its G code) stroked with the macro aperture `aperture`
+// at a line of a file drew nothing.
+void ReportMacroStroke(const std::string& path, long line, const std::string& code, const std::string& aperture);
 // A long area fill shows how far it is on the status line and keeps the
 // window alive; a negative share clears the line once it is done.
 void ShowFillProgress(const std::string& path, int percent);

@@ -536,6 +536,36 @@ TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
     EXPECT_EQ(doc->m_UndoCount, 0);
 }
 
+// Copper sides that hold no copper at all (nothing but strokes of a macro
+// aperture, or nothing) give no board: the job is refused by the files'
+// names, instead of one a million mil wide, and the open job stays.
+TEST_F(JobLoaderTest, CopperSidesWithoutCopperAreRefused)
+{
+    g_ComponentGerberFile = Side("top.gbr", kRow);
+    ASSERT_TRUE(doc->LoadWorkOrder());
+    const std::string macroOnly = WriteFile(
+        "macro.gbr", "%FSLAX23Y23*%\n%MOIN*%\n%AMBOX*21,1,0.050,0.020,0,0,0*%\n%ADD20BOX*%\nD20*\n"
+                     "X1000Y1000D02*\nX2000Y1000D01*\nM02*\n");
+    const std::string empty = WriteFile("empty.gbr", "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.060*%\nD10*\nM02*\n");
+    struct Case { std::string component, solder; std::vector<std::string> messages; } cases[] = {
+        {macroOnly, "",
+         {WithValues(IDS_GERBER_MACRO_STROKE, {macroOnly, "7", "G01", "D20"}),
+          WithName(IDS_COPPER_SIDES_EMPTY, macroOnly)}},
+        {empty, empty, {WithName(IDS_COPPER_SIDES_EMPTY, empty + ", " + empty)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        g_ComponentGerberFile = c.component;
+        g_SolderGerberFile = c.solder;
+        const std::size_t boxes = TestHost().Boxes().size();
+        EXPECT_FALSE(doc->LoadWorkOrder());
+        const auto texts = TestHost().BoxTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + long(boxes), texts.end()), c.messages);
+        EXPECT_EQ(Pads().size(), 3u);
+        EXPECT_LT(g_BoardMaxX, 5000);
+    }
+}
+
 // What the readers take, a saved project must give back. A size no
 // aperture or drill can have (a negative aperture, even one never used, a
 // tool of negative diameter) would be kept in the job and make its project

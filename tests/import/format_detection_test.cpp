@@ -87,6 +87,23 @@ TEST_F(FormatDetectionTest, MillimetreStepsSetMetric)
     EXPECT_EQ(g_GerberFormatDlg.ZeroSup, 0);
 }
 
+// Incremental coordinates (G91, or declared in a format statement) are the
+// steps themselves: a step of 0.1 inch, then six of 2.54 mm written as the
+// same field (read as absolute points, one inch-like step and no other).
+TEST_F(FormatDetectionTest, IncrementalStepsCountAsTheyAre)
+{
+    std::string steps = "X1000D03*\n";
+    for (int k = 0; k < 6; ++k)
+        steps += "X2540D03*\n";
+    for (const char* head : {"G91*\n", "%FSLIX33Y33*%\n"}) {
+        SCOPED_TRACE(head);
+        g_GerberFormatDlg.InchMM = 0;
+        std::string path = WriteFile("steps.gbr", head + steps + "M02*\n");
+        ASSERT_EQ(doc->DetectGerberDigits(path), 1);
+        EXPECT_EQ(g_GerberFormatDlg.InchMM, 1);
+    }
+}
+
 TEST_F(FormatDetectionTest, FieldsBeginningAndEndingWithZeroMeanNoSuppression)
 {
     // Fields of five digits, 00100 = 0.1 inch in 2.3 with nothing left out.

@@ -99,6 +99,11 @@ struct Case {
     bool blocks = false;
 };
 
+// Some cases' arcs are half circles or end off their circles, which no
+// single-quadrant arc draws: they show which events the blocks make, and
+// the readers' refusal of such arcs is left out of them.
+constexpr CGerberInterpreter::Options kArcEventsOnly{.refuseUndrawableArcs = false};
+
 TEST(GerberInterpreter, TellsTheSinkWhatEachBlockDoes)
 {
     const Case cases[] = {
@@ -126,7 +131,8 @@ TEST(GerberInterpreter, TellsTheSinkWhatEachBlockDoes)
         {"the short arc words, and G words after the coordinates",
          {"X50Y0D02*G3X0Y50I-50J0D01*X0Y0D02*G2X50Y0I25J0D01*X0Y0D02*X50Y0I25J0G03D01*"},
          {"file", "move 50,0", "ccw 50,0 0,50 ij -50,0", "move 0,0", "cw 0,0 50,0 ij 25,0",
-          "move 0,0", "ccw 0,0 50,0 ij 25,0"}},
+          "move 0,0", "ccw 0,0 50,0 ij 25,0"},
+         kArcEventsOnly},
         {"G36 and G37 with words of their own begin and end a region, never an arc",
          {"G36X0Y0D02*X100Y0D01*X100Y100G37D01*X0Y0D01*"},
          {"file", "region begin", "move 0,0", "draw 0,0 100,0", "region end",
@@ -141,7 +147,8 @@ TEST(GerberInterpreter, TellsTheSinkWhatEachBlockDoes)
         {"... as does an I offset alone or both without the G code; G01 ends the arcs",
          {"X0Y0D02*G02X100Y0I50J0D01*X200Y0I50D01*X300Y0I50J0D01*G01X400Y0I50J0D01*"},
          {"file", "move 0,0", "cw 0,0 100,0 ij 50,0", "cw 100,0 200,0 ij 50,0", "cw 200,0 300,0 ij 50,0",
-          "draw 300,0 400,0"}},
+          "draw 300,0 400,0"},
+         kArcEventsOnly},
         {"the copper reader's lone D01 draws where the pen stands",
          {"X0Y0D02*X100Y0D01*D01*"},
          {"file", "move 0,0", "draw 0,0 100,0", "draw 100,0 100,0"},
@@ -165,7 +172,7 @@ TEST(GerberInterpreter, TellsTheSinkWhatEachBlockDoes)
          {"file", "block 0 [\\n]", "block 0 [\\n]", "block 0 []", "block 4 [D10]", "aperture D10",
           "move 0,0", "block 0 [G03]", "block 0 [\\n]", "block 1 [X0Y50I-50J0D01]",
           "ccw 0,0 0,50 ij -50,0", "block 0 [M02]", "block 0 [\\n]"},
-         {},
+         kArcEventsOnly,
          true},
         {"each file starts afresh; the last move carries over",
          {"G94*X30Y40D02*", "X1Y2D01*D01*"},

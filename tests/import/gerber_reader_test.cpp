@@ -5,6 +5,7 @@
 #include "import/gerber_reader_state.h"
 #include "import_fixture.h"
 #include "platform/binary_io.h"
+#include "platform/file_messages.h"
 #include "resource_ids.h"
 #include "settings/model_defaults.h"
 
@@ -213,21 +214,35 @@ TEST_F(GerberLayer, ArcsBecomeChords)
 // A macro aperture strokes nothing, along a line or an arc, wherever the
 // data origin lies: no record of a stroke of it is left behind (an arc's
 // chords used to be kept as zero-width curved tracks, their second ends
-// left out of the shift to the origin).
+// left out of the shift to the origin). The format strokes with circles and
+// rectangles alone: the operator hears of the file's first such stroke.
 TEST_F(GerberLayer, StrokesOfAMacroApertureDrawNothing)
 {
     const std::string apertures = std::string(kApertures) + "%AMBOX*21,1,0.050,0.020,0,0,0*%\n%ADD20BOX*%\n";
     g_DataOriginX = -500;
     g_DataOriginY = 300;
     for (bool fill : {false, true}) {
-        for (const char* body : {"D20*X0Y0D02*X400Y0D01*", "G75*D20*X500Y0D02*G03X0Y500I-500J0D01*",
-                                 "G74*D20*X500Y0D02*G03X0Y500I500J0D01*"}) {
-            SCOPED_TRACE(testing::Message() << body << (fill ? " filled" : ""));
-            ASSERT_EQ(ReadLayer(Gerber(apertures, std::string("D10*X0Y0D02*X100Y0D01*") + body), fill), 1);
+        struct Case { const char* body; const char* code; } cases[] = {
+            {"D20*X0Y0D02*\nX400Y0D01*X400Y0D01*", "G01"},
+            {"G75*D20*X500Y0D02*\nG03X0Y500I-500J0D01*X0Y0D01*", "G03"},
+            {"G74*D20*X500Y0D02*\nG03X0Y500I500J0D01*", "G03"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.body << (fill ? " filled" : ""));
+            const std::size_t boxes = TestHost().BoxTexts().size();
+            const std::string text = Gerber(apertures, std::string("D10*X0Y0D02*X100Y0D01*") + c.body);
+            ASSERT_EQ(ReadLayer(text, fill), 1);
             // The round stroke before it alone.
             ASSERT_EQ(doc->m_TrackList.size(), 1u);
             ExpectStroke(*doc->m_TrackList[0], {500, -300, 600, -300, 10, 0});
             EXPECT_EQ(doc->m_FlashList.size(), 2u);
+            // Said once a file, at the first such stroke: the body's second
+            // line, the file's last.
+            const long line = long(std::count(text.begin(), text.end(), '\n'));
+            ASSERT_EQ(TestHost().BoxTexts().size(), boxes + 1);
+            EXPECT_EQ(TestHost().BoxTexts().back(),
+                      WithValues(IDS_GERBER_MACRO_STROKE,
+                                 {JoinPath(TestDir(), "layer.gbr"), std::to_string(line), c.code, "D20"}));
         }
     }
 }

@@ -1,6 +1,7 @@
 // Files that once came out as a wrong board without a word: words of a block
 // in any order, a format without its zero letter, macro assignments and
-// names, a draw from a flash, and numbers or repeats no board can hold.
+// names, a draw from a flash, numbers or repeats no board can hold, arcs
+// the format cannot draw and coordinates declared incremental.
 #include "import/gerber_interpreter.h"
 #include "import/gerber_reader_state.h"
 #include "platform/file_messages.h"
@@ -251,6 +252,129 @@ TEST_F(GerberRobust, ABoardBeyondAnyTableIsRefusedAtTheLineThatReachesThere)
         EXPECT_EQ(TestHost().BoxTexts().size(), before);
         EXPECT_EQ(doc->m_GerberExtent.maxX, k.width);
         EXPECT_EQ(doc->m_GerberExtent.maxY, k.height);
+    }
+}
+
+// An arc the format cannot draw is refused, naming the line, and what was
+// loaded stays; the extent pre-scan moves no origin for it. gerbv draws
+// such arcs all the same: the arc off its circle as one of its start's
+// radius to the end's angle, ending some 190 mil short of where the file
+// goes on from, and the single-quadrant arc that no centre brings to its
+// end within a quarter turn as a dot at its start.
+TEST_F(GerberRobust, ArcsTheFormatCannotDrawAreRefusedByLine)
+{
+    const std::string good = Gerber("%ADD10C,0.010*%\n", "D10*X0Y0D02*X100Y0D01*");
+    const std::string head = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX10000Y10000D02*\n";
+    struct Case { std::string text; std::string why; } cases[] = {
+        // Its two centres that fit turn 158 and 202 degrees; those within a
+        // quarter turn lie 490 mil and more off the end.
+        {head + "G74*\nG02X20000Y10000I5000J1000D01*\nM02*\n",
+         WithValues(IDS_GERBER_QUADRANT_ARC_UNDRAWABLE, {"G02"})},
+        {head + "G74*\nG03X20000Y13000I0J10000D01*\nM02*\n",
+         WithValues(IDS_GERBER_QUADRANT_ARC_UNDRAWABLE, {"G03"})},
+        {head + "G75*\nG02X20000Y10000I4000J1000D01*\nM02*\n",
+         WithValues(IDS_GERBER_ARC_OFF_CIRCLE, {"G02", "196.0", "412.3"})},
+    };
+    const std::string path = JoinPath(TestDir(), "layer.gbr");
+    g_HasComponentSide = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(ReadLayer(good), 1);
+        const std::size_t before = TestHost().BoxTexts().size();
+        EXPECT_EQ(ReadLayer(c.text), 0);
+        EXPECT_EQ(doc->m_TrackList.size(), 1u);
+        ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(), WithValues(IDS_VALUE_NOT_KEPT, {path, "7", c.why}));
+        g_DataOriginX = g_DataOriginY = 1000000;
+        EXPECT_EQ(doc->ScanGerberExtent(path), 1);
+        EXPECT_EQ(g_DataOriginX, 1000000);
+        EXPECT_EQ(g_DataOriginY, 1000000);
+        g_DataOriginX = g_DataOriginY = 0;
+    }
+    // The files' rounding is no reason to refuse: a millimetre file of one
+    // decimal, an end 5 mil off a circle of 1000 (whose single-quadrant
+    // centre is the one a quarter turn away, not the start), a half-mil arc.
+    struct Kept { std::string text; float cx, cy, radius; } kept[] = {
+        {"%FSLAX31Y31*%\n%MOMM*%\n%ADD10C,0.25*%\nD10*\nG75*\nX100Y0D02*\nG03X71Y71I-100J0D01*\nM02*\n",
+         0, 0, 393.7f},
+        {Gerber("%ADD10C,0.010*%\n", "D10*G74*X0Y0D02*\nG03X1005Y1000I0J1000D01*\n"), 0, 1000, 1000},
+        {"%FSLAX25Y25*%\n%MOIN*%\n%ADD10C,0.001*%\nD10*\nG75*\nX50Y0D02*\nG03X0Y50I-50J0D01*\nM02*\n",
+         0, 0, 0.5f},
+    };
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.text);
+        const std::size_t before = TestHost().BoxTexts().size();
+        ASSERT_EQ(ReadLayer(k.text), 1) << TestHost().BoxTexts().back();
+        EXPECT_EQ(TestHost().BoxTexts().size(), before);
+        const auto arc = std::find_if(doc->m_TrackList.begin(), doc->m_TrackList.end(),
+                                      [](const auto& t) { return t->type == 8; });
+        ASSERT_NE(arc, doc->m_TrackList.end());
+        EXPECT_NEAR((*arc)->x1, k.cx, 1e-3);
+        EXPECT_NEAR((*arc)->y1, k.cy, 1e-3);
+        EXPECT_NEAR((*arc)->width, k.radius, 0.05);
+    }
+}
+
+// Coordinates declared incremental, in the format statement or by G91, add
+// to the position (an arc's offsets stay offsets from its start), exactly
+// however many steps there are; G90 or a later statement takes absolute
+// ones again; a comment that names G91 changes nothing. The extent
+// pre-scan reads them the same way. A format statement that names both
+// notations, or no X digits, is refused by its line.
+TEST_F(GerberRobust, IncrementalCoordinatesAddUp)
+{
+    const std::string ap = "%ADD10C,0.010*%\n";
+    struct Case { std::string text; std::vector<std::array<float, 4>> tracks; } cases[] = {
+        {"%FSLIX24Y24*%\n%MOIN*%\n" + ap + "D10*\nX10000Y10000D02*\nX10000Y0D01*\nY5000D01*\nM02*\n",
+         {{1000, 1000, 2000, 1000}, {2000, 1000, 2000, 1500}}},
+        {Gerber(ap, "G91*D10*X100Y100D02*X100Y0D01*G90*X0Y0D01*"), {{100, 100, 200, 100}, {200, 100, 0, 0}}},
+        {"%FSLIX23Y23*%\n%MOIN*%\n" + ap + "D10*X100Y100D02*G90*X300Y100D01*\nM02*\n", {{100, 100, 300, 100}}},
+        {Gerber(ap, "G04 the file is not in G91*D10*X100Y100D02*X300Y100D01*"), {{100, 100, 300, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(ReadLayer(c.text), 1);
+        std::vector<std::array<float, 4>> tracks;
+        for (const auto& t : doc->m_TrackList)
+            tracks.push_back({t->x1, t->y1, t->x2, t->y2});
+        EXPECT_EQ(tracks, c.tracks);
+    }
+    // An arc's end is a step, its offsets are not.
+    ASSERT_EQ(ReadLayer("%FSLIX23Y23*%\n%MOIN*%\n" + ap + "D10*G75*X1000Y0D02*G03X-1000Y1000I-1000J0D01*\nM02*\n"), 1);
+    ASSERT_FALSE(doc->m_TrackList.empty());
+    EXPECT_EQ(doc->m_TrackList[0]->type, 8);
+    EXPECT_NEAR(doc->m_TrackList[0]->x1, 0.0f, 1e-3);
+    EXPECT_NEAR(doc->m_TrackList[0]->y1, 0.0f, 1e-3);
+    EXPECT_NEAR(doc->m_TrackList[0]->width, 1000.0f, 1e-3);
+
+    // A thousand steps of a tenth of a mil reach 100 mil, for the reader
+    // and for the pre-scan, which takes whole mil.
+    std::string walk = "%FSLIX24Y24*%\n%MOIN*%\n" + ap + "D10*\nX10000Y10000D02*\n";
+    for (int k = 0; k < 1000; ++k)
+        walk += "X1D01*\n";
+    walk += "M02*\n";
+    ASSERT_EQ(ReadLayer(walk), 1);
+    EXPECT_NEAR(doc->m_TrackList.back()->x2, 1100.0f, 1e-2);
+    const std::string path = JoinPath(TestDir(), "layer.gbr");
+    g_HasComponentSide = 1;
+    g_DataOriginX = g_DataOriginY = 1000000;
+    const std::size_t before = TestHost().BoxTexts().size();
+    EXPECT_EQ(doc->ScanGerberExtent(path), 1);
+    EXPECT_EQ(TestHost().BoxTexts().size(), before);
+    EXPECT_EQ(g_DataOriginX, 995);
+    EXPECT_EQ(g_DataOriginY, 995);
+    EXPECT_EQ(doc->m_GerberExtent.maxX, 110);
+    EXPECT_EQ(doc->m_GerberExtent.maxY, 10);
+    g_DataOriginX = g_DataOriginY = 0;
+
+    for (const char* format : {"FSLAI24Y24", "FSLIAX24Y24", "FSLA24Y24"}) {
+        SCOPED_TRACE(format);
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        EXPECT_EQ(ReadLayer(std::string("%") + format + "*%\n%MOIN*%\n" + ap + "D10*X1Y1D03*\nM02*\n"), 0);
+        ASSERT_EQ(TestHost().BoxTexts().size(), boxes + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(),
+                  WithValues(IDS_VALUE_NOT_KEPT,
+                             {path, "1", WithValues(IDS_GERBER_FORMAT_UNREADABLE, {format})}));
     }
 }
 
