@@ -16,6 +16,9 @@ struct CDocCommand {
     // The command turns the board, changes sides, reads or writes the job
     // or rebuilds its layers: a pick of the view ends before it runs.
     bool endsPicks = false;
+    // It rebuilds only the tool-path layers and the clearing regions: the
+    // picks in them end, the copper and route selections stay.
+    bool toolPathsOnly = false;
 };
 
 constexpr CDocCommand DOC_COMMANDS[] = {
@@ -24,7 +27,7 @@ constexpr CDocCommand DOC_COMMANDS[] = {
     {ID_STAGE_LAYOUT, nullptr, &CVelmDoc::OnUpdateStageLayout},
     {ID_CALC_ISOLATION_LINES, &CVelmDoc::OnCalcIsolationLines,
      &CVelmDoc::OnUpdateCalcIsolationLines, true},
-    {ID_PATH_CALCULATION, &CVelmDoc::OnPathCalculation, nullptr, true},
+    {ID_PATH_CALCULATION, &CVelmDoc::OnPathCalculation, nullptr, true, true},
     {ID_FILE_OPEN_PROJECT, &CVelmDoc::OnFileOpenProject, nullptr, true},
     {ID_FILE_SAVE, &CVelmDoc::OnFileSave, nullptr, true},
     {ID_FILE_NEW, &CVelmDoc::OnFileNew, nullptr, true},
@@ -71,9 +74,11 @@ void CVelmDoc::RegisterCommands()
 {
     for (const CDocCommand& command : DOC_COMMANDS) {
         if (command.handler)
-            m_Commands.OnCommand(command.id, [this, h = command.handler, ends = command.endsPicks] {
+            m_Commands.OnCommand(command.id, [this, h = command.handler, ends = command.endsPicks,
+                                              toolPaths = command.toolPathsOnly] {
                 if (ends)
-                    CDocumentViewHooks::Run(m_ViewHooks.endPicks);
+                    CDocumentViewHooks::Run(toolPaths ? m_ViewHooks.endToolPathPicks
+                                                      : m_ViewHooks.endPicks);
                 (this->*h)();
             });
         if (command.update)

@@ -20,8 +20,10 @@ constexpr int kNoSide = 5;
 CPathLayerHold::CPathLayerHold(CVelmDoc& doc)
     : m_Doc(doc), m_WorkingSide(g_CurrentSide), m_IsolationDone(doc.m_IsolationDone)
 {
-    // The layers set aside are freed when the calculation ends.
-    m_Doc.m_PanelLayout.ClearSelections();
+    // The layers set aside are freed when the calculation ends, and the
+    // clearing regions go with its first side: what points into them lets
+    // go. The copper stays, and so does its selection.
+    m_Doc.m_PanelLayout.ForgetToolPaths();
     auto& layers = m_Doc.m_PathLayerList;
     COwnedList<CPathRecord> kept;
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -43,6 +45,8 @@ CPathLayerHold::CPathLayerHold(CVelmDoc& doc)
 
 int CPathLayerHold::Restore()
 {
+    // What was picked in the calculation's layers and regions goes with them.
+    m_Doc.m_PanelLayout.ForgetToolPaths();
     auto& layers = m_Doc.m_PathLayerList;
     std::erase_if(layers, [](const auto& layer) { return layer->side != kNoSide; });
     for (auto& [at, layer] : m_Replaced)

@@ -182,6 +182,8 @@ void CVelmDoc::ClearAll()
 
 void CVelmDoc::ClearToolPaths()
 {
+    // The view may hold clearing regions it picked.
+    m_PanelLayout.ForgetToolPaths();
     m_GridPathList.clear();
     m_RowList.clear();
     m_ColumnList.clear();

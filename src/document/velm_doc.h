@@ -49,6 +49,10 @@ struct CDocumentViewHooks {
     // written or its layers rebuilt: the view ends its picks first (the
     // offset ring pick puts back the side data it converted).
     std::function<void()> endPicks;
+    // Only the tool-path layers and the clearing regions are about to be
+    // rebuilt: the view ends its picks in them (and the offset ring pick,
+    // as above); the copper and route selections stay.
+    std::function<void()> endToolPathPicks;
 
     // Calls a hook when the view has set it.
     static void Run(const std::function<void()>& hook)

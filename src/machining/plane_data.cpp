@@ -225,7 +225,10 @@ void CPlaneDetectDlg::OnLoad()
     if (!LoadPlaneData(chosen.front()))
         return;
     UpdateData(false);
-    DrawRowProfile(0);
+    // The profile is that of the row a run is probing; a loaded plane has
+    // none, and its rows drawn from one start would lie over each other as
+    // one band. The box starts clean, as it does when a run starts.
+    DrawRowProfile(static_cast<int>(m_Points.size()));
     if (m_View) {
         m_View->SurfaceChanged();
         m_View->Invalidate();

@@ -13,6 +13,13 @@ void CPanelLayout::ClearSelections()
         m_OnSelectionsCleared();
 }
 
+void CPanelLayout::ForgetToolPaths()
+{
+    m_PickedSegments.clear();
+    if (m_OnToolPathsReplaced)
+        m_OnToolPathsReplaced();
+}
+
 void CPanelLayout::ClearLists()
 {
     ClearSelections();

@@ -29,10 +29,20 @@ public:
     // picks and rubber bands): ClearSelections has it let go of them too.
     std::function<void()> m_OnSelectionsCleared;
 
+    // What else points into the tool-path layers and the clearing regions
+    // (the view's region picks and its drags of path segments):
+    // ForgetToolPaths has it let go of them.
+    std::function<void()> m_OnToolPathsReplaced;
+
     // Empties the selection lists and the picked segments, and has the
     // holder of m_OnSelectionsCleared let go of the rest; nothing is
     // deleted. Called whenever the records they point at are replaced.
     void ClearSelections();
+    // Empties the picked segments and has the holder of
+    // m_OnToolPathsReplaced let go of the rest, when only the tool paths
+    // and the clearing regions are replaced: the copper and route
+    // selections point at records that stay, and stay.
+    void ForgetToolPaths();
     // The selections and the picked copies, then every outline point and
     // every block.
     void ClearLists();

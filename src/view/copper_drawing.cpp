@@ -53,10 +53,25 @@ CDPoint CTrackPainter::Place(double x, double y) const
     return block ? PlacePoint(*block, x, y) : CDPoint(x, y);
 }
 
+CDPoint CTrackPainter::ExactPoint(CDPoint p) const
+{
+    const double scale = view.m_Scale;
+    return CDPoint((p.x + d.x) / scale + view.m_Origin.x, (p.y + d.y) / scale + view.m_Origin.y);
+}
+
+CExactLine CTrackPainter::Exact(CDPoint p1, CDPoint p2, double widthMil) const
+{
+    const CDPoint a = ExactPoint(p1), b = ExactPoint(p2);
+    return CExactLine{a.x, a.y, b.x, b.y, widthMil / double(view.m_Scale)};
+}
+
 void CTrackPainter::FlatTrack(const CTrackRecord& t, bool clipRects)
 {
     int w = static_cast<int>(t.width);
-    int h = w / 2;
+    // The rectangle's sides lie half the copper's width off the centre line
+    // as it is, not as a whole number of mil: strips of an odd or fractional
+    // width laid side by side touch, and so do their rectangles.
+    const double h = t.width / 2.0;
     CDPoint p1 = Place(t.x1, t.y1);
     CDPoint p2 = Place(t.x2, t.y2);
     auto rect = [&](int l, int tp, int r, int b) {
@@ -73,7 +88,7 @@ void CTrackPainter::FlatTrack(const CTrackRecord& t, bool clipRects)
         rect(X(p1.x), Y(p1.y - h), X(p2.x), Y(p2.y + h));
     } else {
         batch.SelectPen(FlatPen(PenPixels(float(w), view.m_Scale), colour));
-        batch.ClippedLine(X(p1.x), Y(p1.y), X(p2.x), Y(p2.y));
+        batch.ClippedLine(X(p1.x), Y(p1.y), X(p2.x), Y(p2.y), Exact(p1, p2, t.width));
     }
 }
 
@@ -83,7 +98,7 @@ void CTrackPainter::RoundLine(const CTrackRecord& t)
     CDPoint p1 = Place(t.x1, t.y1);
     CDPoint p2 = Place(t.x2, t.y2);
     batch.SelectPen(SolidPen(PenPixels(float(w), view.m_Scale), colour));
-    batch.ClippedLine(X(p1.x), Y(p1.y), X(p2.x), Y(p2.y));
+    batch.ClippedLine(X(p1.x), Y(p1.y), X(p2.x), Y(p2.y), Exact(p1, p2, t.width));
 }
 
 void CTrackPainter::ArcTrack(const CTrackRecord& t, float penMil)
@@ -101,7 +116,10 @@ void CTrackPainter::ArcTrack(const CTrackRecord& t, float penMil)
         reverse = !reverse;
     if (reverse)
         std::swap(s, e);
-    batch.ClippedArc(X(lo.x), Y(lo.y), X(hi.x), Y(hi.y), X(s.x), Y(s.y), X(e.x), Y(e.y));
+    const CDPoint centre = ExactPoint(Place(cx, cy)), es = ExactPoint(s), ee = ExactPoint(e);
+    const double scale = view.m_Scale;
+    const CExactArc exact{centre.x, centre.y, r / scale, es.x, es.y, ee.x, ee.y, penMil / scale};
+    batch.ClippedArc(X(lo.x), Y(lo.y), X(hi.x), Y(hi.y), X(s.x), Y(s.y), X(e.x), Y(e.y), exact);
 }
 
 void CTrackPainter::CopperTrack(const CTrackRecord& t, float arcPenMil, bool clipRects)

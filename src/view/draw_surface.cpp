@@ -60,6 +60,19 @@ void CDrawSurface::LineBatch(std::span<const POINT> ends)
         Line(ends[i], ends[i + 1]);
 }
 
+void CDrawSurface::ExactLines(std::span<const POINT> ends, std::span<const CExactLine> exact)
+{
+    (void)exact;
+    Lines(ends);
+}
+
+void CDrawSurface::ExactArc(int left, int top, int right, int bottom, int xStart, int yStart,
+                            int xEnd, int yEnd, const CExactArc& exact)
+{
+    (void)exact;
+    Arc(left, top, right, bottom, xStart, yStart, xEnd, yEnd);
+}
+
 void CDrawSurface::Rectangles(std::span<const RECT> boxes)
 {
     for (const RECT& b : boxes)

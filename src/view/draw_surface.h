@@ -52,6 +52,24 @@ struct CBrush {
 
 inline CBrush SolidBrush(COLORREF colour) { return CBrush{colour, false}; }
 
+// An arc of copper where it lies before the cut to whole pixels, in the
+// same units: its centre and radius, a point on its start radial and one
+// on its end radial, and its width.
+struct CExactArc {
+    double cx = 0.0, cy = 0.0, radius = 0.0;
+    double xs = 0.0, ys = 0.0, xe = 0.0, ye = 0.0;
+    double width = 0.0;
+};
+
+// A line of copper where it lies on the surface before its ends and its
+// width are cut to whole pixels: the same units as the device-context
+// coordinates (trunc(x) is the pixel the point falls in), the width as
+// wide as the copper itself.
+struct CExactLine {
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    double width = 0.0;
+};
+
 class CDrawSurface {
 public:
     virtual ~CDrawSurface() = default;
@@ -98,6 +116,21 @@ public:
     // Lines from each point to the next, each drawn as a line of its own
     // (no joins); the last point becomes the current position.
     void Polyline(std::span<const POINT> points);
+    // The same lines (`ends` as Lines takes them) given also as they lie
+    // before the cut to whole pixels, one CExactLine for each pair of ends.
+    // Cut on its own, each line's edge moves by up to a pixel and its width
+    // loses up to one: copper written as strips that touch would show a
+    // line of background between them. A surface that can paints each pixel
+    // (i, j) whose point (i + 1, j + 1) lies in a line (within half the
+    // width of it; with flat caps, also between the perpendiculars at its
+    // ends; one pixel wide at least), the rule by which a rectangle's cut
+    // edges take their pixels, so touching copper stays one surface at any
+    // zoom. The other surfaces draw `ends`.
+    virtual void ExactLines(std::span<const POINT> ends, std::span<const CExactLine> exact);
+    // The arc Arc draws with these coordinates, given also as it lies
+    // before the cut, by the same rule (round ends, as the pen draws them).
+    virtual void ExactArc(int left, int top, int right, int bottom, int xStart, int yStart,
+                          int xEnd, int yEnd, const CExactArc& exact);
     // Boxes as Rectangle and Ellipse take them: left, top, right, bottom.
     virtual void Rectangles(std::span<const RECT> boxes);
     virtual void Ellipses(std::span<const RECT> boxes);

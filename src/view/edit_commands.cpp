@@ -183,11 +183,24 @@ void CVelmView::ForgetDocumentRecords()
     DropDragsAndPicks();
 }
 
+void CVelmView::ForgetToolPathRecords()
+{
+    m_SelClearRegions.clear();
+    DropDragsAndPicks();
+}
+
 void CVelmView::EndPicks()
 {
     if (m_CopperToRouteMode)
         EndOffsetPick();
     ForgetDocumentRecords();
+}
+
+void CVelmView::EndToolPathPicks()
+{
+    if (m_CopperToRouteMode)
+        EndOffsetPick();
+    ForgetToolPathRecords();
 }
 
 void CVelmView::OnDataRange() { m_DataRangeMode = 1; }

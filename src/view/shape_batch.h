@@ -27,6 +27,9 @@ public:
     // A line with both ends clamped.
     void ClippedLine(int x1, int y1, int x2, int y2);
     void ClippedLine(POINT a, POINT b) { ClippedLine(a.x, a.y, b.x, b.y); }
+    // A line of copper: the clamped line, and where it lies before the cut
+    // to whole pixels, for a surface that paints it there.
+    void ClippedLine(int x1, int y1, int x2, int y2, const CExactLine& exact);
     void Rectangle(int left, int top, int right, int bottom)
     {
         Box(Kind::Rectangle, RECT{left, top, right, bottom}, false);
@@ -45,6 +48,9 @@ public:
     }
     // Arcs are few: drawn at once, after the shapes collected before them.
     void ClippedArc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
+    // An arc of copper, with where it lies before the cut to whole pixels.
+    void ClippedArc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye,
+                    const CExactArc& exact);
 
     // Hands the collected run to the surface.
     void Flush();
@@ -58,21 +64,23 @@ private:
     Kind m_Kind = Kind::None;
     CPen m_RunPen;
     CBrush m_RunBrush;
+    bool m_RunExact = false;  // the run's lines come with their CExactLine
     std::vector<POINT> m_Ends;
+    std::vector<CExactLine> m_Exact;
     std::vector<RECT> m_Boxes;
 
     // A rectangle or an ellipse; a clipped one outside the shape window is
     // dropped.
     void Box(Kind kind, const RECT& box, bool clipped);
     // Ends the run when the next shape cannot join it.
-    void Begin(Kind kind)
+    void Begin(Kind kind, bool exact = false)
     {
-        if (kind != m_Kind || !(m_Pen == m_RunPen) ||
+        if (kind != m_Kind || exact != m_RunExact || !(m_Pen == m_RunPen) ||
             (kind != Kind::Line && !(m_Brush == m_RunBrush)) ||
             m_Ends.size() / 2 + m_Boxes.size() >= kRunLimit)
-            Restart(kind);
+            Restart(kind, exact);
     }
-    void Restart(Kind kind);
+    void Restart(Kind kind, bool exact);
     // A run is handed over at this size too, so a long one does not hold a
     // large buffer.
     static constexpr std::size_t kRunLimit = 4096;

@@ -21,6 +21,11 @@ struct CTrackPainter {
     CDPoint Place(double x, double y) const;
     int X(double x) const { return view.MapX(x, d.x); }
     int Y(double y) const { return view.MapY(y, d.y); }
+    // The line from p1 to p2 (placed board points) `widthMil` wide, where it
+    // lies on the screen before the cut to whole pixels.
+    CExactLine Exact(CDPoint p1, CDPoint p2, double widthMil) const;
+    // A placed board point where it lies on the screen before the cut.
+    CDPoint ExactPoint(CDPoint p) const;
 
     // A straight track with square cuts at its end points; axis-parallel
     // tracks become rectangles (clipped or plain), slanted ones a flat-capped

@@ -74,13 +74,16 @@ CVelmView::CVelmView(CVelmDoc& doc)
         Invalidate();
     };
     doc.m_ViewHooks.endPicks = [this] { EndPicks(); };
+    doc.m_ViewHooks.endToolPathPicks = [this] { EndToolPathPicks(); };
     doc.m_PanelLayout.m_OnSelectionsCleared = [this] { ForgetDocumentRecords(); };
+    doc.m_PanelLayout.m_OnToolPathsReplaced = [this] { ForgetToolPathRecords(); };
     CommandRouter().Attach(CommandLevel::View, &m_Commands);
 }
 
 CVelmView::~CVelmView()
 {
     m_Doc.m_PanelLayout.m_OnSelectionsCleared = nullptr;
+    m_Doc.m_PanelLayout.m_OnToolPathsReplaced = nullptr;
     ClearLists();
     if (m_TimerRunning)
         Host().KillTimer(m_TimerId);
@@ -93,6 +96,7 @@ CVelmView::~CVelmView()
     m_Doc.m_ViewHooks.showPaths = nullptr;
     m_Doc.m_ViewHooks.blockLayout = nullptr;
     m_Doc.m_ViewHooks.endPicks = nullptr;
+    m_Doc.m_ViewHooks.endToolPathPicks = nullptr;
     CommandRouter().Detach(&m_Commands);
 }
 

@@ -613,6 +613,10 @@ public:
     // document has it called whenever it rebuilds its layers or changes
     // sides (CPanelLayout::ClearSelections).
     void ForgetDocumentRecords();
+    // The tool paths and the clearing regions are replaced, the copper and
+    // the route stay: the region picks and what DropDragsAndPicks drops go,
+    // the copper and route selections stay (CPanelLayout::ForgetToolPaths).
+    void ForgetToolPathRecords();
     // What a cancel or a stage switch ends: the picked copies and path
     // segments, a drag of copper or paths, the highlighted pad and a rubber
     // band. The selections stay for the command that follows.
@@ -621,6 +625,9 @@ public:
     // document: the offset ring pick ends first (the side data come back
     // from its snapshot), then the records are let go.
     void EndPicks();
+    // The same before a command that rebuilds only the tool paths and the
+    // clearing regions: the copper and route selections stay.
+    void EndToolPathPicks();
     // The path layers the isolation editor works on: the working side's
     // visible ones.
     bool IsEditablePathLayer(const CPathRecord& layer) const;

@@ -4,6 +4,7 @@
 #include "app/qt_dialog_fixture.h"
 #include "app/qt_test_app.h"
 #include "platform/qt/qt_host.h"
+#include "platform/binary_io.h"
 #include "machining/job_gate.h"
 #include "machining/plane_data.h"
 #include "machining/position_dlg.h"
@@ -12,6 +13,7 @@
 #include "resource_ids.h"
 #include "support/language.h"
 #include "support/scripted_host.h"
+#include "support/test_paths.h"
 #include "ui/message_dlg.h"
 #include "ui/progress_dlg.h"
 #include "ui/qt/dialog_window.h"
@@ -262,6 +264,23 @@ TEST_F(DialogWindow, EnterIsOkWhereNoButtonIsTheDefault)
     EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
+namespace {
+
+// The dark pixels of a column of the probing window's profile box (its
+// middle one unless told), frame aside.
+std::vector<int> ProfileDarkRows(QWidget* box, double across = 0.5)
+{
+    const QImage image = box->grab().toImage();
+    const int x = int(image.width() * across);
+    std::vector<int> rows;
+    for (int y = 3; y < image.height() - 3; ++y)
+        if (qGray(image.pixel(x, y)) < 64)
+            rows.push_back(y);
+    return rows;
+}
+
+}  // namespace
+
 // The probing window's profile box shows the row's polyline: dark pixels
 // along the line, in the box, and none once a new run clears it.
 TEST_F(DialogWindow, TheProbingWindowDrawsTheRowProfile)
@@ -272,15 +291,7 @@ TEST_F(DialogWindow, TheProbingWindowDrawsTheRowProfile)
     ASSERT_NE(window, nullptr);
     QWidget* box = window->ControlWidget(IDC_PD_PROFILE);
     ASSERT_NE(box, nullptr);
-    auto darkRows = [box] {
-        // The dark pixels of the box's middle column, frame aside.
-        const QImage image = box->grab().toImage();
-        std::vector<int> rows;
-        for (int y = 3; y < image.height() - 3; ++y)
-            if (qGray(image.pixel(image.width() / 2, y)) < 64)
-                rows.push_back(y);
-        return rows;
-    };
+    auto darkRows = [box] { return ProfileDarkRows(box); };
     g_LayoutExtent = {0, 0, 4000, 4000};
     // A row rising 40 pulses from its first point to its last: the middle
     // of the box is 20 drawn pixels above its half height.
@@ -296,6 +307,58 @@ TEST_F(DialogWindow, TheProbingWindowDrawsTheRowProfile)
     g_PlaneDetectDlg.DrawRowProfile(0);
     QApplication::processEvents();
     EXPECT_TRUE(darkRows().empty());
+    g_PlaneDetectDlg.DestroyWindow();
+}
+
+// Load takes a saved plane of three rows, whose heights differ from row to
+// row, with the window's Load button: the profile box starts clean, as for
+// a new run, instead of drawing every row from one start on top of each
+// other, and the next run's rows are drawn as before.
+TEST_F(DialogWindow, TheProbingWindowsLoadStartsTheProfileClean)
+{
+    g_PlaneDetectDlg.CreateModeless();
+    g_PlaneDetectDlg.ShowWindow(true);
+    auto* window = dynamic_cast<CQtDialogWindow*>(g_PlaneDetectDlg.View());
+    ASSERT_NE(window, nullptr);
+    QWidget* box = window->ControlWidget(IDC_PD_PROFILE);
+    auto* load = Widget<QPushButton>(*window, IDC_PD_LOAD);
+    ASSERT_TRUE(box && load);
+
+    // A run's row on show before the Load.
+    g_LayoutExtent = {0, 0, 4000, 4000};
+    g_PlaneDetectDlg.m_Points = {CProbePoint{5000, 0, 0}, CProbePoint{4980, 2000, 0}};
+    g_PlaneDetectDlg.DrawRowProfile(0);
+    QApplication::processEvents();
+    ASSERT_FALSE(ProfileDarkRows(box, 0.25).empty());
+
+    CPlaneData plane;
+    plane.spacing = 5;
+    plane.extent = {0, 0, 4000, 4000};
+    const std::int32_t heights[3][3] = {{5000, 4990, 4980}, {5025, 5025, 5025}, {4970, 4985, 5000}};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            plane.points.push_back(CProbePoint{heights[row][column], 2000 * column, 2000 * row});
+    const std::string path = TestDir() + "/board.pos";
+    const std::vector<std::uint8_t> bytes = PlaneDataBytes(plane);
+    ASSERT_TRUE(WriteFileAtomically(path, bytes.data(), bytes.size()));
+    CScriptedHost chooser;
+    chooser.QueueFileChoice({path});
+    SetHost(&chooser);
+    load->click();
+    SetHost(&m_Host);
+    QApplication::processEvents();
+
+    ASSERT_EQ(g_PlaneDetectDlg.m_Points.size(), 9u);  // the Load took the file
+    EXPECT_EQ(g_PlaneDetectDlg.m_Valid, 1);
+    EXPECT_TRUE(g_PlaneDetectDlg.Control(IDC_PD_PROFILE).polyline.empty());
+    for (double across : {0.25, 0.5, 0.75})
+        EXPECT_TRUE(ProfileDarkRows(box, across).empty()) << across;
+
+    // A run starting again draws its first row from the left.
+    g_PlaneDetectDlg.m_Points.resize(2);
+    g_PlaneDetectDlg.DrawRowProfile(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(ProfileDarkRows(box, 0.25).empty());
     g_PlaneDetectDlg.DestroyWindow();
 }
 

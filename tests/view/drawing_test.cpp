@@ -220,10 +220,11 @@ TEST_F(ViewTest, CopperRulesOfTheThreeCopperDrawers)
 {
     BuildBoard();
     doc->m_TrackList.clear();
-    AddTrack(doc->m_TrackList, 0x11, 0, 0, 0, 100, 9);  // low bits 1: a flat track
+    AddTrack(doc->m_TrackList, 0x11, 10, 0, 10, 100, 9);  // low bits 1: a flat track
     view->DrawCopper(RGB(1, 2, 3));
     ASSERT_EQ(window.surface.Of("rect").size(), 1u);
-    EXPECT_EQ(window.surface.Of("rect")[0].v, (std::vector<int>{-4, 0, 4, 100}));  // half width 4
+    // Its sides 4.5 mil off the centre line, cut to whole pixels.
+    EXPECT_EQ(window.surface.Of("rect")[0].v, (std::vector<int>{5, 0, 14, 100}));
     Calls().clear();
     view->DrawElement(doc->m_TrackList[0].get(), RGB(1, 2, 3));  // whole byte: a plain line
     ASSERT_EQ(Calls().size(), 1u);

@@ -9,10 +9,12 @@
 #include "exchange/dxf_dialogs.h"
 #include "machining/number_input_dlg.h"
 #include "platform/host.h"
+#include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/layer_dlg.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/working_files.h"
+#include "support/planning_fixtures.h"
 #include "support/scripted_host.h"
 #include "ui/edit_wnd.h"
 
@@ -415,6 +417,77 @@ TEST_F(EditModes, ADragHeldThroughACommandThatReplacesTheRecordsIsDropped)
             EXPECT_DOUBLE_EQ(rebuilt->items[0]->y2, 40);
         }
         view->OnPopupCancel();
+    }
+}
+
+// A path calculation replaces the tool-path layers and the clearing regions
+// only: the copper picked before it is still picked when it ends, whether
+// it finishes or the operator cancels it, and the picks of what it did
+// replace (a clearing region, isolation segments) are let go of.
+TEST_F(EditModes, APathCalculationKeepsTheCopperSelection)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "finished");
+        TearDown();  // a new board and view for each case
+        SetUp();
+        g_HasComponentSide = 1;
+        g_HasSolderSide = 0;
+        SetExtent(0, 0, 600, 400);
+        AddFlash(doc->m_FlashList, 150, 200, 30);
+        AddFlash(doc->m_FlashList, 450, 200, 30);
+        AddTrack(doc->m_TrackList, 0, 150, 200, 450, 200, 12);
+        AddTrack(doc->m_TrackList, 0, 100, 330, 250, 330, 12);
+        NumberRecords(*doc);
+        CPathRecord* iso = IsoLayer(3);
+        CClearRegion* region = AddClearRegion(doc->m_ClearRegionList);
+        AddClearStroke(*region, 10, 10, 60, 10);
+
+        view->OnCopperSelect();
+        Click(300, 200);               // the track between the pads
+        Drag(420, 170, 480, 230);      // and the right pad
+        const CRefList<CTrackRecord> tracks = view->m_SelTracks;
+        const CRefList<CFlashRecord> flashes = view->m_SelFlashes;
+        ASSERT_EQ(tracks.size(), 1u);
+        ASSERT_EQ(flashes.size(), 1u);
+        view->m_SelClearRegions.push_back(region);
+        view->m_PickedSegments.push_back(iso->items[0].get());
+
+        if (cancel)
+            TestHost().OnPump([](int) {
+                if (CDialog* progress = TestHost().Modeless(IDD_PROGRESS); progress && progress->IsWindow())
+                    progress->OnCancel();
+            });
+        TestHost().QueueDialog(
+            [](CDialog& d) {
+                d.CheckDlgButton(IDC_PC_T1_ISO, 1);
+                d.CheckDlgButton(IDC_PC_T1_CLEAR, 1);
+                d.CheckDlgButton(IDC_PC_T2_ISO, 0);
+                d.CheckDlgButton(IDC_PC_T2_CLEAR, 0);
+                d.CheckDlgButton(IDC_PC_T3_CLEAR, 0);
+                d.PressButton(IDOK);
+            },
+            IDD_PATH_CALC);
+        EXPECT_TRUE(doc->OnCmdMsg(ID_PATH_CALCULATION));
+        TestHost().OnPump({});
+        if (cancel)
+            EXPECT_EQ(g_StatusText, LoadResString(IDS_CALC_CANCELLED_PATHS_KEPT));
+        else
+            EXPECT_NE(Layer(*doc, "T1ISO"), iso);  // the layers were made anew
+
+        EXPECT_EQ(view->m_SelTracks, tracks);
+        EXPECT_EQ(view->m_SelFlashes, flashes);
+        EXPECT_EQ(tracks[0], doc->m_TrackList[0].get());
+        EXPECT_EQ(flashes[0], doc->m_FlashList[1].get());
+        EXPECT_TRUE(view->m_SelClearRegions.empty());
+        EXPECT_TRUE(view->m_PickedSegments.empty());
+        // The selection is drawn, and a copy made of it, from records that
+        // are still there.
+        view->Redraw();
+        view->OnCopyPicked();
+        Click(300, 200);
+        Click(300, 260);
+        EXPECT_EQ(doc->m_TrackList.size(), 3u);
+        EXPECT_EQ(doc->m_FlashList.size(), 3u);
     }
 }
 

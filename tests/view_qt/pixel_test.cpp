@@ -17,7 +17,11 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +86,141 @@ TEST_F(PixelTest, TracksAreFilledInTheirColourWithSquareEnds)
     EXPECT_EQ(At(Surface(), 200, 150), g_CopperColor);
     EXPECT_EQ(At(Surface(), 145, 95), RGB(0, 0, 0));   // no round cap
     EXPECT_EQ(At(Surface(), 5, 0), VIEW_GREEN);         // the work-area frame
+}
+
+namespace {
+
+// A piece of copper as it is on the board, in mil: a track (round or flat
+// ends), a disc, or an arc band (centre, radius, start and end angle, band
+// width) with round ends.
+struct CCopperPiece {
+    enum Kind { Round, Flat, Disc, Arc } kind;
+    double x1, y1, x2, y2, width;
+    double a1 = 0.0, a2 = 0.0;
+
+    // Whether the board point (x, y) lies in the piece.
+    bool Holds(double x, double y) const
+    {
+        const double half = width / 2.0;
+        const bool centred = kind == Disc || kind == Arc;
+        const double reach = kind == Disc ? width : kind == Arc ? x2 + half : half;
+        if (x < (centred ? x1 : std::min(x1, x2)) - reach || x > (centred ? x1 : std::max(x1, x2)) + reach ||
+            y < (centred ? y1 : std::min(y1, y2)) - reach || y > (centred ? y1 : std::max(y1, y2)) + reach)
+            return false;
+        auto nearSegment = [&](double ax, double ay, double bx, double by, bool flat) {
+            const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+            const double t = ((x - ax) * dx + (y - ay) * dy) / l2;
+            if (flat && (t < 0.0 || t > 1.0))
+                return false;
+            const double c = std::clamp(t, 0.0, 1.0);
+            return std::hypot(x - ax - c * dx, y - ay - c * dy) <= half;
+        };
+        switch (kind) {
+        case Round: return nearSegment(x1, y1, x2, y2, false);
+        case Flat: return nearSegment(x1, y1, x2, y2, true);
+        case Disc: return std::hypot(x - x1, y - y1) <= width;
+        case Arc: {
+            // x1, y1 the centre, x2 the radius; P(a) = centre + r (sin a, cos a).
+            const double a = std::atan2(x - x1, y - y1);
+            if (a >= a1 && a <= a2)
+                return std::fabs(std::hypot(x - x1, y - y1) - x2) <= half;
+            for (double e : {a1, a2})
+                if (std::hypot(x - x1 - x2 * std::sin(e), y - y1 - x2 * std::cos(e)) <= half)
+                    return true;
+            return false;
+        }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// Copper that touches is one surface on the screen at every zoom and
+// offset: a pour written as strips side by side (round strips as the
+// reader fills an area with, long ones whose ends the view clamps, flat
+// ones of an odd and of a fractional width, slanted ones), pads that
+// overlap a track, an arc that meets two tracks and runs beside a strip. Against the copper's own picture at the same zoom: every pixel
+// whose neighbourhood (two pixels each way) lies wholly in the copper is
+// painted, so no line of background shows between strips, and every pixel
+// whose neighbourhood lies wholly outside is not, so the copper is not
+// drawn fatter to hide one.
+TEST_F(PixelTest, TouchingCopperIsDrawnAsOneSurface)
+{
+    g_BoardMaxX = g_BoardMaxY = 0;
+    doc->m_ShowWorkArea = 0;
+    g_SolidLineView = 0;
+    std::vector<CCopperPiece> pieces;
+    auto track = [&](std::uint8_t type, double x1, double y1, double x2, double y2, double w) {
+        Track(type, float(x1), float(y1), float(x2), float(y2), float(w));
+        pieces.push_back({type == 0 ? CCopperPiece::Round : CCopperPiece::Flat, x1, y1, x2, y2, w});
+    };
+    for (int k = 0; k < 6; ++k)  // round strips 4.3 mil wide, side by side
+        track(0, 10 + 4.3 * k, 12, 10 + 4.3 * k, 60, 4.3);
+    for (int k = 0; k < 2; ++k)  // strips whose ends lie beyond the clamp window
+        track(0, 165 + 4.3 * k, -3000, 165 + 4.3 * k, 3000, 4.3);
+    for (int k = 0; k < 5; ++k)  // flat strips of an odd width
+        track(1, 45 + 9 * k, 10, 45 + 9 * k, 60, 9);
+    for (int k = 0; k < 5; ++k)  // level flat strips of a fractional width
+        track(2, 95, 10 + 7.5 * k, 160, 10 + 7.5 * k, 7.5);
+    for (int k = 0; k < 4; ++k)  // slanted flat strips, 6 mil across
+        track(1, 10 + 6 * std::sqrt(2.0) * k, 70, 40 + 6 * std::sqrt(2.0) * k, 100, 6);
+    for (int k = 0; k < 4; ++k) {  // overlapping pads on a track
+        Flash(float(80 + 12 * k), 80, 8);
+        pieces.push_back({CCopperPiece::Disc, 80 + 12.0 * k, 80, 0, 0, 8});
+    }
+    track(0, 80, 80, 116, 80, 7);
+    auto aperture = std::make_unique<CApertureRecord>();
+    aperture->width = 8;
+    doc->m_ApertureList.push_back(std::move(aperture));
+    Track(3, 140, 90, 0.0f, 1.5707964f, 20);  // from (140, 110) to (160, 90)
+    pieces.push_back({CCopperPiece::Arc, 140, 90, 20, 0, 8, 0.0, 1.5707964});
+    track(0, 110, 110, 140, 110, 8);
+    track(0, 160, 90, 160, 65, 8);
+
+    struct Zoom {
+        float scale;
+        CDPoint origin;
+    } zooms[] = {{0.45f, {0, 0}}, {0.7f, {0.37, 0.61}}, {0.7f, {13.5, 7.25}}, {0.83f, {2.9, 0.45}},
+                 {1.3f, {0.5, 0.5}}, {1.3f, {40.71, 30.13}}};
+    for (const Zoom& z : zooms) {
+        SCOPED_TRACE(testing::Message() << "scale " << z.scale << " origin " << z.origin.x << ","
+                                        << z.origin.y);
+        view->m_Scale = z.scale;
+        view->m_Origin = z.origin;
+        view->Redraw();
+        // The copper's own picture, four samples a pixel each way, summed
+        // from the top left so that any block of pixels is counted at once.
+        constexpr int kSub = 4, kW = 400 * kSub, kH = 300 * kSub;
+        std::vector<int> sums(std::size_t(kW + 1) * (kH + 1), 0);
+        auto sum = [&](int x, int y) -> int& { return sums[std::size_t(y) * (kW + 1) + x]; };
+        for (int sy = 0; sy < kH; ++sy)
+            for (int sx = 0; sx < kW; ++sx) {
+                const double x = ((sx + 0.5) / kSub - z.origin.x) * z.scale;
+                const double y = ((sy + 0.5) / kSub - z.origin.y) * z.scale;
+                const bool in = std::any_of(pieces.begin(), pieces.end(),
+                                            [&](const CCopperPiece& p) { return p.Holds(x, y); });
+                sum(sx + 1, sy + 1) = int(in) + sum(sx, sy + 1) + sum(sx + 1, sy) - sum(sx, sy);
+            }
+        int holes = 0, overdrawn = 0;
+        std::string first;
+        constexpr int kAround = 2, kAll = (2 * kAround + 1) * kSub * (2 * kAround + 1) * kSub;
+        for (int j = kAround; j < 300 - kAround; ++j)
+            for (int i = kAround; i < 400 - kAround; ++i) {
+                const int x0 = (i - kAround) * kSub, x1 = (i + kAround + 1) * kSub;
+                const int y0 = (j - kAround) * kSub, y1 = (j + kAround + 1) * kSub;
+                const int in = sum(x1, y1) - sum(x0, y1) - sum(x1, y0) + sum(x0, y0);
+                const bool painted = At(Surface(), i, j) != RGB(0, 0, 0);
+                const bool hole = in == kAll && !painted, over = in == 0 && painted;
+                if ((hole || over) && first.empty())
+                    first = (hole ? "background at " : "copper at ") + std::to_string(i) + "," +
+                            std::to_string(j);
+                holes += hole;
+                overdrawn += over;
+            }
+        EXPECT_EQ(holes, 0) << first;
+        EXPECT_EQ(overdrawn, 0) << first;
+    }
 }
 
 TEST_F(PixelTest, FlashFillFollowsSolidLinesAndHighlight)

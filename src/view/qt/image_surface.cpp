@@ -253,6 +253,68 @@ void CQtImageSurface::LineBatch(std::span<const POINT> ends)
     EndDraw();
 }
 
+void CQtImageSurface::ExactLines(std::span<const POINT> ends, std::span<const CExactLine> exact)
+{
+    // Painted where they lie in both ways of drawing: shape by shape the
+    // pixels of a line are its own as well. An inverting operation keeps
+    // the device context's lines, which feedback draws twice to take away.
+    const CPen& pen = Pen();
+    if (GetROP2() != R2_COPYPEN || pen.null || pen.dotted || ends.size() != 2 * exact.size()) {
+        CDrawSurface::ExactLines(ends, exact);
+        return;
+    }
+    BeginDraw();
+    const CPixelRows px = Pixels();
+    const QRgb colour = ToPixel(pen.colour);
+    // The centre of pixel i is i + 0.5; the point that takes the pixel is
+    // i + 1 (see CDrawSurface::ExactLines).
+    for (const CExactLine& e : exact)
+        ExactLine(px, e.x1 - 0.5, e.y1 - 0.5, e.x2 - 0.5, e.y2 - 0.5, e.width, !pen.flatCaps, colour);
+    EndDraw();
+    if (!ends.empty())
+        MoveTo(ends.back().x, ends.back().y);
+}
+
+void CQtImageSurface::ExactArc(int left, int top, int right, int bottom, int xs, int ys, int xe,
+                               int ye, const CExactArc& exact)
+{
+    const CPen& pen = Pen();
+    const double r = exact.radius;
+    if (GetROP2() != R2_COPYPEN || pen.null || pen.dotted || !(r > 0.0) || !std::isfinite(r)) {
+        CDrawSurface::ExactArc(left, top, right, bottom, xs, ys, xe, ye, exact);
+        return;
+    }
+    // Counter-clockwise on the screen (y grows downward) from the start
+    // radial to the end one, all round when they coincide, as Arc has it.
+    const double a1 = std::atan2(-(exact.ys - exact.cy), exact.xs - exact.cx);
+    const double a2 = std::atan2(-(exact.ye - exact.cy), exact.xe - exact.cx);
+    double span = a2 - a1;
+    while (span <= 0.0)
+        span += 2.0 * M_PI;
+    if (span > 2.0 * M_PI)
+        span -= 2.0 * M_PI;
+    // Chords whose middles stay within a twentieth of a pixel of the arc,
+    // each with round ends: the band they make is the arc's to that much.
+    const double step = r > 0.05 ? 2.0 * std::acos(1.0 - 0.05 / r) : M_PI / 2.0;
+    const int chords = std::clamp(int(std::ceil(span / step)), 1, 4096);
+    BeginDraw();
+    const CPixelRows px = Pixels();
+    const QRgb colour = ToPixel(pen.colour);
+    // The centre of pixel i is i + 0.5; the point that takes the pixel is
+    // i + 1 (see CDrawSurface::ExactLines).
+    auto at = [&](int k) {
+        const double a = a1 + span * k / chords;
+        return QPointF(exact.cx + r * std::cos(a) - 0.5, exact.cy - r * std::sin(a) - 0.5);
+    };
+    QPointF from = at(0);
+    for (int k = 1; k <= chords; ++k) {
+        const QPointF to = at(k);
+        ExactLine(px, from.x(), from.y(), to.x(), to.y(), exact.width, true, colour);
+        from = to;
+    }
+    EndDraw();
+}
+
 void CQtImageSurface::Rectangles(std::span<const RECT> boxes)
 {
     const CPen& pen = Pen();

@@ -42,6 +42,9 @@ public:
     void Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) override;
     void Polygon(const std::vector<POINT>& points) override;
     void FillSolidRect(const RECT& rect, COLORREF colour) override;
+    void ExactLines(std::span<const POINT> ends, std::span<const CExactLine> exact) override;
+    void ExactArc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye,
+                  const CExactArc& exact) override;
     void Rectangles(std::span<const RECT> boxes) override;
     void Ellipses(std::span<const RECT> boxes) override;
     void TextPath(const CFontChoice& font, const std::string& text, std::size_t maxPoints,

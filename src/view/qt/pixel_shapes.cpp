@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -226,6 +227,69 @@ void RoundLine(const CPixelRows& px, POINT a, POINT b, int width, std::uint32_t 
             bandLo += bandStep;
             bandHi += bandStep;
         });
+    }
+}
+
+void ExactLine(const CPixelRows& px, double ax, double ay, double bx, double by, double width,
+               bool roundEnds, std::uint32_t colour)
+{
+    const double r = std::max(width, 1.0) / 2.0;
+    if (!(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by) &&
+          std::isfinite(r)))
+        return;
+    // The rows whose centres the line can reach, within the image; bounds
+    // far outside it are held near it before they become whole numbers.
+    auto held = [](double v, int size) { return std::clamp(v, -2.0, double(size) + 2.0); };
+    const int top = std::max(CeilToInt(held(std::min(ay, by) - r - 0.5, px.height)), 0);
+    const int bottom = std::min(FloorToInt(held(std::max(ay, by) + r - 0.5, px.height)), px.height - 1);
+    if (top > bottom || std::max(ax, bx) + r < 0.0 || std::min(ax, bx) - r > double(px.width))
+        return;
+    const double dx = bx - ax, dy = by - ay;
+    const double length2 = dx * dx + dy * dy, halfBreadth = r * std::sqrt(length2);
+    const double r2 = r * r;
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    for (int y = top; y <= bottom; ++y) {
+        const double v = y + 0.5 - ay;
+        // Along the row, as offsets from a's x: the body, within half the
+        // width of the line through a and b and between the perpendiculars
+        // at a and b.
+        double lo = kNone, hi = -kNone;
+        if (length2 > 0.0) {
+            double bodyLo = -kNone, bodyHi = kNone;
+            if (dy != 0.0) {
+                const double mid = v * dx / dy, half = halfBreadth / std::fabs(dy);
+                bodyLo = mid - half;
+                bodyHi = mid + half;
+            } else if (std::fabs(v * dx) > halfBreadth) {
+                bodyLo = kNone;
+            }
+            if (dx != 0.0) {
+                const double t0 = -v * dy / dx, t1 = (length2 - v * dy) / dx;
+                bodyLo = std::max(bodyLo, std::min(t0, t1));
+                bodyHi = std::min(bodyHi, std::max(t0, t1));
+            } else if (v * dy < 0.0 || v * dy > length2) {
+                bodyLo = kNone;
+            }
+            if (bodyLo <= bodyHi) {
+                lo = bodyLo;
+                hi = bodyHi;
+            }
+        }
+        // The round ends: the line is convex, so its row is one span.
+        if (roundEnds)
+            for (const auto& [ex, ey] : {std::pair{0.0, 0.0}, std::pair{dx, dy}}) {
+                const double w = v - ey;
+                if (w * w <= r2) {
+                    const double h = std::sqrt(r2 - w * w);
+                    lo = std::min(lo, ex - h);
+                    hi = std::max(hi, ex + h);
+                }
+            }
+        if (!(lo <= hi))
+            continue;
+        const int x0 = CeilToInt(held(ax + lo - 0.5, px.width));
+        const int x1 = FloorToInt(held(ax + hi - 0.5, px.width));
+        px.Run(y, x0, x1, colour);
     }
 }
 

@@ -71,6 +71,16 @@ struct CRoundLineLimits {
 // line of one point draws nothing, as with the painter.
 void RoundLine(const CPixelRows& px, POINT a, POINT b, int width, std::uint32_t colour);
 
+// A line as wide as `width` pixels (one at least), given in the image's
+// continuous coordinates (pixel (i, j) the square from (i, j) to
+// (i + 1, j + 1)): the pixels whose centres lie within half the width of
+// the segment, and with `roundEnds` clear also between the perpendiculars
+// at its ends. A centre on the edge counts as inside, so lines that touch
+// leave no pixel between them. A line of one point is a disc with round
+// ends, nothing with flat ones.
+void ExactLine(const CPixelRows& px, double ax, double ay, double bx, double by, double width,
+               bool roundEnds, std::uint32_t colour);
+
 // The rectangle a one-pixel pen outlines and a brush fills, given by the
 // device-context box (right and bottom just outside): the pen colour on its
 // border, the brush colour inside unless `filled` is false. A box without
