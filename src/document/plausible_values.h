@@ -5,6 +5,7 @@
 // kind no list knows.
 #pragma once
 
+#include "import/gerber_number.h"
 #include "records/board_records.h"
 #include "records/copper_records.h"
 #include "settings/model_defaults.h"
@@ -14,11 +15,11 @@
 #include <cstdint>
 
 // How far from the origin a board position may lie: the longest side of the
-// largest machine table, and as much again for data that a CAD file placed
-// off its own origin or copies laid out past the table's corner.
+// largest machine table, and twice as much again for data that a CAD file
+// placed off its own origin or copies laid out past the table's corner.
 inline double BoardReach()
 {
-    static const double reach = 2.0 * LargestTableSide();
+    static const double reach = 3.0 * LargestTableSide();
     return reach;
 }
 inline bool PlausiblePosition(double v) { return v >= -BoardReach() && v <= BoardReach(); }
@@ -55,11 +56,13 @@ inline bool PlausibleDepthPulses(double v)
 // Where a job's board data can lie: round the data and board extents its
 // project stores, as far again as the larger of them is long (and at least
 // 2000 mil), within the table's reach. A damaged exponent that moves a
-// coordinate a few times farther out lands outside; without extents, the
-// whole reach.
+// coordinate a few times farther out lands outside. A job whose extents
+// are both empty has no board to measure by: its data (the outline the
+// loader draws round an empty extent among them) is held only to what a
+// Gerber file can name.
 struct CBoardArea {
-    double minX = -BoardReach(), minY = -BoardReach();
-    double maxX = BoardReach(), maxY = BoardReach();
+    double minX = -GERBER_MAX_POSITION_MIL, minY = -GERBER_MAX_POSITION_MIL;
+    double maxX = GERBER_MAX_POSITION_MIL, maxY = GERBER_MAX_POSITION_MIL;
 
     bool Holds(double x, double y) const { return x >= minX && x <= maxX && y >= minY && y <= maxY; }
 };
@@ -70,26 +73,25 @@ inline CBoardArea AreaAround(double minX, double minY, double maxX, double maxY)
     if (!(minX <= maxX && minY <= maxY))
         return area;
     const double margin = std::max({maxX - minX, maxY - minY, SMALLEST_AREA_MARGIN_MIL});
-    area.minX = std::max(area.minX, minX - margin);
-    area.minY = std::max(area.minY, minY - margin);
-    area.maxX = std::min(area.maxX, maxX + margin);
-    area.maxY = std::min(area.maxY, maxY + margin);
+    area.minX = std::max(-BoardReach(), minX - margin);
+    area.minY = std::max(-BoardReach(), minY - margin);
+    area.maxX = std::min(BoardReach(), maxX + margin);
+    area.maxY = std::min(BoardReach(), maxY + margin);
     return area;
 }
 
 // A draw or flash record of copper or of the route as the readers make it.
 // An arc record (type 8) holds its angles where a track has its end.
 constexpr std::uint8_t ARC_TRACK_TYPE = 8;
-inline bool PlausibleTrack(const CTrackRecord& t, const CBoardArea& area = {})
+inline bool PlausibleTrack(const CTrackRecord& t, const CBoardArea& area)
 {
-    return PlausiblePosition(t.x1) && PlausiblePosition(t.y1) && PlausiblePosition(t.x2) &&
-           PlausiblePosition(t.y2) && PlausibleSize(t.width) && PlausibleSize(t.arcHalfWidth) &&
-           area.Holds(t.x1, t.y1) && (t.type == ARC_TRACK_TYPE || area.Holds(t.x2, t.y2));
+    return area.Holds(t.x1, t.y1) &&
+           (t.type == ARC_TRACK_TYPE ? std::isfinite(t.x2) && std::isfinite(t.y2) : area.Holds(t.x2, t.y2)) &&
+           PlausibleSize(t.width) && PlausibleSize(t.arcHalfWidth);
 }
-inline bool PlausibleFlash(const CFlashRecord& f, const CBoardArea& area = {})
+inline bool PlausibleFlash(const CFlashRecord& f, const CBoardArea& area)
 {
-    return PlausiblePosition(f.x) && PlausiblePosition(f.y) && PlausibleSize(f.radius) &&
-           area.Holds(f.x, f.y);
+    return area.Holds(f.x, f.y) && PlausibleSize(f.radius);
 }
 
 // Path items are lines (0), arcs of either direction (1, 2), and the
@@ -107,15 +109,16 @@ inline bool PlausibleColour(std::uint32_t colour) { return colour <= 0xFFFFFFu; 
 // A path layer's tool values and items: the planners' paths run a tool's
 // width past the copper, as far as an extent reaches; an item's radius
 // field holds a width for some imports.
-inline bool PlausiblePathItem(const CPathSegment& s, const CBoardArea& area = {})
+// An arc's centre is a board position; a line's centre field is unused.
+inline bool PlausiblePathItem(const CPathSegment& s, const CBoardArea& area)
 {
     const bool arc = s.type == 1 || s.type == 2;
-    return InRange(s.type, 0, LAST_PATH_ITEM_TYPE) && PlausibleExtent(s.x1) &&
-           PlausibleExtent(s.y1) && PlausibleExtent(s.x2) && PlausibleExtent(s.y2) &&
-           PlausibleExtent(s.cx) && PlausibleExtent(s.cy) && PlausibleSize(std::fabs(s.radius)) &&
-           area.Holds(s.x1, s.y1) && area.Holds(s.x2, s.y2) && (!arc || area.Holds(s.cx, s.cy));
+    return InRange(s.type, 0, LAST_PATH_ITEM_TYPE) && area.Holds(s.x1, s.y1) &&
+           area.Holds(s.x2, s.y2) &&
+           (arc ? area.Holds(s.cx, s.cy) : CBoardArea{}.Holds(s.cx, s.cy)) &&
+           PlausibleSize(std::fabs(s.radius));
 }
-inline bool PlausiblePathLayer(const CPathRecord& layer, const CBoardArea& area = {})
+inline bool PlausiblePathLayer(const CPathRecord& layer, const CBoardArea& area)
 {
     if (!PlausibleSize(layer.size) || !PlausibleDepthPulses(layer.depth) ||
         !PlausibleLayerSide(layer.side) || !PlausibleFlag(layer.visible) ||

@@ -750,16 +750,15 @@ bool WindowText(const std::vector<std::uint8_t>& bytes) { return bytes.empty() |
 
 bool PlausibleHead(const CProjectContent& c)
 {
-    // A job without data keeps its data extent empty, as it starts.
-    const CExtent& e = c.dataExtent;
-    const bool emptyData = e.minX == EMPTY_EXTENT.minX && e.minY == EMPTY_EXTENT.minY &&
-                           e.maxX == EMPTY_EXTENT.maxX && e.maxY == EMPTY_EXTENT.maxY;
-    for (std::int32_t v : {e.minX, e.minY, e.maxX, e.maxY})
-        if (!emptyData && !PlausibleExtent(v))
-            return false;
-    for (std::int32_t v : c.board)
-        if (!PlausibleExtent(v))
-            return false;
+    // An extent holds a board's data; a job without any keeps it empty
+    // (its least above its most), as the loaders start it.
+    const CExtent& d = c.dataExtent;
+    for (const auto& e : {std::array<std::int32_t, 4>{d.minX, d.minY, d.maxX, d.maxY}, c.board}) {
+        const bool empty = e[0] > e[2] || e[1] > e[3];
+        for (std::int32_t v : e)
+            if (empty ? std::fabs(double(v)) > GERBER_MAX_POSITION_MIL : !PlausibleExtent(v))
+                return false;
+    }
     if (!std::all_of(c.texts.begin(), c.texts.end(), PlainText))
         return false;
     auto value = [&](std::size_t i) { return static_cast<std::int32_t>(c.workOrder[i]); };
@@ -854,7 +853,6 @@ bool PlausibleVisibility(const CProjectContent& c)
 // A drill tool's mode: skip (0), drill (1), drill without a tool change (2),
 // or repeat n times ((n << 4) | 3).
 constexpr std::int32_t MOST_DRILL_REPEATS = 9999;
-constexpr std::int32_t LAST_TOOL_NUMBER = 9999;
 bool PlausibleDrillMode(std::int32_t mode)
 {
     return InRange(mode, 0, 2) || ((mode & 0xF) == 3 && InRange(mode >> 4, 0, MOST_DRILL_REPEATS));
@@ -863,7 +861,7 @@ bool PlausibleDrillMode(std::int32_t mode)
 bool PlausibleTools(const CProjectContent& c)
 {
     for (const auto& tool : c.tools) {
-        if (!PlausibleSize(tool->diameter) || !InRange(tool->toolNumber, 0, LAST_TOOL_NUMBER) ||
+        if (!PlausibleSize(tool->diameter) || tool->toolNumber < 0 ||
             !PlausibleDrillMode(tool->mode))
             return false;
         for (const auto& hole : tool->holes)

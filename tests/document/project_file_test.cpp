@@ -498,7 +498,9 @@ TEST_F(ProjectFile, BadFilesAreRefusedAndTheOpenJobStays)
          "machine values"},
         {"the route's track count one up", withCount(routeTracks, 1), IDS_PROJECT_DAMAGED,
          "route layer"},
-        {"a tool's hole count one down", withCount(holes, -1), IDS_PROJECT_DAMAGED, "drill tools"},
+        // The tool then takes the hole's x for its diameter and number,
+        // which any drill file may give; the shift shows in what follows.
+        {"a tool's hole count one down", withCount(holes, -1), IDS_PROJECT_DAMAGED, "machine values"},
         {"a tool's hole count one up", withCount(holes, 1), IDS_PROJECT_DAMAGED, "drill tools"},
         {"a path layer's item count one down", withCount(isoItems, -1), IDS_PROJECT_DAMAGED,
          "path layers"},
