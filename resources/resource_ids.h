@@ -903,12 +903,14 @@ constexpr unsigned IDS_ROUTER_DIAMETER_RANGE = 62740;
 constexpr unsigned IDS_GERBER_DCODE_BEYOND_TABLE = 62900;
 constexpr unsigned IDS_PROJECT_READ_ONLY = 62901;
 // Keeping the open job whole: a cancelled calculation, side files that follow
-// the system folder, values a project cannot keep, a File/New that fails
+// the system folder, values a project cannot keep, a File/New that fails, a
+// project whose files cannot be put in place
 constexpr unsigned IDS_CALC_CANCELLED_PATHS_KEPT = 62950;
 constexpr unsigned IDS_SIDE_FILE_NOT_SAVED = 62951;
 constexpr unsigned IDS_SYSTEM_DIR_NOT_MOVED = 62952;
 constexpr unsigned IDS_VALUE_NOT_KEPT = 62953;
 constexpr unsigned IDS_JOB_NOT_REPLACED = 62954;
+constexpr unsigned IDS_PROJECT_FILES_NOT_WRITTEN = 62955;
 // A machine job that cannot go on: a move that never finished, Home during a
 // job, an upload with nothing laid out to take its coordinates from
 constexpr unsigned IDS_MACHINE_STALLED = 63160;

@@ -9,8 +9,10 @@
 #include "document/velm_doc.h"
 #include "geometry/board_orientation.h"
 #include "import/drill_reader.h"
+#include "import/gerber_number.h"
 #include "link/link_state.h"
 #include "machining/plane_data.h"
+#include "planning/calc_settings_dlg.h"
 #include "platform/binary_io.h"
 #include "platform/host.h"
 #include "platform/line_reader.h"
@@ -18,6 +20,7 @@
 #include "platform/program_state.h"
 #include "platform/resources.h"
 #include "records/board_extent.h"
+#include "records/board_model.h"
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
 #include "settings/gerber_format_dlg.h"
@@ -138,6 +141,8 @@ struct CProjectContent {
     COwnedList<CDrillTool> tools;
     std::unique_ptr<CNamedLayer> route;
     std::array<float, 8> machine{};
+    // Where the job's board data can lie, from the extents of the head.
+    CBoardArea area;
 };
 
 template <class Record, class ReadOne>
@@ -307,6 +312,17 @@ bool ReadHead(CBinaryReader& in, CProjectContent& c)
         in.FixedText(text, TEXT_FIELD);
     for (std::uint32_t& v : c.workOrder)
         in.U32(v);
+    // Round both extents the head holds (either may be empty).
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    const CExtent& d = c.dataExtent;
+    for (const auto& e : {std::array<std::int32_t, 4>{d.minX, d.minY, d.maxX, d.maxY}, c.board})
+        if (e[0] <= e[2] && e[1] <= e[3]) {
+            minX = std::min(minX, double(e[0]));
+            minY = std::min(minY, double(e[1]));
+            maxX = std::max(maxX, double(e[2]));
+            maxY = std::max(maxY, double(e[3]));
+        }
+    c.area = AreaAround(minX, minY, maxX, maxY);
     return in.Ok();
 }
 
@@ -400,7 +416,6 @@ bool ReadDrills(CBinaryReader& in, CProjectContent& c)
 
 void TakeDrills(CVelmDoc& doc, const CProjectContent& c)
 {
-    CopyEmbeddedFile("drill.tmp", c.drillText);
     LoadWindowFile(g_MeasureDataWnd, IDS_MEASURE_WND, "drill.tmp");
     g_ToolSizes = c.toolSizes;
     // From version 36 the tools travel in their own block; older projects
@@ -424,9 +439,8 @@ bool ReadRouteText(CBinaryReader& in, CProjectContent& c)
     return ReadEmbeddedFile(in, c.routeText);
 }
 
-void TakeRouteText(const CProjectContent& c)
+void TakeRouteText()
 {
-    CopyEmbeddedFile("route.tmp", c.routeText);
     LoadWindowFile(g_RouteDataWnd, IDS_ROUTE_WND, "route.tmp");
 }
 
@@ -507,13 +521,56 @@ bool ReadSides(CBinaryReader& in, CProjectContent& c)
     // A side that does not read whole would only show as lost copper later,
     // under the temporary file's name: the project is refused now instead.
     return ReadEmbeddedFile(in, c.topSide) && ReadEmbeddedFile(in, c.bottomSide) &&
-           IsSideFileImage(c.topSide) && IsSideFileImage(c.bottomSide);
+           IsSideFileImage(c.topSide, c.area) && IsSideFileImage(c.bottomSide, c.area);
 }
 
-void TakeSides(const CProjectContent& c)
+// The embedded files a project's version holds, each with the working file
+// it becomes.
+std::vector<std::pair<const char*, const std::vector<std::uint8_t>*>> EmbeddedFiles(const CProjectContent& c)
 {
-    CopyEmbeddedFile("top.tmp", c.topSide);
-    CopyEmbeddedFile("bot.tmp", c.bottomSide);
+    std::vector<std::pair<const char*, const std::vector<std::uint8_t>*>> files = {
+        {"drill.tmp", &c.drillText}, {"route.tmp", &c.routeText},
+        {"top.tmp", &c.topSide},     {"bot.tmp", &c.bottomSide}};
+    if (c.version >= 34) {
+        files.push_back({"pdrill.tmp", &c.holeText});
+        // A project without plane data (an empty block) has no surface to load.
+        if (!c.planeData.empty())
+            files.push_back({"temp1.pos", &c.planeData});
+    }
+    return files;
+}
+
+// Puts the project's embedded files in the working files' places. Each is
+// written beside its place first, and only when all of them are written are
+// they renamed into it, which takes no room: a folder that is full (or that
+// cannot be written) leaves the open job's files as they were. False with
+// the reason when a file cannot be written.
+bool PlaceEmbeddedFiles(const CProjectContent& c, std::string& reason)
+{
+    const auto files = EmbeddedFiles(c);
+    auto written = [](const char* name) { return WorkingFilePath(name) + ".opening"; };
+    std::size_t done = 0;
+    for (; done < files.size(); ++done) {
+        std::string error;
+        if (!WriteWorkingFile(written(files[done].first), *files[done].second, &error)) {
+            const std::size_t cause = error.rfind(": ");
+            reason = WorkingFilePath(files[done].first) +
+                     (cause == std::string::npos ? "" : error.substr(cause));
+            break;
+        }
+    }
+    std::error_code error;
+    if (done == files.size())
+        for (const auto& [name, bytes] : files) {
+            std::filesystem::rename(written(name), WorkingFilePath(name), error);
+            if (error) {
+                reason = WorkingFilePath(name) + ": " + error.message();
+                break;
+            }
+        }
+    for (const auto& [name, bytes] : files)
+        std::filesystem::remove(written(name), error);
+    return reason.empty();
 }
 
 // The tool-path layers and the cutters.
@@ -569,10 +626,8 @@ void TakeSetup(CDocumentLists& lists, const CProjectContent& c)
     auto formats = NumberFormats();
     for (std::size_t i = 0; i < formats.size(); ++i)
         *formats[i] = c.formats[i];
-    CopyEmbeddedFile("pdrill.tmp", c.holeText);
     LoadWindowFile(g_HoleDataWnd, IDS_HOLE_WND, "pdrill.tmp");
-    // A project without plane data (an empty block) has no surface to load.
-    if (!c.planeData.empty() && CopyEmbeddedFile("temp1.pos", c.planeData)) {
+    if (!c.planeData.empty()) {
         g_PlaneDetectDlg.CreateModeless();
         g_PlaneDetectDlg.LoadPlaneData(WorkingFilePath("temp1.pos"));
         g_PlaneDetectDlg.m_AreaRect = g_LayoutExtent;
@@ -677,11 +732,10 @@ bool ReadProjectBytes(const std::string& path, std::vector<std::uint8_t>& bytes,
 
 // A file's format has no check sum, but a damaged byte often leaves a value
 // the program never writes: a flag that is neither 0 nor 1, a number format
-// out of its range, a coordinate past any board, a length that is not a
-// number, a control byte in a path. Such a project is refused, not loaded
-// as some other board.
-bool InRange(double v, double low, double high) { return v >= low && v <= high; }
-
+// out of its range, a coordinate off any table, a length that is not a
+// number, a control byte in a path. And a count one off reads the blocks
+// after it from the wrong bytes, which then hold such values. Such a project
+// is refused, not loaded as some other board.
 bool PlainText(const std::string& text)
 {
     return std::none_of(text.begin(), text.end(), [](char ch) {
@@ -690,12 +744,21 @@ bool PlainText(const std::string& text)
     });
 }
 
+// An embedded text file as the text windows write it: lines, each ended
+// by a line feed.
+bool WindowText(const std::vector<std::uint8_t>& bytes) { return bytes.empty() || bytes.back() == '\n'; }
+
 bool PlausibleHead(const CProjectContent& c)
 {
-    const CExtent& e = c.dataExtent;
-    for (std::int32_t v : {e.minX, e.minY, e.maxX, e.maxY, c.board[0], c.board[1], c.board[2], c.board[3]})
-        if (!PlausibleExtent(v))
-            return false;
+    // An extent holds a board's data; a job without any keeps it empty
+    // (its least above its most), as the loaders start it.
+    const CExtent& d = c.dataExtent;
+    for (const auto& e : {std::array<std::int32_t, 4>{d.minX, d.minY, d.maxX, d.maxY}, c.board}) {
+        const bool empty = e[0] > e[2] || e[1] > e[3];
+        for (std::int32_t v : e)
+            if (empty ? std::fabs(double(v)) > GERBER_MAX_POSITION_MIL : !PlausibleExtent(v))
+                return false;
+    }
     if (!std::all_of(c.texts.begin(), c.texts.end(), PlainText))
         return false;
     auto value = [&](std::size_t i) { return static_cast<std::int32_t>(c.workOrder[i]); };
@@ -706,14 +769,18 @@ bool PlausibleHead(const CProjectContent& c)
             return false;
     float unitFactor = 0.0f;
     std::memcpy(&unitFactor, &c.workOrder[14], sizeof unitFactor);
+    // The data origin is where the files' own coordinates began, which
+    // may be anywhere a Gerber file can name.
     return InRange(unitFactor, 0.0, 1e6) && InRange(value(15), 0, 2) && InRange(value(16), 0, 2) &&
-           PlausiblePosition(value(17)) && PlausiblePosition(value(18));
+           std::fabs(double(value(17))) <= GERBER_MAX_POSITION_MIL &&
+           std::fabs(double(value(18))) <= GERBER_MAX_POSITION_MIL;
 }
 
 bool PlausibleApertures(const CProjectContent& c)
 {
     return std::all_of(c.apertures.begin(), c.apertures.end(), [](const auto& a) {
-        return PlausibleSize(a->width) && PlausibleSize(a->height);
+        return PlausibleSize(a->width) && PlausibleSize(a->height) && std::isfinite(a->userValue) &&
+               PlainText(a->dCode) && PlainText(a->shape) && PlainText(a->comment);
     });
 }
 
@@ -722,40 +789,60 @@ bool PlausiblePanel(const CProjectContent& c)
     for (const auto& p : c.outline)
         if (!PlausibleExtent(p->x) || !PlausibleExtent(p->y))
             return false;
-    for (const auto& b : c.blocks)
+    auto sign = [](std::int32_t v) { return v == 1 || v == -1; };
+    for (const auto& b : c.blocks) {
+        const RECT& r = b->m_Extent;
         if (!PlausiblePosition(b->m_Centre.x) || !PlausiblePosition(b->m_Centre.y) ||
-            !PlausiblePosition(b->m_RefCentre.x) || !PlausiblePosition(b->m_RefCentre.y))
+            !PlausiblePosition(b->m_RefCentre.x) || !PlausiblePosition(b->m_RefCentre.y) ||
+            !PlausibleExtent(r.left) || !PlausibleExtent(r.top) || !PlausibleExtent(r.right) ||
+            !PlausibleExtent(r.bottom) || !sign(b->m_Sign.x) || !sign(b->m_Sign.y) ||
+            b->m_Swap > 1 || b->m_Selected > 1)
             return false;
+    }
     return true;
 }
 
-bool PlausibleDrillSizes(const CProjectContent& c)
+bool PlausibleDrills(const CProjectContent& c)
 {
-    return std::all_of(c.toolSizes.begin(), c.toolSizes.end(), [](float v) { return PlausibleSize(v); });
+    return WindowText(c.drillText) &&
+           std::all_of(c.toolSizes.begin(), c.toolSizes.end(), [](float v) { return PlausibleSize(v); });
 }
 
+bool PlausibleRouteText(const CProjectContent& c) { return WindowText(c.routeText); }
+
+// The grid step is the calculation's pitch, which its settings keep
+// between 1 and 1000 mil.
 bool PlausibleStage(const CProjectContent& c)
 {
-    return PlausibleFlag(c.layoutDone) && InRange(c.workStage, 0, 16);
+    return PlausibleFlag(c.workDataLoaded) && PlausibleFlag(c.layoutDone) &&
+           InRange(c.workStage, 0, static_cast<int>(WorkStage::Machining)) &&
+           InRange(c.gridStep, CALC_MIN_PITCH, CALC_MAX_PITCH);
 }
 
+// The cutters: three widths (mil), then their depths (Z pulses).
 bool PlausiblePaths(const CProjectContent& c)
 {
-    return std::all_of(c.cutters.begin(), c.cutters.end(), [](float v) { return std::isfinite(v); }) &&
-           std::all_of(c.pathLayers.begin(), c.pathLayers.end(),
-                       [](const auto& layer) { return PlausiblePathLayer(*layer); });
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!PlausibleSize(c.cutters[i]) || !PlausibleDepthPulses(c.cutters[i + 3]))
+            return false;
+    // Every layer the program makes has a name: the planners name theirs
+    // by the tool, the imports by their layer.
+    return std::all_of(c.pathLayers.begin(), c.pathLayers.end(), [&](const auto& layer) {
+        return PlausiblePathLayer(*layer, c.area) && !layer->name.empty() && PlainText(layer->name);
+    });
 }
 
 // Absolute or relative, whole and fraction digits, zero suppression and
-// unit of the drill and the Gerber format.
-bool PlausibleFormats(const CProjectContent& c)
+// unit of the drill and the Gerber format; the hole text and the layer
+// names as the program writes them.
+bool PlausibleSetup(const CProjectContent& c)
 {
     const auto& f = c.formats;
     for (std::size_t at : {0, 5})
         if (!InRange(f[at], 0, 2) || !InRange(f[at + 1], 0, 9) || !InRange(f[at + 2], 0, 2) ||
             !InRange(f[at + 3], 0, 9) || !InRange(f[at + 4], 0, 2))
             return false;
-    return true;
+    return WindowText(c.holeText) && PlainText(c.layerNames);
 }
 
 bool PlausibleVisibility(const CProjectContent& c)
@@ -763,13 +850,22 @@ bool PlausibleVisibility(const CProjectContent& c)
     return std::all_of(c.visibility.begin(), c.visibility.end(), PlausibleFlag);
 }
 
+// A drill tool's mode: skip (0), drill (1), drill without a tool change (2),
+// or repeat n times ((n << 4) | 3).
+constexpr std::int32_t MOST_DRILL_REPEATS = 9999;
+bool PlausibleDrillMode(std::int32_t mode)
+{
+    return InRange(mode, 0, 2) || ((mode & 0xF) == 3 && InRange(mode >> 4, 0, MOST_DRILL_REPEATS));
+}
+
 bool PlausibleTools(const CProjectContent& c)
 {
     for (const auto& tool : c.tools) {
-        if (!PlausibleSize(tool->diameter))
+        if (!PlausibleSize(tool->diameter) || tool->toolNumber < 0 ||
+            !PlausibleDrillMode(tool->mode))
             return false;
         for (const auto& hole : tool->holes)
-            if (!PlausiblePosition(hole->x) || !PlausiblePosition(hole->y))
+            if (!c.area.Holds(hole->x, hole->y))
                 return false;
     }
     return true;
@@ -777,18 +873,24 @@ bool PlausibleTools(const CProjectContent& c)
 
 bool PlausibleRoute(const CProjectContent& c)
 {
-    return std::all_of(c.route->tracks.begin(), c.route->tracks.end(),
-                       [](const auto& t) { return PlausibleTrack(*t); }) &&
+    return PlainText(c.route->name) &&
+           std::all_of(c.route->tracks.begin(), c.route->tracks.end(),
+                       [&](const auto& t) { return PlausibleTrack(*t, c.area); }) &&
            std::all_of(c.route->flashes.begin(), c.route->flashes.end(),
-                       [](const auto& f) { return PlausibleFlash(*f); });
+                       [&](const auto& f) { return PlausibleFlash(*f, c.area); });
 }
 
+// The speeds within what the machine settings accept, the depths within
+// what a cutter reaches.
 bool PlausibleMachineValues(const CProjectContent& c)
 {
-    return std::all_of(c.machine.begin(), c.machine.end(), [](float v) { return std::isfinite(v); });
+    const auto& m = c.machine;  // in MachineValues() order
+    return InRange(m[0], kRapidSpeedMin, kRapidSpeedMax) && InRange(m[1], 0.0, 80.0) &&
+           InRange(m[2], 0.0, 35.0) && PlausibleDepthMM(m[3]) && PlausibleDepthMM(m[4]) &&
+           PlausibleDepthMM(m[5]) && InRange(m[6], 0.5, 42.0) && InRange(m[7], 0.5, 42.0);
 }
 
-bool Anything(const CProjectContent&) { return true; }
+bool SidesWhole(const CProjectContent&) { return true; }
 
 // The blocks after the version, in file order, each from the version that
 // brought it: how it is read, and whether what was read can be a job's.
@@ -802,26 +904,37 @@ constexpr CProjectBlock kProjectBlocks[] = {
     {"head", 0, ReadHead, PlausibleHead},
     {"aperture table", 0, ReadApertures, PlausibleApertures},
     {"panel layout", 0, ReadPanel, PlausiblePanel},
-    {"drill text and sizes", 0, ReadDrills, PlausibleDrillSizes},
-    {"route text", 0, ReadRouteText, Anything},
+    {"drill text and sizes", 0, ReadDrills, PlausibleDrills},
+    {"route text", 0, ReadRouteText, PlausibleRouteText},
     {"work stage", 0, ReadStage, PlausibleStage},
-    {"side files", 0, ReadSides, Anything},
+    // Each side is read whole, to its own end, when the block is read.
+    {"side files", 0, ReadSides, SidesWhole},
     {"path layers", 0, ReadPaths, PlausiblePaths},
-    {"number formats and layer names", 34, ReadSetup, PlausibleFormats},
+    {"number formats and layer names", 34, ReadSetup, PlausibleSetup},
     {"layer visibility", 35, ReadVisibility, PlausibleVisibility},
     {"drill tools", 36, ReadTools, PlausibleTools},
     {"route layer", 36, ReadRoute, PlausibleRoute},
     {"machine values", 46, ReadMachineValues, PlausibleMachineValues},
 };
 
-// Reads every block of the project's version; the name of the first that
-// is short or holds what no job has, or null when all read whole.
-const char* ReadProject(CBinaryReader& in, CProjectContent& c)
+// Reads every block of the project's version; names the first that is
+// short or holds what no job has, or "" when all read whole. Nothing may
+// follow the last block: bytes left over mean that some count or length
+// before them was not the one written, and the blocks read from there on
+// were read from the wrong bytes.
+std::string ReadProject(CBinaryReader& in, CProjectContent& c)
 {
-    for (const CProjectBlock& block : kProjectBlocks)
-        if (c.version >= block.since && (!block.read(in, c) || !block.plausible(c)))
+    const char* last = "head";
+    for (const CProjectBlock& block : kProjectBlocks) {
+        if (c.version < block.since)
+            continue;
+        if (!block.read(in, c) || !block.plausible(c))
             return block.name;
-    return nullptr;
+        last = block.name;
+    }
+    if (!in.AtEnd())
+        return std::string("bytes after the ") + last;
+    return "";
 }
 
 }  // namespace
@@ -851,14 +964,6 @@ bool ReadEmbeddedFile(CBinaryReader& in, std::vector<std::uint8_t>& bytes)
 {
     std::int32_t length = 0;
     return ReadCount(in, 1, length) && in.Bytes(bytes, static_cast<std::size_t>(length));
-}
-
-bool CopyEmbeddedFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
-{
-    if (WriteWorkingFile(WorkingFilePath(name), bytes))
-        return true;
-    AfxMessageBox(LoadResString(IDS_SAVE_FAILED), MB_OK);
-    return false;
 }
 
 void WriteDrillTool(const CDrillTool& tool, CBinaryWriter& out)
@@ -940,7 +1045,7 @@ bool ReadOldRecord52(CLayoutBlock& block, CBinaryReader& in)
 
 int CVelmDoc::SaveProject(const std::string& name)
 {
-    // A bare name ("temp.prj" of a running job) belongs in the system
+    // A bare name (the resume project of a running job) belongs in the system
     // directory, wherever the current directory happens to be.
     const std::string path = !name.empty() && name[0] == '/' ? name : JoinPath(g_SystemDir, name);
     CMessageDlg notice;
@@ -1037,9 +1142,16 @@ int CVelmDoc::LoadProject(const std::string& path)
     notice.ShowId(IDS_READING_FILE);
     CalculatingScope calculating;
     CWaitCursor wait;
-    if (const char* block = ReadProject(in, content)) {
+    if (const std::string block = ReadProject(in, content); !block.empty()) {
         notice.DestroyWindow();
         AfxMessageBox(WithValues(IDS_PROJECT_DAMAGED, {path, block}), MB_OK);
+        return 0;
+    }
+    // The project's side and text files must be in place before anything
+    // of the open job is let go.
+    if (std::string reason; !PlaceEmbeddedFiles(content, reason)) {
+        notice.DestroyWindow();
+        AfxMessageBox(WithValues(IDS_PROJECT_FILES_NOT_WRITTEN, {path, reason}), MB_OK | MB_ICONSTOP);
         return 0;
     }
 
@@ -1050,9 +1162,8 @@ int CVelmDoc::LoadProject(const std::string& path)
     m_ApertureList = std::move(content.apertures);
     TakePanel(m_PanelLayout, content);
     TakeDrills(*this, content);
-    TakeRouteText(content);
+    TakeRouteText();
     TakeStage(*this, content);
-    TakeSides(content);
     TakePaths(*this, content);
     if (content.version >= 34)
         TakeSetup(*this, content);

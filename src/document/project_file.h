@@ -19,9 +19,6 @@ bool AppendFileToStream(const std::string& name, CBinaryWriter& out);
 // negative or more than the bytes left. The whole block is always consumed
 // on success, so the blocks after it stay in step.
 bool ReadEmbeddedFile(CBinaryReader& in, std::vector<std::uint8_t>& bytes);
-// Writes `bytes` to the working file `name`; on failure tells the operator
-// (IDS_SAVE_FAILED) and returns false.
-bool CopyEmbeddedFile(const std::string& name, const std::vector<std::uint8_t>& bytes);
 
 // A drill tool's image without its mode: hole count, holes as two doubles,
 // diameter, tool number.

@@ -295,7 +295,7 @@ int SaveSideFile(const std::string& name, const CSideLists& side, bool report = 
 
 }  // namespace
 
-bool IsSideFileImage(const std::vector<std::uint8_t>& bytes)
+bool IsSideFileImage(const std::vector<std::uint8_t>& bytes, const CBoardArea& area)
 {
     if (bytes.empty())
         return true;
@@ -306,11 +306,11 @@ bool IsSideFileImage(const std::vector<std::uint8_t>& bytes)
     // A damaged byte in a record's float often makes it no number, or one
     // past any board: nothing the readers write.
     for (const auto& t : side.tracks)
-        if (!PlausibleTrack(*t))
+        if (!PlausibleTrack(*t, area))
             return false;
     for (const auto* flashes : {&side.flashes, &side.pads2})
         for (const auto& f : *flashes)
-            if (!PlausibleFlash(*f))
+            if (!PlausibleFlash(*f, area))
                 return false;
     return PlausibleFlag(side.isolationDone) && PlausibleFlag(side.layoutDone);
 }

@@ -53,8 +53,8 @@ void CVelmDoc::OnFileDrillFormat() { g_DrillFormatDlg.DoModal(); }
 namespace {
 
 // The working files of the open job (the parked board sides, the text and
-// plane files a save embeds, the undo ring) and the resume project of an
-// interrupted job, which lies in the system folder itself.
+// plane files a save embeds, the undo ring); the resume project of an
+// interrupted job lies in the system folder itself.
 std::vector<std::string> JobWorkingFiles()
 {
     std::vector<std::string> names = {"top.tmp",   "bot.tmp",   "drill.tmp", "route.tmp",
@@ -63,7 +63,6 @@ std::vector<std::string> JobWorkingFiles()
         names.push_back("undo" + std::to_string(i));
     return names;
 }
-const char* const kResumeProject = "temp.prj";
 
 bool SameFolder(const std::string& a, const std::string& b)
 {
@@ -71,14 +70,16 @@ bool SameFolder(const std::string& a, const std::string& b)
     return a == b || std::filesystem::equivalent(a, b, error);
 }
 
-// Copies the file `name` of folder `from` into `to`, when there is one.
-bool CopyFileInto(const std::string& from, const std::string& to, const std::string& name)
+// Copies the file `name` of folder `from` into `to` as `copy`, when there
+// is one.
+bool CopyFileInto(const std::string& from, const std::string& to, const std::string& name,
+                  const std::string& copy)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path source = JoinPath(from, name);
     return !fs::exists(source, error) ||
-           fs::copy_file(source, JoinPath(to, name), fs::copy_options::overwrite_existing, error);
+           fs::copy_file(source, JoinPath(to, copy), fs::copy_options::overwrite_existing, error);
 }
 
 // Copies the job's files that system folder `from` holds into `to`; false
@@ -87,9 +88,10 @@ bool CopyJobFiles(const std::string& from, const std::string& to)
 {
     const std::string fromWork = WorkingFolder(from), toWork = WorkingFolder(to);
     for (const std::string& name : JobWorkingFiles())
-        if (!CopyFileInto(fromWork, toWork, name))
+        if (!CopyFileInto(fromWork, toWork, name, name))
             return false;
-    return CopyFileInto(from, to, kResumeProject);
+    // The resume project takes the name of this copy's folder there.
+    return CopyFileInto(from, to, ResumeProjectName(from), ResumeProjectName(to));
 }
 
 }  // namespace

@@ -503,7 +503,7 @@ public:
     void BuildGroupRelations(CRefList<CIsoElement>& pieces, CRefList<CIsoGroup>& groups,
                              std::uint8_t mode);
     // ---- end of offset-path calculation ----
-    // The drilling job's resume project: 1 once "temp.prj" was saved for the
+    // The drilling job's resume project: 1 once this copy's was saved for the
     // document now loaded.
     int m_ResumeProjectSaved = 0;
     // The tool-height detection point (mil); both 0 when none is set.
@@ -545,8 +545,10 @@ private:
 // never makes the reader allocate.
 bool ReadCount(CBinaryReader& in, std::size_t elementSize, std::int32_t& count);
 // True when the bytes are a whole side file (an empty one stands for a side
-// the job does not have): a project is checked with this before it is used.
-bool IsSideFileImage(const std::vector<std::uint8_t>& bytes);
+// the job does not have) whose copper lies in `area`: a project is checked
+// with this before it is used.
+struct CBoardArea;
+bool IsSideFileImage(const std::vector<std::uint8_t>& bytes, const CBoardArea& area);
 
 // The smallest path-layer image: a layer without segments.
 constexpr std::size_t PATH_LAYER_MIN_IMAGE = 38;

@@ -136,7 +136,7 @@ public:
     virtual int& ToolChangeRequest() = 0;
     // The current drill size is milled as circles by a router.
     virtual int& LargeHoleMode() = 0;
-    // Saves the resume project "temp.prj", once per document.
+    // Saves this copy's resume project (ResumeProjectName), once per document.
     virtual void SaveResumeProject() {}
     // The tool-height detection point chosen by the operator (mil); both 0
     // when none is set.

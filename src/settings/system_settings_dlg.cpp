@@ -20,6 +20,7 @@ constexpr std::size_t kLanguageMax = 99;
 // Models with a high-speed spindle ("H") run at this speed unless one is set.
 constexpr float kHighSpeedSpindle = 60000.0f;
 constexpr float kSpindleSpeedSet = 10000.0f;
+constexpr float kNoUnitFactor = 0.005f;
 
 // The index of the last entry equal to `text`, or -1.
 int FindLastExact(const CDialog& dlg, unsigned id, const std::string& text)
@@ -153,10 +154,8 @@ bool CSystemSettingsDlg::OnInitDialog()
     SetCurSel(IDC_SYS_PORT, m_ComPortIndex);
     UpdateData(false);
     SetCurSel(IDC_SYS_LANGUAGE, FindLastExact(*this, IDC_SYS_LANGUAGE, m_Language));
-    // The model in force is always shown, also one the list does not name
-    // (the fallback of a first start, or one a settings file gave).
-    if (!g_MachineModel.empty() && FindLastExact(*this, IDC_SYS_MODEL, g_MachineModel) < 0)
-        AddString(IDC_SYS_MODEL, g_MachineModel);
+    // A model the list does not name (the fallback of a first start, one a
+    // settings file gave) leaves the list without a choice; OK then keeps it.
     SetCurSel(IDC_SYS_MODEL, FindLastExact(*this, IDC_SYS_MODEL, g_MachineModel));
     return true;
 }
@@ -181,7 +180,14 @@ void CSystemSettingsDlg::OnOK()
     if (GetCurSel(IDC_SYS_MODEL) >= 0)
         m_MachineModelChoice = GetLBText(IDC_SYS_MODEL, GetCurSel(IDC_SYS_MODEL));
     g_LiftHeight = m_LiftHeight;
-    DeriveDisplayUnit();
+    // Without a chosen unit the display is in millimetres of a 200-pulse
+    // table, whatever the model's pulses.
+    if (m_UnitSelector < 0) {
+        m_UnitFactor = kNoUnitFactor;
+        m_UnitName = "mm";
+    } else {
+        DeriveDisplayUnit();
+    }
     if (!open)
         return;
 

@@ -11,3 +11,11 @@
 std::string WorkingFilePath(const std::string& name);
 // The folder that holds them for the system folder `systemDir`.
 std::string WorkingFolder(const std::string& systemDir);
+// The name of this copy's resume project, which the drilling job saves so
+// that an interrupted job can be opened again and continued. It lies in the
+// system folder itself, not in the working folder, so that it outlives the
+// copy (a crash, a power cut, the program closed mid-job), and is named
+// after this copy's working folder: "temp.XXXXXX.prj" beside
+// "session.XXXXXX", so that a job another running copy drills never
+// overwrites it.
+std::string ResumeProjectName(const std::string& systemDir);

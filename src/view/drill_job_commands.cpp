@@ -16,6 +16,8 @@
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
 #include "settings/registry.h"
+#include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 #include "ui/cmd_ui.h"
 #include "ui/edit_wnd.h"
 
@@ -37,7 +39,7 @@ void CViewRunner::SaveResumeProject()
     CVelmDoc& doc = *m_View.GetDocument();
     if (doc.m_ResumeProjectSaved)
         return;
-    doc.SaveProject("temp.prj");
+    doc.SaveProject(ResumeProjectName(g_SystemDir));
     doc.m_ResumeProjectSaved = 1;
 }
 

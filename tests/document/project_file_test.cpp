@@ -25,12 +25,15 @@
 #include "ui/edit_wnd.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -447,12 +450,70 @@ TEST_F(ProjectFile, BadFilesAreRefusedAndTheOpenJobStays)
         at[3] = 0x7E;
     }
 
+    // A count one up or down: the blocks after it are read from the wrong
+    // bytes. The route's one track lies before the eight machine values;
+    // the one hole (100, 200) follows its tool's hole count; T1ISO's two
+    // items precede its name.
+    auto withCount = [&](std::size_t at, int change) {
+        auto bytes = good;
+        std::int32_t count = 0;
+        std::memcpy(&count, &bytes[at], 4);
+        count += change;
+        std::memcpy(&bytes[at], &count, 4);
+        return bytes;
+    };
+    const std::size_t routeTracks = good.size() - 8 * 4 - CTrackRecord::kImageSize - 4;
+    std::size_t holes = 0;
+    {
+        std::uint8_t hole[16];
+        const double x = 100.0, y = 200.0;
+        std::memcpy(hole, &x, 8);
+        std::memcpy(hole + 8, &y, 8);
+        holes = std::size_t(std::search(good.begin(), good.end(), std::begin(hole), std::end(hole)) -
+                            good.begin()) - 4;
+    }
+    const char isoName[] = "T1ISO";
+    const std::size_t iso =
+        std::size_t(std::search(good.begin(), good.end(), isoName, isoName + sizeof isoName) - good.begin());
+    const std::size_t isoItems = iso - 2 * CPathSegment::kImageSize - 4;
+    auto withWord = [&](std::size_t at, std::int32_t value) {
+        auto bytes = good;
+        std::memcpy(&bytes[at], &value, 4);
+        return bytes;
+    };
+    // 166 m off the board: a hole's x of 100 mil with one bit of its
+    // exponent flipped.
+    auto offBoard = good;
+    offBoard[holes + 4 + 7] ^= 0x01;
+    auto trailing = good;
+    trailing.insert(trailing.end(), 4, 0);
+
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
         unsigned message;
         const char* block;   // named by IDS_PROJECT_DAMAGED
     } cases[] = {
+        {"the route's track count one down", withCount(routeTracks, -1), IDS_PROJECT_DAMAGED,
+         "machine values"},
+        {"the route's track count one up", withCount(routeTracks, 1), IDS_PROJECT_DAMAGED,
+         "route layer"},
+        // The tool then takes the hole's x for its diameter and number,
+        // which any drill file may give; the shift shows in what follows.
+        {"a tool's hole count one down", withCount(holes, -1), IDS_PROJECT_DAMAGED, "machine values"},
+        {"a tool's hole count one up", withCount(holes, 1), IDS_PROJECT_DAMAGED, "drill tools"},
+        {"a path layer's item count one down", withCount(isoItems, -1), IDS_PROJECT_DAMAGED,
+         "path layers"},
+        {"a path layer's item count one up", withCount(isoItems, 1), IDS_PROJECT_DAMAGED,
+         "path layers"},
+        {"bytes after the last block", trailing, IDS_PROJECT_DAMAGED, "bytes after the machine values"},
+        {"a hole 166 m off the board", offBoard, IDS_PROJECT_DAMAGED, "drill tools"},
+        {"a path item of type 7", withWord(iso - CPathSegment::kImageSize + 56, 7),
+         IDS_PROJECT_DAMAGED, "path layers"},
+        {"a path item of type 0x7fffffff", withWord(iso - CPathSegment::kImageSize + 56, 0x7fffffff),
+         IDS_PROJECT_DAMAGED, "path layers"},
+        {"a path layer on side 9", withWord(iso + 10 + 12, 9), IDS_PROJECT_DAMAGED, "path layers"},
+        {"a path layer shown 2", withWord(iso + 10 + 16, 2), IDS_PROJECT_DAMAGED, "path layers"},
         {"a side that does not read whole", flippedSide, IDS_PROJECT_DAMAGED, "side files"},
         {"a flag that is neither 0 nor 1", badFlag, IDS_PROJECT_DAMAGED, "head"},
         {"a track's end that is no number", nanTrack, IDS_PROJECT_DAMAGED, "side files"},
@@ -938,6 +999,65 @@ TEST_F(ProjectFile, AFailedFileOpenKeepsTheOpenJob)
         EXPECT_EQ(FileBytes(WorkingFile("top.tmp")), top);
         EXPECT_EQ(FileBytes(WorkingFile("bot.tmp")), bottom);
     }
+}
+
+// File/Open while the working folder's disk is full: the project's side and
+// text files cannot be put in place, so the open is refused with why, and
+// the open job stays whole, its parked side files included, where the
+// open used to tell "Saving the job failed !" three times and go on with
+// the open job's side files under the new job's work order. A file size
+// limit stands in for the full disk: a write past it fails as one does.
+TEST_F(ProjectFile, AnOpenOnAFullDiskIsRefusedAndKeepsTheOpenJob)
+{
+    FillJob();
+    ASSERT_EQ(doc->SaveProject(ProjectPath("good.prj")), 1);
+    ASSERT_EQ(doc->SaveTempFile("bot.tmp"), 1);
+    const auto top = FileBytes(WorkingFile("top.tmp"));
+    const auto bottom = FileBytes(WorkingFile("bot.tmp"));
+    const auto drill = FileBytes(WorkingFile("drill.tmp"));
+    const auto files = [] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(WorkingFolder(g_SystemDir)))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    // The open job differs from the project's: one track more.
+    AddTrack(1, 0, 50, 10, 50);
+
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit full = before;
+    full.rlim_cur = 64;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    TestHost().QueueFileChoice({ProjectPath("good.prj")});
+    doc->OnCmdMsg(ID_FILE_OPEN_PROJECT);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(TestHost().BoxTexts().size(), 1u);
+    EXPECT_EQ(TestHost().BoxTexts()[0],
+              WithValues(IDS_PROJECT_FILES_NOT_WRITTEN,
+                         {ProjectPath("good.prj"), WorkingFile("drill.tmp") + ": " + std::strerror(EFBIG)}));
+    ExpectJobUntouched();
+    EXPECT_EQ(doc->m_TrackList.size(), 2u);
+    EXPECT_EQ(FileBytes(WorkingFile("top.tmp")), top);
+    EXPECT_EQ(FileBytes(WorkingFile("bot.tmp")), bottom);
+    EXPECT_EQ(FileBytes(WorkingFile("drill.tmp")), drill);
+    // Nothing half-written is left beside them.
+    std::vector<std::string> after;
+    for (const auto& entry : std::filesystem::directory_iterator(WorkingFolder(g_SystemDir)))
+        after.push_back(entry.path().filename().string());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, files);
+
+    // With room again the same project opens as saved.
+    TestHost().QueueFileChoice({ProjectPath("good.prj")});
+    doc->OnCmdMsg(ID_FILE_OPEN_PROJECT);
+    EXPECT_EQ(TestHost().BoxTexts().size(), 1u);
+    EXPECT_EQ(doc->m_TrackList.size(), 1u);
+    EXPECT_EQ(FileBytes(WorkingFile("top.tmp")), top);
 }
 
 }  // namespace

@@ -194,21 +194,46 @@ TEST(SystemSettingsDlg, HighSpeedModelsGetTheirSpindleSpeed)
     }
 }
 
-TEST(SystemSettingsDlg, AModelNotInTheListIsShownAddedAndStays)
+TEST(SystemSettingsDlg, AModelNotInTheListLeavesTheListUnchosenAndStays)
 {
     for (const char* model : {"ZELTA6", "KX4100"}) {
         SCOPED_TRACE(model);
         RegSetString("Machine", model);
-        RunSettingsDlg([model](CDialog& d) {
-            ASSERT_EQ(d.GetCount(IDC_SYS_MODEL), 33);
-            EXPECT_EQ(d.GetCurSel(IDC_SYS_MODEL), 32);
-            EXPECT_EQ(d.GetLBText(IDC_SYS_MODEL, 32), model);
+        RunSettingsDlg([](CDialog& d) {
+            EXPECT_EQ(d.GetCount(IDC_SYS_MODEL), 32);
+            EXPECT_EQ(d.GetCurSel(IDC_SYS_MODEL), -1);
             d.PressButton(IDOK);
         });
         EXPECT_EQ(g_MachineModel, model);
         std::string stored;
         RegGetString("Machine", stored);
         EXPECT_EQ(stored, model);
+    }
+}
+
+// No unit chosen shows millimetres of a 200-pulse table, whatever the
+// model's pulses; a chosen one follows them.
+TEST(SystemSettingsDlg, TheDisplayUnitOfEachChoice)
+{
+    struct Case {
+        int choice;
+        float factor;
+        const char* name;
+    } cases[] = {
+        {-1, 0.005f, "mm"},
+        {0, 1.0f / 160.0f, "mm"},
+        {1, 39.37f / 160.0f, "mil"},
+        {2, 1.0f, "pulse"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        g_XYPulsesPerMM = 160.0f;
+        RunSettingsDlg([&](CDialog& d) {
+            d.SetCurSel(IDC_SYS_UNIT, c.choice);
+            d.PressButton(IDOK);
+        });
+        EXPECT_FLOAT_EQ(g_UnitFactor, c.factor);
+        EXPECT_EQ(g_UnitName, c.name);
     }
 }
 

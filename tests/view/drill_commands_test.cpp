@@ -1,17 +1,31 @@
 // The view's drilling entries: the drill selection command edits the modes
 // of the job's drill tools through the drilling settings window, and the
 // drilling jobs are the view's runners of their job codes.
+#include "document/velm_doc.h"
 #include "link/job_codes.h"
 #include "link/link_state.h"
+#include "platform/instance_folder.h"
+#include "platform/paths.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "support/scripted_host.h"
 #include "ui/cmd_ui.h"
 #include "ui/command_router.h"
+#include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
+#include "support/test_paths.h"
 #include "ui/edit_wnd.h"
+#include "view/view_runner.h"
 #include "view_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -85,6 +99,60 @@ TEST_F(DrillCommandsTest, DrillingJobsAreTheViewsRunners)
     EXPECT_TRUE(TestHost().DialogsShown().empty());
     EXPECT_EQ(view->m_LargeHoleMode, 0);
     g_JobCode = 0;
+}
+
+// The resume project the drilling job saves is the copy's own: another copy
+// on the same system folder that drills its own job (a child process, which
+// then dies without cleaning up) leaves this copy's resume project holding
+// this copy's board, where both used to write one "temp.prj". Each lies in
+// the system folder, named after its copy's working folder, and outlives
+// its copy: the crashed one's and this one's once it ends.
+TEST_F(DrillCommandsTest, EachCopyDrillsWithItsOwnResumeProject)
+{
+    BuildBoard();
+    g_SystemDir = TestDir() + "/shared/";
+    std::filesystem::create_directories(g_SystemDir);
+    auto projects = [] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(g_SystemDir))
+            if (entry.path().extension() == ".prj")
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    auto bytes = [](const std::string& name) {
+        std::ifstream in(JoinPath(g_SystemDir, name), std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    CViewRunner(*view).SaveResumeProject();
+    const std::vector<std::string> own = projects();
+    ASSERT_EQ(own.size(), 1u);
+    const std::string folder =
+        std::filesystem::path(WorkingFolder(g_SystemDir)).parent_path().filename().string();
+    EXPECT_EQ(own[0], "temp." + folder.substr(folder.find('.') + 1) + ".prj");
+    const auto saved = bytes(own[0]);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        AddDrillTool(g_HoleList, 2, 40, 1, {CDPoint(300, 100)});
+        doc->m_ResumeProjectSaved = 0;
+        CViewRunner(*view).SaveResumeProject();
+        ::_exit(doc->m_ResumeProjectSaved == 1 ? 0 : 1);   // no clean-up: as a crash leaves it
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(projects().size(), 2u);
+    EXPECT_EQ(bytes(own[0]), saved);
+    {
+        CVelmDoc opened;
+        ASSERT_EQ(opened.LoadProject(JoinPath(g_SystemDir, own[0])), 1);
+        EXPECT_EQ(g_HoleList.size(), 1u);
+    }
+
+    // This copy ends: its working folder goes, its resume project stays.
+    DropInstanceFolder(g_SystemDir);
+    EXPECT_EQ(projects().size(), 2u);
+    EXPECT_EQ(bytes(own[0]), saved);
 }
 
 }  // namespace

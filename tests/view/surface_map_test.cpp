@@ -17,6 +17,7 @@
 #include "ui/cmd_ui.h"
 #include "settings/machine_settings.h"
 #include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -155,7 +156,7 @@ TEST_F(SurfaceMapTest, TheResumeProjectCarriesTheSurfaceProbedSinceTheLastJob)
     BuildBoard();
     g_SystemDir = TestDir();
     CViewRunner job(*view);
-    const std::string resume = JoinPath(TestDir(), "temp.prj");
+    const std::string resume = JoinPath(TestDir(), ResumeProjectName(g_SystemDir));
     auto resumedMiddle = [&] {
         CVelmDoc opened;
         EXPECT_EQ(opened.LoadProject(resume), 1);
