@@ -18,8 +18,7 @@
 // ORDUNE_COMMAND_SET_FILES=n reads n of each and prints a table by command
 // of the files read as the reference reads them, refused by name, refused
 // without the line or the command named, and WRONG (read silently
-// otherwise). That run includes the commands of PendingConstructs(), which
-// the test run leaves out.
+// otherwise).
 #include "document/velm_doc.h"
 #include "import_qt/gerbv_picture.h"
 #include "platform/paths.h"
@@ -53,21 +52,6 @@ namespace {
 
 using namespace gerbv_picture;
 
-// Commands whose reading is being mended elsewhere: the test run leaves
-// them out until those changes are in; the long run reports them.
-const std::set<std::string>& PendingConstructs()
-{
-    static const std::set<std::string> pending = {
-        "LR", "LS", "LM",          // image transformations of the apertures ignored
-        "AB",                      // aperture blocks lost
-        "FS incremental", "G91",   // incremental coordinates misread
-        "AM stroke",               // strokes of macro apertures draw nothing
-        "G74 end off circle", "G75 end off circle",
-        "M25 pattern",             // drill patterns dropped
-        "tool size in comment",
-    };
-    return pending;
-}
 
 // What a file's load came to.
 enum class Verdict { AsReference, RefusedByName, RefusedUnnamed, Wrong };
@@ -79,11 +63,11 @@ struct Tally {
 
 void PrintTable(const char* title, const std::map<std::string, Tally>& tallies)
 {
-    std::printf("\n%s\n%-24s %6s %10s %10s %10s %6s\n", title, "command", "files", "as ref", "refused", "unnamed",
+    std::printf("\n%s\n%-24s %6s %10s %10s %10s %6s\n", title, "command", "files", "as ref", "told", "unnamed",
                 "WRONG");
     for (const auto& [command, t] : tallies) {
         std::printf("%-24s %6ld %10ld %10ld %10ld %6ld%s\n", command.c_str(), t.files, t.asReference,
-                    t.refusedByName, t.refusedUnnamed, t.wrong, PendingConstructs().count(command) ? "  (pending)" : "");
+                    t.refusedByName, t.refusedUnnamed, t.wrong);
         for (std::size_t k = 0; k < t.wrongFiles.size() && k < 3; ++k)
             std::printf("    %s\n", t.wrongFiles[k].c_str());
     }
@@ -598,7 +582,7 @@ const std::vector<std::pair<std::string, GerberMake>>& GerberCommands()
         {"AM stroke", [](CGerberMaker& g, CGerberCase& c) {
              // A stroke of a macro aperture: gerbv draws nothing there, and
              // the format gives no shape a macro sweeps, so the file must be
-             // refused by name.
+             // refused or warned of by name.
              FlashMacro(g, c, "1,1," + g.Size(g.U(10, 40)) + ",0,0");
              g.body << g.XY(g.X(), g.X()) << "D02*\n" << g.XY(g.X(), g.X()) << "D01*\n";
              c.unknowable = true;
@@ -754,7 +738,7 @@ protected:
         g_CurrentApertureFile.clear();
     }
 
-    // How many files of each command, and whether the pending ones run.
+    // How many files of each command, and whether this is the long run.
     static int FilesPerCommand(bool& large)
     {
         const char* count = std::getenv("ORDUNE_COMMAND_SET_FILES");
@@ -806,11 +790,16 @@ protected:
         said += text;
         if (!cmp.pictured)
             said += " (gerbv drew nothing)";
-        if (c.unknowable)
-            said += " (read, though the format gives it nothing to draw)";
-        return !c.unknowable && cmp.pictured && cmp.share < kMismatchBudget && cmp.loneArea <= kLoneInkBudget
-                   ? Verdict::AsReference
-                   : Verdict::Wrong;
+        const bool likeReference = cmp.share < kMismatchBudget && cmp.loneArea <= kLoneInkBudget;
+        // What the format gives nothing to draw may be read only with a
+        // warning that names it and its line, the rest drawn as gerbv draws it.
+        if (c.unknowable) {
+            const bool told = NamesTheCommand(said, c.text, c.markers, c.names);
+            if (!told)
+                said += " (read without a word, though the format gives it nothing to draw)";
+            return told && likeReference ? Verdict::RefusedByName : Verdict::Wrong;
+        }
+        return cmp.pictured && likeReference ? Verdict::AsReference : Verdict::Wrong;
     }
 
     std::unique_ptr<CVelmDoc> doc;
@@ -840,7 +829,7 @@ TEST_F(CommandSet, EveryGerberCommandIsDrawnAsGerbvDrawsItOrRefusedByName)
     const int files = FilesPerCommand(large);
     std::map<std::string, Tally> tallies;
     for (const auto& [command, make] : GerberCommands()) {
-        if ((!large && PendingConstructs().count(command)) || !Chosen(command))
+        if (!Chosen(command))
             continue;
         for (int seed = 1; seed <= files; ++seed) {
             std::string said;
@@ -1127,11 +1116,17 @@ const std::vector<std::pair<std::string, DrillMake>>& DrillCommands()
              g.body << "M01\n";
              for (const CDPoint& p : pattern)
                  c.holes.push_back({p.x, p.y, g.tools[t]});
+             // Each M02's offset adds to the ones before it, as the
+             // program's own walk of a drill text (the machining jobs')
+             // reads them: the board loaded is the board drilled.
+             double offsetX = 0.0, offsetY = 0.0;
              for (int k = 1 + g.Pick(2); k > 0; --k) {
                  const long long dx = g.Integer(g.U(50, 400)), dy = g.Integer(g.U(50, 400));
                  g.body << "M02X" << g.Number(dx) << "Y" << g.Number(dy) << "\n";
+                 offsetX += g.MilOf(dx);
+                 offsetY += g.MilOf(dy);
                  for (const CDPoint& p : pattern)
-                     c.holes.push_back({p.x + g.MilOf(dx), p.y + g.MilOf(dy), g.tools[t]});
+                     c.holes.push_back({p.x + offsetX, p.y + offsetY, g.tools[t]});
              }
              g.body << "M08\n";
              c.names = {"M25", "M02", "pattern"};
@@ -1308,7 +1303,7 @@ TEST_F(DrillCommandSet, EveryExcellonCommandIsDrilledAsTheFileMeansOrRefusedByNa
     const int files = large ? std::max(1, std::atoi(count)) : 3;
     std::map<std::string, Tally> tallies;
     for (const auto& [command, make] : DrillCommands()) {
-        if ((!large && PendingConstructs().count(command)) || !Chosen(command))
+        if (!Chosen(command))
             continue;
         for (int seed = 1; seed <= files; ++seed) {
             std::string said;
