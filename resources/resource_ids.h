@@ -901,3 +901,10 @@ constexpr unsigned IDS_JOB_NOT_REPLACED = 62954;
 constexpr unsigned IDS_MACHINE_STALLED = 63160;
 constexpr unsigned IDS_JOB_INTERRUPTED_BY_HOME = 63161;
 constexpr unsigned IDS_UPLOAD_NEEDS_LAYOUT = 63162;
+// The controller given up, and whether it confirmed the spindle and the
+// drives off first; a locating-hole upload with no holes; Home during the
+// outline, which Continue does not resume
+constexpr unsigned IDS_MACHINE_LOST_STOPPED = 63163;
+constexpr unsigned IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED = 63164;
+constexpr unsigned IDS_UPLOAD_NEEDS_LOCATING_HOLES = 63165;
+constexpr unsigned IDS_OUTLINE_INTERRUPTED_BY_HOME = 63166;
