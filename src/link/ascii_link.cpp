@@ -860,18 +860,8 @@ int CAsciiLink::ConnectedState()
 
 bool CAsciiLink::WaitAck()
 {
-    if (!AsciiRoad())
-        return false;
-    Sleep(50);
-    char byte = 0;
-    if (g_BinLink.m_Port.WaitForInput(m_ReplyTimeoutMs) && ReadBytes(&byte, 1) == 1 &&
-        byte == ASCII_ACK) {
-        m_AckFlag = 1;
-        return true;
-    }
-    NoticeHangUp();
-    Drain();
-    return false;
+    // One attempt's answer, read as every command frame's is.
+    return AsciiRoad() && ReadFrameAnswer(AnswerRule().windowMs, false) == EAnswer::Accepted;
 }
 
 int CAsciiLink::SaveFrame()

@@ -137,6 +137,8 @@ public:
     bool CheckConnected();
     // 1 connected, 0 answered otherwise, -1 when no answer came.
     int ConnectedState();
+    // Reads the answer to a command frame already sent: true for an ACK
+    // within one attempt of the answer rule.
     bool WaitAck();
     int ParseZZReply(const char* text);
     int SaveFrame();
