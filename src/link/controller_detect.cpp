@@ -74,14 +74,7 @@ bool CAsciiLink::SafeStop()
         // and no move is built.
         CAnswerRuleScope rule(kSafeStopAnswerRule, kSafeStopBudgetMs);
         g_JobRunning = 0;
-        CmdST3();
-        Send();
-        if (g_ControllerKind == 1)
-            g_BinLink.Reset();
-        CmdOutput(7, 0);
-        Send();
-        CmdEB(0);
-        Send();
+        SendMachineStop();
     }
     m_SafeStopping = 0;
     return m_SafeStopFailures == 0 && g_BinLink.m_Port.IsOpen() && !g_BinLink.m_Port.HungUp();

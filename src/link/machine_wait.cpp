@@ -142,6 +142,11 @@ void HaltMachine()
 {
     HoldHalt();
     g_JobRunning = 0;
+    SendMachineStop();
+}
+
+void SendMachineStop()
+{
     // The axes first, so nothing runs on while the spindle comes to rest.
     g_MachineLink.CmdST3();
     g_MachineLink.Send();
