@@ -916,6 +916,13 @@ constexpr unsigned IDS_PROJECT_FILES_NOT_WRITTEN = 62955;
 constexpr unsigned IDS_MACHINE_STALLED = 63160;
 constexpr unsigned IDS_JOB_INTERRUPTED_BY_HOME = 63161;
 constexpr unsigned IDS_UPLOAD_NEEDS_LAYOUT = 63162;
+// The controller given up, and whether it confirmed the spindle and the
+// drives off first; a locating-hole upload with no holes; Home during the
+// outline, which Continue does not resume
+constexpr unsigned IDS_MACHINE_LOST_STOPPED = 63163;
+constexpr unsigned IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED = 63164;
+constexpr unsigned IDS_UPLOAD_NEEDS_LOCATING_HOLES = 63165;
+constexpr unsigned IDS_OUTLINE_INTERRUPTED_BY_HOME = 63166;
 // Gerber constructs the format does not draw: an arc whose end lies off its
 // circle, a single-quadrant arc no centre brings to its end, a stroke of a
 // macro aperture, a format statement of no X digits or of both notations;

@@ -176,66 +176,109 @@ int CAsciiLink::Send()
     return SendAcknowledged(m_Frame + static_cast<char>(m_Checksum));
 }
 
-int CAsciiLink::SendAcknowledged(const std::string& wire)
-{
-    for (int sent = 0;; ++sent) {
-        if (!WriteBytes(wire.data(), static_cast<unsigned>(wire.size()))) {
-            g_AbortFlag = 1;
-            return 0;
-        }
-        const int answer = ReadFrameAnswer();
-        if (answer == 1)
-            return 1;
-        if (answer < 0 || !g_BinLink.m_Port.IsOpen()) {
-            ControllerLost();
-            return 0;
-        }
-        if (sent >= m_FrameResends) {
-            // A frame that never gets through leaves the job with a step
-            // missing: the line is not fit to go on.
-            ControllerLost();
-            return 0;
+namespace {
+
+// The question after a command's silence: the X speed, which nothing else
+// of the program asks for, so its reply frame ("vl...") cannot be a late
+// reply to another query.
+const std::string kHeardQuestion = std::string(1, ASCII_EOT) + "0066" + ASCII_STX + "VL" + ASCII_ENQ;
+
+class CAsciiExchange : public CFrameExchange {
+public:
+    CAsciiExchange(CAsciiLink& link, const std::string& wire) : m_Link(link), m_Wire(wire) {}
+    bool IsQuery() const override { return false; }
+    bool Send() override
+    {
+        return m_Link.WriteBytes(m_Wire.data(), static_cast<unsigned>(m_Wire.size())) != 0;
+    }
+    bool Ask() override
+    {
+        return g_BinLink.m_Port.Write(kHeardQuestion.data(), kHeardQuestion.size()) ==
+               kHeardQuestion.size();
+    }
+    EAnswer Read(unsigned windowMs, bool asked) override
+    {
+        return m_Link.ReadFrameAnswer(windowMs, asked);
+    }
+    void Quiet(unsigned ms) override
+    {
+        CSerialPort& port = g_BinLink.m_Port;
+        const std::uint32_t start = GetTickCount();
+        for (;;) {
+            const std::uint32_t spent = GetTickCount() - start;
+            if (spent >= ms || !port.IsOpen() || !port.WaitForInput(ms - spent))
+                return;
+            m_Link.Drain();
         }
     }
+
+private:
+    CAsciiLink& m_Link;
+    const std::string& m_Wire;
+};
+
+}  // namespace
+
+int CAsciiLink::SendAcknowledged(const std::string& wire)
+{
+    CAsciiExchange exchange(*this, wire);
+    if (ExchangeFrame(exchange) == EAnswer::Accepted)
+        return 1;
+    // A frame that never gets through leaves the job with a step missing:
+    // the line is not fit to go on.
+    g_AbortFlag = 1;
+    ControllerLost();
+    return 0;
 }
 
-int CAsciiLink::ReadFrameAnswer()
+EAnswer CAsciiLink::ReadFrameAnswer(unsigned windowMs, bool asked)
 {
     CSerialPort& port = g_BinLink.m_Port;
     const std::uint32_t start = GetTickCount();
     auto nextByte = [&](char& byte) {
         const std::uint32_t spent = GetTickCount() - start;
-        return spent < m_AckTimeoutMs && port.WaitForInput(m_AckTimeoutMs - spent) &&
+        return port.IsOpen() && spent < windowMs && port.WaitForInput(windowMs - spent) &&
                ReadBytes(&byte, 1) == 1;
     };
     auto garbled = [&] {
         m_AckFlag = 0;
         Drain();
-        return 0;
+        return EAnswer::Refused;
     };
     char byte = 0;
     for (;;) {
         if (!nextByte(byte)) {
             NoticeHangUp();
-            return port.IsOpen() && !port.HungUp() ? 0 : -1;
+            return port.IsOpen() && !port.HungUp() ? EAnswer::Silent : EAnswer::Gone;
         }
         if (byte != ASCII_STX)
             break;
-        // A late reply frame of a query (two lower-case letters, text) is
-        // passed over; anything else is noise.
+        // A reply frame (two lower-case letters, text): the question's
+        // answer, or a late reply of an earlier query, passed over.
+        // Anything else is noise.
         std::string frame;
         while (nextByte(byte) && byte != ASCII_ETX && frame.size() < REPLY_BUFFER_SIZE)
             frame += byte;
         if (byte != ASCII_ETX || frame.size() < 2 || !std::islower(static_cast<unsigned char>(frame[0])) ||
             !std::islower(static_cast<unsigned char>(frame[1])))
             return garbled();
+        if (asked && frame.rfind("vl", 0) == 0)
+            return EAnswer::Unheard;
     }
-    // The controller answers a frame with the one byte: an ACK with more
-    // behind it is part of a garbled answer, not an acceptance.
-    if (byte != ASCII_ACK || port.Queued() > 0)
+    if (byte != ASCII_ACK)
         return garbled();
+    // The controller answers a frame with the one byte. Behind it may come
+    // the question's answer (thrown away before the next frame) or the same
+    // byte again (a repeated answer); anything else makes the ACK part of a
+    // burst of noise, not an acceptance.
+    if (!asked) {
+        while (port.Queued() > 0) {
+            if (ReadBytes(&byte, 1) != 1 || byte != ASCII_ACK)
+                return garbled();
+        }
+    }
     m_AckFlag = 1;
-    return 1;
+    return EAnswer::Accepted;
 }
 
 int CAsciiLink::SendQuery()
@@ -817,18 +860,8 @@ int CAsciiLink::ConnectedState()
 
 bool CAsciiLink::WaitAck()
 {
-    if (!AsciiRoad())
-        return false;
-    Sleep(50);
-    char byte = 0;
-    if (g_BinLink.m_Port.WaitForInput(m_ReplyTimeoutMs) && ReadBytes(&byte, 1) == 1 &&
-        byte == ASCII_ACK) {
-        m_AckFlag = 1;
-        return true;
-    }
-    NoticeHangUp();
-    Drain();
-    return false;
+    // One attempt's answer, read as every command frame's is.
+    return AsciiRoad() && ReadFrameAnswer(AnswerRule().windowMs, false) == EAnswer::Accepted;
 }
 
 int CAsciiLink::SaveFrame()
@@ -849,28 +882,11 @@ int CAsciiLink::ResendSaved()
     if (m_SavedFrames[slot].empty())
         return 0;
     std::string wire = m_SavedFrames[slot] + static_cast<char>(m_SavedChecksums[slot]);
-    auto write = [&] {
-        if (WriteBytes(wire.data(), static_cast<unsigned>(wire.size())))
-            return true;
-        g_AbortFlag = 1;
-        return false;
-    };
-    if (!write())
+    if (!SendAcknowledged(wire))
         return 0;
-    for (int resends = 0; resends < 5; ++resends) {
-        if (WaitAck()) {
-            m_SavedFrames[slot].clear();
-            m_CurrentSlot = 1 - m_CurrentSlot;
-            return 1;
-        }
-        Sleep(10);
-        if (!write())
-            return 0;
-    }
-    // A frame that never gets through after its resends leaves the job with
-    // a step missing: the line is not fit to go on.
-    ControllerLost();
-    return 0;
+    m_SavedFrames[slot].clear();
+    m_CurrentSlot = 1 - m_CurrentSlot;
+    return 1;
 }
 
 void CAsciiLink::NoticeHangUp()

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+enum class EAnswer;
+
 constexpr char ASCII_EOT = 0x04;
 constexpr char ASCII_STX = 0x02;
 constexpr char ASCII_ETX = 0x03;
@@ -70,11 +72,6 @@ public:
     int m_XYHomingRunning = 0;
     // How long a query reply may take to complete after the fixed pause.
     unsigned m_ReplyTimeoutMs = 100;
-    // How long the controller may take to acknowledge a command frame, and
-    // how many times a frame it refuses, garbles or leaves unanswered is
-    // sent again before the controller is given up.
-    unsigned m_AckTimeoutMs = 300;
-    int m_FrameResends = 5;
 
     // ---- Port level (ASCII road only; 0 on the binary road) ----
     int WriteBytes(const void* buf, unsigned n);
@@ -140,6 +137,8 @@ public:
     bool CheckConnected();
     // 1 connected, 0 answered otherwise, -1 when no answer came.
     int ConnectedState();
+    // Reads the answer to a command frame already sent: true for an ACK
+    // within one attempt of the answer rule.
     bool WaitAck();
     int ParseZZReply(const char* text);
     int SaveFrame();
@@ -154,14 +153,28 @@ public:
     // Closes the port and forgets the controller's port.
     void ClosePort();
     // The controller is gone: its line hung up, a write could not go out, a
-    // wait heard nothing from it, or it refused or garbled a frame past the
-    // resend limit. The abort flag stops the running work, the port is closed
-    // so that nothing more is sent until detection finds the controller
-    // again, and the operator is told once. Does nothing during detection,
-    // whose probes fail as a matter of course.
+    // wait heard nothing from it, or a frame did not get through by the
+    // answer rule. The abort flag stops the running work; as far as the
+    // line still carries frames, the axes are stopped and the spindle and
+    // the drives switched off (SafeStop); the port is closed so that nothing
+    // more is sent until detection finds the controller again, and the
+    // operator is told once, and whether the machine confirmed the spindle
+    // and the drives off. Does nothing during detection, whose probes fail
+    // as a matter of course.
     void ControllerLost();
+    // The stop sent to a controller about to be given up: a few short tries
+    // of each frame, bounded in time (machine_wait.h). True when the
+    // controller acknowledged every frame of it.
+    bool SafeStop();
+    // 1 while SafeStop runs, and the frames of it that failed.
+    int m_SafeStopping = 0;
+    int m_SafeStopFailures = 0;
     // 1 while OpenPort probes the line.
     int m_Detecting = 0;
+    // The controller's answer to a command frame within `windowMs`, by the
+    // answer rule (machine_wait.h); `asked`: the question whether the frame
+    // was heard is out.
+    EAnswer ReadFrameAnswer(unsigned windowMs, bool asked);
 
 private:
     bool AsciiRoad() const;
@@ -175,9 +188,7 @@ private:
     // Writes `wire` (a command frame with its checksum) until the controller
     // acknowledges it; see Send.
     int SendAcknowledged(const std::string& wire);
-    // The controller's answer to a command frame: 1 ACK, 0 a refusal, noise
-    // or nothing within m_AckTimeoutMs, -1 the line is gone.
-    int ReadFrameAnswer();
+
     std::string ReadQueuedText(std::size_t limit);
     std::string AwaitReplyText(unsigned pauseMs);
     int ReadReplyStep();

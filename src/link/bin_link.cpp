@@ -12,10 +12,6 @@
 
 namespace {
 
-// Resend limits: how many refusals a frame survives.
-constexpr int kDefaultLimit = 10;
-constexpr int kQueryDoneLimit = 5;
-
 std::uint32_t ByteSum(std::int32_t value)
 {
     auto u = static_cast<std::uint32_t>(value);
@@ -172,77 +168,132 @@ unsigned CBinLink::WriteByte(unsigned char b)
 
 // ---- Frames with acknowledgement ----
 
-int CBinLink::SendFrame(const std::vector<unsigned char>& frame, int limit, bool strictLimit,
-                        bool query)
-{
-    int attempts = 0;
-    for (;;) {
-        if (Write(frame.data(), static_cast<unsigned>(frame.size())) != frame.size())
-            return 0;
+namespace {
+
+// The question after a command's silence: which axes move. Its answer is the
+// acceptance byte and the moving bits (never 0xF0), so after it a second
+// acceptance byte can only be the command's own, late.
+constexpr unsigned char kHeardQuestion = ';';
+
+class CBinExchange : public CFrameExchange {
+public:
+    CBinExchange(CBinLink& link, const std::vector<unsigned char>& frame, bool query)
+        : m_Link(link), m_Frame(frame), m_Query(query)
+    {
+    }
+    bool IsQuery() const override { return m_Query; }
+    bool Send() override
+    {
+        return m_Link.Write(m_Frame.data(), static_cast<unsigned>(m_Frame.size())) ==
+               m_Frame.size();
+    }
+    bool Ask() override
+    {
+        const std::vector<unsigned char> question = BinFrameNone(kHeardQuestion);
+        if (m_Link.m_Port.Write(question.data(), question.size()) == question.size())
+            return true;
+        m_Link.m_LastError = static_cast<std::uint32_t>(m_Link.m_Port.LastError());
+        return false;
+    }
+    EAnswer Read(unsigned windowMs, bool asked) override
+    {
         unsigned char reply = 0;
-        if (Read(&reply, 1) == 0) {
-            // Silence is not worth a resend: a move whose acceptance was
-            // lost would be made twice. A query unanswered is for its wait
-            // to judge; a command may or may not have been carried out, and
-            // a job going on past it could cut in the wrong place or skip
-            // its work, so the controller is given up.
-            if (!query)
-                g_MachineLink.ControllerLost();
-            return 0;
-        }
-        ++attempts;
-        if (reply == BIN_ACK && !(strictLimit && attempts > limit))
-            return 1;
-        if (attempts > limit) {
-            // A line that refuses or garbles every frame cannot run a job.
-            g_MachineLink.ControllerLost();
-            return 0;
+        if (!ReadByte(reply, windowMs))
+            return Gone() ? EAnswer::Gone : EAnswer::Silent;
+        if (reply != BIN_ACK)
+            return EAnswer::Refused;
+        if (!asked)
+            return EAnswer::Accepted;
+        unsigned char next = 0;
+        // The acceptance alone: the question's answer is still on its way
+        // behind it, and the next frame's purge throws it away.
+        if (!ReadByte(next, windowMs))
+            return Gone() ? EAnswer::Gone : EAnswer::Accepted;
+        if (next != BIN_ACK)
+            return EAnswer::Unheard;  // the question's answer came first
+        ReadByte(next, windowMs);      // the question's moving bits
+        return EAnswer::Accepted;
+    }
+    void Quiet(unsigned ms) override
+    {
+        const std::uint32_t start = GetTickCount();
+        for (;;) {
+            const std::uint32_t spent = GetTickCount() - start;
+            if (spent >= ms || !m_Link.m_Port.IsOpen() ||
+                !m_Link.m_Port.WaitForInput(ms - spent))
+                return;
+            unsigned char scratch[64];
+            m_Link.m_Port.ReadNow(scratch, sizeof scratch);
         }
     }
+
+private:
+    bool Gone() const { return !m_Link.m_Port.IsOpen() || m_Link.m_Port.HungUp(); }
+    bool ReadByte(unsigned char& byte, unsigned windowMs)
+    {
+        return m_Link.m_Port.IsOpen() && m_Link.m_Port.ReadExact(&byte, 1, windowMs);
+    }
+
+    CBinLink& m_Link;
+    const std::vector<unsigned char>& m_Frame;
+    bool m_Query;
+};
+
+}  // namespace
+
+int CBinLink::SendFrame(const std::vector<unsigned char>& frame, bool query)
+{
+    CBinExchange exchange(*this, frame, query);
+    if (ExchangeFrame(exchange) == EAnswer::Accepted)
+        return 1;
+    // A frame the rule could not get through leaves the job with a step
+    // missing, or a step made that the program does not know of: the line
+    // is not fit to go on.
+    g_MachineLink.ControllerLost();
+    return 0;
 }
 
 int CBinLink::CommandNone(unsigned char command)
 {
-    return SendFrame(BinFrameNone(command), kDefaultLimit, command == '<');
+    return SendFrame(BinFrameNone(command));
 }
 
 int CBinLink::Command8(unsigned char command, std::int32_t value)
 {
-    return SendFrame(BinFrame8(command, value), kDefaultLimit);
+    return SendFrame(BinFrame8(command, value));
 }
 
 int CBinLink::Command16(unsigned char command, std::int32_t value)
 {
-    return SendFrame(BinFrame16(command, value), kDefaultLimit);
+    return SendFrame(BinFrame16(command, value));
 }
 
 int CBinLink::Command24Rate(unsigned char command, float frequency)
 {
-    return SendFrame(BinFrame24(command, BinRateValue(frequency)), kDefaultLimit);
+    return SendFrame(BinFrame24(command, BinRateValue(frequency)));
 }
 
 int CBinLink::Command32(unsigned char command, std::int32_t value)
 {
-    return SendFrame(BinFrame32(command, &value, 1), kDefaultLimit);
+    return SendFrame(BinFrame32(command, &value, 1));
 }
 
 int CBinLink::SendFrames32(unsigned char command, const std::int32_t* values, int count)
 {
-    return SendFrame(BinFrame32(command, values, count), kDefaultLimit);
+    return SendFrame(BinFrame32(command, values, count));
 }
 
 int CBinLink::CmdColon(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d)
 {
     const std::int32_t values[4] = {a, b, c, d};
-    return SendFrame(BinFrame4x16(':', values), kDefaultLimit);
+    return SendFrame(BinFrame4x16(':', values));
 }
 
 unsigned char CBinLink::QueryByte(unsigned char command, bool* ok)
 {
     if (ok)
         *ok = false;
-    int limit = (command == ';' || command == 'U') ? kQueryDoneLimit : kDefaultLimit;
-    if (!SendFrame(BinFrameNone(command), limit, false, true))
+    if (!SendFrame(BinFrameNone(command), true))
         return 0;
     unsigned char value = 0;
     if (Read(&value, 1) == 0)
@@ -254,7 +305,7 @@ unsigned char CBinLink::QueryByte(unsigned char command, bool* ok)
 
 int CBinLink::ReadBlock(unsigned char command, std::int32_t* values, int count)
 {
-    if (!SendFrame(BinFrameNone(command), kDefaultLimit, false, true))
+    if (!SendFrame(BinFrameNone(command), true))
         return 0;
     unsigned char answer[17];
     unsigned length = static_cast<unsigned>(count) * 4 + 1;
@@ -283,10 +334,13 @@ int CBinLink::SetOutputBit(int group, int bit, bool on)
         return 0;
     std::uint16_t mask = static_cast<std::uint16_t>(1u << (4 * (group - 1) + bit));
     std::uint16_t word = on ? (m_OutputWord | mask) : (m_OutputWord & ~mask);
-    if (!Command16(0x1E, word))
-        return 0;
-    m_OutputWord = word;
-    return 1;
+    const int accepted = Command16(0x1E, word);
+    // The words of the stop sent to a controller being given up build on
+    // each other whether or not it answered: a word it took without an
+    // answer must not have its spindle bit set again by the next one.
+    if (accepted || g_MachineLink.m_SafeStopping)
+        m_OutputWord = word;
+    return accepted;
 }
 
 int CBinLink::SpindleOnPulse()

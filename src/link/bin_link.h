@@ -40,7 +40,8 @@ public:
     std::int32_t m_PosZ = 0;
     std::int32_t m_Pos4 = 0;
 
-    // How long an acknowledgement or an answer may take to arrive.
+    // How long the data of an answer may take to follow its acceptance
+    // byte (the acceptance itself is awaited by the answer rule).
     unsigned m_ReadTimeoutMs = 300;
     // Attempts of the spindle check before the spindle is given up.
     int m_SpindleCheckLimit = 5;
@@ -153,10 +154,10 @@ public:
     bool WaitUntil(const std::function<bool(bool* answered)>& done) const;
 
 private:
-    // `query`: a frame that only asks, which the controller may leave
-    // unanswered without the link being given up.
-    int SendFrame(const std::vector<unsigned char>& frame, int limit, bool strictLimit = false,
-                  bool query = false);
+    // Sends `frame` by the answer rule (machine_wait.h); `query`: a frame
+    // that only asks, which may be sent again. A frame the rule cannot get
+    // through gives the controller up.
+    int SendFrame(const std::vector<unsigned char>& frame, bool query = false);
     int SendFrames32(unsigned char command, const std::int32_t* values, int count);
     int StepMove(unsigned char positive, unsigned char negative, std::int32_t distance,
                  std::int32_t* stored);

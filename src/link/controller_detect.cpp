@@ -6,6 +6,7 @@
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
+#include "settings/machine_param_dlg.h"
 #include "settings/system_settings_dlg.h"
 
 #include <cstdio>
@@ -51,8 +52,32 @@ void CAsciiLink::ControllerLost()
     HoldHalt();
     if (!g_BinLink.m_Port.IsOpen())
         return;  // told already, or never connected
+    if (m_SafeStopping) {
+        // A frame of the stop did not get through: noted, and the stop goes
+        // on with the next one.
+        ++m_SafeStopFailures;
+        return;
+    }
+    const bool confirmed = SafeStop();
     ClosePort();
-    AfxMessageBox(LoadResString(IDS_MACHINE_CONNECT_FAILED));
+    AfxMessageBox(LoadResString(confirmed ? IDS_MACHINE_LOST_STOPPED
+                                          : IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED),
+                  MB_OK | MB_ICONSTOP);
+}
+
+bool CAsciiLink::SafeStop()
+{
+    m_SafeStopping = 1;
+    m_SafeStopFailures = 0;
+    {
+        // The abort flag is set: the spindle's run-down pause ends at once,
+        // and no move is built.
+        CAnswerRuleScope rule(kSafeStopAnswerRule, kSafeStopBudgetMs);
+        g_JobRunning = 0;
+        SendMachineStop();
+    }
+    m_SafeStopping = 0;
+    return m_SafeStopFailures == 0 && g_BinLink.m_Port.IsOpen() && !g_BinLink.m_Port.HungUp();
 }
 
 bool CAsciiLink::SetUpLine(const char* name, int index, unsigned baud)
@@ -76,6 +101,7 @@ int CAsciiLink::OpenPort()
         explicit CDetecting(int& f) : flag(f) { flag = 1; }
         ~CDetecting() { flag = 0; }
     } detecting(m_Detecting);
+    CAnswerRuleScope probing(kDetectionAnswerRule);
     int index = g_ComPortIndex;
     const char* name = ComPortName(index);
     CSerialPort& port = g_BinLink.m_Port;

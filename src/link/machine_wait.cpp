@@ -15,7 +15,15 @@ namespace {
 
 bool s_Halted = false;
 
-const CProgramObjectReset s_Reset([] { s_Halted = false; });
+const CAnswerRule* s_Rule = &kFrameAnswerRule;
+std::uint32_t s_RuleStart = 0;
+unsigned s_RuleBudget = 0;
+
+const CProgramObjectReset s_Reset([] {
+    s_Halted = false;
+    s_Rule = &kFrameAnswerRule;
+    s_RuleBudget = 0;
+});
 
 // Elapsed milliseconds since `start` on the host's wrapping tick count.
 std::uint32_t Since(std::uint32_t start) { return GetTickCount() - start; }
@@ -23,6 +31,65 @@ std::uint32_t Since(std::uint32_t start) { return GetTickCount() - start; }
 bool PortClosed() { return !g_BinLink.m_Port.IsOpen(); }
 
 }  // namespace
+
+const CAnswerRule& AnswerRule() { return *s_Rule; }
+
+CAnswerRuleScope::CAnswerRuleScope(const CAnswerRule& rule, unsigned budgetMs)
+    : m_Outer(s_Rule), m_OuterStart(s_RuleStart), m_OuterBudget(s_RuleBudget)
+{
+    s_Rule = &rule;
+    s_RuleStart = GetTickCount();
+    s_RuleBudget = budgetMs;
+}
+
+CAnswerRuleScope::~CAnswerRuleScope()
+{
+    s_Rule = m_Outer;
+    s_RuleStart = m_OuterStart;
+    s_RuleBudget = m_OuterBudget;
+}
+
+EAnswer ExchangeFrame(CFrameExchange& exchange)
+{
+    const CAnswerRule& rule = *s_Rule;
+    auto spent = [] { return s_RuleBudget && Since(s_RuleStart) >= s_RuleBudget; };
+    if (spent()) {
+        if (!exchange.Send())
+            return EAnswer::Gone;
+        const EAnswer answer = exchange.Read(0, false);
+        return answer == EAnswer::Accepted || answer == EAnswer::Gone ? answer : EAnswer::Silent;
+    }
+    int attempts = 0;
+    for (;;) {
+        if (!exchange.Send())
+            return EAnswer::Gone;
+        bool asked = false;
+        for (;;) {
+            const std::uint32_t start = GetTickCount();
+            const EAnswer answer = exchange.Read(rule.windowMs, asked);
+            if (answer == EAnswer::Accepted || answer == EAnswer::Gone)
+                return answer;
+            if (++attempts >= rule.attempts || spent())
+                return answer;
+            if (answer == EAnswer::Silent) {
+                if (exchange.IsQuery())
+                    break;
+                // Asked again after every silent attempt: a question can be
+                // lost too, and asking changes nothing.
+                if (!exchange.Ask())
+                    return EAnswer::Gone;
+                asked = true;
+                continue;
+            }
+            if (answer == EAnswer::Refused) {
+                const std::uint32_t used = Since(start);
+                if (used < rule.windowMs)
+                    exchange.Quiet(rule.windowMs - used);
+            }
+            break;
+        }
+    }
+}
 
 EWaitEnd WaitMachine(const std::function<EPoll()>& poll, const CWaitLimits& limits)
 {
@@ -38,9 +105,10 @@ EWaitEnd WaitMachine(const std::function<EPoll()>& poll, const CWaitLimits& limi
         EPoll state = poll();
         if (state == EPoll::Done)
             return EWaitEnd::Done;
-        // A poll may itself find the line gone, which sets the abort flag.
+        // A poll may itself find the line gone, or give the controller up
+        // by the answer rule, which sets the abort flag.
         if (g_AbortFlag)
-            return EWaitEnd::Aborted;
+            return PortClosed() ? EWaitEnd::Silent : EWaitEnd::Aborted;
         if (state == EPoll::NoAnswer) {
             if (Since(lastAnswer) >= limits.silenceMs) {
                 g_MachineLink.ControllerLost();
@@ -74,6 +142,11 @@ void HaltMachine()
 {
     HoldHalt();
     g_JobRunning = 0;
+    SendMachineStop();
+}
+
+void SendMachineStop()
+{
     // The axes first, so nothing runs on while the spindle comes to rest.
     g_MachineLink.CmdST3();
     g_MachineLink.Send();

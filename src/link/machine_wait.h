@@ -10,6 +10,7 @@
 // a job never ends early without a word or with the spindle running.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 // How a wait ended.
@@ -27,10 +28,92 @@ enum class EPoll {
     NoAnswer,  // the controller did not answer this poll
 };
 
+// ---- The answer to one frame ----
+//
+// One rule for both controllers. A frame has `attempts` attempts, each of
+// which ends when an answer came or `windowMs` passed without one:
+// - an acceptance ends it;
+// - a refusal or a garbled answer says the controller did not take the
+//   frame: the line is left to fall quiet for the rest of the attempt's
+//   window (a burst of noise passes), then the frame goes again;
+// - silence may be a late answer to a frame the controller took, and a move
+//   sent twice is made twice. So a command is not sent again blindly: the
+//   controller is asked something that changes nothing, after each silent
+//   attempt, and the order of the answers decides. The frame's late acceptance
+//   before the question's answer: taken. The question answered with no
+//   acceptance before it: the frame was never heard, and goes again. A
+//   query changes nothing and is simply sent again.
+// When every attempt has passed without an acceptance the controller is
+// given up (ControllerLost). With kFrameAnswerRule a single answer up to
+// some 3.5 s late costs no more than its lateness, and a silent controller
+// is given up 4 s after the frame went out.
+enum class EAnswer {
+    Accepted,  // the controller took the frame
+    Refused,   // refused, or an answer that is noise
+    Silent,    // nothing within the window
+    Unheard,   // the question was answered, the frame never acknowledged
+    Gone,      // the line hung up or the port is closed
+};
+
+struct CAnswerRule {
+    unsigned windowMs;
+    int attempts;
+};
+
+constexpr CAnswerRule kFrameAnswerRule{500, 8};
+// While the controller is given up, the stop sent to it: short attempts, and
+// no more than kSafeStopBudgetMs for the whole stop.
+constexpr CAnswerRule kSafeStopAnswerRule{250, 2};
+constexpr unsigned kSafeStopBudgetMs = 3000;
+// While the ports are probed for a controller: a port without one is the
+// rule, not a fault.
+constexpr CAnswerRule kDetectionAnswerRule{300, 1};
+// How long a controller may leave every frame unanswered before it is lost.
+constexpr unsigned kControllerSilenceMs = kFrameAnswerRule.windowMs * kFrameAnswerRule.attempts;
+
+// One frame's exchange on one protocol: the link's side of the rule above.
+class CFrameExchange {
+public:
+    virtual ~CFrameExchange() = default;
+    // A query changes nothing: on silence it is sent again, not asked after.
+    virtual bool IsQuery() const = 0;
+    // Writes the frame, the unread input thrown away first; false: gone.
+    virtual bool Send() = 0;
+    // Writes the question whether the frame was heard, keeping the input.
+    virtual bool Ask() = 0;
+    // Reads the answer for up to `windowMs`; `asked`: the question is out.
+    virtual EAnswer Read(unsigned windowMs, bool asked) = 0;
+    // Reads and drops what comes for `ms`, so the next sending starts on a
+    // quiet line.
+    virtual void Quiet(unsigned ms) = 0;
+};
+
+// Sends `exchange`'s frame by the rule in force; Accepted or how it failed.
+// It tells nobody: the link gives the controller up on a failure.
+EAnswer ExchangeFrame(CFrameExchange& exchange);
+
+// The rule in force: kFrameAnswerRule, or a scope's.
+const CAnswerRule& AnswerRule();
+class CAnswerRuleScope {
+public:
+    // `budgetMs` (0: none) bounds every frame sent in the scope together:
+    // once it is spent a frame goes out once, unawaited.
+    CAnswerRuleScope(const CAnswerRule& rule, unsigned budgetMs = 0);
+    ~CAnswerRuleScope();
+    CAnswerRuleScope(const CAnswerRuleScope&) = delete;
+    CAnswerRuleScope& operator=(const CAnswerRuleScope&) = delete;
+
+private:
+    const CAnswerRule* m_Outer;
+    std::uint32_t m_OuterStart;
+    unsigned m_OuterBudget;
+};
+
 struct CWaitLimits {
     unsigned deadlineMs = 60000;
-    // A controller that answers no poll for this long is taken as gone.
-    unsigned silenceMs = 2000;
+    // A controller that answers no poll for this long is taken as gone: the
+    // same silence the answer rule allows a frame.
+    unsigned silenceMs = kControllerSilenceMs;
     // The pause between polls, during which messages are pumped.
     unsigned pollMs = 10;
     // A wait on the operator (a stick held over), not on the machine: its
@@ -50,6 +133,8 @@ EWaitEnd WaitMachine(const std::function<EPoll()>& poll, const CWaitLimits& limi
 // releases it: the steps a job takes at its start (its homing, its claim of
 // the run) clear the abort flag, and must not take a halted machine up again.
 void HaltMachine();
+// The frames of that stop alone: the axes, then the spindle, then the drives.
+void SendMachineStop();
 // The halt's hold alone, for a controller given up as lost: nothing can be
 // sent to it, and no step of the job may take the run up again.
 void HoldHalt();

@@ -4,6 +4,7 @@
 #include "link/job_codes.h"
 #include "link/link_state.h"
 #include "link/working_depth.h"
+#include "machining/job_gate.h"
 #include "machining/plunge_speed.h"
 #include "machining/position_dlg.h"
 #include "machining/tool_change.h"
@@ -289,7 +290,7 @@ void RunDrillJob(CRunnerView& view)
     g_JobRunning = 0;
     SendOutput(7, 0);
     RunnerReturnHome(view, false);
-    AfxMessageBox(LoadResString(IDS_DRILLING_DONE));
+    TellJobDone(IDS_DRILLING_DONE);
 }
 
 void RunDrillPreview(CRunnerView& view)

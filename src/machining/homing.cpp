@@ -186,6 +186,9 @@ void MachineHome(const std::function<void()>& resetController)
     g_PositionPollOff = 1;
 
     bool homed = AwaitPauseReleased() && HomeAxes();
+    // The status pane says "Homing" while the axes home, not after.
+    if (g_StatusText == LoadResString(IDS_HOMING))
+        g_StatusText.clear();
     // The drives go back to their running modes however homing ended.
     CAxisModeWords running = AxisModeWords(false);
     SendXYModeWords(running);

@@ -28,10 +28,13 @@ namespace {
 // Runners of job commands now running, and a Home that waits for them.
 int s_RunnersActive = 0;
 bool s_HomeAfterRunner = false;
+// The outermost runner has finished its work (TellJobDone).
+bool s_JobDone = false;
 
 const CProgramObjectReset s_Reset([] {
     s_RunnersActive = 0;
     s_HomeAfterRunner = false;
+    s_JobDone = false;
 });
 
 // A runner running for as long as this lives.
@@ -40,15 +43,25 @@ struct CRunnerActive {
     ~CRunnerActive() { --s_RunnersActive; }
 };
 
-// The homing that interrupted the job, once the outermost runner is back,
-// and the one word that says so.
-void HomeAfterInterruptedRunner(CJobContext& context)
+// The homing that interrupted the job `code`, once the outermost runner is
+// back, and the one word that says so: none when the job had finished its
+// work and said so (Home then only caught the table on its way home). The
+// outline keeps no progress that Continue could take up, and says so.
+void HomeAfterInterruptedRunner(CJobContext& context, int code)
 {
-    if (!s_HomeAfterRunner || s_RunnersActive > 0)
+    if (s_RunnersActive > 0)
+        return;
+    const bool done = s_JobDone;
+    s_JobDone = false;
+    if (!s_HomeAfterRunner)
         return;
     s_HomeAfterRunner = false;
     context.Home();
-    AfxMessageBox(LoadResString(IDS_JOB_INTERRUPTED_BY_HOME), MB_OK | MB_ICONEXCLAMATION);
+    if (done)
+        return;
+    AfxMessageBox(LoadResString(code == JOB_ROUTE ? IDS_OUTLINE_INTERRUPTED_BY_HOME
+                                                  : IDS_JOB_INTERRUPTED_BY_HOME),
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 
@@ -182,6 +195,8 @@ int RunJobCommand(unsigned id, CJobContext& context)
     if (job.resetResumeBefore)
         context.ResumeCount() = 0;
     ReleaseMachineHalt();
+    if (s_RunnersActive == 0)
+        s_JobDone = false;
     {
         CRunnerActive active;
         context.RunRunner(job.code, job.runnerArg);
@@ -192,16 +207,23 @@ int RunJobCommand(unsigned id, CJobContext& context)
             context.ResumeCount() = 0;
             context.Repaint();
         }
-        HomeAfterInterruptedRunner(context);
+        HomeAfterInterruptedRunner(context, job.code);
         return 1;
     }
     context.ResumeCount() = 0;
     g_JobCode = 0;
-    HomeAfterInterruptedRunner(context);
+    HomeAfterInterruptedRunner(context, job.code);
     return 1;
 }
 
 bool JobRunnerActive() { return s_RunnersActive > 0; }
+
+void TellJobDone(unsigned messageId)
+{
+    s_JobDone = true;
+    if (messageId)
+        AfxMessageBox(LoadResString(messageId));
+}
 
 void InterruptJobForHome()
 {

@@ -74,6 +74,10 @@ bool JobRunnerActive();
 // longer knows), then the gate homes and says once that Home interrupted
 // the job.
 void InterruptJobForHome();
+// A runner finished its work and tells the operator so (`messageId`, 0:
+// nothing to say). A Home pressed after that, while the table went home,
+// homes the machine but says nothing more: the job is done.
+void TellJobDone(unsigned messageId);
 
 // Runs the job command `id` through the gate. Returns 1 when its runner ran;
 // 0 when the gate refused, the controller never became ready, or the probe

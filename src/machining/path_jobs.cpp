@@ -13,6 +13,7 @@
 #include "link/machine_wait.h"
 #include "link/working_depth.h"
 #include "machining/homing.h"
+#include "machining/job_gate.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "machining/tool_change.h"
@@ -315,8 +316,7 @@ void FinishPathJob(CRunnerView& view, unsigned messageId, bool keepWork)
     RunnerReturnHome(view, false);
     if (keepWork)
         StoreWorkName(work);
-    if (messageId)
-        AfxMessageBox(LoadResString(messageId));
+    TellJobDone(messageId);
 }
 
 // One segment visit of a layer job: which layer, copy and segment, and the

@@ -138,8 +138,31 @@ int UploadDrillCoordinates(const COwnedList<CLayoutBlock>& blocks)
     return UplSendProgram(program, dialog.m_RunAfterUpload == 1) ? 1 : 0;
 }
 
+namespace {
+
+// The locating holes come from the hole text of the loaded job: without a
+// hole in it the program would be empty, and the controller would take it
+// as a good upload.
+bool LocatingHolesPresent(CHoleTextWalk& holes)
+{
+    bool found = false;
+    if (holes.Available()) {
+        holes.Restart();
+        for (EHoleBlock block = holes.Next(); block != EHoleBlock::End && !found;
+             block = holes.Next())
+            found = block == EHoleBlock::Position;
+    }
+    if (!found)
+        AfxMessageBox(LoadResString(IDS_UPLOAD_NEEDS_LOCATING_HOLES), MB_OK | MB_ICONEXCLAMATION);
+    return found;
+}
+
+}  // namespace
+
 int UploadLocatingHoles(CHoleTextWalk& holes)
 {
+    if (!LocatingHolesPresent(holes))
+        return 0;
     CMachiningCondDlg dialog;
     if (!AskConditions("TQ615Drill", dialog))
         return 0;

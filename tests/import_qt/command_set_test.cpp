@@ -66,7 +66,7 @@ void PrintTable(const char* title, const std::map<std::string, Tally>& tallies)
     std::printf("\n%s\n%-24s %6s %10s %10s %10s %6s\n", title, "command", "files", "as ref", "told", "unnamed",
                 "WRONG");
     for (const auto& [command, t] : tallies) {
-        std::printf("%-24s %6ld %10ld %10ld %10ld %6ld%s\n", command.c_str(), t.files, t.asReference,
+        std::printf("%-24s %6ld %10ld %10ld %10ld %6ld\n", command.c_str(), t.files, t.asReference,
                     t.refusedByName, t.refusedUnnamed, t.wrong);
         for (std::size_t k = 0; k < t.wrongFiles.size() && k < 3; ++k)
             std::printf("    %s\n", t.wrongFiles[k].c_str());

@@ -2,6 +2,8 @@
 // acknowledgement and resend of saved frames, readiness and write failures.
 #include "link_fixture.h"
 
+#include "link/machine_wait.h"
+
 #include <chrono>
 #include <functional>
 
@@ -84,16 +86,18 @@ TEST_F(LinkTest, UnfinishedReplyGivesUpAfterTwentyReads)
     EXPECT_EQ(g_MachineLink.m_ReplyAttempts, 0);
 }
 
-TEST_F(LinkTest, SavedFrameIsResentAfterNaksUpToFiveTimes)
+TEST_F(LinkTest, SavedFrameIsResentAfterNaksByTheAnswerRule)
 {
     struct Case {
         int naks;
         int result;
         std::size_t frames;
     };
-    // After the fifth resend the call fails whatever the answer to it, and
-    // the line is given up: told once, STOP, port closed.
-    for (const Case& c : {Case{2, 1, 3}, Case{4, 1, 5}, Case{5, 0, 6}, Case{8, 0, 6}}) {
+    // After the rule's last attempt the call fails whatever the answer to
+    // it, and the line is given up: told once, STOP, port closed.
+    const int a = kFrameAnswerRule.attempts;
+    const auto n = static_cast<std::size_t>(a);
+    for (const Case& c : {Case{2, 1, 3}, Case{a - 1, 1, n}, Case{a, 0, n}, Case{a + 3, 0, n}}) {
         SCOPED_TRACE(c.naks);
         Connect(Kind::Ascii);
         g_AbortFlag = 0;
@@ -118,7 +122,12 @@ TEST_F(LinkTest, SavedFrameIsResentAfterNaksUpToFiveTimes)
     g_MachineLink.m_Checksum ^= 0x55;
     EXPECT_EQ(g_MachineLink.Send(), 0);
     Settle();
-    EXPECT_EQ(m_Sim.Log(), std::vector<std::string>(6, "bad checksum 33 CO"));
+    // Then, before the port closes, the stop: axes, spindle, drives.
+    std::vector<std::string> heard(static_cast<std::size_t>(kFrameAnswerRule.attempts),
+                                   "bad checksum 33 CO");
+    for (const char* stop : {"66 ST", "22 O70", "22 O51", "00 EB0"})
+        heard.push_back(stop);
+    EXPECT_EQ(m_Sim.Log(), heard);
     EXPECT_EQ(g_AbortFlag, 1);
 }
 
@@ -136,9 +145,11 @@ TEST_F(LinkTest, CommandFramesAreAcknowledgedOrTheControllerIsGivenUp)
     const Case cases[] = {
         {"acknowledged", [](CControllerSimulator&) {}, true},
         {"one refusal", [](CControllerSimulator& sim) { sim.RefuseNext(1); }, true},
-        {"five refusals", [](CControllerSimulator& sim) { sim.RefuseNext(5); }, true},
+        {"a refusal short of the attempts",
+         [](CControllerSimulator& sim) { sim.RefuseNext(kFrameAnswerRule.attempts - 1); }, true},
         {"two frames not heard", [](CControllerSimulator& sim) { sim.DropNext(2); }, true},
-        {"six refusals", [](CControllerSimulator& sim) { sim.RefuseNext(6); }, false},
+        {"a refusal for every attempt",
+         [](CControllerSimulator& sim) { sim.RefuseNext(kFrameAnswerRule.attempts); }, false},
         {"refusing every frame", [](CControllerSimulator& sim) { sim.RefuseNext(1000); }, false},
         {"silent", [](CControllerSimulator& sim) { sim.DropNext(1000); }, false},
         {"noise", [](CControllerSimulator& sim) { sim.AnswerWithNoise(7); }, false},

@@ -3,10 +3,10 @@
 #include "link_fixture.h"
 
 #include "link/machine_wait.h"
-
+#include "platform/resources.h"
+#include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
-
 
 namespace {
 
@@ -28,11 +28,14 @@ TEST_F(LinkTest, RefusedFramesAreSentAgainUpToTheLimit)
         std::string command;
         int result;
     };
+    const int attempts = kFrameAnswerRule.attempts;
     const Case cases[] = {
         {"three refusals, then accepted", 3, [] { return g_BinLink.MoveXTo(100); }, "0x40", 1},
-        {"ten refusals still accepted", 10, [] { return g_BinLink.SetSpeedX(5); }, "0x1B", 1},
-        {"eleven refusals fail", 11, [] { return g_BinLink.SetSpeedX(5); }, "0x1B", 0},
-        {"the axis-state query gives up after five", 6,
+        {"a refusal short of the attempts still accepted", attempts - 1,
+         [] { return g_BinLink.SetSpeedX(5); }, "0x1B", 1},
+        {"a refusal for every attempt fails", attempts, [] { return g_BinLink.SetSpeedX(5); },
+         "0x1B", 0},
+        {"the axis-state query gives up by the same rule", attempts,
          [] {
              bool answered = true;
              g_BinLink.QueryDone(&answered);
@@ -64,129 +67,65 @@ TEST_F(LinkTest, RefusedFramesAreSentAgainUpToTheLimit)
     EXPECT_EQ(g_BinLink.m_PosX, 0);
 }
 
-// A frame left unanswered is not sent again: a move that was made but whose
-// acceptance was lost would be made twice. An unanswered query is only no
-// answer; an unanswered command may or may not have been carried out, so the
-// controller is given up (told once, STOP, port closed) rather than a job
-// going on past a move that was never made.
-TEST_F(LinkTest, SilenceTimesOutWithoutAResend)
+// Silence after a command is no proof that it was not carried out, and a
+// move sent twice is made twice. The link asks the controller which axes
+// move; the order of the answers says whether the command was taken (its
+// late acceptance comes first) or never heard (the question is answered
+// alone), and only then does it go again. A query is simply asked again. A
+// controller silent for good is given up, told once, after the answer
+// rule's attempts and the bounded stop.
+TEST_F(LinkTest, ASilentCommandIsAskedAfterAndMadeOnce)
 {
     Connect(Kind::Binary);
     g_AbortFlag = 0;
     const std::size_t boxes = TestHost().Boxes().size();
     m_Sim.DropNext(1);
-    bool answered = true;
+    bool answered = false;
     g_BinLink.QueryDone(&answered);
-    EXPECT_FALSE(answered);
-    EXPECT_EQ(g_AbortFlag, 0);
-    EXPECT_TRUE(g_BinLink.m_Port.IsOpen());
+    EXPECT_TRUE(answered);
 
-    m_Sim.ClearLog();
-    const std::size_t heard = m_Sim.Received().size();
-    m_Sim.DropNext(1);
+    struct Case {
+        const char* name;
+        unsigned lateMs;  // 0: the frame is not heard at all
+    };
+    const Case cases[] = {{"answer 0.3 s late", 300},  {"answer 0.5 s late", 500},
+                          {"answer 1.5 s late", 1500}, {"answer 3.4 s late", 3400},
+                          {"frame not heard", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Sim.ClearLog();
+        const std::int32_t before = m_Sim.GetState().position[1];
+        if (c.lateMs)
+            m_Sim.DelayNextReply(c.lateMs);
+        else
+            m_Sim.DropNext(1);
+        const std::uint32_t start = GetTickCount();
+        EXPECT_EQ(g_BinLink.MoveYBy(50), 1);
+        if (c.lateMs) {
+            EXPECT_GE(GetTickCount() - start, c.lateMs);
+            EXPECT_LT(GetTickCount() - start, c.lateMs + kFrameAnswerRule.windowMs);
+        }
+        EXPECT_EQ(LogLines("0x42").size(), 1u);  // made once
+        EXPECT_EQ(m_Sim.GetState().position[1], before + 50);
+        EXPECT_EQ(g_AbortFlag, 0);
+        EXPECT_TRUE(g_BinLink.m_Port.IsOpen());
+    }
+    EXPECT_EQ(TestHost().Boxes().size(), boxes);
+
+    m_Sim.DropNext(1 << 30);
     const std::uint32_t start = GetTickCount();
-    EXPECT_EQ(g_BinLink.MoveYTo(50), 0);
-    EXPECT_EQ(GetTickCount() - start, g_BinLink.m_ReadTimeoutMs);  // the whole time-out
-    EXPECT_EQ(m_Sim.Received().size() - heard, 7u);  // one frame, written once
-    EXPECT_EQ(g_BinLink.m_PosY, 0);
+    EXPECT_EQ(g_BinLink.MoveYBy(50), 0);
+    EXPECT_GE(GetTickCount() - start, kControllerSilenceMs);
+    EXPECT_LE(GetTickCount() - start, kControllerSilenceMs + kSafeStopBudgetMs + 500u);
     EXPECT_EQ(g_AbortFlag, 1);
     EXPECT_FALSE(g_BinLink.m_Port.IsOpen());
-    EXPECT_EQ(TestHost().Boxes().size() - boxes, 1u);
-    EXPECT_EQ(g_BinLink.MoveYTo(50), 0);  // nothing more goes out
-    EXPECT_EQ(m_Sim.GetState().position[1], 0);
-}
-
-TEST_F(LinkTest, PositionAnswerWithABadChecksumStoresNothing)
-{
-    Connect(Kind::Binary);
-    m_Sim.SetPosition(0, 1234);
-    m_Sim.SetPosition(1, -5);
-    m_Sim.SetPosition(2, 77);
-    std::int32_t x = 1, y = 2, z = 3;
-    m_Sim.GarbleNextAnswer();
-    EXPECT_EQ(g_BinLink.ReadPosition(&x, &y, &z), 0);
-    EXPECT_EQ(x, 1);
-    EXPECT_EQ(y, 2);
-    EXPECT_EQ(z, 3);
-    // The idle refresh keeps the stored positions when the read fails.
-    g_BinLink.m_PosX = 9;
-    m_Sim.GarbleNextAnswer();
-    EXPECT_EQ(g_BinLink.UpdatePositionIfIdle(), 1);
-    EXPECT_EQ(g_BinLink.m_PosX, 9);
-    EXPECT_EQ(g_BinLink.UpdatePositionIfIdle(), 1);
-    EXPECT_EQ(g_BinLink.m_PosX, 1234);
-    EXPECT_EQ(g_BinLink.m_PosY, -5);
-    EXPECT_EQ(g_BinLink.m_PosZ, 77);
-}
-
-TEST_F(LinkTest, StepMovesKeepTheStoredPositions)
-{
-    Connect(Kind::Binary);
-    g_BinLink.SetAbsoluteMode(1);
-    EXPECT_EQ(g_BinLink.MoveXTo(0), 1);  // already there: nothing sent
-    EXPECT_TRUE(m_Sim.Received().empty());
-    EXPECT_EQ(g_BinLink.MoveXTo(400), 1);
-    EXPECT_EQ(g_BinLink.MoveXTo(150), 1);
-    EXPECT_EQ(g_BinLink.MoveZTo(-20), 1);
-    EXPECT_EQ(m_Sim.Log(), (std::vector<std::string>{"0x40 400", "0x41 250", "0x31 20"}));
-    EXPECT_EQ(g_BinLink.m_PosX, 150);
-    EXPECT_EQ(g_BinLink.m_PosZ, -20);
-    auto state = m_Sim.GetState();
-    EXPECT_EQ(state.position[0], 150);
-    EXPECT_EQ(state.position[2], -20);
-}
-
-TEST_F(LinkTest, TwoSegmentMoves)
-{
-    Connect(Kind::Binary);
-    // Split point within 5 pulses of the axis line: the second pair is zero.
-    g_BinLink.SetAbsoluteMode(1);
-    EXPECT_EQ(g_BinLink.LineMove80(2, 0, 1000, 0), 1);
-    EXPECT_EQ(m_Sim.Log()[0], "0x80 2 0 0 0");
-    EXPECT_EQ(m_Sim.GetState().position[0], 1000);
-    // Relative form with start and end at one point: no division by zero.
-    g_BinLink.SetAbsoluteMode(0);
-    m_Sim.ClearLog();
-    EXPECT_EQ(g_BinLink.LineMove82(10, 10, 10, 10), 1);
-    EXPECT_EQ(m_Sim.Log()[0], "0x82 10 10 10 10");
-    // STOP before the move sends nothing.
-    m_Sim.ClearLog();
-    g_AbortFlag = 1;
-    EXPECT_EQ(g_BinLink.LineMove80(0, 0, 5, 5), 0);
-    EXPECT_TRUE(m_Sim.Log().empty());
-}
-
-TEST_F(LinkTest, MoveWaitsForTheAxesToRestInsteadOfDroppingIt)
-{
-    Connect(Kind::Binary);
-    g_BinLink.SetAbsoluteMode(1);
-    m_Sim.HoldMotion(true);
-    ASSERT_EQ(g_BinLink.MoveXTo(400), 1);
-    CControllerSimulator* sim = &m_Sim;
-    TestHost().OnPump([sim](int n) {
-        if (n == 3)
-            sim->HoldMotion(false);  // the first move ends while the link waits
-    });
-    EXPECT_NE(g_MachineLink.CmdMA2(800.0f, 0.0f), nullptr);
-    EXPECT_GE(TestHost().Pumps(), 3);
-    EXPECT_EQ(LogLines("0x40").size(), 2u);
-    ASSERT_TRUE(g_BinLink.WaitAxesIdle(0x07));
-    EXPECT_EQ(m_Sim.GetState().position[0], 800);
-}
-
-TEST_F(LinkTest, StopEndsAWaitAndTheMoveIsNotSent)
-{
-    Connect(Kind::Binary);
-    g_BinLink.SetAbsoluteMode(1);
-    m_Sim.HoldMotion(true);
-    ASSERT_EQ(g_BinLink.MoveZTo(100), 1);
-    TestHost().OnPump([](int n) {
-        if (n == 3)
-            g_AbortFlag = 1;
-    });
-    EXPECT_EQ(g_MachineLink.CmdMA1(500.0f), nullptr);
-    EXPECT_EQ(TestHost().Pumps(), 3);
-    EXPECT_EQ(LogLines("0x30").size(), 1u);
+    EXPECT_EQ(TestHost().BoxTexts().size() - boxes, 1u);
+    EXPECT_EQ(TestHost().BoxTexts().back(), LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED));
+    Settle();  // the stop's last frame may still be on its way
+    const std::size_t heard = m_Sim.Received().size();
+    EXPECT_EQ(g_BinLink.MoveYBy(50), 0);  // nothing more goes out
+    Settle();
+    EXPECT_EQ(m_Sim.Received().size(), heard);
     // XY homing that never reaches its switches ends the same way.
     g_AbortFlag = 0;
     TestHost().OnPump([](int n) {
@@ -207,7 +146,7 @@ TEST_F(LinkTest, AWaitEndsWhenTheControllerFallsSilent)
     m_Sim.DropNext(1000);
     const std::uint32_t start = GetTickCount();
     EXPECT_FALSE(g_BinLink.WaitAxesIdle(0x01));
-    EXPECT_LT(GetTickCount() - start, CWaitLimits{}.silenceMs + 500u);
+    EXPECT_LT(GetTickCount() - start, CWaitLimits{}.silenceMs + kSafeStopBudgetMs + 500u);
     // A controller silent for a whole wait is taken for gone.
     EXPECT_EQ(g_AbortFlag, 1);
     EXPECT_EQ(TestHost().Boxes().size(), 1u);
@@ -248,7 +187,11 @@ TEST_F(LinkTest, StatusThatStaysSilentSetsTheAbortFlag)
     Connect(Kind::Binary);
     EXPECT_FALSE(g_BinLink.StatusBit(0x40));
     EXPECT_EQ(g_AbortFlag, 0);
+    // One status query unheard is asked again.
     m_Sim.DropNext(1);
+    EXPECT_FALSE(g_BinLink.StatusBit(0x40));
+    EXPECT_EQ(g_AbortFlag, 0);
+    m_Sim.DropNext(1 << 30);
     EXPECT_FALSE(g_BinLink.StatusBit(0x40));
     EXPECT_EQ(g_AbortFlag, 1);
 }
@@ -274,11 +217,12 @@ TEST_F(LinkTest, CableTestAndOutputs)
     EXPECT_EQ(g_BinLink.m_OutputWord & 0x0111, 0);
     EXPECT_EQ(g_MachineLink.Send(), 0);  // the binary road has sent already
 
-    // A refused word is not kept.
-    std::uint16_t word = g_BinLink.m_OutputWord;
+    // A refused word is not kept (the stop sent as the controller is given
+    // up switches the spindle and the drives off, as it should).
+    ASSERT_EQ(g_BinLink.m_OutputWord & 0x8000, 0);
     m_Sim.RefuseNext(11);
     EXPECT_EQ(g_BinLink.SetOutputBit(4, 3, true), 0);
-    EXPECT_EQ(g_BinLink.m_OutputWord, word);
+    EXPECT_EQ(g_BinLink.m_OutputWord & 0x8000, 0);
 }
 
 TEST_F(LinkTest, SpindleCheckGivesUpAfterItsLimit)

@@ -41,9 +41,9 @@ constexpr std::int32_t kSurfaceZ = 3000;
 enum class EFault { OneRefusal, TwoRefusals, RefuseEvery, Noise, HangUp, LongSilence, OneUnheard };
 
 // Whether the link gets the frame through and the job goes on, or the job
-// stops; a frame unheard is resent on the ASCII road, while the binary one
-// may only resend a query (a command may have been carried out).
-enum class EOutcome { Recovers, Stops, AsciiRecovers };
+// stops. A frame unheard is sent again once the controller, asked, shows
+// that it never heard it.
+enum class EOutcome { Recovers, Stops };
 
 struct CFault {
     EFault fault;
@@ -58,7 +58,7 @@ const CFault kFaults[] = {
     {EFault::Noise, "noise on the line", EOutcome::Stops},
     {EFault::HangUp, "a hang-up", EOutcome::Stops},
     {EFault::LongSilence, "a long silence", EOutcome::Stops},
-    {EFault::OneUnheard, "one frame unheard", EOutcome::AsciiRecovers},
+    {EFault::OneUnheard, "one frame unheard", EOutcome::Recovers},
 };
 
 void Inject(CControllerSimulator& sim, EFault fault)
@@ -310,11 +310,7 @@ TEST_P(ControllerFaultJobTest, EveryItemIsCutOnceOrTheJobStopsAndContinueCutsThe
                 ASSERT_TRUE(m_Armed);
                 EXPECT_EQ(g_JobCode, JOB_IDLE);
                 const std::vector<CCutItem> first = CutSoFar(job);
-                const bool recovers =
-                    fault.outcome == EOutcome::Recovers ||
-                    (fault.outcome == EOutcome::AsciiRecovers &&
-                     (GetParam() == Kind::Ascii || g_AbortFlag == 0));
-                if (recovers) {
+                if (fault.outcome == EOutcome::Recovers) {
                     EXPECT_EQ(g_AbortFlag, 0);
                     EXPECT_TRUE(g_BinLink.m_Port.IsOpen());
                     const std::vector<std::string> told =
@@ -330,7 +326,9 @@ TEST_P(ControllerFaultJobTest, EveryItemIsCutOnceOrTheJobStopsAndContinueCutsThe
                 EXPECT_EQ(g_AbortFlag, 1);
                 EXPECT_FALSE(g_BinLink.m_Port.IsOpen());
                 const bool allCut = m_CutWhenArmed == expected.size();
-                std::vector<std::string> told{LoadResString(IDS_MACHINE_CONNECT_FAILED)};
+                // A controller that refuses or garbles everything, or is gone,
+                // cannot confirm the spindle off.
+                std::vector<std::string> told{LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED)};
                 std::vector<std::string> shown = BoxesSince(boxes);
                 if (allCut && job.doneText && shown.size() == 2)
                     told.push_back(LoadResString(job.doneText));
@@ -362,6 +360,168 @@ TEST_P(ControllerFaultJobTest, EveryItemIsCutOnceOrTheJobStopsAndContinueCutsThe
             }
         }
     }
+}
+
+// What the line does at the fault of the matrix below, and how the job must
+// end: the line works on (a late, noisy, repeated or cut reply) and the job
+// completes; the replies are stuck past the stop's time and the job stops
+// with the stop carried out but not confirmed; or the controller is gone.
+enum class EMatrixEnd { Completes, StopsOffUnconfirmed, StopsUnconfirmed };
+
+struct CLineFault {
+    const char* name;
+    std::function<void(CControllerSimulator&)> inject;
+    EMatrixEnd end;
+};
+
+const std::vector<CLineFault>& LineFaults()
+{
+    using S = CControllerSimulator;
+    static const std::vector<CLineFault> faults = {
+        {"a reply 0.3 s late", [](S& sim) { sim.DelayNextReply(300); }, EMatrixEnd::Completes},
+        {"a reply 0.5 s late", [](S& sim) { sim.DelayNextReply(500); }, EMatrixEnd::Completes},
+        {"a reply 1 s late", [](S& sim) { sim.DelayNextReply(1000); }, EMatrixEnd::Completes},
+        {"a reply 2.5 s late", [](S& sim) { sim.DelayNextReply(2500); }, EMatrixEnd::Completes},
+        {"a reply 10 s late", [](S& sim) { sim.DelayNextReply(10000); },
+         EMatrixEnd::StopsOffUnconfirmed},
+        {"noise for 10 ms", [](S& sim) { sim.AnswerWithNoiseFor(11u, 10); },
+         EMatrixEnd::Completes},
+        {"noise for 1 s", [](S& sim) { sim.AnswerWithNoiseFor(11u, 1000); },
+         EMatrixEnd::Completes},
+        {"a reply repeated", [](S& sim) { sim.DuplicateNextReply(); }, EMatrixEnd::Completes},
+        {"a frame cut short", [](S& sim) { sim.TruncateNextAnswer(); }, EMatrixEnd::Completes},
+        {"the port vanishing", [](S& sim) { sim.HangUpOnNextFrame(); },
+         EMatrixEnd::StopsUnconfirmed},
+        {"the controller silent for good", [](S& sim) { sim.DropNext(1 << 30); },
+         EMatrixEnd::StopsUnconfirmed},
+    };
+    return faults;
+}
+
+// Each fault of the line at 2/5 of a drilling and an isolation job: the job
+// ends with its completion (the isolation has no message) and nothing left
+// to Continue, or it stops with exactly one message, which says whether the
+// spindle and the drives were confirmed off, the progress kept and nothing
+// cut after the fault. Never a stop without a word, never the spindle left
+// running on a line that still carries the stop.
+TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessage)
+{
+    for (const CJob& job : kJobs) {
+        SCOPED_TRACE(job.name);
+        ArmAt(0, EFault::OneRefusal, job);
+        std::size_t boxes = TestHost().BoxTexts().size();
+        ASSERT_EQ(RunFresh(job), 1);
+        ASSERT_EQ(g_AbortFlag, 0);
+        const std::vector<CCutItem> expected = CutSoFar(job);
+        const std::size_t heard = m_Sim.Log().size();
+        const std::uint16_t endOutputs = m_Sim.GetState().outputs;
+        const std::vector<std::string> done =
+            job.doneText ? std::vector<std::string>{LoadResString(job.doneText)}
+                         : std::vector<std::string>{};
+        ASSERT_EQ(BoxesSince(boxes), done);
+
+        for (const CLineFault& fault : LineFaults()) {
+            SCOPED_TRACE(fault.name);
+            m_Armed = false;
+            const std::size_t point = heard * 2 / 5;
+            TestHost().OnPump([this, point, &fault, &job](int) {
+                if (!m_Armed) {
+                    Settle();
+                    if (m_Sim.Log().size() >= point) {
+                        m_Armed = true;
+                        m_CutWhenArmed = CutSoFar(job).size();
+                        fault.inject(m_Sim);
+                    }
+                }
+                if (m_View.timer && !g_PositionPollOff && g_BinLink.m_Port.IsOpen())
+                    ReadPositionReply(0);
+            });
+            boxes = TestHost().BoxTexts().size();
+            EXPECT_EQ(RunFresh(job), 1);
+            ASSERT_TRUE(m_Armed);
+            EXPECT_EQ(g_JobCode, JOB_IDLE);
+            const std::vector<std::string> shown = BoxesSince(boxes);
+            const std::vector<CCutItem> cut = CutSoFar(job);
+            std::string work;
+            RegGetString("WORK", work);
+            if (fault.end == EMatrixEnd::Completes) {
+                EXPECT_EQ(g_AbortFlag, 0);
+                EXPECT_TRUE(g_BinLink.m_Port.IsOpen());
+                EXPECT_EQ(shown, done);
+                EXPECT_EQ(work, "");
+                ExpectEachCutOnce(expected, cut, nullptr);
+                continue;
+            }
+            EXPECT_EQ(g_AbortFlag, 1);
+            EXPECT_FALSE(g_BinLink.m_Port.IsOpen());
+            EXPECT_EQ(shown,
+                      std::vector<std::string>{LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED)});
+            EXPECT_NE(work, "");
+            // A command whose answer is late was carried out: the item it
+            // began may be in the record, nothing after it.
+            EXPECT_LE(cut.size(), m_CutWhenArmed + 1);
+            if (fault.end == EMatrixEnd::StopsOffUnconfirmed) {
+                Settle();
+                const CControllerSimulator::State state = m_Sim.GetState();
+                EXPECT_FALSE(state.spindleOn);
+                if (GetParam() == Kind::Ascii) {
+                    EXPECT_FALSE(state.drivesEnabled);
+                } else {
+                    EXPECT_EQ(state.outputs, endOutputs);
+                }
+            }
+        }
+    }
+}
+
+// The controller given up while the line still carries frames (it refused
+// a frame at every attempt of the answer rule, then answers again): before
+// the port closes, the axes are stopped and the spindle and the drives
+// switched off, and the one message says that the machine confirmed it.
+TEST_P(ControllerFaultJobTest, AControllerGivenUpIsStoppedAndTheSpindleConfirmedOff)
+{
+    const CJob& job = kJobs[0];
+    ArmAt(0, EFault::OneRefusal, job);
+    ASSERT_EQ(RunFresh(job), 1);
+    const std::uint16_t endOutputs = m_Sim.GetState().outputs;
+    int spinning = 0;  // the points where the spindle ran at the fault
+    // After that many holes of the ten.
+    for (std::size_t holes : {2u, 4u, 8u}) {
+        SCOPED_TRACE("after " + std::to_string(holes) + " holes");
+        m_Armed = false;
+        bool spindleWhenArmed = false;
+        TestHost().OnPump([&, holes](int) {
+            if (m_Armed || g_JobCode == JOB_IDLE)
+                return;
+            m_CutWhenArmed = CutSoFar(job).size();
+            if (m_CutWhenArmed < holes)
+                return;
+            m_Armed = true;
+            spindleWhenArmed = m_Sim.GetState().spindleOn;
+            m_Sim.RefuseNext(kFrameAnswerRule.attempts);
+        });
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        EXPECT_EQ(RunFresh(job), 1);
+        ASSERT_TRUE(m_Armed);
+        spinning += spindleWhenArmed ? 1 : 0;
+        EXPECT_EQ(BoxesSince(boxes),
+                  std::vector<std::string>{LoadResString(IDS_MACHINE_LOST_STOPPED)});
+        EXPECT_EQ(g_AbortFlag, 1);
+        EXPECT_FALSE(g_BinLink.m_Port.IsOpen());
+        const CControllerSimulator::State state = m_Sim.GetState();
+        EXPECT_FALSE(state.spindleOn);
+        EXPECT_FALSE(state.moving[0] || state.moving[1] || state.moving[2]);
+        if (GetParam() == Kind::Ascii) {
+            EXPECT_FALSE(state.drivesEnabled);
+        } else {
+            EXPECT_EQ(state.outputs, endOutputs);
+        }
+        EXPECT_EQ(CutSoFar(job).size(), m_CutWhenArmed);
+        std::string work;
+        RegGetString("WORK", work);
+        EXPECT_EQ(work, "DRILL");
+    }
+    EXPECT_GT(spinning, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, ControllerFaultJobTest,

@@ -13,8 +13,9 @@ namespace {
 
 using Kind = CControllerSimulator::Kind;
 
-// Every wait gives a silent controller up after the silence limit.
-const unsigned kGivenUpWithinMs = CWaitLimits{}.silenceMs + 500u;
+// Every wait gives a silent controller up after the silence limit, and the
+// stop sent to it before the port closes is bounded too.
+const unsigned kGivenUpWithinMs = CWaitLimits{}.silenceMs + kSafeStopBudgetMs + 500u;
 
 // The texts shown since `first`.
 std::vector<std::string> BoxesSince(std::size_t first)
@@ -118,7 +119,7 @@ TEST_F(LinkTest, ControllerThatGoesAwayIsGivenUp)
         EXPECT_FALSE(g_BinLink.m_Port.IsOpen());
         EXPECT_EQ(g_PortState, -1);
         EXPECT_EQ(BoxesSince(boxes),
-                  (std::vector<std::string>{LoadResString(IDS_MACHINE_CONNECT_FAILED)}));
+                  (std::vector<std::string>{LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED)}));
         // The job's next step goes nowhere, quickly, and is not told again.
         start = GetTickCount();
         EXPECT_FALSE(c.run());
@@ -183,13 +184,13 @@ TEST_F(LinkTest, LineOfNoiseIsGivenUpAndNothingMoreIsSent)
                     heardWhenLost = m_Sim.Received().size();
                 }
             }
-            EXPECT_LT(GetTickCount() - start, 3000u);
+            EXPECT_LT(GetTickCount() - start, kGivenUpWithinMs);
             ASSERT_TRUE(lost);
             Settle();
             EXPECT_EQ(m_Sim.Received().size(), heardWhenLost);
             EXPECT_EQ(g_AbortFlag, 1);
             EXPECT_EQ(BoxesSince(boxes),
-                      (std::vector<std::string>{LoadResString(IDS_MACHINE_CONNECT_FAILED)}));
+                      (std::vector<std::string>{LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED)}));
         }
     }
 }

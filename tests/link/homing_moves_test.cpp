@@ -125,7 +125,8 @@ TEST_P(MachineMovesTest, HomesZThenXYWithTheModeWordsOfTheConnectedLink)
         EXPECT_EQ(g_PositionLost, 0);
         EXPECT_EQ(g_PositionPollOff, 1);
         EXPECT_EQ(m_Resets, 1);
-        EXPECT_EQ(g_StatusText, LoadResString(IDS_HOMING));
+        // The pane said "Homing" while the axes homed, and no longer.
+        EXPECT_NE(g_StatusText, LoadResString(IDS_HOMING));
         std::vector<std::string> commands = Commands();
         std::ptrdiff_t reset = IndexOf(commands, ResetMark());
         ASSERT_GE(reset, 0);

@@ -256,27 +256,35 @@ TEST_P(JobInterruptionTest, HomeOrAMoveThatNeverEndsStopsTheJobAndContinueCutsTh
                 EXPECT_TRUE(g_BinLink.m_Port.IsOpen());
                 const std::vector<CItem> first = CutSoFar(job);
                 const std::vector<std::string> shown = BoxesSince(boxes);
+                // Home's word says what Continue will do: the outline keeps
+                // no progress that Continue takes up.
                 const std::string breakText =
-                    Head(what == EBreak::Home ? IDS_JOB_INTERRUPTED_BY_HOME : IDS_MACHINE_STALLED);
+                    what == EBreak::Home ? LoadResString(job.continues ? IDS_JOB_INTERRUPTED_BY_HOME
+                                                                       : IDS_OUTLINE_INTERRUPTED_BY_HOME)
+                                         : Head(IDS_MACHINE_STALLED);
+                auto isBreakText = [&](const std::string& text) {
+                    return what == EBreak::Home ? text == breakText
+                                                : text.substr(0, 24) == breakText;
+                };
                 if (EachOnce(expected, first)) {
                     // The work was done before the break took hold, which
-                    // caught the table on its way home: the job says it is
-                    // done, and the break may say what it did.
-                    std::vector<std::string> others;
+                    // caught the table on its way home: a job that said it
+                    // is done says nothing more; one stopped in its last
+                    // wait says what stopped it. One message either way.
+                    // (A job without a completion message may end silent.)
+                    ASSERT_EQ(shown.size(), done.empty() ? shown.size() : 1u)
+                        << (shown.size() > 1 ? shown[1] : "");
+                    ASSERT_LE(shown.size(), 1u) << shown[1];
                     for (const std::string& text : shown)
-                        if (done.empty() || text != done[0])
-                            others.push_back(text);
-                    EXPECT_EQ(shown.size() - others.size(), done.size());
-                    EXPECT_LE(others.size(), 1u);
-                    for (const std::string& text : others)
-                        EXPECT_EQ(text.substr(0, 24), breakText);
+                        EXPECT_TRUE((!done.empty() && text == done[0]) || isBreakText(text))
+                            << text;
                     continue;
                 }
 
                 // Stopped: told once, the spindle and the drives off,
                 // nothing cut after the stop, the progress kept.
                 ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "" : shown[0]);
-                EXPECT_EQ(shown[0].substr(0, 24), breakText);
+                EXPECT_TRUE(isBreakText(shown[0])) << shown[0];
                 const CControllerSimulator::State state = m_Sim.GetState();
                 EXPECT_FALSE(state.spindleOn);
                 if (GetParam() == Kind::Ascii) {
@@ -318,6 +326,52 @@ TEST_P(JobInterruptionTest, HomeOrAMoveThatNeverEndsStopsTheJobAndContinueCutsTh
             }
         }
     }
+}
+
+// Machine > Home pressed at each of the last commands of a job, while the
+// job lifts the tool and takes the table home after its last item: once
+// every item is cut the job is done, and the operator reads one message,
+// the completion; a Home that stopped the job in its last wait says so,
+// alone. Never both. The status pane does not keep saying that the machine
+// homes once the homing has ended.
+TEST_P(JobInterruptionTest, HomeAfterTheLastItemLeavesOneMessage)
+{
+    for (const CJobCase& job : {kJobs[0], kJobs[3], kJobs[4]}) {
+        SCOPED_TRACE(job.name);
+        ArmAt(0, EBreak::Home, job);
+        RunFresh(job);
+        ASSERT_EQ(g_AbortFlag, 0);
+        const std::vector<CItem> expected = CutSoFar(job);
+        const std::size_t heard = m_Sim.Log().size();
+        const std::string done = LoadResString(job.doneText);
+        const std::string homeText = LoadResString(
+            job.continues ? IDS_JOB_INTERRUPTED_BY_HOME : IDS_OUTLINE_INTERRUPTED_BY_HOME);
+        int completions = 0;
+        // The last sixth of the job's commands: its last items, the lift and
+        // the way home.
+        const std::size_t step = std::max<std::size_t>(1, heard / 6 / 40);
+        for (std::size_t point = heard - heard / 6; point < heard; point += step) {
+            SCOPED_TRACE("Home after " + std::to_string(point) + " of " + std::to_string(heard));
+            ArmAt(point, EBreak::Home, job);
+            const std::size_t boxes = TestHost().BoxTexts().size();
+            RunFresh(job);
+            if (!m_Armed)
+                continue;
+            if (!EachOnce(expected, CutSoFar(job)))
+                continue;
+            const std::vector<std::string> shown = BoxesSince(boxes);
+            ASSERT_EQ(shown.size(), 1u) << (shown.size() > 1 ? shown[0] + " / " + shown[1] : "");
+            EXPECT_TRUE(shown[0] == done || shown[0] == homeText) << shown[0];
+            completions += shown[0] == done ? 1 : 0;
+            EXPECT_NE(g_StatusText, LoadResString(IDS_HOMING));
+        }
+        EXPECT_GT(completions, 0);
+    }
+    // Machine > Home with no job: the pane's "Homing" goes with the homing.
+    g_AbortFlag = 0;
+    CommandRouter().Dispatch(ID_MACHINE_HOME);
+    EXPECT_EQ(g_AbortFlag, 0);
+    EXPECT_NE(g_StatusText, LoadResString(IDS_HOMING));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, JobInterruptionTest,
@@ -397,7 +451,7 @@ TEST_P(JobInterruptionTest, NoToolPromptAfterTheControllerIsLost)
                     continue;
                 EXPECT_EQ(prompts(), promptsWhenLost);
                 EXPECT_EQ(BoxesSince(boxes),
-                          std::vector<std::string>{LoadResString(IDS_MACHINE_CONNECT_FAILED)});
+                          std::vector<std::string>{LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED)});
             }
         }
         Connect(GetParam());

@@ -207,7 +207,7 @@ TEST_F(MachineTraceTest, InputSignalsAreReadOnlyFromTheBinaryController)
     EXPECT_EQ(g_InputSignalDlg.GetDlgItemText(IDC_IS_PROBE), "2");
 
     // A controller that stops answering leaves the readout as it was.
-    m_Sim.DropNext(3);
+    m_Sim.DropNext(1 << 30);
     m_Sim.SetInputs(0x00, 0x00, 0x00);
     g_InputSignalDlg.Refresh();
     EXPECT_EQ(g_InputSignalDlg.m_Probe, "2");

@@ -402,4 +402,41 @@ TEST_F(UploadLineTest, AnUploadBeforeAnyLayoutIsRefusedAndSendsNothing)
     g_HoleList.clear();
 }
 
+// Machine > Upload > locating-hole coordinates with no job loaded: the hole
+// text was never made, or holds a tool and no hole. The upload is refused
+// with the message that names what is missing, before any dialog, and
+// nothing goes to the controller, which would take an empty program as a
+// good upload.
+TEST_F(UploadLineTest, ALocatingHoleUploadWithNoHolesIsRefusedAndSendsNothing)
+{
+    StartUploadController();
+    g_MachineModel = "TQ615";
+    auto doc = std::make_unique<CVelmDoc>();
+    auto view = std::make_unique<CVelmView>(*doc);
+    for (const bool textMade : {false, true}) {
+        SCOPED_TRACE(textMade ? "a tool and no hole" : "no hole text");
+        if (textMade) {
+            g_HoleDataWnd.CreateOnce("holes");
+            for (const char* line : {"%", "T30C1.25"})
+                g_HoleDataWnd.Edit().WriteLine(line);
+        } else {
+            ASSERT_EQ(g_HoleDataWnd.m_Created, 0);
+        }
+        TestHost().DropQueuedDialogs();
+        for (int i = 0; i < 3; ++i)
+            TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); });
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        const std::size_t dialogs = TestHost().DialogsShown().size();
+        CommandRouter().Dispatch(ID_UPLOAD_LOCATING_HOLES);
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        ASSERT_EQ(texts.size(), boxes + 1);
+        EXPECT_EQ(texts.back(), LoadResString(IDS_UPLOAD_NEEDS_LOCATING_HOLES));
+        EXPECT_EQ(TestHost().DialogsShown().size(), dialogs);
+        EXPECT_TRUE(m_Upload.Packets().empty());
+        EXPECT_EQ(m_Upload.Wakes(), 0);
+    }
+    view.reset();
+    doc.reset();
+}
+
 }  // namespace

@@ -114,13 +114,18 @@ bool CControllerSimulator::Start(Kind kind, unsigned baud)
         return false;
     m_Heard = m_Said = 0;
     m_Stop = false;
-    // A controller that starts anew has none of the faults of its last run.
+    // A controller that starts anew has none of the faults of its last run,
+    // nor the answers it still owed the last line.
+    m_Outgoing.clear();
+    m_Input.clear();
     m_Refuse = m_Drop = 0;
     m_Garble = false;
     m_Delay = 0;
     m_SplitGap = -1;
     m_Hold = false;
     m_Noise = false;
+    m_NoiseUntil = -1.0;
+    m_Duplicate = m_Truncate = false;
     m_HangUpOnNext = false;
     m_ContactStop = false;  // a setting of the controller, off at power-up
     m_Thread = std::thread([this] { Run(); });
@@ -367,6 +372,10 @@ bool CControllerSimulator::LineAtOurRate()
 void CControllerSimulator::HandleBytes(const unsigned char* data, std::size_t n)
 {
     m_Received.insert(m_Received.end(), data, data + n);
+    if (m_Noise && m_NoiseUntil >= 0.0 && NowMs() >= m_NoiseUntil) {
+        m_Noise = false;
+        AddLog("noise over");
+    }
     if (m_Noise) {
         std::uniform_int_distribution<int> length(1, 16), byte(0, 255);
         std::vector<unsigned char> noise(static_cast<std::size_t>(length(m_NoiseSource)));
@@ -715,6 +724,14 @@ void CControllerSimulator::Queue(std::vector<unsigned char> bytes)
 {
     double due = NowMs() + m_Delay;
     m_Delay = 0;
+    if (m_Truncate && bytes.size() > 1) {
+        bytes.pop_back();
+        m_Truncate = false;
+    }
+    if (m_Duplicate) {
+        m_Duplicate = false;
+        m_Outgoing.push_back({due, bytes});
+    }
     if (m_SplitGap >= 0 && bytes.size() > 1) {
         std::size_t half = bytes.size() / 2;
         std::vector<unsigned char> second(bytes.begin() + static_cast<std::ptrdiff_t>(half), bytes.end());
@@ -856,6 +873,27 @@ void CControllerSimulator::AnswerWithNoise(std::uint32_t seed)
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_NoiseSource.seed(seed);
     m_Noise = true;
+    m_NoiseUntil = -1.0;
+}
+
+void CControllerSimulator::AnswerWithNoiseFor(std::uint32_t seed, unsigned milliseconds)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_NoiseSource.seed(seed);
+    m_Noise = true;
+    m_NoiseUntil = NowMs() + milliseconds;
+}
+
+void CControllerSimulator::DuplicateNextReply()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Duplicate = true;
+}
+
+void CControllerSimulator::TruncateNextAnswer()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Truncate = true;
 }
 
 void CControllerSimulator::HangUpOnNextFrame()

@@ -103,6 +103,14 @@ public:
     // bytes (a generator seeded with `seed`) and nothing is decoded: a line
     // that only carries noise.
     void AnswerWithNoise(std::uint32_t seed);
+    // The same for `milliseconds` of the clock from now: a burst of noise on
+    // the line, after which the controller answers again.
+    void AnswerWithNoiseFor(std::uint32_t seed, unsigned milliseconds);
+    // The next reply goes out twice.
+    void DuplicateNextReply();
+    // The next reply of more than one byte (an answer with data, an ASCII
+    // reply frame) loses its last byte.
+    void TruncateNextAnswer();
     // The controller goes away when it next hears anything: its side of the
     // pseudo-terminal is closed, unanswered, as when its power is cut or its
     // USB adapter is pulled. Stop() does the same at once.
@@ -243,6 +251,9 @@ private:
     unsigned m_Delay = 0;
     int m_SplitGap = -1;
     bool m_Noise = false;
+    double m_NoiseUntil = -1.0;  // noise ends at this time; < 0: never
+    bool m_Duplicate = false;
+    bool m_Truncate = false;
     std::mt19937 m_NoiseSource;
     bool m_HangUpOnNext = false;
     bool m_HasShape = false;
