@@ -336,23 +336,27 @@ TEST(ToolClearing, OrderingRefusalsAndTheWayOfAnUnchosenPick)
 // the tool's radius short of the end, and a row the radius and a mil above
 // it, whose stroke runs back from beyond the end. The link between them
 // would pass over the track's end and cut into it; it is not made, with
-// each tool: the tool lifts and takes the upper stroke as collected. Without
-// the track the same rows are linked.
+// each tool and in the rectangle clearing from tool 1's PATH layer: the tool
+// lifts and takes the upper stroke as collected. Without the track the same
+// rows are linked.
 TEST(ToolClearing, LinkThatWouldCutATrackEndIsNotMade)
 {
-    enum Tool { T1, T2, T3 };
+    enum Tool { T1, T2, T3, Rectangle };
     struct Case {
         Tool tool;
         float size;
         float trim;       // off each end of a stroke inside the region
         float upperEnd;   // the upper stroke's right end
     };
-    const Case cases[] = {{T1, 6.0f, 1.0f, 152.0f}, {T2, 12.0f, 0.0f, 150.5f}, {T3, 30.0f, 1.5f, 150.0f}};
+    const Case cases[] = {{T1, 6.0f, 1.0f, 152.0f},
+                          {T2, 12.0f, 0.0f, 150.5f},
+                          {T3, 30.0f, 1.5f, 150.0f},
+                          {Rectangle, 6.0f, 2.0f, 150.5f}};
+    const char* names[] = {"T1", "T2", "T3", "rectangle"};
     const double trackY = 101.5, half = 0.5;
     for (const Case& c : cases) {
         for (bool track : {true, false}) {
-            SCOPED_TRACE(std::string(c.tool == T1 ? "T1" : c.tool == T2 ? "T2" : "T3") +
-                         (track ? " with the track" : " without it"));
+            SCOPED_TRACE(std::string(names[c.tool]) + (track ? " with the track" : " without it"));
             CVelmDoc doc;
             SetTools(doc);
             SetExtent(0, 0, 1000, 1000);
@@ -363,13 +367,20 @@ TEST(ToolClearing, LinkThatWouldCutATrackEndIsNotMade)
             // round end; the upper one passes above it.
             const float lowerEnd = float(150.0 - std::sqrt(std::pow(radius + half, 2) - std::pow(trackY - 100, 2)));
             const float upperY = float(trackY + half + radius + 1.0);
-            AddRow(doc, 100, {{40, lowerEnd}});
-            AddRow(doc, upperY, {{40, c.upperEnd + c.trim}});
-            const char* name = c.tool == T1 ? "T1MIL" : c.tool == T2 ? "T2MIL" : "T3MIL";
+            if (c.tool == Rectangle) {
+                CPathRecord* path = doc.AddPathLayer("T1PATH", c.size, 20.0f, g_CurrentSide, 0xAAAA78);
+                AddSegment(*path, 0, 40, 100, lowerEnd, 100);
+                AddSegment(*path, 0, 40, upperY, c.upperEnd + c.trim, upperY);
+            } else {
+                AddRow(doc, 100, {{40, lowerEnd}});
+                AddRow(doc, upperY, {{40, c.upperEnd + c.trim}});
+            }
+            const char* name = c.tool == T2 ? "T2MIL" : c.tool == T3 ? "T3MIL" : "T1MIL";
             switch (c.tool) {
             case T1: doc.CalcClearT1(); break;
             case T2: doc.CalcClearT2(); break;
             case T3: doc.CalcClearT3(5.0f, true); break;
+            case Rectangle: doc.MergeMillIntoPath("T1MIL", 0, 0, 1000, 1000); break;
             }
             const CPathRecord* layer = Layer(doc, name);
             ASSERT_NE(layer, nullptr);
