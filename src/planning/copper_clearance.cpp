@@ -18,10 +18,12 @@ constexpr int kArcRecord = 8;
 constexpr int kArcKindA = 3;
 constexpr int kArcKindB = 4;
 
-// The grid: about this many shapes to a cell, never more than this many
-// cells a shape; a shape whose box spans more cells is tested every time.
-constexpr double kShapesPerCell = 2.0;
-constexpr double kCellsPerShape = 4.0;
+// The grid: about this many shapes to a cell and never more cells than
+// shapes, so that the long strokes of a dense board are not written into
+// dozens of cells each; a shape whose box spans more than kMaxCellsPerShape
+// cells is tested every time. A link meets a few cells.
+constexpr double kShapesPerCell = 8.0;
+constexpr double kCellsPerShape = 1.0;
 constexpr double kMaxCellsPerShape = 1024.0;
 
 bool Finite(double a, double b, double c, double d, double e)
@@ -30,18 +32,50 @@ bool Finite(double a, double b, double c, double d, double e)
            std::isfinite(e);
 }
 
-struct CellSpan {
-    long long c0, r0, c1, r1;
-    double Count() const { return double(c1 - c0 + 1) * double(r1 - r0 + 1); }
-};
+// A coordinate's cell of `count` along one axis; not a number gives 0.
+long long CellIndex(double v, double origin, double perMil, long long count)
+{
+    const double f = (v - origin) * perMil;
+    if (!(f > 0.0))
+        return 0;
+    if (f >= double(count - 1))
+        return count - 1;
+    return static_cast<long long>(f);
+}
 
 }  // namespace
 
+inline CCopperClearance::Cells CCopperClearance::CellsOf(double x0, double y0, double x1, double y1) const
+{
+    return {CellIndex(x0, m_MinX, m_PerMil, m_Columns), CellIndex(y0, m_MinY, m_PerMil, m_Rows),
+            CellIndex(x1, m_MinX, m_PerMil, m_Columns), CellIndex(y1, m_MinY, m_PerMil, m_Rows)};
+}
+
+inline CCopperClearance::Cells CCopperClearance::CellsOf(const Shape& s) const
+{
+    return CellsOf(double(std::min(s.ax, s.bx)) - s.half, double(std::min(s.ay, s.by)) - s.half,
+                   double(std::max(s.ax, s.bx)) + s.half, double(std::max(s.ay, s.by)) + s.half);
+}
+
 CCopperClearance::CCopperClearance(const CBoardModel& model)
 {
+    // Each shape with its box, its width included (a bar's square end
+    // reaches no farther than a round one), and the box of them all.
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    m_Shapes.reserve(model.m_FlashList.size() + model.m_TrackList.size());
+    auto add = [&](const Shape& s) {
+        const double x0 = double(std::min(s.ax, s.bx)) - s.half, x1 = double(std::max(s.ax, s.bx)) + s.half;
+        const double y0 = double(std::min(s.ay, s.by)) - s.half, y1 = double(std::max(s.ay, s.by)) + s.half;
+        const bool first = m_Shapes.empty();
+        minX = first ? x0 : std::min(minX, x0);
+        minY = first ? y0 : std::min(minY, y0);
+        maxX = first ? x1 : std::max(maxX, x1);
+        maxY = first ? y1 : std::max(maxY, y1);
+        m_Shapes.push_back(s);
+    };
     for (const auto& f : model.m_FlashList)
         if (f->radius > 0.0f && Finite(f->x, f->y, f->x, f->y, f->radius))
-            m_Shapes.push_back({f->x, f->y, f->x, f->y, f->radius, false});
+            add({f->x, f->y, f->x, f->y, f->radius, false});
     for (const auto& t : model.m_TrackList) {
         if (t->type == kArcRecord || t->type == kArcKindA || t->type == kArcKindB)
             continue;
@@ -51,82 +85,71 @@ CCopperClearance::CCopperClearance(const CBoardModel& model)
         // A bar of no length covers nothing.
         if (bar && t->x1 == t->x2 && t->y1 == t->y2)
             continue;
-        m_Shapes.push_back({t->x1, t->y1, t->x2, t->y2, t->width / 2.0, bar});
+        add({t->x1, t->y1, t->x2, t->y2, t->width / 2.0f, bar});
     }
     m_Seen.assign(m_Shapes.size(), 0);
     if (m_Shapes.empty())
         return;
 
-    // Each shape's box, its width included (a bar's square end reaches no
-    // farther than a round one).
-    auto box = [](const Shape& s, double grow, double& x0, double& y0, double& x1, double& y1) {
-        x0 = std::min(s.ax, s.bx) - s.half - grow;
-        x1 = std::max(s.ax, s.bx) + s.half + grow;
-        y0 = std::min(s.ay, s.by) - s.half - grow;
-        y1 = std::max(s.ay, s.by) + s.half + grow;
-    };
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (std::size_t i = 0; i < m_Shapes.size(); ++i) {
-        double x0, y0, x1, y1;
-        box(m_Shapes[i], 0.0, x0, y0, x1, y1);
-        minX = i ? std::min(minX, x0) : x0;
-        minY = i ? std::min(minY, y0) : y0;
-        maxX = i ? std::max(maxX, x1) : x1;
-        maxY = i ? std::max(maxY, y1) : y1;
-    }
     const CCellGrid grid = CCellGrid::Over(minX, minY, maxX, maxY, double(m_Shapes.size()),
                                            kShapesPerCell, kCellsPerShape);
     m_MinX = grid.minX;
     m_MinY = grid.minY;
-    m_Side = grid.side;
+    m_PerMil = 1.0 / grid.side;
     m_Columns = grid.columns;
     m_Rows = grid.rows;
-    auto spanOf = [&grid, &box](const Shape& s) {
-        double x0, y0, x1, y1;
-        box(s, 0.0, x0, y0, x1, y1);
-        return CellSpan{grid.Column(x0), grid.Row(y0), grid.Column(x1), grid.Row(y1)};
-    };
+    // Most shapes lie in one cell: it is kept from the counting pass.
+    constexpr std::uint32_t kSpans = ~std::uint32_t(0);
+    std::vector<std::uint32_t> single(m_Shapes.size(), kSpans);
     const std::size_t cells = grid.Cells();
-    std::vector<std::size_t> counts(cells + 1, 0);
-    std::vector<char> wide(m_Shapes.size(), 0);
+    m_CellStart.assign(cells + 1, 0);
     for (std::size_t i = 0; i < m_Shapes.size(); ++i) {
-        const CellSpan span = spanOf(m_Shapes[i]);
+        const Cells span = CellsOf(m_Shapes[i]);
+        if (span.c0 == span.c1 && span.r0 == span.r1) {
+            single[i] = std::uint32_t(std::size_t(span.r0 * m_Columns + span.c0));
+            ++m_CellStart[single[i] + 1];
+            continue;
+        }
         if (span.Count() > kMaxCellsPerShape) {
-            wide[i] = 1;
-            m_Wide.push_back(i);
+            m_Wide.push_back(std::uint32_t(i));
             continue;
         }
         for (long long r = span.r0; r <= span.r1; ++r)
             for (long long c = span.c0; c <= span.c1; ++c)
-                ++counts[grid.Cell(c, r) + 1];
+                ++m_CellStart[std::size_t(r * m_Columns + c) + 1];
     }
     for (std::size_t c = 0; c < cells; ++c)
-        counts[c + 1] += counts[c];
-    m_CellStart = counts;
-    m_CellItems.resize(counts[cells]);
+        m_CellStart[c + 1] += m_CellStart[c];
+    m_CellItems.resize(m_CellStart[cells]);
+    std::vector<std::size_t> next(m_CellStart.begin(), m_CellStart.end() - 1);
     for (std::size_t i = 0; i < m_Shapes.size(); ++i) {
-        if (wide[i])
+        if (single[i] != kSpans) {
+            m_CellItems[next[single[i]]++] = std::uint32_t(i);
             continue;
-        const CellSpan span = spanOf(m_Shapes[i]);
+        }
+        const Cells span = CellsOf(m_Shapes[i]);
+        if (span.Count() > kMaxCellsPerShape)
+            continue;
         for (long long r = span.r0; r <= span.r1; ++r)
             for (long long c = span.c0; c <= span.c1; ++c)
-                m_CellItems[counts[grid.Cell(c, r)]++] = i;
+                m_CellItems[next[std::size_t(r * m_Columns + c)]++] = std::uint32_t(i);
     }
 }
 
 double CCopperClearance::Distance(const Shape& s, double x1, double y1, double x2, double y2) const
 {
     const CDPoint p(x1, y1), q(x2, y2), a(s.ax, s.ay), b(s.bx, s.by);
+    const double half = s.half;
     if (!s.bar)
-        return SegmentSegmentDistance(p, q, a, b) - s.half;
+        return SegmentSegmentDistance(p, q, a, b) - half;
     // A bar: a rectangle about its centre line, reaching no farther than
     // its end points.
     const double length = std::hypot(b.x - a.x, b.y - a.y);
-    const CDPoint u((b.x - a.x) / length, (b.y - a.y) / length), n(-u.y * s.half, u.x * s.half);
+    const CDPoint u((b.x - a.x) / length, (b.y - a.y) / length), n(-u.y * half, u.x * half);
     auto inside = [&](const CDPoint& v) {
         const double along = (v.x - a.x) * u.x + (v.y - a.y) * u.y;
         const double across = -(v.x - a.x) * u.y + (v.y - a.y) * u.x;
-        return along >= 0.0 && along <= length && std::fabs(across) <= s.half;
+        return along >= 0.0 && along <= length && std::fabs(across) <= half;
     };
     if (inside(p) || inside(q))
         return 0.0;
@@ -141,26 +164,27 @@ bool CCopperClearance::KeepsOff(double x1, double y1, double x2, double y2, doub
 {
     if (m_Shapes.empty())
         return true;
-    ++m_Stamp;
-    auto offends = [&](std::size_t i) {
+    // A stamp that came round again would take a shape for seen.
+    if (++m_Stamp == 0) {
+        std::fill(m_Seen.begin(), m_Seen.end(), 0);
+        m_Stamp = 1;
+    }
+    auto offends = [&](std::uint32_t i) {
         if (m_Seen[i] == m_Stamp)
             return false;
         m_Seen[i] = m_Stamp;
         return Distance(m_Shapes[i], x1, y1, x2, y2) < clearance;
     };
-    for (std::size_t i : m_Wide)
+    for (std::uint32_t i : m_Wide)
         if (offends(i))
             return false;
     if (m_CellStart.empty())
         return true;
-    const CCellGrid grid{m_MinX, m_MinY, m_Side, m_Columns, m_Rows};
-    const long long c0 = grid.Column(std::min(x1, x2) - clearance);
-    const long long c1 = grid.Column(std::max(x1, x2) + clearance);
-    const long long r0 = grid.Row(std::min(y1, y2) - clearance);
-    const long long r1 = grid.Row(std::max(y1, y2) + clearance);
-    for (long long r = r0; r <= r1; ++r)
-        for (long long c = c0; c <= c1; ++c) {
-            const std::size_t cell = grid.Cell(c, r);
+    const Cells span = CellsOf(std::min(x1, x2) - clearance, std::min(y1, y2) - clearance,
+                               std::max(x1, x2) + clearance, std::max(y1, y2) + clearance);
+    for (long long r = span.r0; r <= span.r1; ++r)
+        for (long long c = span.c0; c <= span.c1; ++c) {
+            const std::size_t cell = std::size_t(r * m_Columns + c);
             for (std::size_t k = m_CellStart[cell]; k < m_CellStart[cell + 1]; ++k)
                 if (offends(m_CellItems[k]))
                     return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CBoardModel;
@@ -25,18 +26,26 @@ public:
 
 private:
     struct Shape {
-        double ax, ay, bx, by;  // the centre line's ends
-        double half;            // half the width, or the radius
-        bool bar;               // square ends at a and b
+        float ax, ay, bx, by;  // the centre line's ends
+        float half;            // half the width, or the radius
+        bool bar;              // square ends at a and b
     };
     double Distance(const Shape& s, double x1, double y1, double x2, double y2) const;
+    // The cells of a box (mil): columns c0..c1, rows r0..r1; a box beyond
+    // the grid falls into its border cells.
+    struct Cells {
+        long long c0, r0, c1, r1;
+        double Count() const { return double(c1 - c0 + 1) * double(r1 - r0 + 1); }
+    };
+    Cells CellsOf(double x0, double y0, double x1, double y1) const;
+    Cells CellsOf(const Shape& s) const;
 
     std::vector<Shape> m_Shapes;
-    std::vector<std::size_t> m_Wide;       // over too many cells: always tested
-    double m_MinX = 0.0, m_MinY = 0.0, m_Side = 1.0;
+    std::vector<std::uint32_t> m_Wide;       // over too many cells: always tested
+    double m_MinX = 0.0, m_MinY = 0.0, m_PerMil = 1.0;  // cells per mil
     long long m_Columns = 0, m_Rows = 0;
-    std::vector<std::size_t> m_CellStart;  // cells + 1 offsets into m_CellItems
-    std::vector<std::size_t> m_CellItems;
-    mutable std::vector<std::size_t> m_Seen;  // query stamp per shape
-    mutable std::size_t m_Stamp = 0;
+    std::vector<std::size_t> m_CellStart;    // cells + 1 offsets into m_CellItems
+    std::vector<std::uint32_t> m_CellItems;
+    mutable std::vector<std::uint32_t> m_Seen;  // query stamp per shape
+    mutable std::uint32_t m_Stamp = 0;
 };
