@@ -5,6 +5,7 @@
 #include "planning/tool_clearing.h"
 
 #include "geometry/point.h"
+#include "planning/copper_clearance.h"
 #include "planning/region_clearing.h"
 #include "planning/scan_isolation.h"
 #include "planning/scan_raster.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -60,6 +62,13 @@ constexpr float kT1ExtraDepthMM = 0.01f;
 // An interval that runs across the whole region gives a stroke only when
 // it is longer than this (mil).
 constexpr float kAcrossMinimum = 2.0f;
+// A link keeps the tool's edge off the copper, as the isolation keeps it:
+// its centre line keeps half the tool's width from the copper's edge, less
+// this much (mil), the most a free interval's end may lie inside the
+// copper as the raster reads it (a round end's pad is read up to half a
+// mil smaller than its stroke), so that a link is never refused for where
+// the stroke it leaves already is.
+constexpr double kLinkSlack = 0.5;
 
 // Rectangle clearing: the least length of a stroke's interval (or of its
 // part inside), the trims at ends inside and at the inner end of a stroke
@@ -262,6 +271,19 @@ void MoveRegionsIntoLayer(CBoardModel& model, CPathRecord& layer, CLeftOut leftO
     model.m_ClearRegionList.clear();
 }
 
+// The link test of a tool of `size` over the model's copper, which is
+// indexed at the first link asked about.
+std::function<bool(float, float, float, float)> LinkKeepsOff(const CBoardModel& model, float size)
+{
+    auto copper = std::make_shared<std::unique_ptr<CCopperClearance>>();
+    const double clearance = double(size) / 2.0 - kLinkSlack;
+    return [&model, copper, clearance](float x1, float y1, float x2, float y2) {
+        if (!*copper)
+            *copper = std::make_unique<CCopperClearance>(model);
+        return (*copper)->KeepsOff(x1, y1, x2, y2, clearance);
+    };
+}
+
 void KeepOrdered(CClearRegion& region, std::vector<CClearStroke> strokes,
                  const CStrokeOrderRule& rule)
 {
@@ -314,6 +336,7 @@ void ClearWithTool(CBoardModel& model, const CToolClearing& tool)
             rule.crosses = [&model](float x1, float y1, float x2, float y2) {
                 return CrossesIsolationPath(model, x1, y1, x2, y2) != 0;
             };
+        rule.linkKeepsOff = LinkKeepsOff(model, tool.size);
         KeepOrdered(region, std::move(strokes), rule);
     }
     CPathRecord* layer =
@@ -559,6 +582,7 @@ void MergeMillIntoPath(CBoardModel& model, const std::string& name, const RECT& 
         CStrokeOrderRule rule;
         rule.linkLimit = size > kRectWideTool ? size * kRectWideLink : size * kRectNarrowLink;
         rule.firstRadius = rule.linkLimit;
+        rule.linkKeepsOff = LinkKeepsOff(model, size);
         KeepOrdered(region, std::move(strokes), rule);
     }
     CPathRecord* layer =

@@ -56,13 +56,19 @@ void MergeMillIntoPath(CBoardModel& model, const std::string& name, const RECT& 
 // is taken up unless the move to it crosses an isolation path; any other
 // only when it runs more than a radian off the current direction. With none
 // taken up the first stroke left is taken, the way the last pick went. A
-// pick nearer than `linkLimit` is joined by a link stroke.
+// pick nearer than `linkLimit` to the current end is joined by a link
+// stroke; such a pick is never taken up when its link would bring the tool
+// too near the copper, so the tool lifts and moves to another stroke
+// instead.
 struct CStrokeOrderRule {
     double firstRadius = 0.0;       // reach of the first pick (mil)
     double laterRadius = 100000.0;  // reach of every later pick
     double linkLimit = 0.0;         // mil
     // Whether the straight move crosses an isolation path; empty: never.
     std::function<bool(float x1, float y1, float x2, float y2)> crosses;
+    // Whether a link cut along the straight move keeps the tool's clearance
+    // from the copper; empty: always.
+    std::function<bool(float x1, float y1, float x2, float y2)> linkKeepsOff;
 };
 // With an index of the stroke ends, so that a pick looks near the current
 // end first; the same order as the plain scan.

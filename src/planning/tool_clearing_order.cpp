@@ -85,9 +85,18 @@ bool NearerEnd(const CCursor& k, const CClearStroke& c, CCandidate* out)
     return true;
 }
 
-bool TakenUp(const CCursor& k, const CStrokeOrderRule& rule, const CClearStroke& c, bool forward)
+// `d`: how far the candidate's nearer end lies from the current end, which
+// decides whether a link joins it.
+bool TakenUp(const CCursor& k, const CStrokeOrderRule& rule, const CClearStroke& c, bool forward,
+             double d)
 {
     const float ex = forward ? c.x1 : c.x2, ey = forward ? c.y1 : c.y2;
+    // The link runs from the end of one row to a stroke of another, across
+    // whatever copper pokes in between them (a track's end, a pad's edge),
+    // which neither row's interval knew of.
+    if (d < rule.linkLimit && rule.linkKeepsOff &&
+        !rule.linkKeepsOff(float(k.px), float(k.py), ex, ey))
+        return false;
     if (Dist(k.qx, k.qy, ex, ey) < rule.linkLimit)
         return !(rule.crosses && rule.crosses(float(k.px), float(k.py), ex, ey));
     const double direction = Direction(forward ? c : Reversed(c));
@@ -234,7 +243,7 @@ std::vector<CClearStroke> OrderClearStrokesPlain(std::vector<CClearStroke> strok
                   (std::fabs(c.y1 - k.py) < r || std::fabs(c.y2 - k.py) < r)))
                 continue;
             CCandidate p;
-            if (!NearerEnd(k, c, &p) || !(p.d < r) || !TakenUp(k, rule, c, p.forward))
+            if (!NearerEnd(k, c, &p) || !(p.d < r) || !TakenUp(k, rule, c, p.forward, p.d))
                 continue;
             best = i;
             r = p.d;
@@ -280,7 +289,7 @@ std::vector<CClearStroke> OrderClearStrokes(std::vector<CClearStroke> strokes,
                     continue;
                 if (p.d > bestD || (p.d == bestD && i > best))
                     continue;
-                if (!TakenUp(k, rule, strokes[i], p.forward))
+                if (!TakenUp(k, rule, strokes[i], p.forward, p.d))
                     continue;
                 bestD = p.d;
                 best = i;

@@ -59,7 +59,9 @@ constexpr double kRoomBeyondTool = 0.5;
 // The scan-line engine's lines may stray by half their raster's pitch, and
 // its arcs' chords by half a mil more. Its clearing strokes keep closer:
 // they run along scan lines of their own tools' pitches and their ends are
-// trimmed to whole steps.
+// trimmed to whole steps. The links between them are items of the layer
+// like the strokes and are judged alike, though they cross ground between
+// the rows that no scan line looked at.
 constexpr double kChordSlack = 0.5;
 constexpr double kClearingTolerance = 1.5;
 // The pitch of the scan-line engine's raster for the second tool's isolation,

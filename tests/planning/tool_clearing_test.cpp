@@ -4,6 +4,7 @@
 // plain scan on random strokes), the coverage burnt into the rows, the PATH
 // runs, and the layers a full run leaves, in their places.
 #include "document/velm_doc.h"
+#include "planning/copper_clearance.h"
 #include "planning/scan_isolation.h"
 #include "planning/scan_raster.h"
 #include "planning/tool_clearing.h"
@@ -329,9 +330,130 @@ TEST(ToolClearing, OrderingRefusalsAndTheWayOfAnUnchosenPick)
     }
 }
 
+// A link runs from the end of one row's stroke to the end of another's,
+// across what lies between the rows: here the round end of a 1-mil track
+// (y 101.5, ending at x 150) between a row below it, whose interval stops
+// the tool's radius short of the end, and a row the radius and a mil above
+// it, whose stroke runs back from beyond the end. The link between them
+// would pass over the track's end and cut into it; it is not made, with
+// each tool and in the rectangle clearing from tool 1's PATH layer: the tool
+// lifts and takes the upper stroke as collected. Without the track the same
+// rows are linked.
+TEST(ToolClearing, LinkThatWouldCutATrackEndIsNotMade)
+{
+    enum Tool { T1, T2, T3, Rectangle };
+    struct Case {
+        Tool tool;
+        float size;
+        float trim;       // off each end of a stroke inside the region
+        float upperEnd;   // the upper stroke's right end
+    };
+    const Case cases[] = {{T1, 6.0f, 1.0f, 152.0f},
+                          {T2, 12.0f, 0.0f, 150.5f},
+                          {T3, 30.0f, 1.5f, 150.0f},
+                          {Rectangle, 6.0f, 2.0f, 150.5f}};
+    const char* names[] = {"T1", "T2", "T3", "rectangle"};
+    const double trackY = 101.5, half = 0.5;
+    for (const Case& c : cases) {
+        for (bool track : {true, false}) {
+            SCOPED_TRACE(std::string(names[c.tool]) + (track ? " with the track" : " without it"));
+            CVelmDoc doc;
+            SetTools(doc);
+            SetExtent(0, 0, 1000, 1000);
+            const double radius = c.size / 2.0;
+            if (track)
+                AddTrack(doc.m_TrackList, 0, 150, float(trackY), 300, float(trackY), float(2 * half));
+            // The lower row stops where the tool's edge meets the track's
+            // round end; the upper one passes above it.
+            const float lowerEnd = float(150.0 - std::sqrt(std::pow(radius + half, 2) - std::pow(trackY - 100, 2)));
+            const float upperY = float(trackY + half + radius + 1.0);
+            if (c.tool == Rectangle) {
+                CPathRecord* path = doc.AddPathLayer("T1PATH", c.size, 20.0f, g_CurrentSide, 0xAAAA78);
+                AddSegment(*path, 0, 40, 100, lowerEnd, 100);
+                AddSegment(*path, 0, 40, upperY, c.upperEnd + c.trim, upperY);
+            } else {
+                AddRow(doc, 100, {{40, lowerEnd}});
+                AddRow(doc, upperY, {{40, c.upperEnd + c.trim}});
+            }
+            const char* name = c.tool == T2 ? "T2MIL" : c.tool == T3 ? "T3MIL" : "T1MIL";
+            switch (c.tool) {
+            case T1: doc.CalcClearT1(); break;
+            case T2: doc.CalcClearT2(); break;
+            case T3: doc.CalcClearT3(5.0f, true); break;
+            case Rectangle: doc.MergeMillIntoPath("T1MIL", 0, 0, 1000, 1000); break;
+            }
+            const CPathRecord* layer = Layer(doc, name);
+            ASSERT_NE(layer, nullptr);
+            const double from = 40.0 + c.trim;
+            if (!track) {
+                EXPECT_EQ(layer->items.size(), 3u);
+                if (layer->items.size() != 3u)
+                    continue;
+                const CPathSegment& link = *layer->items[1];
+                EXPECT_FLOAT_EQ(float(link.x1), lowerEnd - c.trim);
+                EXPECT_FLOAT_EQ(float(link.x2), c.upperEnd);
+                EXPECT_FLOAT_EQ(float(link.y2), upperY);
+                continue;
+            }
+            struct Item {
+                double x1, y1, x2, y2;
+                int chain;
+            };
+            const Item want[] = {{from, 100, lowerEnd - c.trim, 100, 1}, {from, upperY, c.upperEnd, upperY, 2}};
+            EXPECT_EQ(layer->items.size(), 2u) << "the link was made";
+            if (layer->items.size() != 2u)
+                continue;
+            for (std::size_t i = 0; i < 2; ++i) {
+                SCOPED_TRACE(i);
+                const CPathSegment& s = *layer->items[i];
+                EXPECT_FLOAT_EQ(float(s.x1), float(want[i].x1));
+                EXPECT_FLOAT_EQ(float(s.y1), float(want[i].y1));
+                EXPECT_FLOAT_EQ(float(s.x2), float(want[i].x2));
+                EXPECT_FLOAT_EQ(float(s.y2), float(want[i].y2));
+                EXPECT_EQ(s.value, want[i].chain);
+            }
+        }
+    }
+}
+
+// The copper as the link test reads it: round strokes with round ends, bars
+// ending square at their end points, discs; an arc record is left to its
+// chords. A move keeps off when no point of it comes nearer than the
+// clearance (3 mil) to a shape's edge.
+TEST(ToolClearing, CopperClearanceOfAMove)
+{
+    CVelmDoc doc;
+    AddTrack(doc.m_TrackList, 0, 100, 100, 200, 100, 2);   // round, edge at y 99..101, x 99..201
+    AddTrack(doc.m_TrackList, 1, 100, 300, 200, 300, 10);  // bar, x 100..200, y 295..305
+    AddFlash(doc.m_FlashList, 400, 100, 10);
+    AddTrack(doc.m_TrackList, 8, 400, 400, 0.0f, 1.0f, 50);  // an arc record alone
+    const CCopperClearance copper(doc);
+    struct Case {
+        const char* what;
+        double x1, y1, x2, y2;
+        bool keepsOff;
+    };
+    const Case cases[] = {
+        {"along the round stroke, 3.1 off its edge", 90, 104.1, 210, 104.1, true},
+        {"along it, 2.9 off", 90, 103.9, 210, 103.9, false},
+        {"past its round end", 204.1, 90, 204.1, 110, true},
+        {"towards its round end, 2.5 off", 202.5, 102.5, 210, 110, false},
+        {"past the bar's square corner, 2.9 along each axis", 202.9, 307.9, 210, 310, true},
+        {"past the bar's end, 2.9 off", 202.9, 290, 202.9, 310, false},
+        {"across the bar", 150, 280, 150, 320, false},
+        {"wholly inside the bar", 140, 300, 160, 300, false},
+        {"beside the disc, 3.1 off", 413.1, 50, 413.1, 150, true},
+        {"beside the disc, 2.9 off", 412.9, 50, 412.9, 150, false},
+        {"through where the arc record alone would be", 350, 400, 450, 400, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(copper.KeepsOff(c.x1, c.y1, c.x2, c.y2, 3.0), c.keepsOff) << c.what;
+}
+
 // The grid of stroke ends picks what the plain scan picks, on random
 // strokes made to tie: whole-mil rows both ways, short strokes on whole
-// mils, copies, points, and a crossing test that refuses some moves.
+// mils, copies, points, a crossing test that refuses some moves and a
+// link test that refuses some links.
 TEST(ToolClearing, OrderingByGridEqualsThePlainScan)
 {
     for (unsigned seed = 1; seed <= 8; ++seed) {
@@ -373,6 +495,10 @@ TEST(ToolClearing, OrderingByGridEqualsThePlainScan)
         if (seed % 4 != 0)
             rule.crosses = [](float x1, float y1, float x2, float y2) {
                 return (int(x1 * 7 + y1 * 3 + x2 * 13 + y2 * 5)) % 5 == 0;
+            };
+        if (seed % 3 != 1)
+            rule.linkKeepsOff = [](float x1, float y1, float x2, float y2) {
+                return (int(x1 * 11 + y1 * 5 + x2 * 3 + y2 * 7)) % 4 != 0;
             };
         const auto plain = OrderClearStrokesPlain(strokes, rule);
         const auto fast = OrderClearStrokes(strokes, rule);
