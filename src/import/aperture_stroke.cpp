@@ -346,12 +346,7 @@ void CApertureStroke::Flash(const CStrokeAperture& a, const CDPoint& at)
             CTrackRecord* t = d > 0 ? m_Out.Track({x - d / 2, y}, {x + d / 2, y}, h, type, true, false)
                                     : m_Out.Track({x, y + d / 2}, {x, y - d / 2}, w, type, true, false);
             m_Out.NextRecord();
-            if (t) {
-                Mark(t);
-                const float r = m_Style.fillMarks ? EndPadRadius(t->width) : t->width / 2;
-                for (auto [px, py] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}})
-                    Mark(m_Out.Pad({px, py}, r, 3, true, false));
-            }
+            MarkOvalTrack(t);
         }
     } else if (shape == 1) {
         Mark(m_Out.Track({x, y - h / 2}, {x, y + h / 2}, w, 1, true, false));
@@ -376,12 +371,18 @@ void CApertureStroke::FlashTurned(const CStrokeAperture& a, const CDPoint& at)
     CTrackRecord* t = d > 0 ? m_Out.Track(place(-d / 2, 0), place(d / 2, 0), float(h * s), type, true, false)
                             : m_Out.Track(place(0, d / 2), place(0, -d / 2), float(w * s), type, true, false);
     m_Out.NextRecord();
-    if (t) {
-        Mark(t);
-        const float r = m_Style.fillMarks ? EndPadRadius(t->width) : t->width / 2;
-        for (auto [px, py] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}})
-            Mark(m_Out.Pad({px, py}, r, 3, true, false));
-    }
+    MarkOvalTrack(t);
+}
+
+void CApertureStroke::MarkOvalTrack(CTrackRecord* t)
+{
+    // An oval's track with the pads of its round ends.
+    if (!t)
+        return;
+    Mark(t);
+    const float r = m_Style.fillMarks ? EndPadRadius(t->width) : t->width / 2;
+    for (auto [px, py] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}})
+        Mark(m_Out.Pad({px, py}, r, 3, true, false));
 }
 
 void CApertureStroke::Place(CRing& ring, const CDPoint& at) const

@@ -132,6 +132,8 @@ private:
 
     // The flash of a rectangle or an oval turned off the axes.
     void FlashTurned(const CStrokeAperture& a, const CDPoint& at);
+    // Marks an oval's track (none: nothing) and the pads of its round ends.
+    void MarkOvalTrack(CTrackRecord* t);
     // A ring of an aperture shape drawn about `at` placed by m_T, turning
     // as it did.
     void Place(CRing& ring, const CDPoint& at) const;

@@ -229,10 +229,8 @@ void CDrillReader::ReadHeader()
     m_Feed = 0.0f;
     m_PatternStart = -1;
     m_HeaderEndLine = 0;
-    m_PatternOffsetX = m_PatternOffsetY = 0.0f;
+    ResetPatternPlacement();
     m_PatternEnds.clear();
-    m_Swap = 0;
-    m_MirrorSign = POINT{1, 1};
     m_NegateY = 0;
     // A walk that stopped halfway must not hand its open repetitions on.
     ResetValueStacks();
@@ -563,13 +561,18 @@ void CDrillReader::ApplyMCode(int code)
         [[fallthrough]];
     case 25:
         m_PatternStart = m_CurrentLine;
-        m_PatternOffsetX = m_PatternOffsetY = 0.0f;
-        m_MirrorSign = POINT{1, 1};
-        m_Swap = 0;
+        ResetPatternPlacement();
         break;
     default:
         break;
     }
+}
+
+void CDrillReader::ResetPatternPlacement()
+{
+    m_PatternOffsetX = m_PatternOffsetY = 0.0f;
+    m_MirrorSign = POINT{1, 1};
+    m_Swap = 0;
 }
 
 void CDrillReader::StartRepeat(bool restoreOffset)
@@ -670,9 +673,7 @@ void CDrillReader::BeginFile()
     m_ActivePatternEnds.clear();
     m_OpenRepeatLines.clear();
     m_JumpsLeft = kMaxRepeatJumps;
-    m_PatternOffsetX = m_PatternOffsetY = 0.0f;
-    m_MirrorSign = POINT{1, 1};
-    m_Swap = 0;
+    ResetPatternPlacement();
     m_StackBase = {FloatStack1Count(), FloatStack2Count(), PointStackCount()};
 }
 
@@ -723,9 +724,7 @@ void CDrillReader::FileRepeatCode(int code)
         // and a later repeat has no pattern to take.
         m_PatternStart = -1;
         m_CurrentPatternEnd = -1;
-        m_PatternOffsetX = m_PatternOffsetY = 0.0f;
-        m_MirrorSign = POINT{1, 1};
-        m_Swap = 0;
+        ResetPatternPlacement();
         break;
     default:
         break;

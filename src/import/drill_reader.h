@@ -198,6 +198,8 @@ private:
     int ParseNumber(const char* word, double* value, int metric);
     void ApplyMCode(int code);
     void StartRepeat(bool restoreOffset);
+    // A pattern placed where it was written: no offset, mirror or exchange.
+    void ResetPatternPlacement();
     void ReadAxes(bool negate, bool* moved);
     void TakeLine(const std::string& raw);
     void ReadOrigin();
