@@ -766,6 +766,7 @@ constexpr unsigned IDS_FILE_IS_FOLDER = 62170;
 constexpr unsigned IDS_FILE_EMPTY = 62171;
 constexpr unsigned IDS_ROUTE_NO_OUTLINE = 62175;
 constexpr unsigned IDS_ROUTE_HPGL_BESIDE_COPPER = 62176;
+constexpr unsigned IDS_ROUTE_SHAPE_NOT_KEPT = 62177;
 constexpr unsigned IDS_ARC_WITHOUT_PAD = 62180;
 constexpr unsigned IDS_MACRO_NO_CLOSING_LINE = 62240;
 constexpr unsigned IDS_MACRO_MISSING_NUMBERS = 62241;

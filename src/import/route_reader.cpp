@@ -8,9 +8,12 @@
 #include "import/gerber_blocks.h"
 #include "import/gerber_interpreter.h"
 #include "import/gerber_reader_state.h"
+#include "platform/file_messages.h"
 #include "platform/host.h"
 #include "records/board_model.h"
+#include "resource_ids.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -40,13 +43,20 @@ public:
                 backup.Keep();
                 return false;
             }
+            m_Source = &in;
+            m_UnkeptLine = 0;
             interpreter.Read(in);
+            m_Source = nullptr;
             std::string problem = in.ProblemMessage(false);
             if (!problem.empty()) {
                 backup.Restore();
                 AfxMessageBox(problem, MB_OK | MB_ICONSTOP);
                 return false;
             }
+            if (m_UnkeptLine)
+                AfxMessageBox(WithValues(IDS_ROUTE_SHAPE_NOT_KEPT,
+                                         {name, std::to_string(m_UnkeptLine), m_UnkeptAperture}),
+                              MB_OK);
         }
         backup.Keep();
         Commit();
@@ -97,6 +107,22 @@ private:
 
     void NextRecord() override { ++m_Model.m_ReaderState; }
 
+    // The route is a path of strokes and pads: an area (a macro's shape, an
+    // aperture with a hole, a polygon, a rectangle turned off the axes) has
+    // no place in it, and neither has a stroke of a macro, which draws
+    // nothing. The file's first such shape is told once it is read.
+    void Area(CAreaSet&&) override { NoteUnkept(); }
+
+    static bool IsMacro(const CStrokeAperture& a) { return a.record && a.record->macro; }
+
+    void NoteUnkept()
+    {
+        if (m_UnkeptLine || !m_Source)
+            return;
+        m_UnkeptLine = std::max(m_Source->Line(), 1L);
+        m_UnkeptAperture = m_Aperture;
+    }
+
     static int& Shape() { return g_GerberShapeCodes.route; }
 
     // ---- the interpreter's events ----
@@ -120,6 +146,8 @@ private:
     {
         const CDPoint start = m_Prev;
         const CStrokeAperture aperture = LookUp();
+        if (IsMacro(aperture))
+            NoteUnkept();
         m_Prev = m_Stroke.Arc(aperture, start, arc.end, arc.Centre(start), arc.ccw);
         return m_Prev;
     }
@@ -155,14 +183,20 @@ private:
             m_Prev = to;
             return;
         }
-        if (m_Stroke.Line(LookUp(), m_Prev, to, m_StartPadPending))
+        const CStrokeAperture aperture = LookUp();
+        if (IsMacro(aperture))
+            NoteUnkept();
+        if (m_Stroke.Line(aperture, m_Prev, to, m_StartPadPending))
             m_StartPadPending = false;
         m_Prev = to;
     }
 
     void Flash(const CDPoint& at) override
     {
-        m_Stroke.Flash(LookUp(), at);
+        const CStrokeAperture aperture = LookUp();
+        if (IsMacro(aperture))
+            NoteUnkept();
+        m_Stroke.Flash(aperture, at);
         m_PenValid = m_StartPadPending = false;
     }
 
@@ -173,6 +207,10 @@ private:
     std::string m_Aperture;
     int m_ApertureIndex = 0;
     CApertureTransform m_Transform;
+    // The file being read, and its first shape the route cannot keep.
+    const CGerberSource* m_Source = nullptr;
+    long m_UnkeptLine = 0;
+    std::string m_UnkeptAperture;
     // Where the next stroke starts: the end of the last move, stroke or arc.
     CDPoint m_Prev;
     bool m_PenValid = false, m_StartPadPending = false;

@@ -3,6 +3,7 @@
 #include "import_fixture.h"
 #include "records/board_extent.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,6 +58,41 @@ TEST_F(RouteReader, CirclesAndArcs)
     doc->LoadRouteGerber(WriteFile("q.gbr", Gerber(kRound10, "G75*D10*X0Y50D02*G02X50Y0I0J-50D01*")));
     EXPECT_EQ(Route(*doc).tracks.size(), 8u);
     EXPECT_EQ(Route(*doc).tracks[7]->recordNo, 8);
+}
+
+// A route is a path of strokes and pads: a shape that is an area, or a
+// stroke of a macro (which draws nothing), cannot be kept in it. The outline
+// around it is kept, and the file's first such shape is named by its line
+// and aperture, once.
+TEST_F(RouteReader, ShapesARouteCannotKeepAreNamed)
+{
+    const std::string outline = "D10*X0Y0D02*X1000Y0D01*X1000Y500D01*\n";
+    struct Case {
+        const char* what;
+        const char* apertures;
+        const char* shape;   // on the line after the outline
+    };
+    const Case cases[] = {
+        {"a macro flashed", "%AMBOX*21,1,0.05,0.02,0,0,0*%\n%ADD11BOX*%\n", "D11*X500Y250D03*X600Y250D03*\n"},
+        {"a macro stroked", "%AMBOX*21,1,0.05,0.02,0,0,0*%\n%ADD11BOX*%\n", "D11*X0Y0D02*X500Y250D01*\n"},
+        {"a rectangle turned, stroked", "%LR30*%\n%ADD11R,0.020X0.010*%\n", "D11*X0Y0D02*X500Y250D01*\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = Gerber(std::string(kRound10) + c.apertures, outline + c.shape);
+        const long line = long(std::count(text.begin(), text.end(), '\n')) - 1;   // before M02
+        const std::size_t before = TestHost().Boxes().size();
+        doc->LoadRouteGerber(WriteFile("route.gbr", text));
+        EXPECT_EQ(Route(*doc).tracks.size(), 2u);
+        ASSERT_EQ(TestHost().Boxes().size(), before + 1);
+        const std::string& said = TestHost().Boxes()[before].text;
+        for (const std::string& named : {std::string("route.gbr"), " " + std::to_string(line) + " ", std::string("D11 ")})
+            EXPECT_NE(said.find(named), std::string::npos) << said;
+    }
+    // A plain outline says nothing.
+    const std::size_t before = TestHost().Boxes().size();
+    doc->LoadRouteGerber(WriteFile("route.gbr", Gerber(kRound10, outline)));
+    EXPECT_EQ(TestHost().Boxes().size(), before);
 }
 
 TEST_F(RouteReader, HpglGivesAnEmptyLayerAndMissingFilesAreReported)
