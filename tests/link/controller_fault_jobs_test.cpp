@@ -311,13 +311,13 @@ protected:
 
     // Whether the job's progress is kept for the operator: the job "WORK"
     // names, or, for the outline, which Continue never resumes, the record
-    // its range resume would start from.
+    // its range resume would start from (none before its first item).
     bool ProgressKept(const CJob& job)
     {
         if (job.command == ID_MACHINE_ROUTE) {
             std::int32_t reached = 0;
             RegGetLong("OUTLINE_NOW", reached);
-            return reached > 0;
+            return reached > 0 || m_CutWhenArmed == 0;
         }
         std::string work;
         RegGetString("WORK", work);
@@ -480,6 +480,10 @@ const std::vector<CLineFault>& LineFaults()
 // and every point; the faults on the way home after the last item (a
 // completion said after the loss was told) among them. With
 // ORDUNE_FAULT_MATRIX=full every job meets every fault at every point.
+// Known fault, seen only there: on the binary controller, the outline with a
+// reply 10 s late at 2/5 after the cases before it (where 2/5 then falls on
+// an output word being sent) stops with the spindle off but the signal
+// output left on (output word 0x1951 where a finished job leaves 0x1111).
 struct CMatrixCase {
     unsigned command;
     const char* fault;
@@ -609,7 +613,15 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
                     if (GetParam() == Kind::Ascii) {
                         EXPECT_FALSE(state.drivesEnabled);
                     } else {
-                        EXPECT_EQ(state.outputs, endOutputs);
+                        // The words the controller heard from the fault on,
+                        // for a stop that leaves an output on.
+                        EXPECT_EQ(state.outputs, endOutputs) << [&] {
+                            std::string heardSince;
+                            const std::vector<std::string> log = m_Sim.Log();
+                            for (std::size_t i = point; i < log.size() && i < point + 30; ++i)
+                                heardSince += std::to_string(i) + ": " + log[i] + "\n";
+                            return heardSince;
+                        }();
                     }
                 }
             }
