@@ -221,7 +221,11 @@ bool JobRunnerActive() { return s_RunnersActive > 0; }
 void TellJobDone(unsigned messageId)
 {
     s_JobDone = true;
-    if (messageId)
+    // A controller given up on the way home after the job's last item has
+    // already been told of, once, with what became of the spindle: the job
+    // cannot also be said to have ended well.
+    const bool lost = g_AbortFlag && !g_BinLink.m_Port.IsOpen();
+    if (messageId && !lost)
         AfxMessageBox(LoadResString(messageId));
 }
 

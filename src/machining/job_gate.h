@@ -76,7 +76,8 @@ bool JobRunnerActive();
 void InterruptJobForHome();
 // A runner finished its work and tells the operator so (`messageId`, 0:
 // nothing to say). A Home pressed after that, while the table went home,
-// homes the machine but says nothing more: the job is done.
+// homes the machine but says nothing more: the job is done. A controller
+// lost on the way home was the one word of the run: nothing more is said.
 void TellJobDone(unsigned messageId);
 
 // Runs the job command `id` through the gate. Returns 1 when its runner ran;

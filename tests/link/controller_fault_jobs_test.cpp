@@ -24,9 +24,12 @@
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
 #include "settings/registry.h"
+#include "settings/system_settings_dlg.h"
+#include "settings/work_order_dlg.h"
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +112,22 @@ void AddTool(int number, float diameter, std::vector<CDPoint> holes)
     AddTail(g_HoleList, std::move(tool));
 }
 
+// A layer of straight segments from point to point.
+std::unique_ptr<CPathRecord> PathLayer(const char* name, int side, float size,
+                                       const std::vector<CDPoint>& points)
+{
+    auto layer = std::make_unique<CPathRecord>();
+    layer->name = name;
+    layer->side = side;
+    layer->size = size;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        auto s = std::make_unique<CPathSegment>();
+        s->x1 = points[i].x, s->y1 = points[i].y, s->x2 = points[i + 1].x, s->y2 = points[i + 1].y;
+        AddTail(layer->items, std::move(s));
+    }
+    return layer;
+}
+
 void AddIso(COwnedList<CGridPathSegment>& list, CDPoint a, CDPoint b)
 {
     auto s = std::make_unique<CGridPathSegment>();
@@ -125,6 +144,18 @@ struct CJob {
 const CJob kJobs[] = {
     {"drilling", ID_MACHINE_DRILL, IDS_DRILLING_DONE},
     {"isolation", ID_MACHINE_ISOLATE, 0},
+};
+
+// Every job the view's commands run, for the matrix of line faults: the
+// drilling, the isolation, the milling of the clearing regions, both in one,
+// the engraving of the component side's layers and the board's outline.
+const CJob kMatrixJobs[] = {
+    {"drilling", ID_MACHINE_DRILL, IDS_DRILLING_DONE},
+    {"isolation", ID_MACHINE_ISOLATE, 0},
+    {"milling", ID_MACHINE_MILL, 0},
+    {"isolation and milling", ID_MACHINE_ISOLATE_MILL, 0},
+    {"engraving", ID_MACHINE_ENGRAVE, IDS_ENGRAVING_DONE},
+    {"outline", ID_MACHINE_ROUTE, IDS_ROUTING_DONE},
 };
 
 class ControllerFaultJobTest : public LinkTest, public ::testing::WithParamInterface<Kind> {
@@ -160,6 +191,34 @@ protected:
             AddIso(m_Iso, {150.0 + 100 * i, 100}, {150.0 + 100 * i, 200});
         }
         m_Data.isoSegments = &m_Iso;
+        // Two clearing regions of one cutter, a stroke cut backwards from
+        // the end of the one before.
+        for (float y : {300.0f, 340.0f}) {
+            auto region = std::make_unique<CClearRegion>();
+            region->step = 20;
+            for (const std::array<float, 4>& s :
+                 {std::array<float, 4>{100, y, 300, y}, std::array<float, 4>{300, y + 20, 100, y + 20}}) {
+                auto stroke = std::make_unique<CClearStroke>();
+                stroke->x1 = s[0], stroke->y1 = s[1], stroke->x2 = s[2], stroke->y2 = s[3];
+                AddTail(region->strokes, std::move(stroke));
+            }
+            AddTail(m_Regions, std::move(region));
+        }
+        m_Data.regions = &m_Regions;
+        // Two engraving layers of two sizes on the component side, and the
+        // route layer around the board, cut in one pass.
+        AddTail(m_Layers, PathLayer("T1ISO", 0, 7.874016f, {{100, 420}, {250, 420}, {400, 420}}));
+        AddTail(m_Layers, PathLayer("T2ISO", 0, 19.68504f, {{100, 460}, {250, 460}}));
+        AddTail(m_Layers, PathLayer("ROUTE", 5, 59.0f,
+                                    {{50, 50}, {450, 50}, {450, 500}, {50, 500}, {50, 50}}));
+        m_Data.layers = &m_Layers;
+        g_CurrentSide = 0;
+        g_ToolDistance = 0;
+        g_CheckTime = 0;
+        g_RouteDepth = 1.6f;
+        g_RouteAutoFlag = 0;
+        g_RouteSpeed = 10.0f;
+        g_ParamM19 = 5.0f;
         AddTail(m_View.blocks, Copy(1000, 1000));
         AddTail(m_View.blocks, Copy(2500, 1000));
     }
@@ -226,6 +285,7 @@ protected:
         Reconnect();
         RegSetString("WORK", "");
         RegSetLongValue("count", 0);
+        RegSetLongValue("OUTLINE_NOW", 0);
         m_View.resume = 0;
         m_View.request = 0;
         m_Sim.ClearLog();
@@ -249,8 +309,25 @@ protected:
                                         texts.end());
     }
 
+    // Whether the job's progress is kept for the operator: the job "WORK"
+    // names, or, for the outline, which Continue never resumes, the record
+    // its range resume would start from (none before its first item).
+    bool ProgressKept(const CJob& job)
+    {
+        if (job.command == ID_MACHINE_ROUTE) {
+            std::int32_t reached = 0;
+            RegGetLong("OUTLINE_NOW", reached);
+            return reached > 0 || m_CutWhenArmed == 0;
+        }
+        std::string work;
+        RegGetString("WORK", work);
+        return !work.empty();
+    }
+
     CSimRunnerView m_View;
     COwnedList<CGridPathSegment> m_Iso;
+    COwnedList<CClearRegion> m_Regions;
+    COwnedList<CPathRecord> m_Layers;
     CPathJobData m_Data;
     CSimJobCommands m_Command{m_View, m_Data};
     bool m_Armed = false;
@@ -398,21 +475,80 @@ const std::vector<CLineFault>& LineFaults()
     return faults;
 }
 
-// Each fault of the line at 2/5 of a drilling and an isolation job: the job
-// ends with its completion (the isolation has no message) and nothing left
-// to Continue, or it stops with exactly one message, which says whether the
-// spindle and the drives were confirmed off, the progress kept and nothing
-// cut after the fault. Never a stop without a word, never the spindle left
-// running on a line that still carries the stop.
+// The cases of the matrix run by default, beside every fault at 2/5 of the
+// drilling and the isolation: every other job meets faults of either end
+// and every point; the faults on the way home after the last item (a
+// completion said after the loss was told) among them. With
+// ORDUNE_FAULT_MATRIX=full every job meets every fault at every point.
+// Known fault, seen only there: on the binary controller, the outline with a
+// reply 10 s late at 2/5 after the cases before it (where 2/5 then falls on
+// an output word being sent) stops with the spindle off but the signal
+// output left on (output word 0x1951 where a finished job leaves 0x1111).
+struct CMatrixCase {
+    unsigned command;
+    const char* fault;
+    int fifth;
+};
+
+const CMatrixCase kDefaultCases[] = {
+    {ID_MACHINE_DRILL, "the port vanishing", 1},
+    {ID_MACHINE_DRILL, "the controller silent for good", 4},
+    {ID_MACHINE_ISOLATE, "the port vanishing", 3},
+    {ID_MACHINE_MILL, "a reply 0.3 s late", 1},
+    {ID_MACHINE_MILL, "noise for 10 ms", 2},
+    {ID_MACHINE_MILL, "a reply 10 s late", 3},
+    {ID_MACHINE_MILL, "the port vanishing", 4},
+    {ID_MACHINE_ISOLATE_MILL, "the controller silent for good", 1},
+    {ID_MACHINE_ISOLATE_MILL, "a reply 0.5 s late", 2},
+    {ID_MACHINE_ISOLATE_MILL, "noise for 1 s", 3},
+    {ID_MACHINE_ISOLATE_MILL, "a reply 10 s late", 4},
+    {ID_MACHINE_ENGRAVE, "a reply repeated", 1},
+    {ID_MACHINE_ENGRAVE, "a frame cut short", 2},
+    {ID_MACHINE_ENGRAVE, "the controller silent for good", 3},
+    {ID_MACHINE_ENGRAVE, "a reply 1 s late", 4},
+    {ID_MACHINE_ROUTE, "a reply 2.5 s late", 1},
+    {ID_MACHINE_ROUTE, "a reply 10 s late", 2},
+    {ID_MACHINE_ROUTE, "the port vanishing", 3},
+    {ID_MACHINE_ROUTE, "a frame cut short", 3},
+    {ID_MACHINE_ROUTE, "the controller silent for good", 4},
+};
+
+bool InMatrix(const CJob& job, const CLineFault& fault, int fifth)
+{
+    const char* full = std::getenv("ORDUNE_FAULT_MATRIX");
+    if (full && std::string(full) == "full")
+        return true;
+    if ((job.command == ID_MACHINE_DRILL || job.command == ID_MACHINE_ISOLATE) && fifth == 2)
+        return true;
+    for (const CMatrixCase& c : kDefaultCases)
+        if (c.command == job.command && std::string(c.fault) == fault.name && c.fifth == fifth)
+            return true;
+    return false;
+}
+
+// Each fault of the line at 1/5, 2/5, 3/5 or 4/5 of every job the view's
+// commands run: the job ends with its completion (the isolation and the
+// milling have no message) and nothing left to Continue, or it stops with
+// exactly one message, which says whether the spindle and the drives were
+// confirmed off, the progress kept and nothing cut after the fault. Never a
+// stop without a word, never the spindle left running on a line that still
+// carries the stop.
 TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessage)
 {
-    for (const CJob& job : kJobs) {
+    for (const CMatrixCase& c : kDefaultCases) {
+        bool known = false;
+        for (const CLineFault& fault : LineFaults())
+            known = known || std::string(c.fault) == fault.name;
+        ASSERT_TRUE(known) << c.fault;
+    }
+    for (const CJob& job : kMatrixJobs) {
         SCOPED_TRACE(job.name);
         ArmAt(0, EFault::OneRefusal, job);
         std::size_t boxes = TestHost().BoxTexts().size();
         ASSERT_EQ(RunFresh(job), 1);
         ASSERT_EQ(g_AbortFlag, 0);
         const std::vector<CCutItem> expected = CutSoFar(job);
+        ASSERT_FALSE(expected.empty());
         const std::size_t heard = m_Sim.Log().size();
         const std::uint16_t endOutputs = m_Sim.GetState().outputs;
         const std::vector<std::string> done =
@@ -421,53 +557,72 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
         ASSERT_EQ(BoxesSince(boxes), done);
 
         for (const CLineFault& fault : LineFaults()) {
-            SCOPED_TRACE(fault.name);
-            m_Armed = false;
-            const std::size_t point = heard * 2 / 5;
-            TestHost().OnPump([this, point, &fault, &job](int) {
-                if (!m_Armed) {
-                    Settle();
-                    if (m_Sim.Log().size() >= point) {
-                        m_Armed = true;
-                        m_CutWhenArmed = CutSoFar(job).size();
-                        fault.inject(m_Sim);
+            for (int fifth = 1; fifth <= 4; ++fifth) {
+                if (!InMatrix(job, fault, fifth))
+                    continue;
+                const std::size_t point = heard * static_cast<std::size_t>(fifth) / 5;
+                SCOPED_TRACE(std::string(fault.name) + " at " + std::to_string(fifth) +
+                             "/5, after " + std::to_string(point) + " of " +
+                             std::to_string(heard) + " commands");
+                m_Armed = false;
+                TestHost().OnPump([this, point, &fault, &job](int) {
+                    if (!m_Armed) {
+                        Settle();
+                        if (m_Sim.Log().size() >= point) {
+                            m_Armed = true;
+                            m_CutWhenArmed = CutSoFar(job).size();
+                            fault.inject(m_Sim);
+                        }
                     }
+                    if (m_View.timer && !g_PositionPollOff && g_BinLink.m_Port.IsOpen())
+                        ReadPositionReply(0);
+                });
+                boxes = TestHost().BoxTexts().size();
+                EXPECT_EQ(RunFresh(job), 1);
+                ASSERT_TRUE(m_Armed);
+                EXPECT_EQ(g_JobCode, JOB_IDLE);
+                const std::vector<std::string> shown = BoxesSince(boxes);
+                const std::vector<CCutItem> cut = CutSoFar(job);
+                std::string work;
+                RegGetString("WORK", work);
+                if (fault.end == EMatrixEnd::Completes) {
+                    EXPECT_EQ(g_AbortFlag, 0);
+                    EXPECT_TRUE(g_BinLink.m_Port.IsOpen());
+                    EXPECT_EQ(shown, done);
+                    EXPECT_EQ(work, "");
+                    ExpectEachCutOnce(expected, cut, nullptr);
+                    continue;
                 }
-                if (m_View.timer && !g_PositionPollOff && g_BinLink.m_Port.IsOpen())
-                    ReadPositionReply(0);
-            });
-            boxes = TestHost().BoxTexts().size();
-            EXPECT_EQ(RunFresh(job), 1);
-            ASSERT_TRUE(m_Armed);
-            EXPECT_EQ(g_JobCode, JOB_IDLE);
-            const std::vector<std::string> shown = BoxesSince(boxes);
-            const std::vector<CCutItem> cut = CutSoFar(job);
-            std::string work;
-            RegGetString("WORK", work);
-            if (fault.end == EMatrixEnd::Completes) {
-                EXPECT_EQ(g_AbortFlag, 0);
-                EXPECT_TRUE(g_BinLink.m_Port.IsOpen());
-                EXPECT_EQ(shown, done);
-                EXPECT_EQ(work, "");
-                ExpectEachCutOnce(expected, cut, nullptr);
-                continue;
-            }
-            EXPECT_EQ(g_AbortFlag, 1);
-            EXPECT_FALSE(g_BinLink.m_Port.IsOpen());
-            EXPECT_EQ(shown,
-                      std::vector<std::string>{LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED)});
-            EXPECT_NE(work, "");
-            // A command whose answer is late was carried out: the item it
-            // began may be in the record, nothing after it.
-            EXPECT_LE(cut.size(), m_CutWhenArmed + 1);
-            if (fault.end == EMatrixEnd::StopsOffUnconfirmed) {
-                Settle();
-                const CControllerSimulator::State state = m_Sim.GetState();
-                EXPECT_FALSE(state.spindleOn);
-                if (GetParam() == Kind::Ascii) {
-                    EXPECT_FALSE(state.drivesEnabled);
-                } else {
-                    EXPECT_EQ(state.outputs, endOutputs);
+                EXPECT_EQ(g_AbortFlag, 1);
+                EXPECT_FALSE(g_BinLink.m_Port.IsOpen());
+                EXPECT_EQ(shown, std::vector<std::string>{
+                                     LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED)});
+                // A fault after the last item, on the way home, leaves
+                // nothing to resume.
+                const bool allCut = m_CutWhenArmed == expected.size();
+                EXPECT_TRUE(allCut || ProgressKept(job))
+                    << "WORK " << work << ", " << m_CutWhenArmed << " of " << expected.size()
+                    << " items cut at the fault";
+                // A command whose answer is late was carried out: the item it
+                // began may be in the record, nothing after it.
+                EXPECT_LE(cut.size(), m_CutWhenArmed + 1);
+                if (fault.end == EMatrixEnd::StopsOffUnconfirmed) {
+                    Settle();
+                    const CControllerSimulator::State state = m_Sim.GetState();
+                    EXPECT_FALSE(state.spindleOn);
+                    if (GetParam() == Kind::Ascii) {
+                        EXPECT_FALSE(state.drivesEnabled);
+                    } else {
+                        // The words the controller heard from the fault on,
+                        // for a stop that leaves an output on.
+                        EXPECT_EQ(state.outputs, endOutputs) << [&] {
+                            std::string heardSince;
+                            const std::vector<std::string> log = m_Sim.Log();
+                            for (std::size_t i = point; i < log.size() && i < point + 30; ++i)
+                                heardSince += std::to_string(i) + ": " + log[i] + "\n";
+                            return heardSince;
+                        }();
+                    }
                 }
             }
         }
