@@ -723,19 +723,14 @@ const std::vector<std::pair<std::string, GerberMake>>& GerberCommands()
     return commands;
 }
 
-class CommandSet : public testing::Test {
+class CommandSet : public GerbvTest {
 protected:
     void SetUp() override
     {
-        if (std::system("command -v gerbv >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "gerbv is not installed";
-        doc = std::make_unique<CVelmDoc>();
-        ASSERT_TRUE(SeedSystemDir(TestDir()));
-        ASSERT_EQ(doc->LoadSettings(JoinPath(TestDir(), "ORDUNE.INI")), 1);
+        GerbvTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(LoadLanguageLibraryForTest());
-        g_DataOriginX = 0;
-        g_DataOriginY = 0;
-        g_CurrentApertureFile.clear();
     }
 
     // How many files of each command, and whether this is the long run.
@@ -802,7 +797,6 @@ protected:
         return cmp.pictured && likeReference ? Verdict::AsReference : Verdict::Wrong;
     }
 
-    std::unique_ptr<CVelmDoc> doc;
 };
 
 // ORDUNE_COMMAND_SET_ONLY=text runs only the commands whose name holds it.

@@ -34,20 +34,8 @@ namespace {
 
 using namespace gerbv_picture;
 
-class GerbvComparison : public testing::Test {
+class GerbvComparison : public GerbvTest {
 protected:
-    void SetUp() override
-    {
-        if (std::system("command -v gerbv >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "gerbv is not installed";
-        doc = std::make_unique<CVelmDoc>();
-        ASSERT_TRUE(SeedSystemDir(TestDir()));
-        ASSERT_EQ(doc->LoadSettings(JoinPath(TestDir(), "ORDUNE.INI")), 1);
-        g_DataOriginX = 0;
-        g_DataOriginY = 0;
-        g_CurrentApertureFile.clear();
-    }
-
     // Reads `ours` with our import, renders `reference` with gerbv over the
     // same window and returns the mismatch share.
     double Compare(const std::string& ours, const std::string& reference)
@@ -90,7 +78,6 @@ protected:
         return c;
     }
 
-    std::unique_ptr<CVelmDoc> doc;
 };
 
 TEST_F(GerbvComparison, CopperOfTheCorpusBoards)

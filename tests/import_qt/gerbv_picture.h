@@ -6,15 +6,19 @@
 
 #include "document/velm_doc.h"
 #include "platform/paths.h"
+#include "settings/default_files.h"
+#include "settings/work_order_dlg.h"
 #include "support/test_paths.h"
 
 #include <QImage>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -275,5 +279,24 @@ inline CComparison CompareWithGerbv(const Raster& raster, const std::vector<std:
     result.share = share;
     return result;
 }
+
+// A document on a fresh system folder, each test's origin and aperture
+// file cleared; skipped where gerbv is absent.
+class GerbvTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::system("command -v gerbv >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "gerbv is not installed";
+        doc = std::make_unique<CVelmDoc>();
+        ASSERT_TRUE(SeedSystemDir(TestDir()));
+        ASSERT_EQ(doc->LoadSettings(JoinPath(TestDir(), "ORDUNE.INI")), 1);
+        g_DataOriginX = 0;
+        g_DataOriginY = 0;
+        g_CurrentApertureFile.clear();
+    }
+
+    std::unique_ptr<CVelmDoc> doc;
+};
 
 }  // namespace gerbv_picture
