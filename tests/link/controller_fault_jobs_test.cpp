@@ -475,19 +475,39 @@ const std::vector<CLineFault>& LineFaults()
     return faults;
 }
 
+// The points of a job where a fault comes: after 1/5 .. 4/5 of the commands
+// the controller hears in a run without one, and, on the binary controller,
+// in the pulse of the signal output a finished job gives, just after the
+// word that switched it on.
+constexpr int kAtSignal = 0;
+
+std::string PointName(int fifth)
+{
+    return fifth == kAtSignal ? std::string("in the signal pulse")
+                              : "at " + std::to_string(fifth) + "/5";
+}
+
+// Where in `log` the job's last pulse of the signal output (the output
+// word's group 3 bit 3) was under way: the count of commands up to its last
+// word with the output on, 0 when it never was.
+std::size_t SignalOutputOn(const std::vector<std::string>& log)
+{
+    for (std::size_t i = log.size(); i-- > 0;)
+        if (log[i].rfind("0x1E ", 0) == 0 && (std::stoul(log[i].substr(5)) & 0x0800u))
+            return i + 1;
+    return 0;
+}
+
 // The cases of the matrix run by default, beside every fault at 2/5 of the
 // drilling and the isolation: every other job meets faults of either end
 // and every point; the faults on the way home after the last item (a
-// completion said after the loss was told) among them. With
+// completion said after the loss was told) among them, and a stop in the
+// signal pulse, which once left the signal output on. With
 // ORDUNE_FAULT_MATRIX=full every job meets every fault at every point.
-// Known fault, seen only there: on the binary controller, the outline with a
-// reply 10 s late at 2/5 after the cases before it (where 2/5 then falls on
-// an output word being sent) stops with the spindle off but the signal
-// output left on (output word 0x1951 where a finished job leaves 0x1111).
 struct CMatrixCase {
     unsigned command;
     const char* fault;
-    int fifth;
+    int fifth;  // or kAtSignal
 };
 
 const CMatrixCase kDefaultCases[] = {
@@ -511,6 +531,8 @@ const CMatrixCase kDefaultCases[] = {
     {ID_MACHINE_ROUTE, "the port vanishing", 3},
     {ID_MACHINE_ROUTE, "a frame cut short", 3},
     {ID_MACHINE_ROUTE, "the controller silent for good", 4},
+    {ID_MACHINE_ROUTE, "a reply 10 s late", kAtSignal},
+    {ID_MACHINE_DRILL, "a reply 10 s late", kAtSignal},
 };
 
 bool InMatrix(const CJob& job, const CLineFault& fault, int fifth)
@@ -556,14 +578,17 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
                          : std::vector<std::string>{};
         ASSERT_EQ(BoxesSince(boxes), done);
 
+        const std::size_t signalOn = SignalOutputOn(m_Sim.Log());
         for (const CLineFault& fault : LineFaults()) {
-            for (int fifth = 1; fifth <= 4; ++fifth) {
-                if (!InMatrix(job, fault, fifth))
+            for (int fifth = kAtSignal; fifth <= 4; ++fifth) {
+                if ((fifth == kAtSignal && !signalOn) || !InMatrix(job, fault, fifth))
                     continue;
-                const std::size_t point = heard * static_cast<std::size_t>(fifth) / 5;
-                SCOPED_TRACE(std::string(fault.name) + " at " + std::to_string(fifth) +
-                             "/5, after " + std::to_string(point) + " of " +
-                             std::to_string(heard) + " commands");
+                const std::size_t point = fifth == kAtSignal
+                                              ? signalOn
+                                              : heard * static_cast<std::size_t>(fifth) / 5;
+                SCOPED_TRACE(std::string(fault.name) + " " + PointName(fifth) + ", after " +
+                             std::to_string(point) + " of " + std::to_string(heard) +
+                             " commands");
                 m_Armed = false;
                 TestHost().OnPump([this, point, &fault, &job](int) {
                     if (!m_Armed) {
