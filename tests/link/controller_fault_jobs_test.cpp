@@ -15,8 +15,10 @@
 #include "machining/job_gate.h"
 #include "machining/machine_setup.h"
 #include "machining/path_jobs.h"
+#include "machining/plane_data.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
+#include "machining/surface_probing.h"
 #include "platform/resources.h"
 #include "records/board_records.h"
 #include "records/planner_records.h"
@@ -29,6 +31,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -148,7 +151,9 @@ const CJob kJobs[] = {
 
 // Every job the view's commands run, for the matrix of line faults: the
 // drilling, the isolation, the milling of the clearing regions, both in one,
-// the engraving of the component side's layers and the board's outline.
+// the engraving of the component side's layers, the board's outline and the
+// surface probing (its window's Start, then the view timer's steps; it says
+// nothing when done, the grid is then offered to commit).
 const CJob kMatrixJobs[] = {
     {"drilling", ID_MACHINE_DRILL, IDS_DRILLING_DONE},
     {"isolation", ID_MACHINE_ISOLATE, 0},
@@ -156,6 +161,20 @@ const CJob kMatrixJobs[] = {
     {"isolation and milling", ID_MACHINE_ISOLATE_MILL, 0},
     {"engraving", ID_MACHINE_ENGRAVE, IDS_ENGRAVING_DONE},
     {"outline", ID_MACHINE_ROUTE, IDS_ROUTING_DONE},
+    {"surface probing", ID_MACHINE_SURFACE_PROBE, 0},
+};
+
+// The view as the probing window sees it: the homing with the test's
+// controller set-up, the timer as a flag, no board copies (the area probed
+// is the one the test sets).
+class CSimProbingView : public CProbingView {
+public:
+    std::function<void()> homeSetUp;
+    bool timer = false;
+    void MachineHome() override { ::MachineHome(homeSetUp); }
+    void UpdatePositionDisplay() override {}
+    void StartTimer() override { timer = true; }
+    const CPanelLayout* Layout() const override { return nullptr; }
 };
 
 class ControllerFaultJobTest : public LinkTest, public ::testing::WithParamInterface<Kind> {
@@ -164,6 +183,7 @@ protected:
     {
         LinkTest::SetUp();
         m_View.homeSetUp = ResetController;
+        m_Probing.homeSetUp = ResetController;
         g_MachineModel = "KX1100";
         g_ToolChangePosition = 0;
         g_SkipProbeTest = 0;
@@ -243,12 +263,16 @@ protected:
         g_JobCode = JOB_IDLE;
     }
 
-    // What the simulator has cut since it was last cleared.
+    // What the simulator has cut since it was last cleared; for the surface
+    // probing, the points probed.
     std::vector<CCutItem> CutSoFar(const CJob& job)
     {
         Settle();
         std::vector<CCutItem> items;
-        if (job.command == ID_MACHINE_DRILL) {
+        if (job.command == ID_MACHINE_SURFACE_PROBE) {
+            for (const CProbePoint& p : g_PlaneDetectDlg.m_Points)
+                items.push_back({{double(p.x), double(p.y), 0.0, 0.0}});
+        } else if (job.command == ID_MACHINE_DRILL) {
             for (const auto& hole : m_Sim.DrilledPositions())
                 items.push_back({{double(hole[0]), double(hole[1]), 0.0, 0.0}});
         } else {
@@ -293,7 +317,39 @@ protected:
         m_Sim.ClearToolPath();
         TestHost().DropQueuedDialogs();
         AnswerPrompts(4);
+        if (job.command == ID_MACHINE_SURFACE_PROBE)
+            return ProbeSurface();
         return RunJobCommand(job.command, m_Command);
+    }
+
+    // The surface probing as the operator runs it: Start in the probing
+    // window (the cutter's prompt and the probe test answered), then the
+    // view timer's steps until the run ends. A grid of 3 x 2 points.
+    int ProbeSurface()
+    {
+        g_XYPulsesPerMM = 200.0f;
+        g_ZPulsesPerMM = 200.0f;
+        g_TableWidth = 100000.0;
+        g_TableHeight = 100000.0;
+        g_LayoutExtent = {1000, 1000, 3000, 2000};
+        CPlaneDetectDlg& dlg = g_PlaneDetectDlg;
+        dlg.m_View = &m_Probing;
+        dlg.CreateModeless();
+        dlg.ShowWindow(true);
+        dlg.SetDlgItemText(IDC_PD_SPACING, "5");
+        TestHost().DropQueuedDialogs();
+        AnswerPrompts(1);  // the cutter that carries the probe
+        TestHost().QueueDialog(
+            [](CDialog& test) {
+                g_ProbeTestDlg.m_Success = 1;
+                test.PressButton(IDOK);
+            },
+            IDD_PROBE_TEST);
+        dlg.PressButton(IDC_PD_START);
+        for (int steps = 0; g_JobCode == JOB_SURFACE_PROBE && steps < 1000; ++steps)
+            if (RunProbingStep())
+                break;
+        return 1;
     }
 
     void AnswerPrompts(int count)
@@ -314,6 +370,10 @@ protected:
     // its range resume would start from (none before its first item).
     bool ProgressKept(const CJob& job)
     {
+        // The probing keeps the points probed, and an unfinished grid is
+        // never offered as a surface.
+        if (job.command == ID_MACHINE_SURFACE_PROBE)
+            return !g_PlaneDetectDlg.m_Valid && g_PlaneDetectDlg.m_Points.size() >= m_CutWhenArmed;
         if (job.command == ID_MACHINE_ROUTE) {
             std::int32_t reached = 0;
             RegGetLong("OUTLINE_NOW", reached);
@@ -325,6 +385,7 @@ protected:
     }
 
     CSimRunnerView m_View;
+    CSimProbingView m_Probing;
     COwnedList<CGridPathSegment> m_Iso;
     COwnedList<CClearRegion> m_Regions;
     COwnedList<CPathRecord> m_Layers;
@@ -446,7 +507,7 @@ TEST_P(ControllerFaultJobTest, EveryItemIsCutOnceOrTheJobStopsAndContinueCutsThe
 enum class EMatrixEnd { Completes, StopsOffUnconfirmed, StopsUnconfirmed };
 
 struct CLineFault {
-    const char* name;
+    std::string name;
     std::function<void(CControllerSimulator&)> inject;
     EMatrixEnd end;
 };
@@ -473,6 +534,37 @@ const std::vector<CLineFault>& LineFaults()
          EMatrixEnd::StopsUnconfirmed},
     };
     return faults;
+}
+
+// Every fault of the line that is not the line's death already, followed at
+// once by the line dead for good: whatever the fault left, the stop cannot
+// be confirmed, and the one message says so.
+const std::vector<CLineFault>& FaultsThenDead()
+{
+    static const std::vector<CLineFault> faults = [] {
+        std::vector<CLineFault> then;
+        for (const CLineFault& fault : LineFaults())
+            if (fault.end != EMatrixEnd::StopsUnconfirmed)
+                then.push_back({fault.name + ", then the line dead",
+                                [inject = fault.inject](CControllerSimulator& sim) {
+                                    inject(sim);
+                                    sim.DropNext(1 << 30);
+                                },
+                                EMatrixEnd::StopsUnconfirmed});
+        return then;
+    }();
+    return faults;
+}
+
+// The faults of the matrix: each alone, and each followed by a dead line.
+std::vector<const CLineFault*> MatrixFaults()
+{
+    std::vector<const CLineFault*> all;
+    for (const CLineFault& fault : LineFaults())
+        all.push_back(&fault);
+    for (const CLineFault& fault : FaultsThenDead())
+        all.push_back(&fault);
+    return all;
 }
 
 // The points of a job where a fault comes: after 1/5 .. 4/5 of the commands
@@ -533,17 +625,40 @@ const CMatrixCase kDefaultCases[] = {
     {ID_MACHINE_ROUTE, "the controller silent for good", 4},
     {ID_MACHINE_ROUTE, "a reply 10 s late", kAtSignal},
     {ID_MACHINE_DRILL, "a reply 10 s late", kAtSignal},
+    {ID_MACHINE_SURFACE_PROBE, "a reply 1 s late", 1},
+    {ID_MACHINE_SURFACE_PROBE, "the port vanishing", 2},
+    {ID_MACHINE_SURFACE_PROBE, "a reply 10 s late", 3},
+    {ID_MACHINE_SURFACE_PROBE, "the controller silent for good", 4},
+    {ID_MACHINE_SURFACE_PROBE, "noise for 1 s, then the line dead", 2},
+    {ID_MACHINE_ISOLATE, "a reply 2.5 s late, then the line dead", 3},
+    {ID_MACHINE_ENGRAVE, "a reply repeated, then the line dead", 1},
+    {ID_MACHINE_ROUTE, "a frame cut short, then the line dead", 4},
 };
+
+bool FullMatrix()
+{
+    const char* full = std::getenv("ORDUNE_FAULT_MATRIX");
+    return full && std::string(full) == "full";
+}
+
+// The full matrix prints one line a case, for its table: the job, the
+// fault, the point, how the run ended and whether it passed.
+void NoteCase(const char* job, const char* fault, int fifth, const char* end, bool passed)
+{
+    if (FullMatrix())
+        std::printf("matrix | %s | %s | %s | %s | %s\n", job, fault, PointName(fifth).c_str(), end,
+                    passed ? "pass" : "FAIL");
+}
 
 bool InMatrix(const CJob& job, const CLineFault& fault, int fifth)
 {
-    const char* full = std::getenv("ORDUNE_FAULT_MATRIX");
-    if (full && std::string(full) == "full")
+    if (FullMatrix())
         return true;
-    if ((job.command == ID_MACHINE_DRILL || job.command == ID_MACHINE_ISOLATE) && fifth == 2)
+    const bool alone = fault.name.find(", then the line dead") == std::string::npos;
+    if ((job.command == ID_MACHINE_DRILL || job.command == ID_MACHINE_ISOLATE) && fifth == 2 && alone)
         return true;
     for (const CMatrixCase& c : kDefaultCases)
-        if (c.command == job.command && std::string(c.fault) == fault.name && c.fifth == fifth)
+        if (c.command == job.command && c.fault == fault.name && c.fifth == fifth)
             return true;
     return false;
 }
@@ -559,8 +674,8 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
 {
     for (const CMatrixCase& c : kDefaultCases) {
         bool known = false;
-        for (const CLineFault& fault : LineFaults())
-            known = known || std::string(c.fault) == fault.name;
+        for (const CLineFault* fault : MatrixFaults())
+            known = known || c.fault == fault->name;
         ASSERT_TRUE(known) << c.fault;
     }
     for (const CJob& job : kMatrixJobs) {
@@ -571,22 +686,26 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
         ASSERT_EQ(g_AbortFlag, 0);
         const std::vector<CCutItem> expected = CutSoFar(job);
         ASSERT_FALSE(expected.empty());
+        if (job.command == ID_MACHINE_SURFACE_PROBE) {
+            ASSERT_EQ(expected.size(), 6u);
+            ASSERT_EQ(g_PlaneDetectDlg.m_Valid, 1);
+        }
         const std::size_t heard = m_Sim.Log().size();
-        const std::uint16_t endOutputs = m_Sim.GetState().outputs;
         const std::vector<std::string> done =
             job.doneText ? std::vector<std::string>{LoadResString(job.doneText)}
                          : std::vector<std::string>{};
         ASSERT_EQ(BoxesSince(boxes), done);
 
         const std::size_t signalOn = SignalOutputOn(m_Sim.Log());
-        for (const CLineFault& fault : LineFaults()) {
+        for (const CLineFault* matrixFault : MatrixFaults()) {
+            const CLineFault& fault = *matrixFault;
             for (int fifth = kAtSignal; fifth <= 4; ++fifth) {
                 if ((fifth == kAtSignal && !signalOn) || !InMatrix(job, fault, fifth))
                     continue;
                 const std::size_t point = fifth == kAtSignal
                                               ? signalOn
                                               : heard * static_cast<std::size_t>(fifth) / 5;
-                SCOPED_TRACE(std::string(fault.name) + " " + PointName(fifth) + ", after " +
+                SCOPED_TRACE(fault.name + " " + PointName(fifth) + ", after " +
                              std::to_string(point) + " of " + std::to_string(heard) +
                              " commands");
                 m_Armed = false;
@@ -603,6 +722,20 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
                         ReadPositionReply(0);
                 });
                 boxes = TestHost().BoxTexts().size();
+                const ::testing::TestResult& result =
+                    *::testing::UnitTest::GetInstance()->current_test_info()->result();
+                const int partsBefore = result.total_part_count();
+                struct CNote {
+                    std::function<void()> note;
+                    ~CNote() { note(); }
+                } noted{[&] {
+                    const char* end = !g_AbortFlag ? "completed"
+                                      : TestHost().BoxTexts().size() == boxes + 1
+                                          ? "stopped, one message"
+                                          : "stopped";
+                    NoteCase(job.name, fault.name.c_str(), fifth, end,
+                             result.total_part_count() == partsBefore);
+                }};
                 EXPECT_EQ(RunFresh(job), 1);
                 ASSERT_TRUE(m_Armed);
                 EXPECT_EQ(g_JobCode, JOB_IDLE);
@@ -616,6 +749,9 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
                     EXPECT_EQ(shown, done);
                     EXPECT_EQ(work, "");
                     ExpectEachCutOnce(expected, cut, nullptr);
+                    if (job.command == ID_MACHINE_SURFACE_PROBE) {
+                        EXPECT_EQ(g_PlaneDetectDlg.m_Valid, 1);
+                    }
                     continue;
                 }
                 EXPECT_EQ(g_AbortFlag, 1);
@@ -638,9 +774,11 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
                     if (GetParam() == Kind::Ascii) {
                         EXPECT_FALSE(state.drivesEnabled);
                     } else {
-                        // The words the controller heard from the fault on,
-                        // for a stop that leaves an output on.
-                        EXPECT_EQ(state.outputs, endOutputs) << [&] {
+                        // Every output off and the drives too (their bits
+                        // set), as a finished job leaves them; the words the
+                        // controller heard from the fault on, for a stop
+                        // that leaves one on.
+                        EXPECT_EQ(state.outputs, 0x1111) << [&] {
                             std::string heardSince;
                             const std::vector<std::string> log = m_Sim.Log();
                             for (std::size_t i = point; i < log.size() && i < point + 30; ++i)
