@@ -9,6 +9,7 @@
 #include "sim_runner_view.h"
 
 #include "link/job_codes.h"
+#include "link/program_upload.h"
 #include "link/working_depth.h"
 #include "machining/drill_job.h"
 #include "machining/homing.h"
@@ -19,15 +20,20 @@
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "machining/surface_probing.h"
+#include "machining/upload_commands.h"
 #include "platform/resources.h"
 #include "records/board_records.h"
 #include "records/planner_records.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
+#include "settings/drill_format_dlg.h"
 #include "settings/machine_settings.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "sim_upload.h"
+#include "ui/edit_wnd.h"
+#include "view/hole_text_walk.h"
 
 #include <array>
 #include <cmath>
@@ -840,6 +846,196 @@ TEST_P(ControllerFaultJobTest, AControllerGivenUpIsStoppedAndTheSpindleConfirmed
         EXPECT_EQ(work, "DRILL");
     }
     EXPECT_GT(spinning, 0);
+}
+
+// ---- The uploads ----
+//
+// Every upload of the Machine menu goes to the controller family that runs
+// programs from its own memory: the drill coordinates, the locating holes,
+// the engraving, routing and CAM paths, through the same calls the view's
+// commands make, with the board of the jobs above.
+
+using EUploadFault = CUploadControllerSim::EFault;
+
+struct CUploadFault {
+    const char* name;
+    EUploadFault fault;
+    int count;
+    bool completes;  // the upload goes through
+};
+
+const CUploadFault kUploadFaults[] = {
+    {"one answer refused", EUploadFault::Refuse, 1, true},
+    {"two answers refused", EUploadFault::Refuse, 2, false},
+    {"one packet unanswered", EUploadFault::Ignore, 1, true},
+    {"an answer late", EUploadFault::Late, 1, true},
+    {"noise for good", EUploadFault::Noise, 1, false},
+    {"the port vanishing", EUploadFault::HangUp, 1, false},
+    {"the controller silent for good", EUploadFault::Silent, 1, false},
+};
+
+struct CUploadJob {
+    const char* name;
+    unsigned command;
+};
+
+const CUploadJob kUploads[] = {
+    {"drill upload", ID_UPLOAD_DRILL},
+    {"locating-hole upload", ID_UPLOAD_LOCATING_HOLES},
+    {"engraving upload", ID_UPLOAD_ENGRAVE_PATHS},
+    {"routing upload", ID_UPLOAD_ROUTE_PATHS},
+    {"CAM upload", ID_UPLOAD_CAM_PATHS},
+};
+
+// Which upload cases run by default (one of each upload, every fault kind
+// among them, and a fault followed by a dead line); all with
+// ORDUNE_FAULT_MATRIX=full.
+struct CUploadCase {
+    unsigned command;
+    const char* fault;
+    int fifth;
+    bool thenDead;
+};
+
+const CUploadCase kDefaultUploadCases[] = {
+    {ID_UPLOAD_DRILL, "the port vanishing", 2, false},
+    {ID_UPLOAD_DRILL, "an answer late", 3, false},
+    {ID_UPLOAD_LOCATING_HOLES, "two answers refused", 1, false},
+    {ID_UPLOAD_ENGRAVE_PATHS, "noise for good", 4, false},
+    {ID_UPLOAD_ENGRAVE_PATHS, "one packet unanswered", 2, false},
+    {ID_UPLOAD_ROUTE_PATHS, "the port vanishing", 3, false},
+    {ID_UPLOAD_ROUTE_PATHS, "an answer late", 1, true},
+    {ID_UPLOAD_CAM_PATHS, "the controller silent for good", 4, false},
+    {ID_UPLOAD_CAM_PATHS, "one answer refused", 2, true},
+};
+
+class UploadFaultTest : public ControllerFaultJobTest {
+protected:
+    void SetUp() override
+    {
+        ControllerFaultJobTest::SetUp();
+        g_MachineModel = "TQ615";
+        // The hole text is in millimetres.
+        g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = 0;
+        g_HoleDataWnd.CreateOnce("holes");
+        g_HoleDataWnd.Edit().ClearAll();
+        for (const char* line : {"%", "T30C1.25", "X1.000Y2.000", "X3.000Y2.000", "X5.000Y4.000"})
+            g_HoleDataWnd.Edit().WriteLine(line);
+    }
+    void TearDown() override
+    {
+        g_BinLink.m_Port.Close();
+        m_Upload.Stop();
+        ControllerFaultJobTest::TearDown();
+    }
+
+    // The upload as its command gives it, on a controller started afresh
+    // and given `fault` (none when empty); the upload's own answer.
+    int Upload(unsigned command, const std::function<void()>& fault = {})
+    {
+        g_BinLink.m_Port.Close();
+        EXPECT_TRUE(m_Upload.Start());
+        if (fault)
+            fault();
+        Attach(m_Upload);
+        MapPort(1, m_Upload.PortPath());
+        g_ComPortIndex = 0;
+        g_AbortFlag = 0;
+        TestHost().DropQueuedDialogs();
+        TestHost().QueueDialog([](CDialog& d) { d.EndDialog(IDOK); });
+        std::vector<const CPathRecord*> engrave, route;
+        for (const auto& layer : m_Layers)
+            (layer->side == 5 ? route : engrave).push_back(layer.get());
+        switch (command) {
+        case ID_UPLOAD_DRILL: return UploadDrillCoordinates(m_View.blocks);
+        case ID_UPLOAD_LOCATING_HOLES: {
+            CDrillTextWalk holes(g_HoleDataWnd, CDrillTextWalk::EUnit::Millimetres);
+            return UploadLocatingHoles(holes);
+        }
+        case ID_UPLOAD_ENGRAVE_PATHS: return UploadEngravePaths(engrave, m_View.blocks);
+        case ID_UPLOAD_ROUTE_PATHS: return UploadRoutePaths(route, m_View.blocks);
+        case ID_UPLOAD_CAM_PATHS: {
+            CCamUploadSettings settings;
+            settings.layer = "ROUTE";
+            settings.feedText = "6";
+            settings.upHeight = 2.0f;
+            settings.downHeight = -0.3f;
+            settings.diameter = 0.2f;
+            return UploadCamPaths(m_Layers, m_View.blocks, settings);
+        }
+        }
+        return 0;
+    }
+
+    CUploadControllerSim m_Upload;
+};
+
+// Each fault of the upload line at 1/5 .. 4/5 of every upload's packets,
+// alone and followed by a dead line: the upload goes through whole and says
+// so, or it says once that it failed, stops sending at the fault and never
+// starts the program; never a word about a machine it did not run.
+TEST_F(UploadFaultTest, EveryUploadEndsWholeOrFailsWithOneMessage)
+{
+    const std::string ok = "Upload Ok!", fail = "Upload Fail !";
+    for (const CUploadJob& upload : kUploads) {
+        SCOPED_TRACE(upload.name);
+        std::size_t boxes = TestHost().BoxTexts().size();
+        ASSERT_EQ(Upload(upload.command), 1);
+        ASSERT_EQ(BoxesSince(boxes), std::vector<std::string>{ok});
+        const std::vector<CUploadControllerSim::Packet> whole = m_Upload.Packets();
+        ASSERT_GE(whole.size(), 5u);
+        for (const CUploadFault& fault : kUploadFaults) {
+            for (bool thenDead : {false, true}) {
+                for (int fifth = 1; fifth <= 4; ++fifth) {
+                    bool wanted = FullMatrix();
+                    for (const CUploadCase& c : kDefaultUploadCases)
+                        wanted = wanted || (c.command == upload.command && c.fault == std::string(fault.name) &&
+                                            c.fifth == fifth && c.thenDead == thenDead);
+                    if (!wanted)
+                        continue;
+                    const std::string name = std::string(fault.name) + (thenDead ? ", then the line dead" : "");
+                    const std::size_t point = whole.size() * static_cast<std::size_t>(fifth) / 5;
+                    SCOPED_TRACE(name + " after " + std::to_string(point) + " of " +
+                                 std::to_string(whole.size()) + " packets");
+                    const ::testing::TestResult& result =
+                        *::testing::UnitTest::GetInstance()->current_test_info()->result();
+                    const int partsBefore = result.total_part_count();
+                    boxes = TestHost().BoxTexts().size();
+                    const int uploaded = Upload(upload.command, [&] {
+                        m_Upload.FaultAfter(point, fault.fault, fault.count, thenDead);
+                    });
+                    Settle();
+                    const std::vector<std::string> shown = BoxesSince(boxes);
+                    const std::vector<CUploadControllerSim::Packet> taken = m_Upload.Packets();
+                    EXPECT_EQ(m_Upload.RunBytes(), 0);
+                    const bool completes = fault.completes && !thenDead;
+                    if (completes) {
+                        EXPECT_EQ(uploaded, 1);
+                        EXPECT_EQ(shown, std::vector<std::string>{ok});
+                        // Every record taken, in order; one taken twice
+                        // (its late answer) is the same record again.
+                        std::vector<std::vector<unsigned char>> records;
+                        for (const auto& packet : taken)
+                            if (records.empty() || packet.wire != records.back())
+                                records.push_back(packet.wire);
+                        std::vector<std::vector<unsigned char>> wanted;
+                        for (const auto& packet : whole)
+                            wanted.push_back(packet.wire);
+                        EXPECT_EQ(records, wanted);
+                    } else {
+                        EXPECT_EQ(uploaded, 0);
+                        EXPECT_EQ(shown, std::vector<std::string>{fail});
+                        EXPECT_LE(taken.size(), point + 1);
+                        for (std::size_t i = 0; i < taken.size() && i < whole.size(); ++i)
+                            EXPECT_EQ(taken[i].wire, whole[i].wire) << "packet " << i;
+                    }
+                    NoteCase(upload.name, name.c_str(), fifth,
+                             completes ? "completed" : "failed, one message",
+                             result.total_part_count() == partsBefore);
+                }
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, ControllerFaultJobTest,
