@@ -585,15 +585,22 @@ std::string PointName(int fifth)
                               : "at " + std::to_string(fifth) + "/5";
 }
 
-// Where in `log` the job's last pulse of the signal output (the output
-// word's group 3 bit 3) was under way: the count of commands up to its last
-// word with the output on, 0 when it never was.
+// Where in `log` the job last switched the signal output (the output
+// word's group 3 bit 3) on: the count of commands up to that word, 0 when it
+// never did. The first pump after it finds the output on.
 std::size_t SignalOutputOn(const std::vector<std::string>& log)
 {
-    for (std::size_t i = log.size(); i-- > 0;)
-        if (log[i].rfind("0x1E ", 0) == 0 && (std::stoul(log[i].substr(5)) & 0x0800u))
-            return i + 1;
-    return 0;
+    std::size_t rise = 0;
+    bool on = false;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].rfind("0x1E ", 0) != 0)
+            continue;
+        const bool now = (std::stoul(log[i].substr(5)) & 0x0800u) != 0;
+        if (now && !on)
+            rise = i + 1;
+        on = now;
+    }
+    return rise;
 }
 
 // The cases of the matrix run by default, beside every fault at 2/5 of the
