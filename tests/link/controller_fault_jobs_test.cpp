@@ -4,7 +4,9 @@
 // several points of the job. Either the job recovers and every hole and stroke is cut exactly once
 // with the job's own completion, or it stops with one message, the port
 // closed and nothing cut after the fault, and Continue (once the controller
-// is found again) cuts what is left: nothing is ever skipped.
+// is found again) cuts what is left: nothing is ever skipped. The matrix of
+// line faults below takes every job, the surface probing and every program
+// upload.
 #include "link_fixture.h"
 #include "sim_runner_view.h"
 
