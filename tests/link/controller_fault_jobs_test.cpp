@@ -995,6 +995,10 @@ TEST_F(UploadFaultTest, EveryUploadEndsWholeOrFailsWithOneMessage)
         ASSERT_GE(whole.size(), 5u);
         for (const CUploadFault& fault : kUploadFaults) {
             for (bool thenDead : {false, true}) {
+                // A dead line after a fault that ends the upload anyway
+                // would try nothing new.
+                if (thenDead && !fault.completes)
+                    continue;
                 for (int fifth = 1; fifth <= 4; ++fifth) {
                     bool wanted = FullMatrix();
                     for (const CUploadCase& c : kDefaultUploadCases)
