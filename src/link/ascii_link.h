@@ -160,7 +160,8 @@ public:
     // more is sent until detection finds the controller again, and the
     // operator is told once, and whether the machine confirmed the spindle
     // and the drives off. Does nothing during detection, whose probes fail
-    // as a matter of course.
+    // as a matter of course. During a program upload it only closes the
+    // port: the upload says itself that it failed.
     void ControllerLost();
     // The stop sent to a controller about to be given up: a few short tries
     // of each frame, bounded in time (machine_wait.h). True when the
@@ -171,6 +172,9 @@ public:
     int m_SafeStopFailures = 0;
     // 1 while OpenPort probes the line.
     int m_Detecting = 0;
+    // 1 while a program goes to the controller family that runs programs
+    // from its own memory (program_upload.h).
+    int m_Uploading = 0;
     // The controller's answer to a command frame within `windowMs`, by the
     // answer rule (machine_wait.h); `asked`: the question whether the frame
     // was heard is out.

@@ -357,6 +357,23 @@ int CBinLink::SpindleOffPulse()
     return SetOutputBit(1, 3, false) && ok;
 }
 
+int CBinLink::PulseOutputsOff()
+{
+    // The output words' bits of the pulses: group, bit.
+    static const int kPulseBits[][2] = {
+        {1, 2},  // the spindle's start pulse
+        {3, 3},  // the signal output, in the order it is switched off
+        {2, 2},
+    };
+    int ok = 1;
+    for (const auto& pulse : kPulseBits) {
+        const unsigned mask = 1u << (4 * (pulse[0] - 1) + pulse[1]);
+        if (m_OutputWord & mask)
+            ok = SetOutputBit(pulse[0], pulse[1], false) && ok;
+    }
+    return ok;
+}
+
 // ---- Counters and moves ----
 
 int CBinLink::SetPosX(std::int32_t v)

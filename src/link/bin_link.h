@@ -102,6 +102,11 @@ public:
     int SetOutputBit(int group, int bit, bool on);
     int SpindleOnPulse();
     int SpindleOffPulse();
+    // A stop that came in the middle of a pulse (the signal output a job
+    // pulses at its end, the spindle's start pulse) ends it: each output
+    // still on is switched off by the words its pulse would have ended with.
+    // Nothing is sent when none is on.
+    int PulseOutputsOff();
 
     // Position counters and moves.
     int SetPosX(std::int32_t v);

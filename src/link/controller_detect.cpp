@@ -47,6 +47,14 @@ void CAsciiLink::ControllerLost()
 {
     if (m_Detecting)
         return;
+    if (m_Uploading) {
+        // That controller runs nothing while it takes a program, and the
+        // stop's frames would be bytes of its own protocol to it (one of
+        // them may start the program): none is sent. The upload fails and
+        // says so, once.
+        ClosePort();
+        return;
+    }
     // Until the operator's next Home or job command: a job's own homing or
     // claim of the run must not take it up again on a closed line.
     HoldHalt();

@@ -154,6 +154,8 @@ void SendMachineStop()
         g_BinLink.Reset();  // the binary controller's stop
     g_MachineLink.CmdOutput(7, 0);
     g_MachineLink.Send();
+    if (g_ControllerKind == 1)
+        g_BinLink.PulseOutputsOff();
     g_MachineLink.CmdEB(0);
     g_MachineLink.Send();
 }

@@ -133,7 +133,8 @@ EWaitEnd WaitMachine(const std::function<EPoll()>& poll, const CWaitLimits& limi
 // releases it: the steps a job takes at its start (its homing, its claim of
 // the run) clear the abort flag, and must not take a halted machine up again.
 void HaltMachine();
-// The frames of that stop alone: the axes, then the spindle, then the drives.
+// The frames of that stop alone: the axes, then the spindle, any output a
+// pulse left on (the binary controller), then the drives.
 void SendMachineStop();
 // The halt's hold alone, for a controller given up as lost: nothing can be
 // sent to it, and no step of the job may take the run up again.

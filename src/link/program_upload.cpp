@@ -228,6 +228,10 @@ int UplRecvPacket(unsigned char* record)
 
 bool UplSendProgram(const CUplProgram& program, bool run)
 {
+    struct CUploading {
+        CUploading() { g_MachineLink.m_Uploading = 1; }
+        ~CUploading() { g_MachineLink.m_Uploading = 0; }
+    } uploading;
     // The end record is numbered too.
     const std::size_t count = program.Records().size() + 1;
     if (count > kMaxUploadRecords) {

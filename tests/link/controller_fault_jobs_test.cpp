@@ -4,31 +4,42 @@
 // several points of the job. Either the job recovers and every hole and stroke is cut exactly once
 // with the job's own completion, or it stops with one message, the port
 // closed and nothing cut after the fault, and Continue (once the controller
-// is found again) cuts what is left: nothing is ever skipped.
+// is found again) cuts what is left: nothing is ever skipped. The matrix of
+// line faults below takes every job, the surface probing and every program
+// upload.
 #include "link_fixture.h"
 #include "sim_runner_view.h"
 
 #include "link/job_codes.h"
+#include "link/program_upload.h"
 #include "link/working_depth.h"
 #include "machining/drill_job.h"
 #include "machining/homing.h"
 #include "machining/job_gate.h"
 #include "machining/machine_setup.h"
 #include "machining/path_jobs.h"
+#include "machining/plane_data.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
+#include "machining/surface_probing.h"
+#include "machining/upload_commands.h"
 #include "platform/resources.h"
 #include "records/board_records.h"
 #include "records/planner_records.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
+#include "settings/drill_format_dlg.h"
 #include "settings/machine_settings.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "sim_upload.h"
+#include "ui/edit_wnd.h"
+#include "view/hole_text_walk.h"
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -148,7 +159,9 @@ const CJob kJobs[] = {
 
 // Every job the view's commands run, for the matrix of line faults: the
 // drilling, the isolation, the milling of the clearing regions, both in one,
-// the engraving of the component side's layers and the board's outline.
+// the engraving of the component side's layers, the board's outline and the
+// surface probing (its window's Start, then the view timer's steps; it says
+// nothing when done, the grid is then offered to commit).
 const CJob kMatrixJobs[] = {
     {"drilling", ID_MACHINE_DRILL, IDS_DRILLING_DONE},
     {"isolation", ID_MACHINE_ISOLATE, 0},
@@ -156,6 +169,20 @@ const CJob kMatrixJobs[] = {
     {"isolation and milling", ID_MACHINE_ISOLATE_MILL, 0},
     {"engraving", ID_MACHINE_ENGRAVE, IDS_ENGRAVING_DONE},
     {"outline", ID_MACHINE_ROUTE, IDS_ROUTING_DONE},
+    {"surface probing", ID_MACHINE_SURFACE_PROBE, 0},
+};
+
+// The view as the probing window sees it: the homing with the test's
+// controller set-up, the timer as a flag, no board copies (the area probed
+// is the one the test sets).
+class CSimProbingView : public CProbingView {
+public:
+    std::function<void()> homeSetUp;
+    bool timer = false;
+    void MachineHome() override { ::MachineHome(homeSetUp); }
+    void UpdatePositionDisplay() override {}
+    void StartTimer() override { timer = true; }
+    const CPanelLayout* Layout() const override { return nullptr; }
 };
 
 class ControllerFaultJobTest : public LinkTest, public ::testing::WithParamInterface<Kind> {
@@ -164,6 +191,7 @@ protected:
     {
         LinkTest::SetUp();
         m_View.homeSetUp = ResetController;
+        m_Probing.homeSetUp = ResetController;
         g_MachineModel = "KX1100";
         g_ToolChangePosition = 0;
         g_SkipProbeTest = 0;
@@ -243,12 +271,16 @@ protected:
         g_JobCode = JOB_IDLE;
     }
 
-    // What the simulator has cut since it was last cleared.
+    // What the simulator has cut since it was last cleared; for the surface
+    // probing, the points probed.
     std::vector<CCutItem> CutSoFar(const CJob& job)
     {
         Settle();
         std::vector<CCutItem> items;
-        if (job.command == ID_MACHINE_DRILL) {
+        if (job.command == ID_MACHINE_SURFACE_PROBE) {
+            for (const CProbePoint& p : g_PlaneDetectDlg.m_Points)
+                items.push_back({{double(p.x), double(p.y), 0.0, 0.0}});
+        } else if (job.command == ID_MACHINE_DRILL) {
             for (const auto& hole : m_Sim.DrilledPositions())
                 items.push_back({{double(hole[0]), double(hole[1]), 0.0, 0.0}});
         } else {
@@ -293,7 +325,39 @@ protected:
         m_Sim.ClearToolPath();
         TestHost().DropQueuedDialogs();
         AnswerPrompts(4);
+        if (job.command == ID_MACHINE_SURFACE_PROBE)
+            return ProbeSurface();
         return RunJobCommand(job.command, m_Command);
+    }
+
+    // The surface probing as the operator runs it: Start in the probing
+    // window (the cutter's prompt and the probe test answered), then the
+    // view timer's steps until the run ends. A grid of 3 x 2 points.
+    int ProbeSurface()
+    {
+        g_XYPulsesPerMM = 200.0f;
+        g_ZPulsesPerMM = 200.0f;
+        g_TableWidth = 100000.0;
+        g_TableHeight = 100000.0;
+        g_LayoutExtent = {1000, 1000, 3000, 2000};
+        CPlaneDetectDlg& dlg = g_PlaneDetectDlg;
+        dlg.m_View = &m_Probing;
+        dlg.CreateModeless();
+        dlg.ShowWindow(true);
+        dlg.SetDlgItemText(IDC_PD_SPACING, "5");
+        TestHost().DropQueuedDialogs();
+        AnswerPrompts(1);  // the cutter that carries the probe
+        TestHost().QueueDialog(
+            [](CDialog& test) {
+                g_ProbeTestDlg.m_Success = 1;
+                test.PressButton(IDOK);
+            },
+            IDD_PROBE_TEST);
+        dlg.PressButton(IDC_PD_START);
+        for (int steps = 0; g_JobCode == JOB_SURFACE_PROBE && steps < 1000; ++steps)
+            if (RunProbingStep())
+                break;
+        return 1;
     }
 
     void AnswerPrompts(int count)
@@ -314,6 +378,10 @@ protected:
     // its range resume would start from (none before its first item).
     bool ProgressKept(const CJob& job)
     {
+        // The probing keeps the points probed, and an unfinished grid is
+        // never offered as a surface.
+        if (job.command == ID_MACHINE_SURFACE_PROBE)
+            return !g_PlaneDetectDlg.m_Valid && g_PlaneDetectDlg.m_Points.size() >= m_CutWhenArmed;
         if (job.command == ID_MACHINE_ROUTE) {
             std::int32_t reached = 0;
             RegGetLong("OUTLINE_NOW", reached);
@@ -325,6 +393,7 @@ protected:
     }
 
     CSimRunnerView m_View;
+    CSimProbingView m_Probing;
     COwnedList<CGridPathSegment> m_Iso;
     COwnedList<CClearRegion> m_Regions;
     COwnedList<CPathRecord> m_Layers;
@@ -446,7 +515,7 @@ TEST_P(ControllerFaultJobTest, EveryItemIsCutOnceOrTheJobStopsAndContinueCutsThe
 enum class EMatrixEnd { Completes, StopsOffUnconfirmed, StopsUnconfirmed };
 
 struct CLineFault {
-    const char* name;
+    std::string name;
     std::function<void(CControllerSimulator&)> inject;
     EMatrixEnd end;
 };
@@ -475,19 +544,77 @@ const std::vector<CLineFault>& LineFaults()
     return faults;
 }
 
+// Every fault of the line that is not the line's death already, followed at
+// once by the line dead for good: whatever the fault left, the stop cannot
+// be confirmed, and the one message says so.
+const std::vector<CLineFault>& FaultsThenDead()
+{
+    static const std::vector<CLineFault> faults = [] {
+        std::vector<CLineFault> then;
+        for (const CLineFault& fault : LineFaults())
+            if (fault.end != EMatrixEnd::StopsUnconfirmed)
+                then.push_back({fault.name + ", then the line dead",
+                                [inject = fault.inject](CControllerSimulator& sim) {
+                                    inject(sim);
+                                    sim.DropNext(1 << 30);
+                                },
+                                EMatrixEnd::StopsUnconfirmed});
+        return then;
+    }();
+    return faults;
+}
+
+// The faults of the matrix: each alone, and each followed by a dead line.
+std::vector<const CLineFault*> MatrixFaults()
+{
+    std::vector<const CLineFault*> all;
+    for (const CLineFault& fault : LineFaults())
+        all.push_back(&fault);
+    for (const CLineFault& fault : FaultsThenDead())
+        all.push_back(&fault);
+    return all;
+}
+
+// The points of a job where a fault comes: after 1/5 .. 4/5 of the commands
+// the controller hears in a run without one, and, on the binary controller,
+// in the pulse of the signal output a finished job gives, just after the
+// word that switched it on.
+constexpr int kAtSignal = 0;
+
+std::string PointName(int fifth)
+{
+    return fifth == kAtSignal ? std::string("in the signal pulse")
+                              : "at " + std::to_string(fifth) + "/5";
+}
+
+// Where in `log` the job last switched the signal output (the output
+// word's group 3 bit 3) on: the count of commands up to that word, 0 when it
+// never did. The first pump after it finds the output on.
+std::size_t SignalOutputOn(const std::vector<std::string>& log)
+{
+    std::size_t rise = 0;
+    bool on = false;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].rfind("0x1E ", 0) != 0)
+            continue;
+        const bool now = (std::stoul(log[i].substr(5)) & 0x0800u) != 0;
+        if (now && !on)
+            rise = i + 1;
+        on = now;
+    }
+    return rise;
+}
+
 // The cases of the matrix run by default, beside every fault at 2/5 of the
 // drilling and the isolation: every other job meets faults of either end
 // and every point; the faults on the way home after the last item (a
-// completion said after the loss was told) among them. With
+// completion said after the loss was told) among them, and a stop in the
+// signal pulse, which once left the signal output on. With
 // ORDUNE_FAULT_MATRIX=full every job meets every fault at every point.
-// Known fault, seen only there: on the binary controller, the outline with a
-// reply 10 s late at 2/5 after the cases before it (where 2/5 then falls on
-// an output word being sent) stops with the spindle off but the signal
-// output left on (output word 0x1951 where a finished job leaves 0x1111).
 struct CMatrixCase {
     unsigned command;
     const char* fault;
-    int fifth;
+    int fifth;  // or kAtSignal
 };
 
 const CMatrixCase kDefaultCases[] = {
@@ -511,17 +638,42 @@ const CMatrixCase kDefaultCases[] = {
     {ID_MACHINE_ROUTE, "the port vanishing", 3},
     {ID_MACHINE_ROUTE, "a frame cut short", 3},
     {ID_MACHINE_ROUTE, "the controller silent for good", 4},
+    {ID_MACHINE_ROUTE, "a reply 10 s late", kAtSignal},
+    {ID_MACHINE_DRILL, "a reply 10 s late", kAtSignal},
+    {ID_MACHINE_SURFACE_PROBE, "a reply 1 s late", 1},
+    {ID_MACHINE_SURFACE_PROBE, "the port vanishing", 2},
+    {ID_MACHINE_SURFACE_PROBE, "a reply 10 s late", 3},
+    {ID_MACHINE_SURFACE_PROBE, "the controller silent for good", 4},
+    {ID_MACHINE_SURFACE_PROBE, "noise for 1 s, then the line dead", 2},
+    {ID_MACHINE_ISOLATE, "a reply 2.5 s late, then the line dead", 3},
+    {ID_MACHINE_ENGRAVE, "a reply repeated, then the line dead", 1},
+    {ID_MACHINE_ROUTE, "a frame cut short, then the line dead", 4},
 };
+
+bool FullMatrix()
+{
+    const char* full = std::getenv("ORDUNE_FAULT_MATRIX");
+    return full && std::string(full) == "full";
+}
+
+// The full matrix prints one line a case, for its table: the job, the
+// fault, the point, how the run ended and whether it passed.
+void NoteCase(const char* job, const char* fault, int fifth, const char* end, bool passed)
+{
+    if (FullMatrix())
+        std::printf("matrix | %s | %s | %s | %s | %s\n", job, fault, PointName(fifth).c_str(), end,
+                    passed ? "pass" : "FAIL");
+}
 
 bool InMatrix(const CJob& job, const CLineFault& fault, int fifth)
 {
-    const char* full = std::getenv("ORDUNE_FAULT_MATRIX");
-    if (full && std::string(full) == "full")
+    if (FullMatrix())
         return true;
-    if ((job.command == ID_MACHINE_DRILL || job.command == ID_MACHINE_ISOLATE) && fifth == 2)
+    const bool alone = fault.name.find(", then the line dead") == std::string::npos;
+    if ((job.command == ID_MACHINE_DRILL || job.command == ID_MACHINE_ISOLATE) && fifth == 2 && alone)
         return true;
     for (const CMatrixCase& c : kDefaultCases)
-        if (c.command == job.command && std::string(c.fault) == fault.name && c.fifth == fifth)
+        if (c.command == job.command && c.fault == fault.name && c.fifth == fifth)
             return true;
     return false;
 }
@@ -537,8 +689,8 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
 {
     for (const CMatrixCase& c : kDefaultCases) {
         bool known = false;
-        for (const CLineFault& fault : LineFaults())
-            known = known || std::string(c.fault) == fault.name;
+        for (const CLineFault* fault : MatrixFaults())
+            known = known || c.fault == fault->name;
         ASSERT_TRUE(known) << c.fault;
     }
     for (const CJob& job : kMatrixJobs) {
@@ -549,21 +701,28 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
         ASSERT_EQ(g_AbortFlag, 0);
         const std::vector<CCutItem> expected = CutSoFar(job);
         ASSERT_FALSE(expected.empty());
+        if (job.command == ID_MACHINE_SURFACE_PROBE) {
+            ASSERT_EQ(expected.size(), 6u);
+            ASSERT_EQ(g_PlaneDetectDlg.m_Valid, 1);
+        }
         const std::size_t heard = m_Sim.Log().size();
-        const std::uint16_t endOutputs = m_Sim.GetState().outputs;
         const std::vector<std::string> done =
             job.doneText ? std::vector<std::string>{LoadResString(job.doneText)}
                          : std::vector<std::string>{};
         ASSERT_EQ(BoxesSince(boxes), done);
 
-        for (const CLineFault& fault : LineFaults()) {
-            for (int fifth = 1; fifth <= 4; ++fifth) {
-                if (!InMatrix(job, fault, fifth))
+        const std::size_t signalOn = SignalOutputOn(m_Sim.Log());
+        for (const CLineFault* matrixFault : MatrixFaults()) {
+            const CLineFault& fault = *matrixFault;
+            for (int fifth = kAtSignal; fifth <= 4; ++fifth) {
+                if ((fifth == kAtSignal && !signalOn) || !InMatrix(job, fault, fifth))
                     continue;
-                const std::size_t point = heard * static_cast<std::size_t>(fifth) / 5;
-                SCOPED_TRACE(std::string(fault.name) + " at " + std::to_string(fifth) +
-                             "/5, after " + std::to_string(point) + " of " +
-                             std::to_string(heard) + " commands");
+                const std::size_t point = fifth == kAtSignal
+                                              ? signalOn
+                                              : heard * static_cast<std::size_t>(fifth) / 5;
+                SCOPED_TRACE(fault.name + " " + PointName(fifth) + ", after " +
+                             std::to_string(point) + " of " + std::to_string(heard) +
+                             " commands");
                 m_Armed = false;
                 TestHost().OnPump([this, point, &fault, &job](int) {
                     if (!m_Armed) {
@@ -578,6 +737,20 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
                         ReadPositionReply(0);
                 });
                 boxes = TestHost().BoxTexts().size();
+                const ::testing::TestResult& result =
+                    *::testing::UnitTest::GetInstance()->current_test_info()->result();
+                const int partsBefore = result.total_part_count();
+                struct CNote {
+                    std::function<void()> note;
+                    ~CNote() { note(); }
+                } noted{[&] {
+                    const char* end = !g_AbortFlag ? "completed"
+                                      : TestHost().BoxTexts().size() == boxes + 1
+                                          ? "stopped, one message"
+                                          : "stopped";
+                    NoteCase(job.name, fault.name.c_str(), fifth, end,
+                             result.total_part_count() == partsBefore);
+                }};
                 EXPECT_EQ(RunFresh(job), 1);
                 ASSERT_TRUE(m_Armed);
                 EXPECT_EQ(g_JobCode, JOB_IDLE);
@@ -591,6 +764,9 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
                     EXPECT_EQ(shown, done);
                     EXPECT_EQ(work, "");
                     ExpectEachCutOnce(expected, cut, nullptr);
+                    if (job.command == ID_MACHINE_SURFACE_PROBE) {
+                        EXPECT_EQ(g_PlaneDetectDlg.m_Valid, 1);
+                    }
                     continue;
                 }
                 EXPECT_EQ(g_AbortFlag, 1);
@@ -613,9 +789,11 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
                     if (GetParam() == Kind::Ascii) {
                         EXPECT_FALSE(state.drivesEnabled);
                     } else {
-                        // The words the controller heard from the fault on,
-                        // for a stop that leaves an output on.
-                        EXPECT_EQ(state.outputs, endOutputs) << [&] {
+                        // Every output off and the drives too (their bits
+                        // set), as a finished job leaves them; the words the
+                        // controller heard from the fault on, for a stop
+                        // that leaves one on.
+                        EXPECT_EQ(state.outputs, 0x1111) << [&] {
                             std::string heardSince;
                             const std::vector<std::string> log = m_Sim.Log();
                             for (std::size_t i = point; i < log.size() && i < point + 30; ++i)
@@ -677,6 +855,200 @@ TEST_P(ControllerFaultJobTest, AControllerGivenUpIsStoppedAndTheSpindleConfirmed
         EXPECT_EQ(work, "DRILL");
     }
     EXPECT_GT(spinning, 0);
+}
+
+// ---- The uploads ----
+//
+// Every upload of the Machine menu goes to the controller family that runs
+// programs from its own memory: the drill coordinates, the locating holes,
+// the engraving, routing and CAM paths, through the same calls the view's
+// commands make, with the board of the jobs above.
+
+using EUploadFault = CUploadControllerSim::EFault;
+
+struct CUploadFault {
+    const char* name;
+    EUploadFault fault;
+    int count;
+    bool completes;  // the upload goes through
+};
+
+const CUploadFault kUploadFaults[] = {
+    {"one answer refused", EUploadFault::Refuse, 1, true},
+    {"two answers refused", EUploadFault::Refuse, 2, false},
+    {"one packet unanswered", EUploadFault::Ignore, 1, true},
+    {"an answer late", EUploadFault::Late, 1, true},
+    {"noise for good", EUploadFault::Noise, 1, false},
+    {"the port vanishing", EUploadFault::HangUp, 1, false},
+    {"the controller silent for good", EUploadFault::Silent, 1, false},
+};
+
+struct CUploadJob {
+    const char* name;
+    unsigned command;
+};
+
+const CUploadJob kUploads[] = {
+    {"drill upload", ID_UPLOAD_DRILL},
+    {"locating-hole upload", ID_UPLOAD_LOCATING_HOLES},
+    {"engraving upload", ID_UPLOAD_ENGRAVE_PATHS},
+    {"routing upload", ID_UPLOAD_ROUTE_PATHS},
+    {"CAM upload", ID_UPLOAD_CAM_PATHS},
+};
+
+// Which upload cases run by default (one of each upload, every fault kind
+// among them, and a fault followed by a dead line); all with
+// ORDUNE_FAULT_MATRIX=full.
+struct CUploadCase {
+    unsigned command;
+    const char* fault;
+    int fifth;
+    bool thenDead;
+};
+
+const CUploadCase kDefaultUploadCases[] = {
+    {ID_UPLOAD_DRILL, "the port vanishing", 2, false},
+    {ID_UPLOAD_DRILL, "an answer late", 3, false},
+    {ID_UPLOAD_LOCATING_HOLES, "two answers refused", 1, false},
+    {ID_UPLOAD_ENGRAVE_PATHS, "noise for good", 4, false},
+    {ID_UPLOAD_ENGRAVE_PATHS, "one packet unanswered", 2, false},
+    {ID_UPLOAD_ROUTE_PATHS, "the port vanishing", 3, false},
+    {ID_UPLOAD_ROUTE_PATHS, "an answer late", 1, true},
+    {ID_UPLOAD_CAM_PATHS, "the controller silent for good", 4, false},
+    {ID_UPLOAD_CAM_PATHS, "one answer refused", 2, true},
+};
+
+class UploadFaultTest : public ControllerFaultJobTest {
+protected:
+    void SetUp() override
+    {
+        ControllerFaultJobTest::SetUp();
+        g_MachineModel = "TQ615";
+        // The hole text is in millimetres.
+        g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = 0;
+        g_HoleDataWnd.CreateOnce("holes");
+        g_HoleDataWnd.Edit().ClearAll();
+        for (const char* line : {"%", "T30C1.25", "X1.000Y2.000", "X3.000Y2.000", "X5.000Y4.000"})
+            g_HoleDataWnd.Edit().WriteLine(line);
+    }
+    void TearDown() override
+    {
+        g_BinLink.m_Port.Close();
+        m_Upload.Stop();
+        ControllerFaultJobTest::TearDown();
+    }
+
+    // The upload as its command gives it, on a controller started afresh
+    // and given `fault` (none when empty); the upload's own answer.
+    int Upload(unsigned command, const std::function<void()>& fault = {})
+    {
+        g_BinLink.m_Port.Close();
+        EXPECT_TRUE(m_Upload.Start());
+        if (fault)
+            fault();
+        Attach(m_Upload);
+        MapPort(1, m_Upload.PortPath());
+        g_ComPortIndex = 0;
+        g_AbortFlag = 0;
+        TestHost().DropQueuedDialogs();
+        TestHost().QueueDialog([](CDialog& d) { d.EndDialog(IDOK); });
+        std::vector<const CPathRecord*> engrave, route;
+        for (const auto& layer : m_Layers)
+            (layer->side == 5 ? route : engrave).push_back(layer.get());
+        switch (command) {
+        case ID_UPLOAD_DRILL: return UploadDrillCoordinates(m_View.blocks);
+        case ID_UPLOAD_LOCATING_HOLES: {
+            CDrillTextWalk holes(g_HoleDataWnd, CDrillTextWalk::EUnit::Millimetres);
+            return UploadLocatingHoles(holes);
+        }
+        case ID_UPLOAD_ENGRAVE_PATHS: return UploadEngravePaths(engrave, m_View.blocks);
+        case ID_UPLOAD_ROUTE_PATHS: return UploadRoutePaths(route, m_View.blocks);
+        case ID_UPLOAD_CAM_PATHS: {
+            CCamUploadSettings settings;
+            settings.layer = "ROUTE";
+            settings.feedText = "6";
+            settings.upHeight = 2.0f;
+            settings.downHeight = -0.3f;
+            settings.diameter = 0.2f;
+            return UploadCamPaths(m_Layers, m_View.blocks, settings);
+        }
+        }
+        return 0;
+    }
+
+    CUploadControllerSim m_Upload;
+};
+
+// Each fault of the upload line at 1/5 .. 4/5 of every upload's packets,
+// alone and followed by a dead line: the upload goes through whole and says
+// so, or it says once that it failed, stops sending at the fault and never
+// starts the program; never a word about a machine it did not run.
+TEST_F(UploadFaultTest, EveryUploadEndsWholeOrFailsWithOneMessage)
+{
+    const std::string ok = "Upload Ok!", fail = "Upload Fail !";
+    for (const CUploadJob& upload : kUploads) {
+        SCOPED_TRACE(upload.name);
+        std::size_t boxes = TestHost().BoxTexts().size();
+        ASSERT_EQ(Upload(upload.command), 1);
+        ASSERT_EQ(BoxesSince(boxes), std::vector<std::string>{ok});
+        const std::vector<CUploadControllerSim::Packet> whole = m_Upload.Packets();
+        ASSERT_GE(whole.size(), 5u);
+        for (const CUploadFault& fault : kUploadFaults) {
+            for (bool thenDead : {false, true}) {
+                // A dead line after a fault that ends the upload anyway
+                // would try nothing new.
+                if (thenDead && !fault.completes)
+                    continue;
+                for (int fifth = 1; fifth <= 4; ++fifth) {
+                    bool wanted = FullMatrix();
+                    for (const CUploadCase& c : kDefaultUploadCases)
+                        wanted = wanted || (c.command == upload.command && c.fault == std::string(fault.name) &&
+                                            c.fifth == fifth && c.thenDead == thenDead);
+                    if (!wanted)
+                        continue;
+                    const std::string name = std::string(fault.name) + (thenDead ? ", then the line dead" : "");
+                    const std::size_t point = whole.size() * static_cast<std::size_t>(fifth) / 5;
+                    SCOPED_TRACE(name + " after " + std::to_string(point) + " of " +
+                                 std::to_string(whole.size()) + " packets");
+                    const ::testing::TestResult& result =
+                        *::testing::UnitTest::GetInstance()->current_test_info()->result();
+                    const int partsBefore = result.total_part_count();
+                    boxes = TestHost().BoxTexts().size();
+                    const int uploaded = Upload(upload.command, [&] {
+                        m_Upload.FaultAfter(point, fault.fault, fault.count, thenDead);
+                    });
+                    Settle();
+                    const std::vector<std::string> shown = BoxesSince(boxes);
+                    const std::vector<CUploadControllerSim::Packet> taken = m_Upload.Packets();
+                    EXPECT_EQ(m_Upload.RunBytes(), 0);
+                    const bool completes = fault.completes && !thenDead;
+                    if (completes) {
+                        EXPECT_EQ(uploaded, 1);
+                        EXPECT_EQ(shown, std::vector<std::string>{ok});
+                        // Every record taken, in order; one taken twice
+                        // (its late answer) is the same record again.
+                        std::vector<std::vector<unsigned char>> records;
+                        for (const auto& packet : taken)
+                            if (records.empty() || packet.wire != records.back())
+                                records.push_back(packet.wire);
+                        std::vector<std::vector<unsigned char>> wanted;
+                        for (const auto& packet : whole)
+                            wanted.push_back(packet.wire);
+                        EXPECT_EQ(records, wanted);
+                    } else {
+                        EXPECT_EQ(uploaded, 0);
+                        EXPECT_EQ(shown, std::vector<std::string>{fail});
+                        EXPECT_LE(taken.size(), point + 1);
+                        for (std::size_t i = 0; i < taken.size() && i < whole.size(); ++i)
+                            EXPECT_EQ(taken[i].wire, whole[i].wire) << "packet " << i;
+                    }
+                    NoteCase(upload.name, name.c_str(), fifth,
+                             completes ? "completed" : "failed, one message",
+                             result.total_part_count() == partsBefore);
+                }
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, ControllerFaultJobTest,

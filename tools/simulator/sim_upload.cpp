@@ -13,6 +13,16 @@ bool CUploadControllerSim::Start()
     if (!m_Pty.Open())
         return false;
     m_Heard = m_Said = 0;
+    // A new start has none of the faults and records of the last run.
+    m_Packets.clear();
+    m_Pending.clear();
+    m_PrevWake = false;
+    m_Wakes = m_RunBytes = m_HomeBytes = 0;
+    m_Refuse = m_Ignore = 0;
+    m_FaultAt = 0;
+    m_Noise = m_HangUp = m_Late = m_ThenDead = false;
+    m_SinceFault = -1;
+    m_Held.clear();
     m_Stop = false;
     m_Thread = std::thread([this] { Run(); });
     return true;
@@ -45,6 +55,32 @@ void CUploadControllerSim::StayAsleep(bool asleep)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Asleep = asleep;
+}
+
+void CUploadControllerSim::FaultAfter(std::size_t packets, EFault fault, int count, bool thenDead)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_FaultAt = packets + 1;
+    m_Fault = fault;
+    m_FaultCount = count;
+    m_ThenDead = thenDead;
+    ArmIfDue();
+}
+
+void CUploadControllerSim::ArmIfDue()
+{
+    if (m_FaultAt == 0 || m_Packets.size() + 1 < m_FaultAt)
+        return;
+    m_FaultAt = 0;
+    m_SinceFault = 0;
+    switch (m_Fault) {
+    case EFault::Refuse: m_Refuse = m_FaultCount; break;
+    case EFault::Ignore: m_Ignore = m_FaultCount; break;
+    case EFault::Silent: m_Ignore = 1 << 30; break;
+    case EFault::Noise: m_Noise = true; break;
+    case EFault::HangUp: m_HangUp = true; break;
+    case EFault::Late: m_Late = true; break;
+    }
 }
 
 void CUploadControllerSim::SetPacketSink(std::function<void(const Packet&)> sink)
@@ -107,16 +143,32 @@ CSimLineEnd::Account CUploadControllerSim::Serve(int waitMs)
         ::poll(&p, 1, waitMs);
     }
     std::lock_guard<std::mutex> lock(m_Mutex);
+    Account account;
+    if (m_Pty.master < 0) {
+        account.gone = true;
+        return account;
+    }
     unsigned char buf[256];
     for (;;) {
         const ssize_t got = ::read(m_Pty.master, buf, sizeof buf);
         if (got <= 0)
             break;
         m_Heard += static_cast<std::size_t>(got);
+        if (m_HangUp) {
+            // Closing our side hangs the line up for the program.
+            m_Pty.Close();
+            account.gone = true;
+            return account;
+        }
+        // A late answer goes out as the program sends again.
+        if (!m_Held.empty()) {
+            for (unsigned char b : m_Held)
+                Answer(b);
+            m_Held.clear();
+        }
         for (ssize_t i = 0; i < got; ++i)
             Handle(buf[i]);
     }
-    Account account;
     account.heard = m_Heard;
     account.said = m_Said;
     account.waiting = m_Pty.Waiting();
@@ -147,12 +199,14 @@ void CUploadControllerSim::Handle(unsigned char b)
         for (int i = 2; i < 20; ++i)
             sum += packet.wire[static_cast<std::size_t>(i)];
         const auto expected = static_cast<unsigned char>(sum & 0xFF);
+        if (m_SinceFault >= 0 && m_SinceFault++ >= 1 && m_ThenDead)
+            return;
         if (m_Ignore > 0) {
             --m_Ignore;
             return;
         }
-        if (m_Refuse > 0) {
-            --m_Refuse;
+        if (m_Refuse > 0 || m_Noise) {
+            m_Refuse -= m_Refuse > 0 ? 1 : 0;
             Answer(static_cast<unsigned char>(expected + 1));
             return;
         }
@@ -161,9 +215,15 @@ void CUploadControllerSim::Handle(unsigned char b)
             return;
         }
         m_Packets.push_back(packet);
-        Answer(expected);
+        if (m_Late) {
+            m_Late = false;
+            m_Held.push_back(expected);
+        } else {
+            Answer(expected);
+        }
         if (m_Sink)
             m_Sink(packet);
+        ArmIfDue();
         return;
     }
     switch (b) {

@@ -42,6 +42,16 @@ public:
     // No answer to the wake bytes (the controller is in teach mode).
     void StayAsleep(bool asleep);
 
+    // A fault that starts once `packets` packets have been taken: the next
+    // `count` packets refused or ignored, every answer from then on a wrong
+    // byte (noise), the line hung up when anything more is heard, the next
+    // answer held back until the program sends again (late), or every packet
+    // from then on ignored (silent for good).
+    // `thenDead`: every packet after the first one the fault met is ignored
+    // (the line dead for good after the fault).
+    enum class EFault { Refuse, Ignore, Noise, HangUp, Late, Silent };
+    void FaultAfter(std::size_t packets, EFault fault, int count = 1, bool thenDead = false);
+
     // Called with every packet accepted (from the controller's thread).
     void SetPacketSink(std::function<void(const Packet&)> sink);
     // One line of text for a packet: its number, kind and three values.
@@ -56,6 +66,7 @@ private:
     void Run();
     void Handle(unsigned char b);
     void Answer(unsigned char b);
+    void ArmIfDue();
 
     CSimPty m_Pty;
     std::thread m_Thread;
@@ -73,4 +84,13 @@ private:
     int m_Refuse = 0;
     int m_Ignore = 0;
     bool m_Asleep = false;
+    std::size_t m_FaultAt = 0;  // 0: no fault armed
+    EFault m_Fault = EFault::Refuse;
+    int m_FaultCount = 0;
+    bool m_Noise = false;
+    bool m_HangUp = false;
+    bool m_Late = false;
+    std::vector<unsigned char> m_Held;  // a late answer not yet sent
+    bool m_ThenDead = false;
+    int m_SinceFault = -1;  // packets met since the fault took effect
 };
