@@ -8,7 +8,6 @@
 
 #include "controller_simulator.h"
 #include "document/velm_doc.h"
-#include "editing/block_layout.h"
 #include "editing/route_edit.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
@@ -37,7 +36,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 namespace {
 
@@ -313,9 +311,6 @@ bool CMachineRun::Connect()
     m_Sim.SetClock([this] { return static_cast<double>(m_Host.clock); });
     m_Sim.SetTimeScale(0.0);
     m_SurfaceZ = SurfaceZ();
-    if (std::getenv("ORDUNE_MACHINE_TRACE"))
-        std::fprintf(stderr, "ztop %g zppmm %g ppmil %g surface %d model %s\n", double(g_ZTop),
-                     double(g_ZPulsesPerMM), double(g_PulsesPerMil), m_SurfaceZ, g_MachineModel.c_str());
     m_Sim.SetSurface(m_SurfaceZ);
     m_Sim.SetCutLevel(m_SurfaceZ + 1);
     m_Sim.SetDrillLevel(m_SurfaceZ + 1);
@@ -333,13 +328,8 @@ bool CMachineRun::Job(unsigned id, unsigned doneText, const char* step)
 {
     const std::size_t boxes = m_Host.boxes.size();
     const double before = m_Sim.MachineSeconds();
-    const auto began = std::chrono::steady_clock::now();
     const bool ran = CommandRouter().Dispatch(id);
     m_Line->SettleLine();
-    if (std::getenv("ORDUNE_MACHINE_TRACE"))
-        std::fprintf(stderr, "%s: %.2f s real, %zu cuts\n", step,
-                     std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(),
-                     m_Sim.ToolPath().size());
     CMachineStep done;
     done.name = step;
     done.simulatedSeconds = m_Sim.MachineSeconds() - before;
@@ -438,17 +428,11 @@ bool CMachineRun::MachineSide(int side, bool drill)
     CRecordMark drilled = Mark();
     drilled.cuts = start.cuts;
     Collect(start, drilled, record.table, record.board);
-    bool paths = false;
-    for (const auto& layer : m_Doc.m_PathLayerList)
-        paths = paths || (layer->side == side && IsLayerVisible(layer->name) && !layer->items.empty());
-    if (!paths) {
-        Fail(std::string("the ") + (side == 0 ? "component" : "solder") +
-             " side has no calculated paths: run ordune-tool calc first");
-        return false;
-    }
-    const double estimate = EstimateSide();
     if (!Job(ID_MACHINE_ENGRAVE, IDS_ENGRAVING_DONE, side == 0 ? "component side" : "solder side"))
         return false;
+    // Estimated once the side is done: the estimate counts the plunges at
+    // the plunge speed in force, which the tool prompts of the job set.
+    const double estimate = EstimateSide();
     m_Record.steps.back().estimateSeconds = estimate;
     m_Record.estimateSeconds += estimate;
     CRecordMark engraved = Mark();
@@ -517,6 +501,26 @@ bool CMachineRun::Run()
     }
 
     const bool two = g_HasComponentSide && g_HasSolderSide;
+    // Every step the board needs must have its work before the first runs:
+    // a record that lacks a step is no record of the board.
+    for (int side : {0, 1}) {
+        if (!(side == 0 ? g_HasComponentSide : g_HasSolderSide))
+            continue;
+        bool paths = false;
+        for (const auto& layer : m_Doc.m_PathLayerList)
+            paths = paths || (layer->side == side && IsLayerVisible(layer->name) && !layer->items.empty());
+        if (!paths) {
+            Fail(std::string("the ") + (side == 0 ? "component" : "solder") +
+                 " side has no calculated paths (ordune-tool calc makes them)");
+            return false;
+        }
+    }
+    if (!g_HasComponentSide && !g_HasSolderSide) {
+        Fail("the job has no copper side to machine");
+        return false;
+    }
+    if (!EnsureOutline())
+        return false;
     // The holes go through from the first side; the board is turned over
     // the registration pins for the other.
     const int first = two || g_HasComponentSide ? 0 : 1;
@@ -531,8 +535,6 @@ bool CMachineRun::Run()
         if (!MachineSide(1, false))
             return false;
     }
-    if (!EnsureOutline())
-        return false;
     const CRecordMark start = Mark();
     if (!Job(ID_MACHINE_ROUTE, IDS_ROUTING_DONE, "outline"))
         return false;
