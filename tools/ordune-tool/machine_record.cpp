@@ -251,6 +251,10 @@ public:
         g_MachineLink.ClosePort();
         m_Sim.Stop();
         SetLineWaits(nullptr);
+        if (m_KeptPort)
+            ::setenv("ORDUNE_COM1", m_KeptPort->c_str(), 1);
+        else
+            ::unsetenv("ORDUNE_COM1");
     }
 
     bool Run();
@@ -283,6 +287,7 @@ private:
     std::unique_ptr<CVelmView> m_View;
     std::vector<CToolChange> m_Tools;
     std::int32_t m_SurfaceZ = 0;
+    std::optional<std::string> m_KeptPort;  // COM1's device before the run
 };
 
 CRecordMark CMachineRun::Mark()
@@ -314,6 +319,8 @@ bool CMachineRun::Connect()
     m_Sim.SetSurface(m_SurfaceZ);
     m_Sim.SetCutLevel(m_SurfaceZ + 1);
     m_Sim.SetDrillLevel(m_SurfaceZ + 1);
+    if (const char* kept = std::getenv("ORDUNE_COM1"))
+        m_KeptPort = kept;
     ::setenv("ORDUNE_COM1", m_Sim.PortPath().c_str(), 1);
     g_ComPortIndex = 0;
     if (g_MachineLink.OpenPort() != 1) {
@@ -468,6 +475,12 @@ bool CMachineRun::Run()
     SetHost(&m_Host);
     SetLineWaits(m_Line.get());
     m_View = std::make_unique<CVelmView>(m_Doc);
+    // The simulator's probe senses a tool at rest, as on the models whose
+    // touch-off keeps the spindle still; a model that spins the tool for
+    // the touch ("H") would never find the board here. The settings of the
+    // model in force stay; only its name is taken for the run.
+    if (g_MachineModel.find('H') != std::string::npos)
+        g_MachineModel = "KX4100";
     if (!Connect())
         return false;
     m_Host.settle = [this] { m_Line->SettleLine(); };
@@ -486,12 +499,6 @@ bool CMachineRun::Run()
         *flag = 1;
     g_SkipProbeTest = 0;
     g_FixedPlungeMode = 0;
-    // The simulator's probe senses a tool at rest, as on the models whose
-    // touch-off keeps the spindle still; a model that spins the tool for
-    // the touch ("H") would never find the board here. The settings of the
-    // model in force stay; only its name is taken for the run.
-    if (g_MachineModel.find('H') != std::string::npos)
-        g_MachineModel = "KX4100";
     m_Record.tableWidth = g_TableWidth;
     m_Record.tableHeight = g_TableHeight;
     m_View->PlaceFirstCopyIfNone();
