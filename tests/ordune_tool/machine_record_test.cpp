@@ -644,18 +644,15 @@ TEST_P(CorpusMachining, TheRecordIsThePlan)
     for (const CMachineStep& step : record.steps) {
         if (step.estimateSeconds < 0)
             continue;
+        // The arcs by the sweep they were cut with.
+        const CMachineSide& side = record.sides[sideIndex++];
         double allowance = 0;
-        for (const CPlanCut& p : PlanOf(*doc, record.sides[sideIndex++].side)) {
-            if (!p.arc) {
-                allowance += 1.0 / 15.0;
-                continue;
-            }
-            const double r = std::hypot(p.x1 - p.cx, p.y1 - p.cy) * 0.0254;
-            double sweep = std::fabs(std::atan2(p.y2 - p.cy, p.x2 - p.cx) - std::atan2(p.y1 - p.cy, p.x1 - p.cx));
-            if (sweep < 1e-9)
-                sweep = 2 * M_PI;
-            allowance += 1.0 / 12.0 + sweep * r * (1.0 / 6.0 - 1.0 / g_EngraveSpeed);
-        }
+        for (const CPlanCut& p : PlanOf(*doc, side.side))
+            allowance += p.arc ? 1.0 / 12.0 : 1.0 / 15.0;
+        for (const CMachineCut& c : side.board.cuts)
+            if (c.arc)
+                allowance += std::fabs(c.sweep) * M_PI / 180.0 * std::hypot(c.x1 - c.cx, c.y1 - c.cy) *
+                             0.0254 * (1.0 / 6.0 - 1.0 / g_EngraveSpeed);
         std::printf("[ estimate ] %s %s %s: estimate %.0f s, simulator %.1f s, ratio %.3f; "
                     "less its allowances %.0f s, ratio %.3f\n",
                     run.job->name, record.controller.c_str(), step.name.c_str(), step.estimateSeconds,
