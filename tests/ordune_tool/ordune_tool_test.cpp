@@ -176,6 +176,47 @@ TEST_F(OrduneTool, TheDxfImportsSaveAProjectOrRefuseTheDrawingByName)
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
+// The machine command refuses a job that lacks a step's work (no record is
+// written, the message names what is missing), and records a calculated
+// corpus job on the controller asked for.
+TEST_F(OrduneTool, MachineRecordsACalculatedJobAndRefusesOneWithoutPaths)
+{
+    const std::string small = JoinPath(TestDir(), "small.prj");
+    g_HasComponentSide = 1;
+    SaveSmallJob(small);
+    const std::string record = JoinPath(TestDir(), "record.json");
+    int status = 0;
+    std::string output = RunTool("machine " + small + " --record " + record, status, true);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(output.find("the component side has no calculated paths (ordune-tool calc makes them)"),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(std::filesystem::exists(record));
+    RunTool("machine " + small + " --record " + record + " --controller serial", status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+
+    const std::string board = CorpusPath("boards/multivibrator/multivibrator-B.Cu.gbr");
+    if (board.empty())
+        GTEST_SKIP() << "no corpus";
+    const std::string dir = std::filesystem::path(board).parent_path().string();
+    const std::string job = JoinPath(TestDir(), "job.prj"), paths = JoinPath(TestDir(), "paths.prj");
+    output = RunTool("load --solder " + board + " --drill " + dir + "/multivibrator.drl --drill-units mm --route " +
+                         dir + "/multivibrator-Edge.Cuts.gbr --project " + job,
+                     status, true);
+    ASSERT_EQ(status, 0) << output;
+    output = RunTool("calc " + job + " --out " + paths, status, true);
+    ASSERT_EQ(status, 0) << output;
+    output = RunTool("machine " + paths + " --record " + record + " --controller ascii", status, true);
+    ASSERT_EQ(status, 0) << output;
+    std::ifstream in(record);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* part : {"{\"controller\":\"ascii\",\"simulatedSeconds\":", "\"estimateSeconds\":",
+                             "\"sides\":[{\"side\":\"solder\"", "\"table\":{\"cuts\":[{\"x1\":",
+                             "\"board\":{\"cuts\":[{\"x1\":", "\"holes\":[{\"x\":", "\"drill\":",
+                             "\"outline\":{\"table\":{\"cuts\":[{", "\"sweep\":"})
+        EXPECT_NE(json.find(part), std::string::npos) << part;
+}
+
 // Started as a user would start it, with a home of its own and no settings
 // file named: it speaks the language of a first start of the program and
 // leaves the user's settings alone, even for what its objects read when they

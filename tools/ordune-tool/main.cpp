@@ -22,8 +22,14 @@
 //                    calculated-paths DXF import does, into the job of
 //                    JOB.prj (or an empty one), and saves it as a project
 //   dump FILE.prj    prints the project's document as JSON
+//   machine FILE.prj --record OUT.json [--controller binary|ascii]
+//                    machines the project's calculated job against the
+//                    built-in controller simulator with the Machine menu's
+//                    jobs, in the operator's order, and writes what was cut
+//                    (exit 1 and no record when a step was refused)
 #include "document/velm_doc.h"
 #include "document_json.h"
+#include "machine_record.h"
 #include "import/aperture_dialogs.h"
 #include "platform/host.h"
 #include "platform/memory_use.h"
@@ -46,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -79,7 +86,8 @@ int Usage()
                  "       ordune-tool calc FILE.prj --out OUT.prj [--tools T1,T2,T3]\n"
                  "                        [--engine scan|offset]\n"
                  "       ordune-tool dxf-cam FILE.dxf --project OUT.prj\n"
-                 "       ordune-tool dxf-paths FILE.dxf [--job JOB.prj] --project OUT.prj\n");
+                 "       ordune-tool dxf-paths FILE.dxf [--job JOB.prj] --project OUT.prj\n"
+                 "       ordune-tool machine FILE.prj --record OUT.json [--controller binary|ascii]\n");
     return 2;
 }
 
@@ -245,6 +253,53 @@ bool DxfOptions(int argc, char** argv, const char* const* names, std::size_t cou
     return true;
 }
 
+int Machine(const std::string& path, const std::map<std::string, std::string>& options)
+{
+    auto out = options.find("--record");
+    if (out == options.end())
+        return Usage();
+    EMachineController controller = EMachineController::Binary;
+    if (auto kind = options.find("--controller"); kind != options.end()) {
+        if (kind->second == "ascii")
+            controller = EMachineController::Ascii;
+        else if (kind->second != "binary") {
+            std::fprintf(stderr, "ordune-tool: --controller is binary or ascii\n");
+            return 2;
+        }
+    }
+    auto doc = std::make_unique<CVelmDoc>();
+    if (!doc->LoadProject(path))
+        return 1;
+    if ((g_CurrentSide == 0 || g_CurrentSide == 1) &&
+        !doc->LoadTempFile(g_CurrentSide == 0 ? "top.tmp" : "bot.tmp"))
+        return 1;
+    CMachineRecord record;
+    std::string error;
+    if (!MachineDocument(*doc, controller, record, error)) {
+        std::fprintf(stderr, "ordune-tool: %s\n", error.c_str());
+        return 1;
+    }
+    // Written aside and renamed: a record is whole or not there.
+    const std::string temporary = out->second + ".part";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        WriteMachineRecordJson(record, file);
+        if (!file.good()) {
+            std::fprintf(stderr, "ordune-tool: cannot write %s\n", out->second.c_str());
+            std::remove(temporary.c_str());
+            return 1;
+        }
+    }
+    std::error_code renamed;
+    std::filesystem::rename(temporary, out->second, renamed);
+    if (renamed) {
+        std::fprintf(stderr, "ordune-tool: cannot write %s\n", out->second.c_str());
+        std::remove(temporary.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Dump(const std::string& path)
 {
     auto doc = std::make_unique<CVelmDoc>();
@@ -282,6 +337,15 @@ int main(int argc, char** argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "dump" && argc == 3) {
         result = Dump(file);
+    } else if (command == "machine" && argc >= 5 && argc % 2 == 1) {
+        std::map<std::string, std::string> options;
+        bool known = true;
+        for (int i = 3; i + 1 < argc; i += 2) {
+            const std::string name = argv[i];
+            known = known && (name == "--record" || name == "--controller");
+            options[name] = name == "--record" ? Absolute(argv[i + 1]) : argv[i + 1];
+        }
+        result = known ? Machine(file, options) : Usage();
     } else if (command == "calc" && argc >= 5 && argc % 2 == 1) {
         std::map<std::string, std::string> options;
         bool known = true;

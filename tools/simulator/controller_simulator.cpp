@@ -273,6 +273,7 @@ void CControllerSimulator::MoveAxes(const std::array<std::int64_t, 4>& to,
         target[2] = StopAtSurface(PositionOf(2, now), target[2]);
     RecordCut(now, target, axes);
     NoteDrilling(target, axes, now);
+    CountMachineTime(target, axes, now);
     NoteCutting(target, axes, now);
     double duration = 0.0;
     for (int i = 0; i < 4; ++i) {
@@ -479,6 +480,7 @@ void CControllerSimulator::ExecuteBinary(unsigned char c, const std::vector<unsi
         m_Homing[static_cast<std::size_t>(axis)] = 1;
         m_Homed[static_cast<std::size_t>(axis)] = false;
         double distance = std::fabs(double(PositionOf(axis, now)));
+        m_MachineSeconds += distance / (m_HomeSpeed > 0.0 ? m_HomeSpeed : 1.0);
         Axis& a = m_Axes[static_cast<std::size_t>(axis)];
         a.from = PositionOf(axis, now);
         a.to = 0;

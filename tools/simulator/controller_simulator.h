@@ -152,12 +152,18 @@ public:
     struct ToolPathMove {
         std::array<std::int32_t, 2> from{};
         std::array<std::int32_t, 2> to{};
+        std::int32_t z = 0;              // where Z stood while the table moved
         bool arc = false;                // an arc command ("CA") made it
         std::array<double, 2> centre{};  // the arc's centre and sweep (degrees)
         double sweep = 0.0;
         int plunge = 0;
     };
     void SetCutLevel(std::int32_t level);
+    // How long the moves so far would take on the machine at the speeds
+    // they were given (seconds), whatever the time scale: a line or an arc
+    // along its length at the X speed, Z at its own speed, homing at the
+    // homing speed. Pauses the program makes between moves are not moves.
+    double MachineSeconds();
     std::vector<ToolPathMove> ToolPath();
     int Plunges();
     void ClearToolPath();
@@ -271,6 +277,9 @@ private:
     void NoteArc(double centreX, double centreY, double sweep);
     void NoteCutting(const std::array<std::int64_t, 4>& target, std::array<bool, 4> axes,
                      double now);
+    void CountMachineTime(const std::array<std::int64_t, 4>& target, std::array<bool, 4> axes,
+                          double now);
+    double m_MachineSeconds = 0.0;
     std::int32_t m_CutLevel = 0;
     bool m_RecordCuts = false;
     bool m_PendingArc = false;

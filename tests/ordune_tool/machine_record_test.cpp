@@ -1,0 +1,789 @@
+// Whole corpus jobs machined end to end against the controller simulator, on
+// both controllers, as `ordune-tool machine` runs them: the record of what
+// the simulator cut is compared with the calculated plan (every segment of
+// every machined layer once, by its tool, at its depth, in the board's frame;
+// every hole once with its drill; nothing else; the outline round the
+// board), and in the table's own frame with the physics of the job (the
+// holes drilled from one side inside the other side's rings after the board
+// is turned; every panel copy the first one moved by its step). Records
+// broken on purpose show that each comparison catches what it is for.
+// Skips without the corpus.
+#include "document/velm_doc.h"
+#include "editing/block_layout.h"
+#include "machine_record.h"
+#include "records/board_extent.h"
+#include "records/board_records.h"
+#include "settings/default_files.h"
+#include "settings/drill_format_dlg.h"
+#include "settings/machine_param_dlg.h"
+#include "settings/machine_settings.h"
+#include "settings/registry.h"
+#include "settings/system_settings_dlg.h"
+#include "settings/work_order_dlg.h"
+#include "support/test_paths.h"
+#include "view/velm_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPlace = 0.5;  // mil: where a cut or a hole must lie
+constexpr double kPhysics = 1.0;  // mil: the turned board's fit
+constexpr double kJoin = 1.0;     // mil: the gap the jobs close without lifting the tool
+constexpr double kTwin = 2 * kPlace;  // mil: two copies' cuts of one segment
+
+struct CBoardJob {
+    const char* name;
+    const char* component;
+    const char* solder;
+    const char* drill;
+    const char* route;
+    bool drillMM;
+    // Machined only with ORDUNE_MACHINE_LARGE=1: a board whose plan and run
+    // take longer than the test run should wait.
+    bool large = false;
+};
+
+const CBoardJob kBoards[] = {
+    {"d1mini", "boards/D1MiniGSR/D1MiniGSR-F_Cu.gbr", "boards/D1MiniGSR/D1MiniGSR-B_Cu.gbr",
+     "boards/D1MiniGSR/D1MiniGSR-PTH.drl", "boards/D1MiniGSR/D1MiniGSR-Edge_Cuts.gbr", true},
+    {"example", "boards/example_board_new_default/example_board-F.Cu.gbr",
+     "boards/example_board_new_default/example_board-B.Cu.gbr",
+     "boards/example_board_new_default/example_board-PTH.drl",
+     "boards/example_board_new_default/example_board-Edge.Cuts.gbr", true},
+    {"multivibrator", nullptr, "boards/multivibrator/multivibrator-B.Cu.gbr",
+     "boards/multivibrator/multivibrator.drl", "boards/multivibrator/multivibrator-Edge.Cuts.gbr",
+     true},
+    {"controller", nullptr, "boards/project-controller/project-controller-B_Cu.gbr",
+     "boards/project-controller/project-controller.drl",
+     "boards/project-controller/project-controller-Edge_Cuts.gbr", true},
+    {"hellboard", "gerbv-examples/hellboard/hellboard.front.gbr",
+     "gerbv-examples/hellboard/hellboard.back.gbr",
+     "gerbv-examples/hellboard/hellboard.plated-drill.cnc", nullptr, false, true},
+};
+
+// ---- The plan: what the calculation made, in the board's frame ----
+
+struct CPlanCut {
+    double x1, y1, x2, y2;
+    bool arc;
+    double cx, cy;
+    double tool, depth;
+    std::string layer;
+};
+
+struct CPlanHole {
+    double x, y, drill;
+};
+
+// The layers the engraving of a side cuts (the working layers shown).
+bool Machined(const std::string& name)
+{
+    for (const char* n : {"T1ISO", "T1MIL", "T2ISO", "T2MIL", "T3MIL"})
+        if (name == n)
+            return true;
+    return false;
+}
+
+double ZPulsesPerMil() { return g_ZPulsesPerMM * 0.0254; }
+
+std::vector<CPlanCut> PlanOf(const CVelmDoc& doc, int side)
+{
+    std::vector<CPlanCut> plan;
+    for (const auto& layer : doc.m_PathLayerList) {
+        if (layer->side != side || (side != 5 && !Machined(layer->name)))
+            continue;
+        for (const auto& s : layer->items) {
+            if (s->flag != 0)
+                continue;
+            const bool arc = s->type == 1 || s->type == 2;
+            // A layer's depth (Z pulses) goes below the engraving depth.
+            const double depth = layer->depth / ZPulsesPerMil() + g_EngraveDepth / 0.0254;
+            plan.push_back({s->x1, s->y1, s->x2, s->y2, arc, s->cx, s->cy, layer->size, depth,
+                            layer->name});
+        }
+    }
+    return plan;
+}
+
+std::vector<CPlanHole> PlanHoles()
+{
+    std::vector<CPlanHole> holes;
+    for (const auto& tool : g_HoleList) {
+        if (tool->mode == 0)
+            continue;
+        for (const auto& p : tool->holes)
+            holes.push_back({p->x, p->y, tool->diameter});
+    }
+    return holes;
+}
+
+// ---- Matching, each recorded item used once ----
+
+struct CVerdict {
+    int planned = 0, missed = 0, extra = 0, wrongTool = 0, wrongDepth = 0;
+    int closing = 0;   // the binary controller's closing moves of arcs
+    int tooShort = 0;  // lines under a mil, of the plan not moved or moved unplanned
+    int offCircle = 0; // arcs whose planned end lies off the circle they start on
+    int joined = 0;    // lines begun where the last cut ended, off the plan's start
+    std::vector<std::string> examples;
+    bool Good() const { return missed == 0 && extra == 0 && wrongTool == 0 && wrongDepth == 0; }
+    void Note(const std::string& what)
+    {
+        if (examples.size() < 6)
+            examples.push_back(what);
+    }
+    std::string Text() const
+    {
+        std::ostringstream out;
+        out << planned << " planned, " << missed << " missed, " << extra << " extra, " << wrongTool
+            << " wrong tool, " << wrongDepth << " wrong depth";
+        for (const std::string& e : examples)
+            out << "\n  " << e;
+        return out.str();
+    }
+};
+
+bool Near(double ax, double ay, double bx, double by, double limit)
+{
+    return std::fabs(ax - bx) <= limit && std::fabs(ay - by) <= limit;
+}
+
+// A grid of the recorded cuts by the mil cell of their start.
+class CCutGrid {
+public:
+    explicit CCutGrid(const std::vector<CMachineCut>& cuts) : m_Cuts(cuts), m_Used(cuts.size(), false)
+    {
+        for (std::size_t i = 0; i < cuts.size(); ++i)
+            m_Cells[Key(cuts[i].x1, cuts[i].y1)].push_back(i);
+    }
+    // The first unused cut whose start lies near (x, y) and that `fits`.
+    template <class Fits>
+    const CMachineCut* Take(double x, double y, Fits fits)
+    {
+        const long cx = std::lround(x), cy = std::lround(y);
+        for (long dx = -2; dx <= 2; ++dx)
+            for (long dy = -2; dy <= 2; ++dy) {
+                auto it = m_Cells.find({cx + dx, cy + dy});
+                if (it == m_Cells.end())
+                    continue;
+                for (std::size_t i : it->second)
+                    if (!m_Used[i] && fits(m_Cuts[i])) {
+                        m_Used[i] = true;
+                        return &m_Cuts[i];
+                    }
+            }
+        return nullptr;
+    }
+    std::vector<const CMachineCut*> Unused() const
+    {
+        std::vector<const CMachineCut*> left;
+        for (std::size_t i = 0; i < m_Cuts.size(); ++i)
+            if (!m_Used[i])
+                left.push_back(&m_Cuts[i]);
+        return left;
+    }
+
+private:
+    static std::pair<long, long> Key(double x, double y) { return {std::lround(x), std::lround(y)}; }
+    const std::vector<CMachineCut>& m_Cuts;
+    std::vector<bool> m_Used;
+    std::map<std::pair<long, long>, std::vector<std::size_t>> m_Cells;
+};
+
+std::string Describe(const CMachineCut& c)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "(%.2f, %.2f)-(%.2f, %.2f)%s tool %.2f depth %.2f copy %d", c.x1,
+                  c.y1, c.x2, c.y2, c.arc ? " arc" : "", c.tool, c.depth, c.copy);
+    return text;
+}
+
+// Where a planned arc ends on the circle it starts on: toward its planned
+// end from the centre.
+void OnStartCircle(const CPlanCut& p, double& x, double& y)
+{
+    const double r = std::hypot(p.x1 - p.cx, p.y1 - p.cy);
+    const double reach = std::hypot(p.x2 - p.cx, p.y2 - p.cy);
+    x = reach > 0 ? p.cx + (p.x2 - p.cx) * r / reach : p.x2;
+    y = reach > 0 ? p.cy + (p.y2 - p.cy) * r / reach : p.y2;
+}
+
+// Every planned cut of every copy once, by its tool and at its depth;
+// `passes` the outline's depth passes (each cuts every segment once).
+CVerdict ComparePlan(const std::vector<CPlanCut>& plan, const std::vector<CMachineCut>& cuts,
+                     int copies, const std::vector<double>& passes = {})
+{
+    CVerdict v;
+    CCutGrid grid(cuts);
+    const std::vector<double> depths = passes.empty() ? std::vector<double>{-1.0} : passes;
+    // From the end of an arc on its start's circle to the plan's end.
+    std::vector<std::array<double, 4>> closings;
+    struct CWanted {
+        const CPlanCut* p;
+        int copy;
+        double depth;
+    };
+    std::vector<CWanted> wanted;
+    for (int copy = 0; copy < copies; ++copy)
+        for (double passDepth : depths)
+            for (const CPlanCut& p : plan)
+                wanted.push_back({&p, copy, passDepth < 0 ? p.depth : passDepth});
+    v.planned = static_cast<int>(wanted.size());
+    // Each planned item takes a cut placed as planned; only then do the
+    // items left take a line that the job began where the last cut ended.
+    std::vector<const CMachineCut*> taken(wanted.size(), nullptr);
+    for (double startLimit : {kPlace, kJoin + kPlace})
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            const CPlanCut& p = *wanted[i].p;
+            if (taken[i] || (p.arc && startLimit > kPlace))
+                continue;
+            taken[i] = grid.Take(p.x1, p.y1, [&](const CMachineCut& m) {
+                if (m.copy != wanted[i].copy || m.arc != p.arc ||
+                    std::fabs(m.depth - wanted[i].depth) > 0.05 || !Near(m.x1, m.y1, p.x1, p.y1, startLimit))
+                    return false;
+                // A line runs from where the tool stands: the job joins a
+                // segment that starts within a mil of the last one's end
+                // without lifting, so its start may lie that far off.
+                if (!p.arc)
+                    return Near(m.x2, m.y2, p.x2, p.y2, kPlace);
+                // An arc turns on the circle it starts on, toward the
+                // planned end: where the plan's end lies off that circle, a
+                // line of its own closes the gap after it.
+                double ex, ey;
+                OnStartCircle(p, ex, ey);
+                return Near(m.cx, m.cy, p.cx, p.cy, kPlace) && Near(m.x2, m.y2, ex, ey, kPlace);
+            });
+        }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const CPlanCut& p = *wanted[i].p;
+        const int copy = wanted[i].copy;
+        const double depth = wanted[i].depth;
+        const CMachineCut* c = taken[i];
+        // The machine moves in whole pulses: a line of the plan shorter
+        // than the join (the planner's steps of a fraction of a pulse at the
+        // ends of arcs) may round to nothing or merge with its neighbour.
+        const bool tiny = !p.arc && std::hypot(p.x2 - p.x1, p.y2 - p.y1) < kJoin;
+        if (!c && tiny) {
+            ++v.tooShort;
+            continue;
+        }
+        if (!c) {
+            // Placed right but with the wrong depth?
+            const CMachineCut* near = grid.Take(p.x1, p.y1, [&](const CMachineCut& m) {
+                return m.copy == copy && Near(m.x1, m.y1, p.x1, p.y1, kPlace) &&
+                       Near(m.x2, m.y2, p.x2, p.y2, kPlace);
+            });
+            if (near) {
+                ++v.wrongDepth;
+                v.Note("depth " + std::to_string(depth) + " wanted: " + Describe(*near));
+            } else {
+                ++v.missed;
+                char text[160];
+                std::snprintf(text, sizeof text, "not cut: %s (%.2f, %.2f)-(%.2f, %.2f)%s copy %d",
+                              p.layer.c_str(), p.x1, p.y1, p.x2, p.y2, p.arc ? " arc" : "", copy);
+                v.Note(text);
+            }
+            continue;
+        }
+        if (!Near(c->x1, c->y1, p.x1, p.y1, kPlace))
+            ++v.joined;
+        if (std::fabs(c->tool - p.tool) > 0.01) {
+            ++v.wrongTool;
+            v.Note("tool " + std::to_string(p.tool) + " wanted: " + Describe(*c));
+        }
+        if (p.arc) {
+            double ex, ey;
+            OnStartCircle(p, ex, ey);
+            if (!Near(ex, ey, p.x2, p.y2, kPlace)) {
+                ++v.offCircle;
+                closings.push_back({ex, ey, p.x2, p.y2});
+            }
+        }
+    }
+    // The binary controller ends an arc a pulse short of its end, toward the
+    // centre, and the link closes that gap with a line of its own: a move
+    // within a pulse or two of an arc's end of the plan cuts nothing new.
+    // Likewise the gap of an arc whose planned end lies off its circle.
+    for (const CPlanCut& p : plan)
+        if (p.arc)
+            closings.push_back({p.x2, p.y2, p.x2, p.y2});
+    for (const CMachineCut* c : grid.Unused()) {
+        const bool closing = !c->arc && std::any_of(closings.begin(), closings.end(), [&](const auto& e) {
+            return Near(c->x1, c->y1, e[0], e[1], kPlace) && Near(c->x2, c->y2, e[2], e[3], kPlace);
+        });
+        if (closing) {
+            ++v.closing;
+            continue;
+        }
+        // Likewise a line shorter than the join: the rest of such a run of
+        // tiny steps, rounded to pulses.
+        if (!c->arc && std::hypot(c->x2 - c->x1, c->y2 - c->y1) < kJoin) {
+            ++v.tooShort;
+            continue;
+        }
+        ++v.extra;
+        v.Note("cut not in the plan: " + Describe(*c));
+    }
+    return v;
+}
+
+CVerdict CompareHoles(const std::vector<CPlanHole>& plan, const std::vector<CMachineHole>& holes,
+                      int copies)
+{
+    CVerdict v;
+    std::vector<bool> used(holes.size(), false);
+    for (int copy = 0; copy < copies; ++copy)
+        for (const CPlanHole& p : plan) {
+            ++v.planned;
+            bool found = false;
+            for (std::size_t i = 0; i < holes.size() && !found; ++i) {
+                const CMachineHole& h = holes[i];
+                if (used[i] || h.copy != copy || !Near(h.x, h.y, p.x, p.y, kPlace))
+                    continue;
+                used[i] = found = true;
+                if (std::fabs(h.drill - p.drill) > 0.01) {
+                    ++v.wrongTool;
+                    v.Note("drill " + std::to_string(p.drill) + " wanted, " + std::to_string(h.drill) +
+                           " used");
+                }
+            }
+            if (!found) {
+                ++v.missed;
+                v.Note("not drilled: (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
+            }
+        }
+    for (std::size_t i = 0; i < holes.size(); ++i)
+        if (!used[i]) {
+            ++v.extra;
+            v.Note("drilled but not planned: (" + std::to_string(holes[i].x) + ", " +
+                   std::to_string(holes[i].y) + ")");
+        }
+    return v;
+}
+
+// ---- The physics, in the table's frame alone ----
+
+double SegmentDistance(double px, double py, double x1, double y1, double x2, double y2)
+{
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double length = dx * dx + dy * dy;
+    double t = length > 0 ? ((px - x1) * dx + (py - y1) * dy) / length : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (x1 + t * dx), py - (y1 + t * dy));
+}
+
+// The distance from a point to the nearest of `cuts` of one tool; an arc
+// counts by its whole circle, in the plan and on the table alike (the rings
+// round pads are arcs about the pad's centre).
+double NearestCut(double x, double y, const std::vector<CMachineCut>& cuts, double tool)
+{
+    double best = 1e300;
+    for (const CMachineCut& c : cuts) {
+        if (std::fabs(c.tool - tool) > 0.01)
+            continue;
+        if (!c.arc) {
+            best = std::min(best, SegmentDistance(x, y, c.x1, c.y1, c.x2, c.y2));
+            continue;
+        }
+        const double r = std::hypot(c.x1 - c.cx, c.y1 - c.cy);
+        best = std::min(best, std::fabs(std::hypot(x - c.cx, y - c.cy) - r));
+    }
+    return best;
+}
+
+// The board turned over the registration pins, which stand in pairs
+// symmetric about the table's middle: x becomes W - x. With that one
+// placement every hole drilled from the first side (table frame) must sit
+// as far from the second side's finest isolation cuts (table frame) as the
+// plan puts its pad's ring from it: hole and ring meet. The worst
+// difference (mil) and how many holes were looked at.
+double TurnedBoardMisfit(const CMachineRecord& record, const std::vector<CPlanCut>& secondPlan,
+                         int& looked)
+{
+    looked = 0;
+    const CMachineSide& first = record.sides[0];
+    const CMachineSide& second = record.sides[1];
+    double tool = 1e300;
+    for (const CPlanCut& p : secondPlan)
+        if (p.layer == "T1ISO")
+            tool = std::min(tool, p.tool);
+    std::vector<CMachineCut> ring;
+    for (const CPlanCut& p : secondPlan)
+        if (p.layer == "T1ISO")
+            ring.push_back({p.x1, p.y1, p.x2, p.y2, p.arc, p.cx, p.cy, 0, p.tool, 0, 0});
+    double worst = 0;
+    for (std::size_t i = 0; i < first.table.holes.size(); ++i) {
+        const CMachineHole& table = first.table.holes[i];
+        const CMachineHole& board = first.board.holes[i];
+        const double turnedX = record.tableWidth - table.x, turnedY = table.y;
+        const double inTable = NearestCut(turnedX, turnedY, second.table.cuts, tool);
+        const double inPlan = NearestCut(board.x, board.y, ring, tool);
+        // Only the holes the plan rings closely: a hole far from any ring
+        // says nothing about the turn.
+        if (inPlan > 200)
+            continue;
+        ++looked;
+        worst = std::max(worst, std::fabs(inTable - inPlan));
+    }
+    return worst;
+}
+
+// Every copy's table cuts are the first copy's moved by the copy's step:
+// the count of cuts of the other copies that have no twin in the first.
+int CopiesOffStep(const CMachineSide& side, std::string& example)
+{
+    // A cut under a mil may round to a pulse or two in one copy and to
+    // nothing in another: a cut of a mil or more must have its twin, which
+    // may itself be a little shorter. Each copy lies within the placement's
+    // tolerance of the plan, so twins lie within twice that of each other.
+    auto length = [](const CMachineCut& c) { return c.arc ? 1e300 : std::hypot(c.x2 - c.x1, c.y2 - c.y1); };
+    int off = 0;
+    for (std::size_t k = 1; k < side.copies.size(); ++k) {
+        const double sx = side.copies[k].centreX - side.copies[0].centreX;
+        const double sy = side.copies[k].centreY - side.copies[0].centreY;
+        std::vector<CMachineCut> first, moved;
+        for (const CMachineCut& c : side.table.cuts) {
+            if (c.copy == 0)
+                first.push_back(c);
+            if (c.copy != static_cast<int>(k))
+                continue;
+            CMachineCut m = c;
+            m.x1 -= sx, m.x2 -= sx, m.cx -= sx;
+            m.y1 -= sy, m.y2 -= sy, m.cy -= sy;
+            moved.push_back(m);
+        }
+        // Both ways round: the first copy's cuts in copy k, and copy k's in
+        // the first.
+        for (int way = 0; way < 2; ++way) {
+            const std::vector<CMachineCut>& from = way == 0 ? first : moved;
+            CCutGrid grid(way == 0 ? moved : first);
+            for (const CMachineCut& c : from) {
+                if (length(c) < kJoin)
+                    continue;
+                const CMachineCut* twin = grid.Take(c.x1, c.y1, [&](const CMachineCut& m) {
+                    return Near(m.x1, m.y1, c.x1, c.y1, kTwin) && Near(m.x2, m.y2, c.x2, c.y2, kTwin) &&
+                           m.tool == c.tool && std::fabs(m.depth - c.depth) < 0.05;
+                });
+                if (!twin) {
+                    ++off;
+                    if (example.empty())
+                        example = "copy " + std::to_string(k) + (way == 0 ? " lacks " : " has besides ") +
+                                  Describe(c);
+                }
+            }
+        }
+    }
+    return off;
+}
+
+// ---- The runs ----
+
+class MachineRecordTest : public testing::Test {
+protected:
+    bool Load(const CBoardJob& job)
+    {
+        auto path = [](const char* relative) { return relative ? CorpusPath(relative) : std::string(); };
+        for (const char* f : {job.component, job.solder, job.drill, job.route})
+            if (f && path(f).empty())
+                return false;
+        if (!SeedSystemDir(TestDir()))
+            return false;
+        g_SystemDir = TestDir();
+        doc = std::make_unique<CVelmDoc>();
+        if (!doc->LoadSettings())
+            return false;
+        g_ComponentGerberFile = path(job.component);
+        g_SolderGerberFile = path(job.solder);
+        g_DrillFile = path(job.drill);
+        g_RouteFile = path(job.route);
+        g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = job.drillMM ? 1 : 0;
+        if (!doc->LoadWorkOrder())
+            return false;
+        // As `ordune-tool calc` does.
+        doc->ReadStoredTools();
+        doc->m_T1Step = 2;
+        return doc->ToolWidthsInOrder() && doc->CalculatePathLayers(CVelmDoc::CPathLayerChoice{});
+    }
+
+    bool Machine(EMachineController controller, CMachineRecord& record)
+    {
+        // The jobs store their progress after every item; as in the tool,
+        // the settings file is written once at the end.
+        CRegistryBatch batch;
+        std::string error;
+        const bool done = MachineDocument(*doc, controller, record, error);
+        EXPECT_TRUE(done) << error;
+        return done;
+    }
+
+    // The record against the plan, every frame and every step.
+    void ExpectMatchesPlan(const CMachineRecord& record, int copies)
+    {
+        const bool two = g_HasComponentSide && g_HasSolderSide;
+        ASSERT_EQ(record.sides.size(), two ? 2u : 1u);
+        for (const CMachineSide& side : record.sides) {
+            const CVerdict cuts = ComparePlan(PlanOf(*doc, side.side), side.board.cuts, copies);
+            EXPECT_TRUE(cuts.Good()) << "side " << side.side << ": " << cuts.Text();
+            EXPECT_GT(cuts.planned, 0);
+        }
+        const CVerdict holes = CompareHoles(PlanHoles(), record.sides[0].board.holes, copies);
+        EXPECT_TRUE(holes.Good()) << holes.Text();
+        for (std::size_t s = 1; s < record.sides.size(); ++s)
+            EXPECT_TRUE(record.sides[s].table.holes.empty());
+        // The outline: its route segments in every depth pass, at the end
+        // the depth the machine parameters ask for.
+        std::vector<double> passes;
+        // The router goes 0.2 mm past each pass's depth.
+        for (float mm : RoutePasses())
+            passes.push_back((mm + 0.2) / 0.0254);
+        const CVerdict outline = ComparePlan(PlanOf(*doc, 5), record.outlineBoard.cuts, copies, passes);
+        EXPECT_TRUE(outline.Good()) << "outline: " << outline.Text();
+        ExpectOutlineRoundTheBoard(record);
+    }
+
+    static std::vector<float> RoutePasses();
+
+    // Every hole lies inside the outline's bounds (the copper need not: a
+    // board may carry text past its edge), and the outline closes.
+    void ExpectOutlineRoundTheBoard(const CMachineRecord& record)
+    {
+        double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+        for (const CMachineCut& c : record.outlineBoard.cuts) {
+            if (c.copy != 0)
+                continue;
+            left = std::min({left, c.x1, c.x2}), right = std::max({right, c.x1, c.x2});
+            top = std::min({top, c.y1, c.y2}), bottom = std::max({bottom, c.y1, c.y2});
+        }
+        int outside = 0;
+        for (const CMachineSide& side : record.sides)
+            for (const CMachineHole& h : side.board.holes)
+                outside += h.copy == 0 && (h.x < left || h.x > right || h.y < top || h.y > bottom);
+        EXPECT_EQ(outside, 0) << "holes outside the outline (" << left << ", " << top << ")-("
+                              << right << ", " << bottom << ")";
+        // Each end of a cut of a pass meets an end of another: a closed
+        // route (the route drawing's strokes need not run one way round).
+        int open = 0;
+        for (std::size_t i = 0; i < record.outlineBoard.cuts.size(); ++i) {
+            const CMachineCut& c = record.outlineBoard.cuts[i];
+            for (const auto& [x, y] : {std::pair{c.x1, c.y1}, std::pair{c.x2, c.y2}}) {
+                bool met = false;
+                for (std::size_t j = 0; j < record.outlineBoard.cuts.size() && !met; ++j) {
+                    const CMachineCut& d = record.outlineBoard.cuts[j];
+                    met = j != i && d.copy == c.copy && d.depth == c.depth &&
+                          (Near(d.x1, d.y1, x, y, kPlace) || Near(d.x2, d.y2, x, y, kPlace));
+                }
+                open += met ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(open, 0) << "the outline does not close";
+    }
+
+    std::unique_ptr<CVelmDoc> doc;
+};
+
+std::vector<float> MachineRecordTest::RoutePasses()
+{
+    std::vector<float> passes;
+    float depth = 0.0f;
+    // Passes of 0.6 mm down to the route depth when the machine steps its
+    // outline, else one pass at the depth.
+    while (g_RouteDepth > depth) {
+        depth += 0.6f;
+        if (depth > g_RouteDepth || !g_RouteAutoFlag)
+            depth = g_RouteDepth;
+        passes.push_back(depth);
+    }
+    return passes;
+}
+
+struct CRunCase {
+    const CBoardJob* job;
+    EMachineController controller;
+};
+
+class CorpusMachining : public MachineRecordTest, public testing::WithParamInterface<CRunCase> {};
+
+TEST_P(CorpusMachining, TheRecordIsThePlan)
+{
+    const CRunCase run = GetParam();
+    if (!Load(*run.job))
+        GTEST_SKIP() << "no corpus, or the board did not load and calculate";
+    CMachineRecord record;
+    ASSERT_TRUE(Machine(run.controller, record));
+    ExpectMatchesPlan(record, 1);
+    if (record.sides.size() == 2) {
+        int looked = 0;
+        const double misfit = TurnedBoardMisfit(record, PlanOf(*doc, record.sides[1].side), looked);
+        EXPECT_GT(looked, 0);
+        EXPECT_LE(misfit, kPhysics) << looked << " holes";
+    }
+    for (const CMachineSide& side : record.sides) {
+        const CVerdict cuts = ComparePlan(PlanOf(*doc, side.side), side.board.cuts, 1);
+        std::printf("[ local    ] %s %s side %d: %d planned, %d lines under a mil unmatched, %d joined, "
+                    "%d arcs ending off their circle, %d closing moves\n",
+                    run.job->name, record.controller.c_str(), side.side, cuts.planned, cuts.tooShort,
+                    cuts.joined, cuts.offCircle, cuts.closing);
+    }
+    // The estimate beside the simulator's clock, for the report; and the
+    // estimate less the allowances it makes for each move (a fifteenth of a
+    // second a line, a twelfth an arc, arcs at 6 mm/s), which the simulator,
+    // moving at the set speed from the first pulse, has none of.
+    std::size_t sideIndex = 0;
+    for (const CMachineStep& step : record.steps) {
+        if (step.estimateSeconds < 0)
+            continue;
+        // The arcs by the sweep they were cut with.
+        const CMachineSide& side = record.sides[sideIndex++];
+        double allowance = 0;
+        for (const CPlanCut& p : PlanOf(*doc, side.side))
+            allowance += p.arc ? 1.0 / 12.0 : 1.0 / 15.0;
+        for (const CMachineCut& c : side.board.cuts)
+            if (c.arc)
+                allowance += std::fabs(c.sweep) * M_PI / 180.0 * std::hypot(c.x1 - c.cx, c.y1 - c.cy) *
+                             0.0254 * (1.0 / 6.0 - 1.0 / g_EngraveSpeed);
+        std::printf("[ estimate ] %s %s %s: estimate %.0f s, simulator %.1f s, ratio %.3f; "
+                    "less its allowances %.0f s, ratio %.3f\n",
+                    run.job->name, record.controller.c_str(), step.name.c_str(), step.estimateSeconds,
+                    step.simulatedSeconds, step.estimateSeconds / std::max(step.simulatedSeconds, 1e-9),
+                    step.estimateSeconds - allowance,
+                    (step.estimateSeconds - allowance) / std::max(step.simulatedSeconds, 1e-9));
+    }
+    std::printf("[ estimate ] %s %s whole job: simulator %.1f s\n", run.job->name,
+                record.controller.c_str(), record.simulatedSeconds);
+}
+
+std::vector<CRunCase> AllRuns()
+{
+    std::vector<CRunCase> runs;
+    const bool large = std::getenv("ORDUNE_MACHINE_LARGE") != nullptr;
+    for (const CBoardJob& job : kBoards)
+        for (EMachineController c : {EMachineController::Binary, EMachineController::Ascii})
+            if (large || !job.large)
+                runs.push_back({&job, c});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMachining, testing::ValuesIn(AllRuns()),
+                         [](const testing::TestParamInfo<CRunCase>& info) {
+                             return std::string(info.param.job->name) +
+                                    (info.param.controller == EMachineController::Binary ? "_Binary"
+                                                                                         : "_Ascii");
+                         });
+
+// ---- A panel, and each frame broken on purpose ----
+
+class PanelMachining : public MachineRecordTest {
+protected:
+    // The two-sided board of the corpus, laid out 2 x 2 as Auto layout
+    // lays it out, machined on the binary controller.
+    bool MachinePanel(CMachineRecord& record)
+    {
+        if (!Load(kBoards[0]))
+            return false;
+        // The first copy as the layout stage places it (the table's y runs
+        // the other way from the board's; the solder side is seen from
+        // below), then the grid of Auto layout in its orientation.
+        BlockOrientation orientation;
+        orientation.sign = POINT{g_CurrentSide == 1 ? -1 : 1, -1};
+        CPanelLayout& panel = doc->m_PanelLayout;
+        const RECT board{g_BoardMinX, g_BoardMinY, g_BoardMaxX, g_BoardMaxY};
+        PlaceFirstBlock(panel.m_BlockList, panel.m_OutlinePoints, board, g_TableWidth, g_TableHeight,
+                        orientation);
+        PlaceBlockGrid(panel.m_BlockList, panel.m_OutlinePoints, board, g_TableWidth, g_TableHeight, 2,
+                       2, orientation);
+        EXPECT_EQ(doc->m_PanelLayout.m_BlockList.size(), 4u);
+        return Machine(EMachineController::Binary, record);
+    }
+};
+
+TEST_F(PanelMachining, EveryCopyIsTheFirstMovedByTheStep)
+{
+    CMachineRecord record;
+    if (!MachinePanel(record))
+        GTEST_SKIP() << "no corpus";
+    ExpectMatchesPlan(record, 4);
+    for (const CMachineSide& side : record.sides) {
+        std::string example;
+        EXPECT_EQ(CopiesOffStep(side, example), 0) << "side " << side.side << ": " << example;
+    }
+}
+
+// Each comparison fails when its frame is broken: a sign (the board turned
+// the wrong way), an offset (every hole moved by a mil), a copy's step (one
+// copy of the panel moved by a mil), the turned board's placement.
+TEST_F(PanelMachining, EachBrokenFrameFailsItsComparison)
+{
+    CMachineRecord record;
+    if (!MachinePanel(record))
+        GTEST_SKIP() << "no corpus";
+    ASSERT_EQ(record.sides.size(), 2u);
+    const std::vector<CPlanCut> solder = PlanOf(*doc, record.sides[1].side);
+    ASSERT_TRUE(ComparePlan(solder, record.sides[1].board.cuts, 4).Good());
+
+    // Which comparison must see the break.
+    enum class ECheck { BoardCuts, BoardHoles, CopySteps, Turn };
+    struct CBreak {
+        const char* name;
+        ECheck check;
+        void (*apply)(CMachineRecord&);
+    };
+    const CBreak breaks[] = {
+        {"a sign: the solder side's board x mirrored", ECheck::BoardCuts,
+         [](CMachineRecord& r) {
+             for (CMachineCut& c : r.sides[1].board.cuts)
+                 c.x1 = 1000.0 - c.x1, c.x2 = 1000.0 - c.x2, c.cx = 1000.0 - c.cx;
+         }},
+        {"an offset: the holes one mil down", ECheck::BoardHoles,
+         [](CMachineRecord& r) {
+             for (CMachineHole& h : r.sides[0].board.holes)
+                 h.y += 1.0;
+         }},
+        {"a step: the last copy's table cuts two mil right", ECheck::CopySteps,
+         [](CMachineRecord& r) {
+             for (CMachineCut& c : r.sides[0].table.cuts)
+                 if (c.copy == 3)
+                     c.x1 += 2.0, c.x2 += 2.0, c.cx += 2.0;
+         }},
+        {"the turn: the solder side's table y mirrored", ECheck::Turn,
+         [](CMachineRecord& r) {
+             for (CMachineCut& c : r.sides[1].table.cuts)
+                 c.y1 = r.tableHeight - c.y1, c.y2 = r.tableHeight - c.y2, c.cy = r.tableHeight - c.cy;
+         }},
+        {"the turn: the solder side's table cuts two mil left", ECheck::Turn,
+         [](CMachineRecord& r) {
+             for (CMachineCut& c : r.sides[1].table.cuts)
+                 c.x1 -= 2.0, c.x2 -= 2.0, c.cx -= 2.0;
+         }},
+    };
+    auto holds = [&](const CMachineRecord& r, ECheck check) {
+        std::string example;
+        int looked = 0;
+        switch (check) {
+        case ECheck::BoardCuts: return ComparePlan(solder, r.sides[1].board.cuts, 4).Good();
+        case ECheck::BoardHoles: return CompareHoles(PlanHoles(), r.sides[0].board.holes, 4).Good();
+        case ECheck::CopySteps: return CopiesOffStep(r.sides[0], example) == 0;
+        case ECheck::Turn: return TurnedBoardMisfit(r, solder, looked) <= kPhysics;
+        }
+        return true;
+    };
+    for (const CBreak& b : breaks) {
+        EXPECT_TRUE(holds(record, b.check)) << b.name << ": fails unbroken";
+        CMachineRecord broken = record;
+        b.apply(broken);
+        EXPECT_FALSE(holds(broken, b.check)) << b.name << " went unseen";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// A whole job machined against the built-in controller simulator as an
+// operator runs it from the Machine menu: the drilling tool by tool, the
+// first side's engraving of its calculated paths, the board turned over,
+// the other side's, then the outline; every tool prompt answered with the
+// tool it names. The record is what the simulator saw cut, in the table's
+// own frame and mapped back into the board's.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class CVelmDoc;
+
+struct CMachineCut {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool arc = false;
+    double cx = 0, cy = 0, sweep = 0;  // arcs: centre and sweep (degrees, counter-clockwise > 0)
+    double tool = 0;                   // the cutter in the spindle, mil
+    double depth = 0;                  // below the board's surface, mil
+    int copy = 0;                      // the panel copy it fell in
+};
+
+struct CMachineHole {
+    double x = 0, y = 0;
+    double drill = 0;  // mil
+    int copy = 0;
+};
+
+struct CMachineFrame {
+    std::vector<CMachineCut> cuts;
+    std::vector<CMachineHole> holes;
+};
+
+// Where a panel copy lay on the table while a side was cut (mil).
+struct CMachineCopy {
+    double centreX = 0, centreY = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct CMachineSide {
+    int side = 0;  // 0 component, 1 solder
+    std::vector<CMachineCopy> copies;
+    CMachineFrame table, board;
+};
+
+// One step of the run with the simulator's time for it and, for the
+// engraving of a side, the program's own estimate of it.
+struct CMachineStep {
+    std::string name;
+    double simulatedSeconds = 0;
+    double estimateSeconds = -1;  // < 0: the estimate does not cover the step
+};
+
+struct CMachineRecord {
+    std::string controller;  // "binary" or "ascii"
+    double simulatedSeconds = 0;
+    double estimateSeconds = 0;
+    std::vector<CMachineStep> steps;
+    std::vector<CMachineSide> sides;  // in the order they were machined
+    CMachineFrame outlineTable, outlineBoard;
+    double tableWidth = 0, tableHeight = 0;  // mil
+};
+
+enum class EMachineController { Binary, Ascii };
+
+// Machines the open document (a loaded project with its working side's
+// copper) against a fresh simulator. False with `error` set when a step
+// was refused, stopped or had nothing to cut that the job needs.
+bool MachineDocument(CVelmDoc& doc, EMachineController controller, CMachineRecord& record,
+                     std::string& error);
+
+void WriteMachineRecordJson(const CMachineRecord& record, std::ostream& out);
