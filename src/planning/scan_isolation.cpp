@@ -7,6 +7,7 @@
 
 #include "geometry/plane_geometry.h"
 #include "geometry/point.h"
+#include "planning/copper_clearance.h"
 #include "planning/net_numbering.h"
 #include "planning/path_ordering.h"
 #include "planning/scan_raster.h"
@@ -54,6 +55,10 @@ constexpr float kCapInset = 0.05f;
 // stroke; a corner no farther from a free interval than half a pitch lies
 // no deeper in the copper than the raster's own lines may stray.
 constexpr float kCornerSlack = 0.0f;
+// How far inside the isolation's distance from the copper a corner moved
+// into the tip of a wedge may lie, mil: the rounding of the float lines it
+// is the meeting of.
+constexpr double kReachSlack = 0.02;
 // Pitch of the tool-2 raster (mil).
 constexpr int kTool2Pitch = 3;
 // The offset engine's grid passes use no coarser pitch (mil).
@@ -112,6 +117,16 @@ struct CRunSettings {
     bool markedOnly = false;     // the offset engine's grid pass cuts marked copper only
     bool numberNets = true;      // the offset engine brings its own group numbers
 };
+
+// Whether a straight move keeps half the isolation offset from every copper
+// record, to the rounding of the float lines a corner is the meeting of.
+CReachTest ReachTest(const CCopperClearance& copper, float offset)
+{
+    const double clearance = offset / 2.0 - kReachSlack;
+    return [&copper, clearance](float x1, float y1, float x2, float y2) {
+        return copper.KeepsOff(x1, y1, x2, y2, clearance);
+    };
+}
 
 // Cuts one axis with every track, every pad and (general run) every track
 // end; false when cancelled. The records are widened on copies, so they are
@@ -519,7 +534,9 @@ int CalcIsolationTool(CBoardModel& model, int tool, int extra, float width, floa
         WalkAndPlunge(model, run, hooks, notice, false);
         FinishRun(model, hooks);
         notice.ShowId(IDS_SORTING_ISOLATION);
-        SortIsolationPaths(model.m_GridPathList, model.m_GridStep, RasterCornerTest(model));
+        const CCopperClearance copper(model);
+        SortIsolationPaths(model.m_GridPathList, model.m_GridStep, RasterCornerTest(model),
+                           ReachTest(copper, run.offset));
     }
 
     int chain = 0;
@@ -578,9 +595,14 @@ int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& h
     notice.ShowId(IDS_CALC_STEP_TEMPLATE_PATHS);
     // The offset engine takes these pieces for exact ones: they keep to the
     // points walked, round ends round.
+    const std::size_t before = model.m_GridPathList.size();
     GenerateRowPaths(model, hooks.drawStep, CWalkPieces::True);
     GenerateColumnPaths(model, hooks.drawStep, CWalkPieces::True);
     GenerateColumnPaths(model, hooks.drawStep, CWalkPieces::True);
+    // Its pieces are not ordered into chains as the isolation's are, but
+    // they part the copper the same way: into the tips of narrow wedges.
+    const CCopperClearance copper(model);
+    ReachIntoWedges(model.m_GridPathList, before, pitch, ReachTest(copper, distance));
     model.m_IsolationDone = 1;
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "import/aperture_stroke.h"
 #include "planning/scan_isolation.h"
 #include "planning/scan_raster.h"
+#include "platform/program_objects.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
 #include "records/board_extent.h"
@@ -15,6 +16,7 @@
 #include "support/planning_fixtures.h"
 #include "support/record_makers.h"
 #include "support/scripted_host.h"
+#include "support/wedge_web.h"
 #include "ui/message_dlg.h"
 #include "ui/progress_dlg.h"
 
@@ -186,6 +188,35 @@ TEST(ScanIsolation, ToolRunsKeepTheirClearanceRoundSmallOutlines)
         const CClearanceReport report = CheckClearance(oracle, oracle.ToolRadius(), c.tolerance);
         EXPECT_TRUE(report.Passed()) << DescribeClearance(oracle, report);
     }
+}
+
+// A pad's corner 0.156 mm from a track running past it at 45 degrees, the
+// tool 0.2 mm: the walk crosses each wedge beside the corner on the last
+// scan line before its tip, 1.4 to 1.8 mil short of it at a 4-mil pitch,
+// and left a web of copper joining the pad to the track. The corner moves
+// into the tip, where the tool touches both and cuts neither; the board is
+// laid at several places against the raster's lines.
+TEST(ScanIsolation, ToolOneReachesIntoTheWedgesBesideAPadCorner)
+{
+    for (int pitch : {2, 4})
+        for (double shift : {0.0, 0.3, 0.7, 1.1, 1.6, 2.2, 2.9, 3.5}) {
+            SCOPED_TRACE("pitch " + std::to_string(pitch) + ", shifted " + std::to_string(shift));
+            ResetProgramObjects();
+            CVelmDoc doc;
+            SetExtent(0, 0, 300, 300);
+            const CWedgeBoard board{CDPoint(150.0 + shift, 150.0 + 0.6 * shift)};
+            LayWedgeBoard(doc, board);
+            doc.m_ToolWidth1 = 7.874f;
+            doc.m_T1Step = pitch;
+            ASSERT_EQ(doc.CalcIsolationT1(0), 1);
+            const CPathRecord* layer = Layer(doc, "T1ISO");
+            ASSERT_NE(layer, nullptr);
+            const CIsolationOracle oracle(doc, *layer);
+            const CWedgeCut cut = MeasureWedge(oracle, board, oracle.ToolRadius());
+            EXPECT_LE(cut.deepest, 1.0);
+            EXPECT_LE(cut.web[0], 0.05);
+            EXPECT_LE(cut.web[1], 0.05);
+        }
 }
 
 TEST(ScanIsolation, EachToolMakesItsTwoLayersInTheirPlaces)
