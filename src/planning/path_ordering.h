@@ -16,11 +16,11 @@ using CReachTest = std::function<bool(float x1, float y1, float x2, float y2)>;
 
 // The full ordering of a grid path list; `pitch` (mil) scales the corner
 // limits. A corner moves to where its two lines meet only where
-// `cornerClear` (when given) accepts that point. Where the lines meet
-// beyond the gap between them, in the tip of a narrow wedge of free board,
-// the corner moves there only when `reachClear` is given and accepts both
-// lines' stretches to the meeting. Afterwards each segment's value is its
-// index within its chain.
+// `cornerClear` (when given) accepts that point and `reachClear` (when
+// given) accepts both lines' stretches to it. Where the lines meet beyond
+// the gap between them, in the tip of a narrow wedge of free board, the
+// corner moves there only with `reachClear`. Afterwards each segment's
+// value is its index within its chain.
 void SortIsolationPaths(COwnedList<CGridPathSegment>& segments, int pitch,
                         const CCornerTest& cornerClear = {}, const CReachTest& reachClear = {});
 // The corners of the walks' segments from `first` on, in the order the walks

@@ -102,6 +102,21 @@ void AddCrowdedLargePad(CVelmDoc& doc)
     NumberRecords(doc);
 }
 
+// A wide rectangular pad's side and a track's side, their isolation lines
+// meeting 2.6 mil from the round bend of a third track, from a random board:
+// the ordering moved the corner there, since the raster, which reads the
+// bend from its end pad half a mil smaller than the stroke, found a free
+// interval within half a pitch, and cut 1.35 mil into the bend.
+void AddCornerBesideABend(CVelmDoc& doc)
+{
+    SetExtent(-100, -102, 686, 671);
+    AddTrack(doc.m_TrackList, 1, 508.8f, 461.8f, 508.8f, 508.8f, 64);
+    AddFillTrack(doc, 379.8f, 493.7f, 559.4f, 493.7f, 12.2f);
+    AddFillTrack(doc, 541.0f, 492.4f, 476.8f, 497.6f, 9.4f);
+    AddFillTrack(doc, 476.8f, 497.6f, 414.0f, 434.9f, 9.4f);
+    NumberRecords(doc);
+}
+
 // The outer edge of an 11.1-mil arc of radius 64 beside the corner of a
 // square track's side and a wide track's, from a random board, cut into
 // chords as the reader cuts it (in fifths of a radian, they strayed 0.32 mil
@@ -160,7 +175,8 @@ TEST(ScanIsolation, ToolOneKeepsWithinAMilOfAnArcsOuterEdge)
 // mil: a piece of a walk round a pad too short to be an arc follows the
 // points walked rather than one chord across the pad, and an arc that closes
 // its walk turns the way the walk went. Where a walk turns from one pad
-// onto another the cut goes no deeper than the mil allowed anywhere.
+// onto another, or a corner moves to where two lines meet, the cut goes no
+// deeper than the mil allowed anywhere.
 TEST(ScanIsolation, ToolRunsKeepTheirClearanceRoundSmallOutlines)
 {
     struct Case {
@@ -173,6 +189,7 @@ TEST(ScanIsolation, ToolRunsKeepTheirClearanceRoundSmallOutlines)
         {"track diamond, tool 1", AddTrackDiamond, 1, 1.5},
         {"pad island, tool 2", AddPadIsland, 2, 2.0},
         {"crowded large pad, tool 1", AddCrowdedLargePad, 1, 1.0},
+        {"corner beside a track's bend, tool 1", AddCornerBesideABend, 1, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
