@@ -266,7 +266,9 @@ bool MoveCornerToMeeting(Segment& before, Segment& after, double limit, const CC
     // stretches are measured on the copper itself when they can be.
     if (withinGap && clear && !clear(x, y))
         return false;
-    if (reach && (!reach(before.x2, before.y2, x, y) || !reach(x, y, after.x1, after.y1)))
+    if (withinGap && reach && !reach(x, y, x, y))
+        return false;
+    if (!withinGap && (!reach(before.x2, before.y2, x, y) || !reach(x, y, after.x1, after.y1)))
         return false;
     before.x2 = x;
     before.y2 = y;
@@ -438,8 +440,11 @@ void ReachIntoWedges(COwnedList<CGridPathSegment>& segments, std::size_t first, 
     for (std::size_t i = first; i < segments.size(); ++i)
         walked.push_back(std::move(segments[i]));
     segments.resize(first);
-    CutCorners(walked, kFirstCornerLimit * pitch, {}, reachClear);
-    CutCorners(walked, kSecondCornerLimit * pitch, {}, reachClear);
+    // Only the tips of wedges: a corner whose lines meet within its gap
+    // stays as the walk made it.
+    const CCornerTest onlyWedges = [](float, float) { return false; };
+    CutCorners(walked, kFirstCornerLimit * pitch, onlyWedges, reachClear);
+    CutCorners(walked, kSecondCornerLimit * pitch, onlyWedges, reachClear);
     for (auto& s : walked)
         segments.push_back(std::move(s));
 }

@@ -24,9 +24,9 @@ using CReachTest = std::function<bool(float x1, float y1, float x2, float y2)>;
 void SortIsolationPaths(COwnedList<CGridPathSegment>& segments, int pitch,
                         const CCornerTest& cornerClear = {}, const CReachTest& reachClear = {});
 // The corners of the walks' segments from `first` on, in the order the walks
-// made them, moved to where their lines meet as the full ordering moves
+// made them, moved into the tips of narrow wedges as the full ordering moves
 // them, each only where `reachClear` finds both stretches to the meeting
-// clear of the copper; nothing else is reordered.
+// clear of the copper; no other corner moves and nothing is reordered.
 void ReachIntoWedges(COwnedList<CGridPathSegment>& segments, std::size_t first, int pitch,
                      const CReachTest& reachClear);
 // The short form for the offset engine: clean-up and chaining only, with
