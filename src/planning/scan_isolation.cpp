@@ -116,15 +116,56 @@ struct CRunSettings {
     bool cutColumns = true;      // a clearing tool's raster needs its rows only
     bool markedOnly = false;     // the offset engine's grid pass cuts marked copper only
     bool numberNets = true;      // the offset engine brings its own group numbers
+    // The grid pass widens a rectangle's corners round, keeping these discs
+    // for the walks to go round; the other runs widen them square.
+    COwnedList<CFlashRecord>* roundCorners = nullptr;
 };
+
+// A rectangle track widened by `offset` with round corners, as the exact
+// offset of the copper is: its sides pushed out, its ends pushed out, and a
+// disc of half the offset at each corner. Widened square, its corners would
+// reach 41% farther than the offset, into copper the grid pass does not cut
+// (the exact groups' beside it, which may lie just the offset away).
+void CutRoundCornered(CBoardModel& model, ScanAxis axis, CTrackRecord& bar, float offset,
+                      COwnedList<CFlashRecord>& corners)
+{
+    CTrackRecord sides = bar;
+    sides.width += offset;
+    CutTrack(model, axis, sides, &bar);
+    CTrackRecord ends = bar;
+    LengthenTrack(ends, offset / 2.0f);
+    CutTrack(model, axis, ends, &bar);
+    const double length = std::hypot(double(bar.x2) - bar.x1, double(bar.y2) - bar.y1);
+    if (!(length > 0.0) || !(bar.width > 0.0f))
+        return;
+    const double nx = -(double(bar.y2) - bar.y1) / length * bar.width / 2.0;
+    const double ny = (double(bar.x2) - bar.x1) / length * bar.width / 2.0;
+    for (const auto& [x, y] : {std::pair{double(bar.x1), double(bar.y1)}, std::pair{double(bar.x2), double(bar.y2)}})
+        for (double side : {1.0, -1.0}) {
+            auto disc = std::make_unique<CFlashRecord>();
+            disc->x = float(x + side * nx);
+            disc->y = float(y + side * ny);
+            disc->radius = offset / 2.0f;
+            disc->recordNo = bar.recordNo;
+            disc->groupNo = bar.groupNo;
+            disc->used = 1;
+            CFlashRecord* corner = AddTail(corners, std::move(disc));
+            CutFlash(model, axis, *corner, corner);
+        }
+}
 
 // Whether a straight move keeps half the isolation offset from every copper
 // record, to the rounding of the float lines a corner is the meeting of.
-CReachTest ReachTest(const CCopperClearance& copper, float offset)
+// The records are indexed at the first question: a run whose corners all
+// stay as walked asks none.
+CReachTest ReachTest(const CBoardModel& model, float offset)
 {
+    auto copper = std::make_shared<std::unique_ptr<CCopperClearance>>();
     const double clearance = offset / 2.0 - kReachSlack;
-    return [&copper, clearance](float x1, float y1, float x2, float y2) {
-        return copper.KeepsOff(x1, y1, x2, y2, clearance);
+    return [&model, copper, clearance](float x1, float y1, float x2, float y2) {
+        if (!*copper)
+            *copper = std::make_unique<CCopperClearance>(model);
+        return (*copper)->KeepsOff(x1, y1, x2, y2, clearance);
     };
 }
 
@@ -151,6 +192,10 @@ bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageM
             break;
         }
         case 1: {
+            if (run.roundCorners) {
+                CutRoundCornered(model, axis, *track, offset, *run.roundCorners);
+                break;
+            }
             CTrackRecord wide = *track;
             LengthenTrack(wide, offset / 2.0f);
             wide.width += offset;
@@ -534,9 +579,8 @@ int CalcIsolationTool(CBoardModel& model, int tool, int extra, float width, floa
         WalkAndPlunge(model, run, hooks, notice, false);
         FinishRun(model, hooks);
         notice.ShowId(IDS_SORTING_ISOLATION);
-        const CCopperClearance copper(model);
         SortIsolationPaths(model.m_GridPathList, model.m_GridStep, RasterCornerTest(model),
-                           ReachTest(copper, run.offset));
+                           ReachTest(model, run.offset));
     }
 
     int chain = 0;
@@ -588,6 +632,9 @@ int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& h
     run.offset = distance;
     run.markedOnly = true;
     run.numberNets = false;
+    // The discs are the walks' sources: they live until the walks are done.
+    COwnedList<CFlashRecord> corners;
+    run.roundCorners = &corners;
     CCalculating calculating;
     CMessageDlg notice;
     if (!CutRasterWithProgress(model, run, hooks, notice))
@@ -601,8 +648,7 @@ int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& h
     GenerateColumnPaths(model, hooks.drawStep, CWalkPieces::True);
     // Its pieces are not ordered into chains as the isolation's are, but
     // they part the copper the same way: into the tips of narrow wedges.
-    const CCopperClearance copper(model);
-    ReachIntoWedges(model.m_GridPathList, before, pitch, ReachTest(copper, distance));
+    ReachIntoWedges(model.m_GridPathList, before, pitch, ReachTest(model, distance));
     model.m_IsolationDone = 1;
     return 1;
 }
