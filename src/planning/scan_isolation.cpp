@@ -116,8 +116,9 @@ struct CRunSettings {
     bool cutColumns = true;      // a clearing tool's raster needs its rows only
     bool markedOnly = false;     // the offset engine's grid pass cuts marked copper only
     bool numberNets = true;      // the offset engine brings its own group numbers
-    // The grid pass widens a rectangle's corners round, keeping these discs
-    // for the walks to go round; the other runs widen them square.
+    // The grid pass beside uncut copper widens a rectangle's corners round,
+    // keeping these discs for the walks to go round; otherwise they are
+    // widened square.
     COwnedList<CFlashRecord>* roundCorners = nullptr;
 };
 
@@ -632,9 +633,17 @@ int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& h
     run.offset = distance;
     run.markedOnly = true;
     run.numberNets = false;
-    // The discs are the walks' sources: they live until the walks are done.
+    // Beside copper the grid does not cut (the exact groups') a rectangle
+    // is widened round; where the grid holds all the copper, a square
+    // corner meets the others' widened copper on the raster and is cut off
+    // there. The discs are the walks' sources: they live until the walks
+    // are done.
     COwnedList<CFlashRecord> corners;
-    run.roundCorners = &corners;
+    const bool someUncut =
+        std::any_of(model.m_TrackList.begin(), model.m_TrackList.end(), [](const auto& t) { return !t->used; }) ||
+        std::any_of(model.m_FlashList.begin(), model.m_FlashList.end(), [](const auto& f) { return !f->used; });
+    if (someUncut)
+        run.roundCorners = &corners;
     CCalculating calculating;
     CMessageDlg notice;
     if (!CutRasterWithProgress(model, run, hooks, notice))
