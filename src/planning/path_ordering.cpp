@@ -231,8 +231,8 @@ void DropStrays(SegmentList& segments)
 // last line before the tip, and a tool that stops there leaves a web of
 // copper across the wedge that a cut into the tip would have parted. The
 // meeting then lies ahead of both lines but beyond the gap; the corner goes
-// there when it lies within the limit of both ends. Wherever the corner
-// goes, `reach`, when given, must find both stretches clear of the copper.
+// there when it lies within the limit of both ends and `reach` finds both
+// stretches to it clear of the copper.
 bool MoveCornerToMeeting(Segment& before, Segment& after, double limit, const CCornerTest& clear,
                          const CReachTest& reach)
 {
@@ -262,8 +262,8 @@ bool MoveCornerToMeeting(Segment& before, Segment& after, double limit, const CC
     // The lines may meet inside copper that bulges between them (a pad at a
     // bend, a track's round end): moving the corner there would cut it. The
     // raster tells that only to half its pitch, and a track's round end it
-    // reads from the end pad, half a mil smaller than the stroke; the
-    // stretches are measured on the copper itself when they can be.
+    // reads from the end pad, half a mil smaller than the stroke; `reach`
+    // measures the meeting on the copper itself.
     if (withinGap && clear && !clear(x, y))
         return false;
     if (withinGap && reach && !reach(x, y, x, y))

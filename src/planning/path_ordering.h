@@ -17,10 +17,11 @@ using CReachTest = std::function<bool(float x1, float y1, float x2, float y2)>;
 // The full ordering of a grid path list; `pitch` (mil) scales the corner
 // limits. A corner moves to where its two lines meet only where
 // `cornerClear` (when given) accepts that point and `reachClear` (when
-// given) accepts both lines' stretches to it. Where the lines meet beyond
-// the gap between them, in the tip of a narrow wedge of free board, the
-// corner moves there only with `reachClear`. Afterwards each segment's
-// value is its index within its chain.
+// given) finds it clear of the copper. Where the lines meet beyond the gap
+// between them, in the tip of a narrow wedge of free board, the corner
+// moves there only when `reachClear` finds both lines' stretches to the
+// meeting clear. Afterwards each segment's value is its index within its
+// chain.
 void SortIsolationPaths(COwnedList<CGridPathSegment>& segments, int pitch,
                         const CCornerTest& cornerClear = {}, const CReachTest& reachClear = {});
 // The corners of the walks' segments from `first` on, in the order the walks

@@ -55,9 +55,8 @@ constexpr float kCapInset = 0.05f;
 // stroke; a corner no farther from a free interval than half a pitch lies
 // no deeper in the copper than the raster's own lines may stray.
 constexpr float kCornerSlack = 0.0f;
-// How far inside the isolation's distance from the copper a corner moved
-// into the tip of a wedge may lie, mil: the rounding of the float lines it
-// is the meeting of.
+// How far inside the isolation's distance from the copper a moved corner
+// may lie, mil: the rounding of the float lines it is the meeting of.
 constexpr double kReachSlack = 0.02;
 // Pitch of the tool-2 raster (mil).
 constexpr int kTool2Pitch = 3;
