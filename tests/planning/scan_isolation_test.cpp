@@ -209,10 +209,10 @@ TEST(ScanIsolation, ToolRunsKeepTheirClearanceRoundSmallOutlines)
 
 // A pad's corner 0.156 mm from a track running past it at 45 degrees, the
 // tool 0.2 mm: the walk crosses each wedge beside the corner on the last
-// scan line before its tip, 1.4 to 1.8 mil short of it at a 4-mil pitch,
-// and left a web of copper joining the pad to the track. The corner moves
-// into the tip, where the tool touches both and cuts neither; the board is
-// laid at several places against the raster's lines.
+// scan line before its tip, up to a pitch short of it, and left a web of
+// copper joining the pad to the track. The corner moves into the tip, where
+// the tool touches both and cuts neither; the board is laid at several
+// places against the raster's lines.
 TEST(ScanIsolation, ToolOneReachesIntoTheWedgesBesideAPadCorner)
 {
     for (int pitch : {2, 4})
