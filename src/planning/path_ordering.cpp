@@ -225,7 +225,16 @@ void DropStrays(SegmentList& segments)
 // Moves the corner between two straight long segments to the meeting of
 // their lines when that point lies within the gap they leave and the gap is
 // below the limit. Parallel lines do not meet: that corner stays.
-bool MoveCornerToMeeting(Segment& before, Segment& after, double limit, const CCornerTest& clear)
+//
+// Where two outlines meet at a sharp angle the free board between them is a
+// wedge whose tip lies between two scan lines: the walk crosses over at the
+// last line before the tip, and a tool that stops there leaves a web of
+// copper across the wedge that a cut into the tip would have parted. The
+// meeting then lies ahead of both lines but beyond the gap; the corner goes
+// there when it lies within the limit of both ends and `reach` finds both
+// stretches to it clear of the copper.
+bool MoveCornerToMeeting(Segment& before, Segment& after, double limit, const CCornerTest& clear,
+                         const CReachTest& reach)
 {
     if (before.type != 0 || after.type != 0)
         return false;
@@ -233,13 +242,33 @@ bool MoveCornerToMeeting(Segment& before, Segment& after, double limit, const CC
     if (!IntersectLinesF(before.x1, before.y1, before.x2, before.y2, after.x1, after.y1, after.x2,
                          after.y2, &x, &y))
         return false;
-    double gap = StepBetween(before, after);
-    if (!(DistanceF(x, y, after.x1, after.y1) < gap && DistanceF(x, y, before.x2, before.y2) < gap &&
-          gap < limit))
+    const double gap = StepBetween(before, after);
+    if (!(gap < limit))
         return false;
-    // The lines may meet inside copper that bulges between them (a pad at
-    // a bend): moving the corner there would cut it.
-    if (clear && !clear(x, y))
+    const double toAfter = DistanceF(x, y, after.x1, after.y1), toBefore = DistanceF(x, y, before.x2, before.y2);
+    const bool withinGap = toAfter < gap && toBefore < gap;
+    if (!withinGap) {
+        if (!reach || !(toAfter < limit && toBefore < limit))
+            return false;
+        // Ahead of the first line's end and behind the second's start: a
+        // meeting behind either would fold the path back over itself.
+        const double aheadOfBefore = (double(x) - before.x2) * (double(before.x2) - before.x1) +
+                                     (double(y) - before.y2) * (double(before.y2) - before.y1);
+        const double behindAfter = (double(after.x1) - x) * (double(after.x2) - after.x1) +
+                                   (double(after.y1) - y) * (double(after.y2) - after.y1);
+        if (!(aheadOfBefore > 0.0 && behindAfter > 0.0))
+            return false;
+    }
+    // The lines may meet inside copper that bulges between them (a pad at a
+    // bend, a track's round end): moving the corner there would cut it. The
+    // raster tells that only to half its pitch, and a track's round end it
+    // reads from the end pad, half a mil smaller than the stroke; `reach`
+    // measures the meeting on the copper itself.
+    if (withinGap && clear && !clear(x, y))
+        return false;
+    if (withinGap && reach && !reach(x, y, x, y))
+        return false;
+    if (!withinGap && (!reach(before.x2, before.y2, x, y) || !reach(x, y, after.x1, after.y1)))
         return false;
     before.x2 = x;
     before.y2 = y;
@@ -260,7 +289,7 @@ struct CCornerChain {
 // against its first segment or, when that one is a short line, against the
 // second (the first is then cut away with the short run).
 void CloseChain(SegmentList& segments, CCornerChain& chain, std::vector<char>& doomed,
-                double limit, const CCornerTest& clear)
+                double limit, const CCornerTest& clear, const CReachTest& reach)
 {
     if (chain.lastLong == kNone)
         return;
@@ -272,7 +301,7 @@ void CloseChain(SegmentList& segments, CCornerChain& chain, std::vector<char>& d
         partner = chain.first + 1;
     }
     if (!chain.shortRun.empty() &&
-        MoveCornerToMeeting(*segments[chain.lastLong], *segments[partner], limit, clear)) {
+        MoveCornerToMeeting(*segments[chain.lastLong], *segments[partner], limit, clear, reach)) {
         for (std::size_t i : chain.shortRun)
             doomed[i] = 1;
     }
@@ -280,7 +309,7 @@ void CloseChain(SegmentList& segments, CCornerChain& chain, std::vector<char>& d
 
 // One corner-cutting pass with the limit L: long segments are at least L.
 // The end of the list closes the last chain as a break closes the others.
-void CutCorners(SegmentList& segments, double limit, const CCornerTest& clear)
+void CutCorners(SegmentList& segments, double limit, const CCornerTest& clear, const CReachTest& reach)
 {
     std::vector<char> doomed(segments.size(), 0);
     CCornerChain chain;
@@ -290,7 +319,7 @@ void CutCorners(SegmentList& segments, double limit, const CCornerTest& clear)
         bool isLong = LengthOf(s) >= limit;
         if (!continues) {
             if (i > 0)
-                CloseChain(segments, chain, doomed, limit, clear);
+                CloseChain(segments, chain, doomed, limit, clear, reach);
             chain = CCornerChain{i, isLong ? i : kNone, {}};
             continue;
         }
@@ -300,7 +329,7 @@ void CutCorners(SegmentList& segments, double limit, const CCornerTest& clear)
         }
         std::size_t shortCount = chain.shortRun.size();
         if (chain.lastLong != kNone && shortCount >= 1 && shortCount <= kMostShortInCorner &&
-            MoveCornerToMeeting(*segments[chain.lastLong], s, limit, clear)) {
+            MoveCornerToMeeting(*segments[chain.lastLong], s, limit, clear, reach)) {
             for (std::size_t j : chain.shortRun)
                 doomed[j] = 1;
         }
@@ -308,7 +337,7 @@ void CutCorners(SegmentList& segments, double limit, const CCornerTest& clear)
         chain.lastLong = i;
     }
     if (!segments.empty())
-        CloseChain(segments, chain, doomed, limit, clear);
+        CloseChain(segments, chain, doomed, limit, clear, reach);
 
     std::size_t kept = 0;
     for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -391,14 +420,33 @@ void OrderChains(SegmentList& segments)
 }  // namespace
 
 void SortIsolationPaths(COwnedList<CGridPathSegment>& segments, int pitch,
-                        const CCornerTest& cornerClear)
+                        const CCornerTest& cornerClear, const CReachTest& reachClear)
 {
     NumberChains(segments);
     TakeChains(segments, false);
     DropStrays(segments);
-    CutCorners(segments, kFirstCornerLimit * pitch, cornerClear);
-    CutCorners(segments, kSecondCornerLimit * pitch, cornerClear);
+    CutCorners(segments, kFirstCornerLimit * pitch, cornerClear, reachClear);
+    CutCorners(segments, kSecondCornerLimit * pitch, cornerClear, reachClear);
     OrderChains(segments);
+}
+
+void ReachIntoWedges(COwnedList<CGridPathSegment>& segments, std::size_t first, int pitch,
+                     const CReachTest& reachClear)
+{
+    if (first >= segments.size() || !reachClear)
+        return;
+    SegmentList walked;
+    walked.reserve(segments.size() - first);
+    for (std::size_t i = first; i < segments.size(); ++i)
+        walked.push_back(std::move(segments[i]));
+    segments.resize(first);
+    // Only the tips of wedges: a corner whose lines meet within its gap
+    // stays as the walk made it.
+    const CCornerTest onlyWedges = [](float, float) { return false; };
+    CutCorners(walked, kFirstCornerLimit * pitch, onlyWedges, reachClear);
+    CutCorners(walked, kSecondCornerLimit * pitch, onlyWedges, reachClear);
+    for (auto& s : walked)
+        segments.push_back(std::move(s));
 }
 
 void SortSegmentList(COwnedList<CGridPathSegment>& segments)

@@ -7,6 +7,7 @@
 
 #include "geometry/plane_geometry.h"
 #include "geometry/point.h"
+#include "planning/copper_clearance.h"
 #include "planning/net_numbering.h"
 #include "planning/path_ordering.h"
 #include "planning/scan_raster.h"
@@ -54,6 +55,9 @@ constexpr float kCapInset = 0.05f;
 // stroke; a corner no farther from a free interval than half a pitch lies
 // no deeper in the copper than the raster's own lines may stray.
 constexpr float kCornerSlack = 0.0f;
+// How far inside the isolation's distance from the copper a moved corner
+// may lie, mil: the rounding of the float lines it is the meeting of.
+constexpr double kReachSlack = 0.02;
 // Pitch of the tool-2 raster (mil).
 constexpr int kTool2Pitch = 3;
 // The offset engine's grid passes use no coarser pitch (mil).
@@ -111,7 +115,59 @@ struct CRunSettings {
     bool cutColumns = true;      // a clearing tool's raster needs its rows only
     bool markedOnly = false;     // the offset engine's grid pass cuts marked copper only
     bool numberNets = true;      // the offset engine brings its own group numbers
+    // The grid pass beside uncut copper widens a rectangle's corners round,
+    // keeping these discs for the walks to go round; otherwise they are
+    // widened square.
+    COwnedList<CFlashRecord>* roundCorners = nullptr;
 };
+
+// A rectangle track widened by `offset` with round corners, as the exact
+// offset of the copper is: its sides pushed out, its ends pushed out, and a
+// disc of half the offset at each corner. Widened square, its corners would
+// reach 41% farther than the offset, into copper the grid pass does not cut
+// (the exact groups' beside it, which may lie just the offset away).
+void CutRoundCornered(CBoardModel& model, ScanAxis axis, CTrackRecord& bar, float offset,
+                      COwnedList<CFlashRecord>& corners)
+{
+    CTrackRecord sides = bar;
+    sides.width += offset;
+    CutTrack(model, axis, sides, &bar);
+    CTrackRecord ends = bar;
+    LengthenTrack(ends, offset / 2.0f);
+    CutTrack(model, axis, ends, &bar);
+    const double length = std::hypot(double(bar.x2) - bar.x1, double(bar.y2) - bar.y1);
+    if (!(length > 0.0) || !(bar.width > 0.0f))
+        return;
+    const double nx = -(double(bar.y2) - bar.y1) / length * bar.width / 2.0;
+    const double ny = (double(bar.x2) - bar.x1) / length * bar.width / 2.0;
+    for (const auto& [x, y] : {std::pair{double(bar.x1), double(bar.y1)}, std::pair{double(bar.x2), double(bar.y2)}})
+        for (double side : {1.0, -1.0}) {
+            auto disc = std::make_unique<CFlashRecord>();
+            disc->x = float(x + side * nx);
+            disc->y = float(y + side * ny);
+            disc->radius = offset / 2.0f;
+            disc->recordNo = bar.recordNo;
+            disc->groupNo = bar.groupNo;
+            disc->used = 1;
+            CFlashRecord* corner = AddTail(corners, std::move(disc));
+            CutFlash(model, axis, *corner, corner);
+        }
+}
+
+// Whether a straight move keeps half the isolation offset from every copper
+// record, to the rounding of the float lines a corner is the meeting of.
+// The records are indexed at the first question: a run whose corners all
+// stay as walked asks none.
+CReachTest ReachTest(const CBoardModel& model, float offset)
+{
+    auto copper = std::make_shared<std::unique_ptr<CCopperClearance>>();
+    const double clearance = offset / 2.0 - kReachSlack;
+    return [&model, copper, clearance](float x1, float y1, float x2, float y2) {
+        if (!*copper)
+            *copper = std::make_unique<CCopperClearance>(model);
+        return (*copper)->KeepsOff(x1, y1, x2, y2, clearance);
+    };
+}
 
 // Cuts one axis with every track, every pad and (general run) every track
 // end; false when cancelled. The records are widened on copies, so they are
@@ -136,6 +192,10 @@ bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageM
             break;
         }
         case 1: {
+            if (run.roundCorners) {
+                CutRoundCornered(model, axis, *track, offset, *run.roundCorners);
+                break;
+            }
             CTrackRecord wide = *track;
             LengthenTrack(wide, offset / 2.0f);
             wide.width += offset;
@@ -519,7 +579,8 @@ int CalcIsolationTool(CBoardModel& model, int tool, int extra, float width, floa
         WalkAndPlunge(model, run, hooks, notice, false);
         FinishRun(model, hooks);
         notice.ShowId(IDS_SORTING_ISOLATION);
-        SortIsolationPaths(model.m_GridPathList, model.m_GridStep, RasterCornerTest(model));
+        SortIsolationPaths(model.m_GridPathList, model.m_GridStep, RasterCornerTest(model),
+                           ReachTest(model, run.offset));
     }
 
     int chain = 0;
@@ -571,6 +632,17 @@ int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& h
     run.offset = distance;
     run.markedOnly = true;
     run.numberNets = false;
+    // Beside copper the grid does not cut (the exact groups') a rectangle
+    // is widened round; where the grid holds all the copper, a square
+    // corner meets the others' widened copper on the raster and is cut off
+    // there. The discs are the walks' sources: they live until the walks
+    // are done.
+    COwnedList<CFlashRecord> corners;
+    const bool someUncut =
+        std::any_of(model.m_TrackList.begin(), model.m_TrackList.end(), [](const auto& t) { return !t->used; }) ||
+        std::any_of(model.m_FlashList.begin(), model.m_FlashList.end(), [](const auto& f) { return !f->used; });
+    if (someUncut)
+        run.roundCorners = &corners;
     CCalculating calculating;
     CMessageDlg notice;
     if (!CutRasterWithProgress(model, run, hooks, notice))
@@ -578,9 +650,13 @@ int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& h
     notice.ShowId(IDS_CALC_STEP_TEMPLATE_PATHS);
     // The offset engine takes these pieces for exact ones: they keep to the
     // points walked, round ends round.
+    const std::size_t before = model.m_GridPathList.size();
     GenerateRowPaths(model, hooks.drawStep, CWalkPieces::True);
     GenerateColumnPaths(model, hooks.drawStep, CWalkPieces::True);
     GenerateColumnPaths(model, hooks.drawStep, CWalkPieces::True);
+    // Its pieces are not ordered into chains as the isolation's are, but
+    // they part the copper the same way: into the tips of narrow wedges.
+    ReachIntoWedges(model.m_GridPathList, before, pitch, ReachTest(model, distance));
     model.m_IsolationDone = 1;
     return 1;
 }

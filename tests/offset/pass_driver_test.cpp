@@ -16,6 +16,7 @@
 #include "support/planning_fixtures.h"
 #include "support/record_makers.h"
 #include "support/scripted_host.h"
+#include "support/wedge_web.h"
 #include "ui/message_dlg.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,74 @@ TEST(PassDriver, FirstGridPassKeepsOffAPadCornerBesideANarrowChannel)
     CIsolationOracle oracle(doc, first, COracleOptions{0.25, 10.0, 0.0});
     const CClearanceReport clearance = CheckClearance(oracle, d / 2.0, 1.0);
     EXPECT_TRUE(clearance.Passed()) << DescribeClearance(oracle, clearance);
+}
+
+// A pad's corner 0.156 mm from a track running past it at 45 degrees, the
+// finest tool 0.2 mm: the first pass parts them by reaching into the tip of
+// each wedge beside the corner, where the tool touches both coppers and
+// cuts neither, wherever the board lies. Offset exactly it does; through the
+// grid (the track ending in a filled area) its walks crossed each wedge on
+// the last grid line before the tip and left webs of up to 2 mil.
+TEST(PassDriver, FirstPassReachesIntoTheWedgesBesideAPadCorner)
+{
+    for (bool grid : {false, true})
+        for (double shift : {0.0, 0.3, 0.7, 1.1, 1.6, 2.2, 2.9, 3.5}) {
+            SCOPED_TRACE(std::string(grid ? "through the grid" : "exact") + ", shifted " + std::to_string(shift));
+            ResetProgramObjects();
+            CVelmDoc doc;
+            g_CurrentSide = 0;
+            g_HasComponentSide = 1;
+            g_HasSolderSide = 0;
+            SetExtent(0, 0, 400, 400);
+            const CWedgeBoard board{CDPoint(150.0 + shift, 150.0 + 0.6 * shift), grid};
+            LayWedgeBoard(doc, board);
+            doc.m_ToolWidth1 = 7.874f;
+            doc.m_KeepDuplicates = 1;
+            ASSERT_EQ(doc.GenerateIsolationPaths(0), 1);
+            ASSERT_FALSE(doc.m_PathLayerList.empty());
+            const CPathRecord& first = *doc.m_PathLayerList.front();
+            ASSERT_EQ(first.name, "T1ISO");
+            const double radius = BuildPassTable(doc.IsoToolSettings()).distance[0] / 2.0;
+            const CIsolationOracle oracle(doc, first, COracleOptions{0.25, 10.0, radius});
+            const CWedgeCut cut = MeasureWedge(oracle, board, radius);
+            EXPECT_LE(cut.deepest, 1.0);
+            EXPECT_LE(cut.web[0], 0.05);
+            EXPECT_LE(cut.web[1], 0.05);
+        }
+}
+
+// A rectangular pad whose group goes through the grid (an area of side by
+// side strokes fills up to its side), and a round pad of another net off its
+// corner, offset exactly, a little more than the finest tool from it, the
+// rectangle's widened top just over a grid row. The grid widened the
+// rectangle with square corners, which reach 41% farther than the tool's
+// radius: past the round pad's own isolation, 1.28 mil into its copper,
+// since the grid cuts only its own groups' copper. The first pass keeps
+// within a mil of its distance from both.
+TEST(PassDriver, GridRoundsARectanglesCornersBesideAnExactGroup)
+{
+    for (double apart : {8.2, 8.6}) {
+        SCOPED_TRACE("pads " + std::to_string(apart) + " mil apart");
+        const double along = (20.0 + apart) * std::sqrt(0.5);
+        GridBoard board{"rectangle beside a pad", {}, {{float(170.0 + along), float(161.1 + along), 20.0f}},
+                        {0, 0, 400, 300}, {{150.0f, 100.0f, 150.0f, 161.1f, 40.0f}}};
+        for (int i = 0; i < 150; ++i) {
+            const float x = 56.0f + 0.5f * float(i);
+            board.tracks.push_back({x, 110.0f, x, 150.0f, 3.0f});
+        }
+        ResetProgramObjects();
+        CVelmDoc doc;
+        LayGridBoard(doc, board);
+        doc.m_KeepDuplicates = 1;
+        ASSERT_EQ(doc.GenerateIsolationPaths(0), 1);
+        ASSERT_FALSE(doc.m_PathLayerList.empty());
+        const CPathRecord& first = *doc.m_PathLayerList.front();
+        ASSERT_EQ(first.name, "T1ISO");
+        const float d = BuildPassTable(doc.IsoToolSettings()).distance[0];
+        CIsolationOracle oracle(doc, first, COracleOptions{0.25, 10.0, 0.0});
+        const CClearanceReport clearance = CheckClearance(oracle, d / 2.0, 1.0);
+        EXPECT_TRUE(clearance.Passed()) << DescribeClearance(oracle, clearance);
+    }
 }
 
 // A group of 399 sources is offset exactly; one of 400 goes through the

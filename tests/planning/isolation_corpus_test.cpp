@@ -439,7 +439,7 @@ std::string SharpRegionCorners(double tool1, double)
 // 5.5-mil stroke outlines with fill lines. Both are on;
 // ORDUNE_RANDOM_HAIRLINES=0 and ORDUNE_RANDOM_OUTLINED=0 leave them out,
 // ORDUNE_RANDOM_BOARDS=n judges n boards instead of the few the test run
-// takes.
+// takes, from seed ORDUNE_RANDOM_FIRST_SEED on when that is set.
 struct RandomBoardOptions {
     bool hairlineFills = true;
     bool outlinedPads = true;
@@ -712,8 +712,11 @@ const std::vector<CorpusJob>& Jobs()
             count = std::max(0, std::atoi(n));
         const RandomBoardOptions options{EnvFlag("ORDUNE_RANDOM_HAIRLINES", true),
                                           EnvFlag("ORDUNE_RANDOM_OUTLINED", true)};
+        unsigned first = kRandomBoardSeed;
+        if (const char* f = std::getenv("ORDUNE_RANDOM_FIRST_SEED"))
+            first = unsigned(std::max(0, std::atoi(f)));
         for (int k = 0; k < count; ++k) {
-            const unsigned seed = kRandomBoardSeed + unsigned(k);
+            const unsigned seed = first + unsigned(k);
             list.push_back({"random_" + std::to_string(seed), "", "", "", "", "", kNoDialect, "", 0,
                             [seed, options](double, double) { return RandomBoard(seed, options); }});
         }

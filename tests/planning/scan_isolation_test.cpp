@@ -6,6 +6,7 @@
 #include "import/aperture_stroke.h"
 #include "planning/scan_isolation.h"
 #include "planning/scan_raster.h"
+#include "platform/program_objects.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
 #include "records/board_extent.h"
@@ -15,6 +16,7 @@
 #include "support/planning_fixtures.h"
 #include "support/record_makers.h"
 #include "support/scripted_host.h"
+#include "support/wedge_web.h"
 #include "ui/message_dlg.h"
 #include "ui/progress_dlg.h"
 
@@ -100,6 +102,21 @@ void AddCrowdedLargePad(CVelmDoc& doc)
     NumberRecords(doc);
 }
 
+// A wide rectangular pad's side and a track's side, their isolation lines
+// meeting 2.6 mil from the round bend of a third track, from a random board:
+// the ordering moved the corner there, since the raster, which reads the
+// bend from its end pad half a mil smaller than the stroke, found a free
+// interval within half a pitch, and cut 1.35 mil into the bend.
+void AddCornerBesideABend(CVelmDoc& doc)
+{
+    SetExtent(-100, -102, 686, 671);
+    AddTrack(doc.m_TrackList, 1, 508.8f, 461.8f, 508.8f, 508.8f, 64);
+    AddFillTrack(doc, 379.8f, 493.7f, 559.4f, 493.7f, 12.2f);
+    AddFillTrack(doc, 541.0f, 492.4f, 476.8f, 497.6f, 9.4f);
+    AddFillTrack(doc, 476.8f, 497.6f, 414.0f, 434.9f, 9.4f);
+    NumberRecords(doc);
+}
+
 // The outer edge of an 11.1-mil arc of radius 64 beside the corner of a
 // square track's side and a wide track's, from a random board, cut into
 // chords as the reader cuts it (in fifths of a radian, they strayed 0.32 mil
@@ -158,7 +175,8 @@ TEST(ScanIsolation, ToolOneKeepsWithinAMilOfAnArcsOuterEdge)
 // mil: a piece of a walk round a pad too short to be an arc follows the
 // points walked rather than one chord across the pad, and an arc that closes
 // its walk turns the way the walk went. Where a walk turns from one pad
-// onto another the cut goes no deeper than the mil allowed anywhere.
+// onto another, or a corner moves to where two lines meet, the cut goes no
+// deeper than the mil allowed anywhere.
 TEST(ScanIsolation, ToolRunsKeepTheirClearanceRoundSmallOutlines)
 {
     struct Case {
@@ -171,6 +189,7 @@ TEST(ScanIsolation, ToolRunsKeepTheirClearanceRoundSmallOutlines)
         {"track diamond, tool 1", AddTrackDiamond, 1, 1.5},
         {"pad island, tool 2", AddPadIsland, 2, 2.0},
         {"crowded large pad, tool 1", AddCrowdedLargePad, 1, 1.0},
+        {"corner beside a track's bend, tool 1", AddCornerBesideABend, 1, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +205,35 @@ TEST(ScanIsolation, ToolRunsKeepTheirClearanceRoundSmallOutlines)
         const CClearanceReport report = CheckClearance(oracle, oracle.ToolRadius(), c.tolerance);
         EXPECT_TRUE(report.Passed()) << DescribeClearance(oracle, report);
     }
+}
+
+// A pad's corner 0.156 mm from a track running past it at 45 degrees, the
+// tool 0.2 mm: the walk crosses each wedge beside the corner on the last
+// scan line before its tip, up to a pitch short of it, and left a web of
+// copper joining the pad to the track. The corner moves into the tip, where
+// the tool touches both and cuts neither; the board is laid at several
+// places against the raster's lines.
+TEST(ScanIsolation, ToolOneReachesIntoTheWedgesBesideAPadCorner)
+{
+    for (int pitch : {2, 4})
+        for (double shift : {0.0, 0.3, 0.7, 1.1, 1.6, 2.2, 2.9, 3.5}) {
+            SCOPED_TRACE("pitch " + std::to_string(pitch) + ", shifted " + std::to_string(shift));
+            ResetProgramObjects();
+            CVelmDoc doc;
+            SetExtent(0, 0, 300, 300);
+            const CWedgeBoard board{CDPoint(150.0 + shift, 150.0 + 0.6 * shift)};
+            LayWedgeBoard(doc, board);
+            doc.m_ToolWidth1 = 7.874f;
+            doc.m_T1Step = pitch;
+            ASSERT_EQ(doc.CalcIsolationT1(0), 1);
+            const CPathRecord* layer = Layer(doc, "T1ISO");
+            ASSERT_NE(layer, nullptr);
+            const CIsolationOracle oracle(doc, *layer);
+            const CWedgeCut cut = MeasureWedge(oracle, board, oracle.ToolRadius());
+            EXPECT_LE(cut.deepest, 1.0);
+            EXPECT_LE(cut.web[0], 0.05);
+            EXPECT_LE(cut.web[1], 0.05);
+        }
 }
 
 TEST(ScanIsolation, EachToolMakesItsTwoLayersInTheirPlaces)
