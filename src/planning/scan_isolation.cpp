@@ -15,6 +15,7 @@
 #include "platform/program_objects.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
+#include "platform/work_pool.h"
 #include "records/board_extent.h"
 #include "records/board_model.h"
 #include "records/board_records.h"
@@ -126,8 +127,50 @@ struct CRunSettings {
 // disc of half the offset at each corner. Widened square, its corners would
 // reach 41% farther than the offset, into copper the grid pass does not cut
 // (the exact groups' beside it, which may lie just the offset away).
+//
+// The discs are the walks' sources, kept in the run's list. They are made
+// on the calling thread before a pass (MakeCornerDiscs), in the order of the
+// tracks, so that every worker of a banded pass cuts the same discs.
+constexpr std::size_t kDiscsPerCorneredBar = 4;
+
+// The corner discs of every rectangle the pass widens round, four a track
+// (null where a track has none), added to `corners` in the tracks' order.
+std::vector<CFlashRecord*> MakeCornerDiscs(CBoardModel& model, const CRunSettings& run)
+{
+    std::vector<CFlashRecord*> discs;
+    if (!run.roundCorners)
+        return discs;
+    const float offset = run.offset;
+    discs.assign(model.m_TrackList.size() * kDiscsPerCorneredBar, nullptr);
+    for (std::size_t i = 0; i < model.m_TrackList.size(); ++i) {
+        const CTrackRecord& bar = *model.m_TrackList[i];
+        if (bar.type != 1 || (run.markedOnly && !bar.used))
+            continue;
+        const double length = std::hypot(double(bar.x2) - bar.x1, double(bar.y2) - bar.y1);
+        if (!(length > 0.0) || !(bar.width > 0.0f))
+            continue;
+        const double nx = -(double(bar.y2) - bar.y1) / length * bar.width / 2.0;
+        const double ny = (double(bar.x2) - bar.x1) / length * bar.width / 2.0;
+        std::size_t k = i * kDiscsPerCorneredBar;
+        for (const auto& [x, y] : {std::pair{double(bar.x1), double(bar.y1)}, std::pair{double(bar.x2), double(bar.y2)}})
+            for (double side : {1.0, -1.0}) {
+                auto disc = std::make_unique<CFlashRecord>();
+                disc->x = float(x + side * nx);
+                disc->y = float(y + side * ny);
+                disc->radius = offset / 2.0f;
+                disc->recordNo = bar.recordNo;
+                disc->groupNo = bar.groupNo;
+                disc->used = 1;
+                discs[k++] = AddTail(*run.roundCorners, std::move(disc));
+            }
+    }
+    return discs;
+}
+
+// Cuts rectangle `bar` widened round; `discs`: its four corner discs, or
+// null when it has none.
 void CutRoundCornered(CBoardModel& model, ScanAxis axis, CTrackRecord& bar, float offset,
-                      COwnedList<CFlashRecord>& corners)
+                      CFlashRecord* const* discs)
 {
     CTrackRecord sides = bar;
     sides.width += offset;
@@ -135,23 +178,11 @@ void CutRoundCornered(CBoardModel& model, ScanAxis axis, CTrackRecord& bar, floa
     CTrackRecord ends = bar;
     LengthenTrack(ends, offset / 2.0f);
     CutTrack(model, axis, ends, &bar);
-    const double length = std::hypot(double(bar.x2) - bar.x1, double(bar.y2) - bar.y1);
-    if (!(length > 0.0) || !(bar.width > 0.0f))
+    if (!discs)
         return;
-    const double nx = -(double(bar.y2) - bar.y1) / length * bar.width / 2.0;
-    const double ny = (double(bar.x2) - bar.x1) / length * bar.width / 2.0;
-    for (const auto& [x, y] : {std::pair{double(bar.x1), double(bar.y1)}, std::pair{double(bar.x2), double(bar.y2)}})
-        for (double side : {1.0, -1.0}) {
-            auto disc = std::make_unique<CFlashRecord>();
-            disc->x = float(x + side * nx);
-            disc->y = float(y + side * ny);
-            disc->radius = offset / 2.0f;
-            disc->recordNo = bar.recordNo;
-            disc->groupNo = bar.groupNo;
-            disc->used = 1;
-            CFlashRecord* corner = AddTail(corners, std::move(disc));
-            CutFlash(model, axis, *corner, corner);
-        }
+    for (std::size_t k = 0; k < kDiscsPerCorneredBar; ++k)
+        if (discs[k])
+            CutFlash(model, axis, *discs[k], discs[k]);
 }
 
 // Whether a straight move keeps half the isolation offset from every copper
@@ -169,84 +200,136 @@ CReachTest ReachTest(const CBoardModel& model, float offset)
     };
 }
 
-// Cuts one axis with every track, every pad and (general run) every track
-// end; false when cancelled. The records are widened on copies, so they are
-// left exactly as they were; an arc is cut on the record itself (its caps
-// and pieces refer to it) and its radius put back afterwards.
-bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageMeter& meter)
+// The steps of a cutting pass, one meter step each: every track, every pad
+// and (general run) the end caps of every track.
+std::size_t CutSteps(const CBoardModel& model, const CRunSettings& run)
 {
-    CScanCutPass pass;
+    return model.m_TrackList.size() + model.m_FlashList.size() +
+           (run.endCaps ? model.m_TrackList.size() : 0);
+}
+
+// Step `step` of the pass on the calling thread's lines. The records are
+// widened on copies, so they are left exactly as they were and every thread
+// of a banded pass reads them as they are. `discs`: the pass's corner discs
+// (MakeCornerDiscs).
+void CutStep(CBoardModel& model, ScanAxis axis, const CRunSettings& run,
+             const std::vector<CFlashRecord*>& discs, std::size_t step)
+{
     const float offset = run.offset;
-    for (auto& track : model.m_TrackList) {
-        if (run.markedOnly && !track->used) {
-            if (meter.Step())
-                return false;
-            continue;
-        }
+    const std::size_t tracks = model.m_TrackList.size(), flashes = model.m_FlashList.size();
+    if (step < tracks) {
+        CTrackRecord* track = model.m_TrackList[step].get();
+        if (run.markedOnly && !track->used)
+            return;
         switch (track->type) {
         case 0:
         case 2: {
             CTrackRecord wide = *track;
             wide.width += offset;
-            CutTrack(model, axis, wide, track.get());
+            CutTrack(model, axis, wide, track);
             break;
         }
         case 1: {
             if (run.roundCorners) {
-                CutRoundCornered(model, axis, *track, offset, *run.roundCorners);
+                CutRoundCornered(model, axis, *track, offset,
+                                 discs.empty() ? nullptr : &discs[step * kDiscsPerCorneredBar]);
                 break;
             }
             CTrackRecord wide = *track;
             LengthenTrack(wide, offset / 2.0f);
             wide.width += offset;
-            CutTrack(model, axis, wide, track.get());
+            CutTrack(model, axis, wide, track);
             break;
         }
         case 3:
         case 4: {
-            const float radius = track->width;
-            track->width += offset;
-            CutArcTrack(model, axis, *track, offset / 2.0f);
-            track->width = radius;
+            // The arc's caps and pieces refer to the record itself.
+            CTrackRecord wide = *track;
+            wide.width += offset;
+            CutArcTrack(model, axis, wide, offset / 2.0f, track);
             break;
         }
         default:
             break;
         }
-        if (meter.Step())
-            return false;
+        return;
     }
-    for (auto& flash : model.m_FlashList) {
-        if (run.markedOnly && !flash->used) {
-            if (meter.Step())
-                return false;
-            continue;
-        }
+    if (step < tracks + flashes) {
+        CFlashRecord* flash = model.m_FlashList[step - tracks].get();
+        if (run.markedOnly && !flash->used)
+            return;
         CFlashRecord wide = *flash;
         wide.radius += offset / 2.0f;
-        CutFlash(model, axis, wide, flash.get());
-        if (meter.Step())
-            return false;
+        CutFlash(model, axis, wide, flash);
+        return;
     }
-    if (!run.endCaps)
-        return true;
-    for (auto& track : model.m_TrackList) {
-        if (track->type == 0 || track->type == 2) {
-            CFlashRecord cap;
-            cap.x = track->x1;
-            cap.y = track->y1;
-            cap.radius = (track->width + offset) / 2.0f - kCapInset;
-            cap.recordNo = track->recordNo;
-            cap.groupNo = track->groupNo;
-            CutEndCap(model, axis, cap, track.get());
-            cap.x = track->x2;
-            cap.y = track->y2;
-            CutEndCap(model, axis, cap, track.get());
+    CTrackRecord* track = model.m_TrackList[step - tracks - flashes].get();
+    if (track->type != 0 && track->type != 2)
+        return;
+    CFlashRecord cap;
+    cap.x = track->x1;
+    cap.y = track->y1;
+    cap.radius = (track->width + offset) / 2.0f - kCapInset;
+    cap.recordNo = track->recordNo;
+    cap.groupNo = track->groupNo;
+    CutEndCap(model, axis, cap, track);
+    cap.x = track->x2;
+    cap.y = track->y2;
+    CutEndCap(model, axis, cap, track);
+}
+
+// How many threads share the cutting of `lines` lines: none of them gets
+// fewer than this many.
+constexpr std::size_t kLeastLinesPerThread = 32;
+// A thread's lines lie in stripes of a few dozen, dealt out in turn, so
+// that dense and sparse parts of the board fall to every thread alike:
+// about this many stripes a thread, each of these many lines at most and
+// at least.
+constexpr std::size_t kStripesPerThread = 8;
+constexpr std::size_t kWidestStripe = 64;
+constexpr std::size_t kNarrowestStripe = 4;
+
+// Cuts one axis with every track, every pad and (general run) every track
+// end; false when cancelled. The lines are shared out among the worker
+// threads in bands: each makes every step on its own lines, while this
+// thread steps the meter once a step is done on all of them, so the
+// progress and the looks at Cancel come as they do on one thread. A
+// cancelled pass leaves every line cut by the same steps.
+bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageMeter& meter)
+{
+    const std::size_t steps = CutSteps(model, run);
+    const std::vector<CFlashRecord*> discs = MakeCornerDiscs(model, run);
+    const std::size_t lines =
+        (axis == ScanAxis::Rows ? model.m_RowList : model.m_ColumnList).size();
+    const std::size_t threads =
+        std::min(std::size_t(std::max(WorkerThreads(), 1)), lines / kLeastLinesPerThread);
+    if (threads <= 1) {
+        CScanCutPass pass;
+        for (std::size_t step = 0; step < steps; ++step) {
+            CutStep(model, axis, run, discs, step);
+            if (meter.Step())
+                return false;
         }
-        if (meter.Step())
-            return false;
+        return true;
     }
-    return true;
+    const std::size_t width = std::clamp(lines / (threads * kStripesPerThread), kNarrowestStripe,
+                                         kWidestStripe);
+    std::vector<CScanBand> bands(threads);
+    for (std::size_t b = 0; b < threads; ++b)
+        bands[b] = {width, threads, b};
+    const CBandWork work = [&](std::size_t band, std::size_t from, std::size_t to,
+                               CBandCursor& cursor) {
+        CScanCutPass pass;
+        CScanBandScope scope(bands[band]);
+        for (std::size_t step = from; step < to && !cursor.Stopped(); ++step) {
+            CutStep(model, axis, run, discs, step);
+            cursor.Finished(step + 1);
+        }
+    };
+    const bool finished =
+        RunBandedSteps(threads, steps, work, [&](std::size_t) { return meter.Step(); });
+    ShowBandMessages();
+    return finished;
 }
 
 // Replaces the cutting record's id in each cut end by the net of the copper

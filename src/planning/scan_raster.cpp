@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -135,12 +136,28 @@ struct CCutRun {
 };
 
 // A fresh run for a cut of its own. Most cuts are: the room of the one
-// before serves, so a cut allocates nothing for its bookkeeping.
+// before serves, so a cut allocates nothing for its bookkeeping. Each thread
+// of a banded pass has its own.
 CCutRun& OwnRun()
 {
-    static CCutRun s_Run;
+    thread_local CCutRun s_Run;
     s_Run.outOfMemoryShown = false;
     return s_Run;
+}
+
+// The lines the cuts of this thread may change: all of them, or those of
+// its band in a banded pass.
+thread_local const CScanBand* t_Band = nullptr;
+// A cut on a band's thread that ran out of memory: the thread that follows
+// the pass tells it.
+std::atomic<bool> s_BandOutOfMemory{false};
+
+void TellOutOfMemory()
+{
+    if (t_Band)
+        s_BandOutOfMemory.store(true);
+    else
+        AfxMessageBox(kOutOfMemory);
 }
 
 void MarkStart(CScanInterval& iv, float x, float y, const CEndMark& mark)
@@ -190,7 +207,7 @@ void SplitInterval(COwnedList<CScanInterval>& line, std::size_t index, CFloatPoi
     } catch (const std::bad_alloc&) {
         if (!run.outOfMemoryShown) {
             run.outOfMemoryShown = true;
-            AfxMessageBox(kOutOfMemory);
+            TellOutOfMemory();
         }
         return;
     }
@@ -496,9 +513,10 @@ struct CRasterIndex {
     }
 };
 
-CRasterIndex s_Index;
+// Each thread of a banded pass keeps the copies of its own lines.
+thread_local CRasterIndex s_Index;
 bool s_PlainWalk = false;
-int s_TrustedPasses = 0;
+thread_local int s_TrustedPasses = 0;
 CProgramObjectReset s_Reset([] {
     s_Index = CRasterIndex();
     s_PlainWalk = false;
@@ -771,26 +789,15 @@ long long FirstNot(long long from, long long to, const Test& holds)
     return from;
 }
 
-// Walks the lines that a shape with extent [low, high] across the lines can
-// reach: from trunc((low - origin) / pitch - margin * pitch) up to, without,
-// trunc((high - origin) / pitch + margin * pitch).
+// Cuts the lines [first, last) of the shape's range.
 template <class Shape>
-void CutLines(CBoardModel& model, ScanAxis axis, float low, float high, int margin,
-              const Shape& shape, CCutRun& run)
+void CutLineRun(CBoardModel& model, ScanAxis axis, long long first, long long last,
+                const Shape& shape, CCutRun& run)
 {
     const int pitch = model.m_GridStep;
-    if (pitch <= 0)
-        return;
     const bool rows = axis == ScanAxis::Rows;
     COwnedList<CSubList>& lines = rows ? model.m_RowList : model.m_ColumnList;
     const int origin = rows ? g_BoardMinY : g_BoardMinX;
-    const float reach = float(margin * pitch);
-    long long first = TruncIndex((low - float(origin)) / float(pitch) - reach);
-    long long last = TruncIndex((high - float(origin)) / float(pitch) + reach);
-    first = std::max(first, 0LL);
-    last = std::min(last, static_cast<long long>(lines.size()));
-    if (first >= last)
-        return;
     if (s_PlainWalk) {
         for (long long n = first; n < last; ++n)
             if (CSubList* line = lines[std::size_t(n)].get())
@@ -849,6 +856,75 @@ void CutLines(CBoardModel& model, ScanAxis axis, float low, float high, int marg
     for (long long n = reachFirst; n < reachLast; ++n)
         cut(n);
     s_Index.EachUnsettled(reachLast, last, cut);
+}
+
+// The lines that a shape with extent [low, high] across the lines can
+// reach: from trunc((low - origin) / pitch - margin * pitch) up to, without,
+// trunc((high - origin) / pitch + margin * pitch); false when there are none.
+bool LineRange(const CBoardModel& model, ScanAxis axis, float low, float high, int margin,
+               long long& first, long long& last)
+{
+    const int pitch = model.m_GridStep;
+    if (pitch <= 0)
+        return false;
+    const bool rows = axis == ScanAxis::Rows;
+    const COwnedList<CSubList>& lines = rows ? model.m_RowList : model.m_ColumnList;
+    const int origin = rows ? g_BoardMinY : g_BoardMinX;
+    const float reach = float(margin * pitch);
+    first = TruncIndex((low - float(origin)) / float(pitch) - reach);
+    last = TruncIndex((high - float(origin)) / float(pitch) + reach);
+    first = std::max(first, 0LL);
+    last = std::min(last, static_cast<long long>(lines.size()));
+    return first < last;
+}
+
+// Calls visit(from, to) for each run of the lines [first, last) that this
+// thread's band holds, in order.
+template <class Visit>
+void EachBandRun(long long first, long long last, const Visit& visit)
+{
+    if (!t_Band) {
+        visit(first, last);
+        return;
+    }
+    const long long width = (long long)t_Band->width, count = (long long)t_Band->count;
+    const long long own = (long long)t_Band->index;
+    // The first stripe of this band from the one that holds `first` on.
+    const long long stripe = first / width;
+    for (long long s = stripe + ((own - stripe % count) % count + count) % count; s * width < last;
+         s += count)
+        visit(std::max(first, s * width), std::min(last, (s + 1) * width));
+}
+
+// Whether this thread's band holds any line of [first, last).
+bool BandHolds(long long first, long long last)
+{
+    bool any = false;
+    EachBandRun(first, last, [&](long long, long long) { any = true; });
+    return any;
+}
+
+// Whether a shape with that extent can reach a line this thread cuts: a
+// band's thread sets up no cut for a shape that lies wholly in other bands.
+bool ReachesOwnLines(const CBoardModel& model, ScanAxis axis, float low, float high, int margin)
+{
+    long long first = 0, last = 0;
+    return LineRange(model, axis, low, high, margin, first, last) &&
+           (!t_Band || BandHolds(first, last));
+}
+
+// Walks the lines of LineRange, those of this thread's band when it has
+// one.
+template <class Shape>
+void CutLines(CBoardModel& model, ScanAxis axis, float low, float high, int margin,
+              const Shape& shape, CCutRun& run)
+{
+    long long wholeFirst = 0, wholeLast = 0;
+    if (!LineRange(model, axis, low, high, margin, wholeFirst, wholeLast))
+        return;
+    EachBandRun(wholeFirst, wholeLast, [&](long long first, long long last) {
+        CutLineRun(model, axis, first, last, shape, run);
+    });
 }
 
 // A straight track or arc piece widened to a rectangle: corners A, B at the
@@ -1250,9 +1326,18 @@ struct CRectangleCut {
 void CutRectangle(CBoardModel& model, ScanAxis axis, const CTrackRecord& shape, void* source,
                   bool isArcPiece, CCutRun* shared = nullptr)
 {
+    const CRectangle rect = TrackRectangle(shape, !isArcPiece);
+    if (t_Band) {
+        const bool rows = axis == ScanAxis::Rows;
+        auto across = [rows](CFloatPoint p) { return rows ? p.y : p.x; };
+        const float low = std::min({across(rect.a), across(rect.b), across(rect.c), across(rect.d)});
+        const float high = std::max({across(rect.a), across(rect.b), across(rect.c), across(rect.d)});
+        if (!ReachesOwnLines(model, axis, low, high, kStraightLineMargin))
+            return;
+    }
     CCutRun& run = shared ? *shared : OwnRun();
     CRectangleCut cut;
-    cut.rect = TrackRectangle(shape, !isArcPiece);
+    cut.rect = rect;
     cut.rect.Bound();
     const CRectangle& r = cut.rect;
     const CFloatPoint edges[4][2] = {{r.a, r.d}, {r.a, r.b}, {r.c, r.b}, {r.c, r.d}};
@@ -1487,6 +1572,16 @@ CFlashRecord* FindNetShape(CBoardModel& model, std::int32_t id)
     return nullptr;
 }
 
+CScanBandScope::CScanBandScope(const CScanBand& band) : m_Before(t_Band) { t_Band = &band; }
+
+CScanBandScope::~CScanBandScope() { t_Band = m_Before; }
+
+void ShowBandMessages()
+{
+    if (s_BandOutOfMemory.exchange(false))
+        AfxMessageBox(kOutOfMemory);
+}
+
 void SetPlainScanWalk(bool plain)
 {
     s_PlainWalk = plain;
@@ -1515,6 +1610,12 @@ void CutEndCap(CBoardModel& model, ScanAxis axis, const CFlashRecord& circle, vo
 
 void CutArcTrack(CBoardModel& model, ScanAxis axis, CTrackRecord& arc, float half)
 {
+    CutArcTrack(model, axis, arc, half, &arc);
+}
+
+void CutArcTrack(CBoardModel& model, ScanAxis axis, const CTrackRecord& arc, float half,
+                 void* source)
+{
     CCutRun& run = OwnRun();
     const float stroke = ArcStrokeWidth(model, arc);
     const float radius = arc.width;
@@ -1532,7 +1633,7 @@ void CutArcTrack(CBoardModel& model, ScanAxis axis, CTrackRecord& arc, float hal
     CFloatPoint p0 = ArcPoint(arc, radius, angle);
     cap.x = p0.x;
     cap.y = p0.y;
-    CutCircle(model, axis, cap, &arc, false, &run);
+    CutCircle(model, axis, cap, source, false, &run);
 
     if (std::isfinite(step) && step != 0.0f) {
         const double maxPieces = std::min(std::ceil(kTurn / std::fabs(step)) + 2.0, kMaxArcPieces);
@@ -1560,5 +1661,5 @@ void CutArcTrack(CBoardModel& model, ScanAxis axis, CTrackRecord& arc, float hal
 
     cap.x = p0.x;
     cap.y = p0.y;
-    CutCircle(model, axis, cap, &arc, false, &run);
+    CutCircle(model, axis, cap, source, false, &run);
 }

@@ -66,6 +66,11 @@ void CutEndCap(CBoardModel& model, ScanAxis axis, const CFlashRecord& circle, vo
 // An arc track (type 3 or 4) cut as ~3 mil pieces with round caps at both
 // ends; `half` is half the isolation offset, by which the pieces widen.
 void CutArcTrack(CBoardModel& model, ScanAxis axis, CTrackRecord& arc, float half);
+// The same with the caps' ends marked with `source` (the arc's own record)
+// instead of `arc`: a copy of the record widened for the cut, which leaves
+// the record itself untouched for the other threads of a banded pass.
+void CutArcTrack(CBoardModel& model, ScanAxis axis, const CTrackRecord& arc, float half,
+                 void* source);
 
 // Between calls the cutters keep a copy of each line they cut (its
 // intervals in order, with their ends), so that a cut looks only at the
@@ -77,8 +82,8 @@ void CutArcTrack(CBoardModel& model, ScanAxis axis, CTrackRecord& arc, float hal
 // With `plain` set every cut walks each line of its range whole, keeping no
 // copy: the reference the tests and benchmarks hold the copies to.
 void SetPlainScanWalk(bool plain);
-// Drops the copies (the pruning of short intervals calls it, and every
-// cutting pass of a run at its start).
+// Drops the calling thread's copies (the pruning of short intervals calls
+// it, and every cutting pass of a run at its start).
 void ForgetScanLineCopies();
 
 // A pass of cuts during which nothing but the cutters changes the lines: a
@@ -93,6 +98,37 @@ public:
     CScanCutPass(const CScanCutPass&) = delete;
     CScanCutPass& operator=(const CScanCutPass&) = delete;
 };
+
+// The lines of a banded cutting pass that one thread cuts: stripes of
+// `width` lines dealt out in turn to `count` threads, this thread taking
+// stripes `index`, `index + count`, ... Every thread makes every cut of the
+// pass, in the same order, on its own lines only: a line's intervals depend
+// only on the cuts that reach it and their order, so the lines come out as
+// one thread cutting them all would leave them.
+struct CScanBand {
+    std::size_t width = 1;
+    std::size_t count = 1;
+    std::size_t index = 0;
+};
+
+// Holds this thread's cuts to the band's lines for the object's lifetime.
+// Each thread keeps its own copies of its lines (make a CScanCutPass on it
+// too), and a cut on a band's thread that runs out of memory leaves its
+// message to ShowBandMessages instead of showing it.
+class CScanBandScope {
+public:
+    explicit CScanBandScope(const CScanBand& band);
+    ~CScanBandScope();
+    CScanBandScope(const CScanBandScope&) = delete;
+    CScanBandScope& operator=(const CScanBandScope&) = delete;
+
+private:
+    const CScanBand* m_Before;
+};
+
+// Shows, on the thread that follows a banded pass, the message its bands'
+// cuts left (running out of memory), once, and forgets it.
+void ShowBandMessages();
 
 // The document's names for the cutters.
 inline void CutTrackRows(CBoardModel& m, const CTrackRecord& t, void* s) { CutTrack(m, ScanAxis::Rows, t, s); }

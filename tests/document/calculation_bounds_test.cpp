@@ -7,6 +7,7 @@
 #include "import/import_fixture.h"
 #include "platform/file_messages.h"
 #include "platform/resources.h"
+#include "platform/work_pool.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
 #include "settings/system_settings_dlg.h"
@@ -48,7 +49,11 @@ protected:
         g_SystemDir = TestDir();
         g_FileAuto = 1;
     }
-    void TearDown() override { g_FailAfter = -1; }
+    void TearDown() override
+    {
+        g_FailAfter = -1;
+        SetWorkerThreads(0);
+    }
 
     // A solder side of three pads and a track, which both engines isolate.
     static std::string GoodSide()
@@ -163,6 +168,9 @@ TEST_F(CalculationBounds, ABoardBeyondAnyTableIsNotCalculated)
 // calculation works.
 TEST_F(CalculationBounds, ACalculationOutOfMemorySaysSoAndTheProgramGoesOn)
 {
+    // The allocations are counted on one thread: on many, the one that fails
+    // would be any thread's, wherever it stood.
+    SetWorkerThreads(1);
     g_SolderGerberFile = GoodSide();
     ASSERT_TRUE(doc->LoadWorkOrder());
     const std::vector<std::string> messages = {"Out of Memory !",

@@ -75,10 +75,47 @@ void CScriptedHost::RunModalDialog(CDialog& dialog)
     }
 }
 
+class CScriptedHost::CLiveView : public CDialogView {
+public:
+    CLiveView(CScriptedHost& host, CDialog& dialog) : m_Host(host), m_Dialog(dialog) {}
+    void ControlChanged(unsigned) override {}
+    void DialogShown(bool) override {}
+    void CaptionChanged() override {}
+    void DialogEnded() override
+    {
+        auto it = m_Host.m_Live.find(m_Dialog.TemplateId());
+        if (it != m_Host.m_Live.end() && it->second == &m_Dialog)
+            m_Host.m_Live.erase(it);
+        // Last: this ends the view itself.
+        m_Host.m_LiveViews.erase(&m_Dialog);
+    }
+    void Detach()
+    {
+        if (m_Dialog.View() == this)
+            m_Dialog.SetView(nullptr);
+    }
+
+private:
+    CScriptedHost& m_Host;
+    CDialog& m_Dialog;
+};
+
+CScriptedHost::~CScriptedHost()
+{
+    for (auto& [dialog, view] : m_LiveViews)
+        view->Detach();
+}
+
 bool CScriptedHost::CreateModelessDialog(CDialog& dialog)
 {
     m_DialogsShown.push_back(dialog.TemplateId());
     m_Modeless[dialog.TemplateId()] = &dialog;
+    if (!dialog.View()) {
+        auto& view = m_LiveViews[&dialog];
+        view = std::make_shared<CLiveView>(*this, dialog);
+        dialog.SetView(view.get());
+        m_Live[dialog.TemplateId()] = &dialog;
+    }
     dialog.OnInitDialog();
     return true;
 }

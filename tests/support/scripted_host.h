@@ -10,12 +10,16 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class CScriptedHost : public CHost {
 public:
+    CScriptedHost() = default;
+    // Dialogs that outlive the host (the program-wide ones) forget it.
+    ~CScriptedHost() override;
     struct Box {
         std::string text;
         std::string caption;
@@ -76,6 +80,14 @@ public:
         auto it = m_Modeless.find(templateId);
         return it == m_Modeless.end() ? nullptr : it->second;
     }
+    // The modeless dialog of that template while it is open, else null: a
+    // pump action may press its buttons at any pump, also between the
+    // windows of a long run.
+    CDialog* LiveModeless(unsigned templateId) const
+    {
+        auto it = m_Live.find(templateId);
+        return it == m_Live.end() ? nullptr : it->second;
+    }
     // Template ids of every dialog shown, modal or modeless, in order.
     const std::vector<unsigned>& DialogsShown() const { return m_DialogsShown; }
     int Pumps() const { return m_Pumps; }
@@ -123,6 +135,11 @@ private:
     std::deque<DialogScript> m_Dialogs;
     std::vector<unsigned> m_DialogsShown;
     std::map<unsigned, CDialog*> m_Modeless;
+    // The open modeless dialogs by template, each forgotten as it is
+    // destroyed (told by the view the host gives it).
+    class CLiveView;
+    std::map<unsigned, CDialog*> m_Live;
+    std::map<const CDialog*, std::shared_ptr<CLiveView>> m_LiveViews;
     int m_UnansweredDialogs = 0;
     std::vector<Box> m_Boxes;
     std::vector<std::string> m_StatusTexts;

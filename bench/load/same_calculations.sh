@@ -1,0 +1,86 @@
+#!/bin/bash
+# same_calculations.sh REF_BUILD NEW_BUILD [THREADS]
+# Loads every corpus job of same_projects.sh (in its variants) and the dense
+# synthetic board with NEW_BUILD/bin/ordune-tool, then calculates every
+# path layer of the job with both engines (`ordune-tool calc --engine scan`
+# and `--engine offset`) by REF_BUILD on its own, and by NEW_BUILD on one
+# thread and on THREADS threads (default 8; ORDUNE_THREADS), each saving to
+# the same project path, and compares the three projects byte for byte,
+# with the exit codes and what each printed. Prints one line per job and
+# engine and exits 1 when any differs. With FILES=1 every other Gerber file
+# of the corpus (masks, silk, outlines and the single-construct files among
+# them) is then taken as a one-sided job of its own, those the load refuses
+# left out; FILES=only takes those alone. Needs the corpus (CORPUS, default
+# ../shared/corpus beside the source).
+set -u
+REF=$(cd "${1:?usage: same_calculations.sh REF_BUILD NEW_BUILD [THREADS]}" && pwd)/bin/ordune-tool
+NEW=$(cd "${2:?usage: same_calculations.sh REF_BUILD NEW_BUILD [THREADS]}" && pwd)/bin/ordune-tool
+THREADS=${3:-8}
+HERE=$(cd "$(dirname "$0")" && pwd)
+CORPUS=${CORPUS:-$HERE/../../../shared/corpus}
+[ -d "$CORPUS/boards" ] || { echo "no corpus at $CORPUS" >&2; exit 1; }
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+B=$CORPUS/boards G=$CORPUS/gerbv-examples
+python3 "$HERE/make_boards.py" dense "$WORK" >/dev/null
+jobs=(
+  "d1mini|--component $B/D1MiniGSR/D1MiniGSR-F_Cu.gbr --solder $B/D1MiniGSR/D1MiniGSR-B_Cu.gbr --drill $B/D1MiniGSR/D1MiniGSR-PTH.drl --drill-units mm --route $B/D1MiniGSR/D1MiniGSR-Edge_Cuts.gbr"
+  "d1mini-noauto|--component $B/D1MiniGSR/D1MiniGSR-F_Cu.gbr --solder $B/D1MiniGSR/D1MiniGSR-B_Cu.gbr --drill $B/D1MiniGSR/D1MiniGSR-PTH.drl --drill-units mm --file-auto 0"
+  "d1mini-list|--solder $B/D1MiniGSR/D1MiniGSR-B_Cu.gbr;$B/D1MiniGSR/D1MiniGSR-Edge_Cuts.gbr"
+  "example|--component $B/example_board_new_default/example_board-F.Cu.gbr --solder $B/example_board_new_default/example_board-B.Cu.gbr --drill $B/example_board_new_default/example_board-PTH.drl --drill-units mm --route $B/example_board_new_default/example_board-Edge.Cuts.gbr"
+  "multivibrator|--solder $B/multivibrator/multivibrator-B.Cu.gbr --drill $B/multivibrator/multivibrator.drl --drill-units mm --route $B/multivibrator/multivibrator-Edge.Cuts.gbr"
+  "controller|--solder $B/project-controller/project-controller-B_Cu.gbr --drill $B/project-controller/project-controller.drl --drill-units mm --route $B/project-controller/project-controller-Edge_Cuts.gbr"
+  "controller-route-only|--route $B/project-controller/project-controller-Edge_Cuts.gbr"
+  "ekf|--solder $G/ekf/l1.off --solder-apertures $G/ekf/ekf.gap"
+  "ekf-apt|--component $G/ekf/l1.off --component-apertures $G/ekf/ekf_08.apt"
+  "orcad|--component $G/orcad/rs232_cm.top --solder $G/orcad/rs232_cm.bot --drill $G/orcad/rs232_cm.drd"
+  "orcad-noauto|--component $G/orcad/rs232_cm.top --solder $G/orcad/rs232_cm.bot --file-auto 0"
+  "hellboard|--component $G/hellboard/hellboard.front.gbr --solder $G/hellboard/hellboard.back.gbr --drill $G/hellboard/hellboard.plated-drill.cnc --drill-units inch"
+  "hellboard-groups|--component $G/hellboard/hellboard.group1.gbr;$G/hellboard/hellboard.group2.gbr --solder $G/hellboard/hellboard.fab.gbr"
+  "hellboard-noauto|--component $G/hellboard/hellboard.front.gbr --solder $G/hellboard/hellboard.back.gbr --file-auto 0"
+  "drill-only|--drill $G/hellboard/hellboard.plated-drill.cnc --drill-units inch"
+  "missing|--component $WORK/none.gbr --solder $G/hellboard/hellboard.back.gbr"
+  "dense|--component $WORK/dense.front.gbr --solder $WORK/dense.back.gbr"
+  "ekf-workbench|--component $G/ekf/l1.off --component-apertures $G/ekf/ekf.gap --dialect WORKBENCH"
+  "numpres|--component $G/numpres/numpres.pcb.output_group1.grb --solder $G/numpres/numpres.pcb.output_group2.grb"
+)
+if [ "${FILES:-0}" = only ]; then jobs=(); fi
+if [ "${FILES:-0}" != 0 ]; then
+    while IFS= read -r file; do
+        jobs+=("${file#"$CORPUS"/}|--component $file")
+    done < <(find "$CORPUS" -type f | grep -v -i -E '\.(drl|drd|exc|xnc|cnc|txt|tap|apt|gap|md|json|png|svg)$|LICENSE|README' | sort)
+fi
+status=0
+for job in "${jobs[@]}"; do
+    name=${job%%|*}
+    IFS=' ' read -r -a args <<<"${job#*|}"
+    rm -f "$WORK/job.prj"
+    if ! "$NEW" load "${args[@]}" --project "$WORK/job.prj" >/dev/null 2>&1; then
+        echo "no job   $name (the load refuses it)"
+        continue
+    fi
+    for engine in scan offset; do
+        for run in ref one many; do
+            tool=$NEW threads=1
+            [ $run = ref ] && tool=$REF
+            [ $run = many ] && threads=$THREADS
+            rm -f "$WORK/out.prj"
+            ORDUNE_THREADS=$threads "$tool" calc "$WORK/job.prj" --engine $engine --out "$WORK/out.prj" \
+                >"$WORK/$run.out" 2>&1
+            echo "exit $?" >>"$WORK/$run.out"
+            if [ -f "$WORK/out.prj" ]; then mv "$WORK/out.prj" "$WORK/$run.prj"; else : >"$WORK/$run.prj"; fi
+        done
+        if cmp -s "$WORK/ref.prj" "$WORK/one.prj" && cmp -s "$WORK/ref.prj" "$WORK/many.prj" &&
+            cmp -s "$WORK/ref.out" "$WORK/one.out" && cmp -s "$WORK/ref.out" "$WORK/many.out"; then
+            echo "same     $name $engine ($(stat -c %s "$WORK/many.prj") bytes, $(tail -n1 "$WORK/many.out"))"
+        else
+            echo "DIFFERS  $name $engine"
+            for run in one many; do
+                cmp "$WORK/ref.prj" "$WORK/$run.prj" | head -1
+                diff "$WORK/ref.out" "$WORK/$run.out" | head -3
+            done
+            status=1
+        fi
+    done
+done
+exit $status

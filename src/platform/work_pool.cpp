@@ -1,0 +1,276 @@
+// The shared pool of worker threads and the banded run of steps (see
+// work_pool.h).
+#include "platform/work_pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kMostThreads = 256;
+
+std::atomic<int> g_ThreadsSet{0};
+
+int ThreadsFromEnvironment()
+{
+    if (const char* text = std::getenv("ORDUNE_THREADS")) {
+        char* end = nullptr;
+        const long count = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && count >= 1 && count <= kMostThreads)
+            return int(count);
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : int(std::min<unsigned>(cores, kMostThreads));
+}
+
+// Threads that take tasks from one queue. They are made as the work asks for
+// them and live until the program ends; a task never waits for another, so
+// fewer threads than tasks only makes the work take longer.
+class CWorkPool {
+public:
+    static CWorkPool& Shared()
+    {
+        static CWorkPool pool;
+        return pool;
+    }
+
+    ~CWorkPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Closing = true;
+        }
+        m_Ready.notify_all();
+        for (std::thread& t : m_Threads)
+            t.join();
+    }
+
+    // Runs the task on a pool thread, the pool grown to `threads` first.
+    void Post(std::function<void()> task, std::size_t threads)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        while (m_Threads.size() < threads)
+            m_Threads.emplace_back([this] { Serve(); });
+        m_Tasks.push_back(std::move(task));
+        m_Ready.notify_one();
+    }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Ready.wait(lock, [this] { return m_Closing || !m_Tasks.empty(); });
+                if (m_Tasks.empty())
+                    return;
+                task = std::move(m_Tasks.front());
+                m_Tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Ready;
+    std::deque<std::function<void()>> m_Tasks;
+    std::vector<std::thread> m_Threads;
+    bool m_Closing = false;
+};
+
+}  // namespace
+
+int WorkerThreads()
+{
+    const int set = g_ThreadsSet.load();
+    if (set > 0)
+        return set;
+    static const int fromEnvironment = ThreadsFromEnvironment();
+    return fromEnvironment;
+}
+
+void SetWorkerThreads(int count) { g_ThreadsSet.store(std::clamp(count, 0, kMostThreads)); }
+
+void CBandCursor::Finished(std::size_t count)
+{
+    // The following thread is woken only by the band that reaches the step
+    // it waits for: a wake costs a system call, a step as little as a
+    // microsecond. Both sides store before they load (sequentially
+    // consistent), so either the band sees the wait or the waiting thread
+    // sees the step.
+    m_Done->store(count);
+    if (count == m_WakeAt->load()) {
+        m_Tick->fetch_add(1);
+        m_Tick->notify_all();
+    }
+}
+
+// The state the bands and the following thread share for one run.
+class CBandedRun {
+public:
+    CBandedRun(std::size_t bands, const CBandWork& work)
+        : m_Work(work), m_Done(bands), m_Running(0)
+    {
+    }
+
+    ~CBandedRun() { WaitForBands(); }
+
+    // Starts each band on [its count of steps done, to).
+    void Start(std::size_t to)
+    {
+        const std::size_t threads = std::size_t(WorkerThreads());
+        for (std::size_t band = 0; band < m_Done.size(); ++band) {
+            const std::size_t from = m_Done[band].count.load();
+            if (from >= to)
+                continue;
+            m_Running.fetch_add(1);
+            try {
+                CWorkPool::Shared().Post([this, band, from, to] { RunBand(band, from, to); },
+                                         threads);
+            } catch (...) {
+                m_Running.fetch_sub(1);
+                throw;
+            }
+        }
+    }
+
+    // The fewest steps any band has finished.
+    std::size_t Common() const
+    {
+        std::size_t least = SIZE_MAX;
+        for (const auto& d : m_Done)
+            least = std::min(least, d.count.load());
+        return least;
+    }
+    std::size_t Furthest() const
+    {
+        std::size_t most = 0;
+        for (const auto& d : m_Done)
+            most = std::max(most, d.count.load());
+        return most;
+    }
+
+    unsigned Tick() const { return m_Tick.load(); }
+    void WaitPast(unsigned seen) const { m_Tick.wait(seen); }
+
+    // Waits until every band has finished `step` steps, or one has failed.
+    void WaitForStep(std::size_t step)
+    {
+        for (;;) {
+            const unsigned seen = Tick();
+            m_WakeAt.store(step);
+            if (Common() >= step || Failed())
+                break;
+            WaitPast(seen);
+        }
+        m_WakeAt.store(SIZE_MAX);
+    }
+    bool AnyRunning() const { return m_Running.load(std::memory_order_acquire) > 0; }
+    bool Failed() const { return m_Failed.load(std::memory_order_acquire); }
+
+    void Stop() { m_Stop.store(true); }
+    void Resume() { m_Stop.store(false); }
+
+    void WaitForBands()
+    {
+        for (unsigned seen = Tick(); AnyRunning(); seen = Tick())
+            if (AnyRunning())
+                WaitPast(seen);
+    }
+
+    // The first exception of a band, thrown once every band has ended.
+    void Rethrow()
+    {
+        WaitForBands();
+        std::lock_guard<std::mutex> lock(m_FailureMutex);
+        if (m_Failure)
+            std::rethrow_exception(m_Failure);
+    }
+
+private:
+    void RunBand(std::size_t band, std::size_t from, std::size_t to)
+    {
+        CBandCursor cursor(m_Done[band].count, m_Stop, m_Tick, m_WakeAt);
+        try {
+            m_Work(band, from, to, cursor);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_FailureMutex);
+            if (!m_Failure)
+                m_Failure = std::current_exception();
+            m_Failed.store(true, std::memory_order_release);
+            m_Stop.store(true);
+        }
+        m_Running.fetch_sub(1, std::memory_order_release);
+        m_Tick.fetch_add(1, std::memory_order_release);
+        m_Tick.notify_all();
+    }
+
+    // Each band's count on a cache line of its own: the bands store theirs
+    // at every step.
+    struct alignas(64) CDone {
+        std::atomic<std::size_t> count{0};
+    };
+
+    const CBandWork& m_Work;
+    std::vector<CDone> m_Done;
+    std::atomic<std::size_t> m_WakeAt{SIZE_MAX};
+    std::atomic<std::size_t> m_Running;
+    std::atomic<unsigned> m_Tick{0};
+    std::atomic<bool> m_Stop{false};
+    std::mutex m_FailureMutex;
+    std::exception_ptr m_Failure;
+    std::atomic<bool> m_Failed{false};
+};
+
+bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
+                    const std::function<bool(std::size_t step)>& stepDone)
+{
+    CBandedRun run(bands, work);
+    run.Start(steps);
+    // The steps are followed a few at a time: the meters that follow them
+    // show a change, and look at Cancel, once a percent or every few
+    // hundred steps.
+    const std::size_t batch = std::clamp<std::size_t>(steps / 1024, 1, 64);
+    std::size_t followed = 0;
+    bool stopped = false;
+    try {
+        while (followed < steps && !stopped) {
+            const std::size_t common = run.Common();
+            for (; followed < common && !stopped; ++followed)
+                stopped = stepDone(followed);
+            if (stopped || followed >= steps)
+                break;
+            // A band that failed ends short of the steps: nothing more comes.
+            if (run.Failed() && !run.AnyRunning())
+                break;
+            run.WaitForStep(std::min(steps, followed + batch));
+        }
+    } catch (...) {
+        run.Stop();
+        run.WaitForBands();
+        throw;
+    }
+    if (!stopped) {
+        run.Rethrow();
+        return true;
+    }
+    // Every band is brought to the same step, so that the data they share
+    // out hold what one thread stopped at that step would have made.
+    run.Stop();
+    run.WaitForBands();
+    run.Rethrow();
+    const std::size_t to = run.Furthest();
+    run.Resume();
+    run.Start(to);
+    run.WaitForBands();
+    run.Rethrow();
+    return false;
+}

@@ -1,0 +1,57 @@
+// The threads the long calculations spread their independent work over, and
+// the banded run of steps they use: every worker makes the same steps in the
+// same order, each on its own part of the data, while the calling thread
+// (the one that pumps messages) follows their common progress step by step.
+// The workers never touch the window, the host or a message: only the
+// calling thread does, so what the operator sees and when Cancel is looked
+// at stay what one thread would make of the same steps.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+
+// Threads a calculation may use: ORDUNE_THREADS when it holds a count from
+// 1 to 256, else the machine's cores.
+int WorkerThreads();
+// Sets that count for the rest of the run (tests, benchmarks); 0 goes back
+// to ORDUNE_THREADS or the cores.
+void SetWorkerThreads(int count);
+
+// A band's view of a banded run: its cancel flag, and where it reports each
+// step it has finished.
+class CBandCursor {
+public:
+    // The run has been stopped: the band makes no further step.
+    bool Stopped() const { return m_Stop->load(std::memory_order_relaxed); }
+    // The band has finished steps [0, count).
+    void Finished(std::size_t count);
+
+private:
+    friend class CBandedRun;
+    CBandCursor(std::atomic<std::size_t>& done, const std::atomic<bool>& stop,
+                std::atomic<unsigned>& tick, const std::atomic<std::size_t>& wakeAt)
+        : m_Done(&done), m_Stop(&stop), m_Tick(&tick), m_WakeAt(&wakeAt)
+    {
+    }
+    std::atomic<std::size_t>* m_Done;
+    const std::atomic<bool>* m_Stop;
+    std::atomic<unsigned>* m_Tick;
+    const std::atomic<std::size_t>* m_WakeAt;
+};
+
+// One band's share of the steps [from, to): it makes them in order, asks
+// cursor.Stopped() before each and reports each with cursor.Finished.
+using CBandWork = std::function<void(std::size_t band, std::size_t from, std::size_t to,
+                                     CBandCursor& cursor)>;
+
+// Runs `work` for each of `bands` bands over `steps` steps on the shared
+// pool, and calls `stepDone(i)` on this thread for each step in order, once
+// every band has finished it. When stepDone returns true the bands stop
+// where they are, and those behind are then brought up to the one furthest
+// on, so that every band has made the same steps, and false is returned;
+// else true once every band has made every step. An exception of a band
+// (or of stepDone) stops the run and is thrown here once every band has
+// ended.
+bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
+                    const std::function<bool(std::size_t step)>& stepDone);

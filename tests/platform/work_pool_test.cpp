@@ -1,0 +1,123 @@
+// The banded run of steps: every band makes every step in order, the
+// following thread sees each step once every band has made it, a stop
+// leaves every band at the same step, and a band's exception reaches the
+// caller once all bands have ended.
+#include "platform/work_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What each band made: slot i holds i + 1 once the band has made step i.
+// A band writes its own slots only, each before it reports the step, and
+// the following thread reads a slot only once the step is reported.
+struct CBandLog {
+    CBandLog(std::size_t bands, std::size_t count) : steps(bands, std::vector<std::size_t>(count)) {}
+    std::vector<std::vector<std::size_t>> steps;
+
+    CBandWork Work()
+    {
+        return [this](std::size_t band, std::size_t from, std::size_t to, CBandCursor& cursor) {
+            for (std::size_t step = from; step < to && !cursor.Stopped(); ++step) {
+                steps[band][step] = step + 1;
+                cursor.Finished(step + 1);
+            }
+        };
+    }
+    // The steps band b made, when they are the first ones in order.
+    std::size_t Made(std::size_t b) const
+    {
+        std::size_t n = 0;
+        while (n < steps[b].size() && steps[b][n] == n + 1)
+            ++n;
+        for (std::size_t i = n; i < steps[b].size(); ++i)
+            if (steps[b][i] != 0)
+                return SIZE_MAX;
+        return n;
+    }
+};
+
+class WorkPool : public testing::Test {
+protected:
+    void TearDown() override { SetWorkerThreads(0); }
+};
+
+}  // namespace
+
+TEST_F(WorkPool, EveryBandMakesEveryStepAndTheCallerFollowsInOrder)
+{
+    struct Case {
+        int threads;
+        std::size_t bands, steps, stopAt;   // stopAt == steps: never stopped
+    };
+    const Case cases[] = {
+        {8, 8, 5000, 5000}, {3, 8, 777, 777}, {1, 4, 300, 300}, {8, 5, 1, 1},
+        {8, 8, 5000, 0},    {8, 8, 5000, 2500}, {2, 6, 900, 899}, {8, 3, 4000, 3999},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.bands) + " bands on " + std::to_string(c.threads) +
+                                 " threads, " + std::to_string(c.steps) + " steps, stop at " +
+                                 std::to_string(c.stopAt);
+        SetWorkerThreads(c.threads);
+        CBandLog log(c.bands, c.steps);
+        std::vector<std::size_t> followed;
+        bool everyBandHadIt = true;
+        const bool finished = RunBandedSteps(c.bands, c.steps, log.Work(), [&](std::size_t step) {
+            for (const auto& band : log.steps)
+                everyBandHadIt = everyBandHadIt && band[step] == step + 1;
+            followed.push_back(step);
+            return step == c.stopAt;
+        });
+        EXPECT_EQ(finished, c.stopAt >= c.steps) << name;
+        EXPECT_TRUE(everyBandHadIt) << name;
+        // Followed up to the stop, each step once, in order.
+        const std::size_t last = std::min(c.stopAt + 1, c.steps);
+        ASSERT_EQ(followed.size(), last) << name;
+        for (std::size_t i = 0; i < followed.size(); ++i)
+            ASSERT_EQ(followed[i], i) << name;
+        // Every band made the same first steps, at least those followed.
+        const std::size_t made = log.Made(0);
+        EXPECT_GE(made, last) << name;
+        EXPECT_LE(made, c.steps) << name;
+        for (std::size_t b = 0; b < c.bands; ++b)
+            EXPECT_EQ(log.Made(b), made) << name << ", band " << b;
+    }
+}
+
+TEST_F(WorkPool, BandExceptionReachesTheCallerAfterEveryBandEnded)
+{
+    SetWorkerThreads(8);
+    std::atomic<int> running{0}, ended{0};
+    const CBandWork work = [&](std::size_t band, std::size_t from, std::size_t to,
+                               CBandCursor& cursor) {
+        ++running;
+        for (std::size_t step = from; step < to && !cursor.Stopped(); ++step) {
+            if (band == 2 && step == 40)
+                throw std::runtime_error("band 2 failed");
+            cursor.Finished(step + 1);
+        }
+        --running;
+        ++ended;
+    };
+    std::size_t followed = 0;
+    try {
+        RunBandedSteps(6, 100000, work, [&](std::size_t) {
+            ++followed;
+            return false;
+        });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "band 2 failed");
+    }
+    EXPECT_EQ(running.load(), 1);   // the band that threw never came back down
+    EXPECT_EQ(ended.load(), 5);
+    EXPECT_LE(followed, 40u);
+}
