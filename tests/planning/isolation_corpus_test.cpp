@@ -439,7 +439,8 @@ std::string SharpRegionCorners(double tool1, double)
 // 5.5-mil stroke outlines with fill lines. Both are on;
 // ORDUNE_RANDOM_HAIRLINES=0 and ORDUNE_RANDOM_OUTLINED=0 leave them out,
 // ORDUNE_RANDOM_BOARDS=n judges n boards instead of the few the test run
-// takes.
+// takes, from the seed ORDUNE_RANDOM_FIRST_SEED on (59 when not set), so
+// that seeds no test run uses can be judged.
 struct RandomBoardOptions {
     bool hairlineFills = true;
     bool outlinedPads = true;
@@ -712,8 +713,11 @@ const std::vector<CorpusJob>& Jobs()
             count = std::max(0, std::atoi(n));
         const RandomBoardOptions options{EnvFlag("ORDUNE_RANDOM_HAIRLINES", true),
                                           EnvFlag("ORDUNE_RANDOM_OUTLINED", true)};
+        unsigned firstSeed = kRandomBoardSeed;
+        if (const char* n = std::getenv("ORDUNE_RANDOM_FIRST_SEED"); n && *n)
+            firstSeed = unsigned(std::strtoul(n, nullptr, 10));
         for (int k = 0; k < count; ++k) {
-            const unsigned seed = kRandomBoardSeed + unsigned(k);
+            const unsigned seed = firstSeed + unsigned(k);
             list.push_back({"random_" + std::to_string(seed), "", "", "", "", "", kNoDialect, "", 0,
                             [seed, options](double, double) { return RandomBoard(seed, options); }});
         }
@@ -842,6 +846,7 @@ double SidePixel(bool rendered)
 // One layer's verdict, a row of the table printed at the end.
 struct CLayerVerdict {
     std::string engine, board, side, layer;
+    bool clearing = false;     // a clearing layer, else an isolation layer
     double tool = 0.0;
     double tolerance = 0.0;    // the largest the layer's pieces are allowed
     bool judgedIsolation = false;
@@ -890,47 +895,55 @@ protected:
         if (Table().empty())
             return;
         std::printf("\n== every layer of both engines, judged by the oracle ==\n"
-                    "%-7s %-19s %-9s %-6s %7s %6s %5s %8s %7s %8s %6s %-7s %8s %6s\n",
-                    "engine", "board", "side", "layer", "tool", "allow", "nets", "crowded", "joined", "deepest",
-                    "offend", "copper", "records", "offend");
+                    "%-7s %-19s %-9s %-6s %-5s %7s %6s %5s %8s %7s %8s %6s %-7s %8s %6s\n",
+                    "engine", "board", "side", "layer", "kind", "tool", "allow", "nets", "crowded", "joined",
+                    "deepest", "offend", "copper", "records", "offend");
         for (const CLayerVerdict& v : Table()) {
             char joined[16] = "-", crowded[16] = "-";
             if (v.judgedIsolation) {
                 std::snprintf(joined, sizeof joined, "%zu", v.roomyJoins);
                 std::snprintf(crowded, sizeof crowded, "%zu", v.crowdedPairs);
             }
-            std::printf("%-7s %-19s %-9s %-6s %7.3f %6.2f %5d %8s %7s %8.3f %6zu %-7s %8.3f %6zu\n",
-                        v.engine.c_str(), v.board.c_str(), v.side.c_str(), v.layer.c_str(), v.tool, v.tolerance,
-                        v.nets, crowded, joined, v.deepestCut, v.offending, v.gerbv ? "gerbv" : "records",
-                        v.deepestShapes, v.offendingShapes);
+            std::printf("%-7s %-19s %-9s %-6s %-5s %7.3f %6.2f %5d %8s %7s %8.3f %6zu %-7s %8.3f %6zu\n",
+                        v.engine.c_str(), v.board.c_str(), v.side.c_str(), v.layer.c_str(),
+                        v.clearing ? "clear" : "iso", v.tool, v.tolerance, v.nets, crowded, joined, v.deepestCut,
+                        v.offending, v.gerbv ? "gerbv" : "records", v.deepestShapes, v.offendingShapes);
         }
-        // The random boards by engine: how many leave nets joined that the
-        // tool could part, how many have a layer cutting deeper than it is
-        // allowed, and how far the finest tool's isolation cuts into copper.
-        for (const char* engine : {"scan", "offset"}) {
-            std::set<std::string> boards, joined, offending, cut;
-            double deepest = 0.0;
-            for (const CLayerVerdict& v : Table()) {
-                if (v.engine != engine || v.board.rfind("random_", 0) != 0)
+        // The random boards by engine and kind of layer: how many leave nets
+        // joined that the tool could part (and how many such pairs), how many
+        // have a layer cutting deeper than it is allowed, and how far the
+        // finest tool's isolation cuts into the records' exact copper.
+        for (const char* engine : {"scan", "offset"})
+            for (bool clearing : {false, true}) {
+                std::set<std::string> boards, joined, offending, cut;
+                std::size_t pairs = 0;
+                double deepest = 0.0;
+                for (const CLayerVerdict& v : Table()) {
+                    if (v.engine != engine || v.clearing != clearing || v.board.rfind("random_", 0) != 0)
+                        continue;
+                    boards.insert(v.board);
+                    pairs += v.roomyJoins;
+                    if (v.roomyJoins > 0)
+                        joined.insert(v.board);
+                    if (v.offending + v.offendingShapes > 0)
+                        offending.insert(v.board);
+                    if (v.layer != "T1ISO")
+                        continue;
+                    if (v.deepestShapes > 1.0)
+                        cut.insert(v.board);
+                    deepest = std::max(deepest, v.deepestShapes);
+                }
+                if (boards.empty())
                     continue;
-                boards.insert(v.board);
-                if (v.roomyJoins > 0)
-                    joined.insert(v.board);
-                if (v.offending + v.offendingShapes > 0)
-                    offending.insert(v.board);
-                if (v.layer != "T1ISO")
-                    continue;
-                const double depth = std::max(v.deepestCut, v.deepestShapes);
-                if (depth > 1.0)
-                    cut.insert(v.board);
-                deepest = std::max(deepest, depth);
+                std::printf("random boards, %s engine, %s layers: %zu judged, %zu with nets joined (%zu pairs), "
+                            "%zu with a layer cutting beyond its allowance",
+                            engine, clearing ? "clearing" : "isolation", boards.size(), joined.size(), pairs,
+                            offending.size());
+                if (!clearing)
+                    std::printf(", %zu whose T1ISO cuts deeper than 1 mil (deepest %.3f mil)", cut.size(),
+                                deepest);
+                std::printf("\n");
             }
-            if (!boards.empty())
-                std::printf("random boards, %s engine: %zu judged, %zu with nets joined, %zu with a layer "
-                            "cutting beyond its allowance, %zu whose T1ISO cuts deeper than 1 mil (deepest "
-                            "%.3f mil)\n",
-                            engine, boards.size(), joined.size(), offending.size(), cut.size(), deepest);
-        }
     }
 
     static std::vector<CLayerVerdict>& Table()
@@ -994,7 +1007,7 @@ void IsolationCorpus::Judge(const char* engine, int side, const CPathRecord& lay
     const double radius = oracle.ToolRadius();
     const CClearanceReport clearance = CheckClearance(oracle, radius, toleranceOf);
 
-    CLayerVerdict v{engine, job.name, sideName, layer.name, double(layer.size), allowed};
+    CLayerVerdict v{engine, job.name, sideName, layer.name, layer.kind != 0, double(layer.size), allowed};
     v.nets = oracle.NetCount();
     v.deepestCut = std::max(0.0, radius - clearance.nearest);
     v.offending = clearance.violations.size();
@@ -1149,6 +1162,27 @@ TEST_P(IsolationCorpus, EveryLayerOfBothEnginesKeepsOffTheCopperAndPartsTheNets)
                   },
                   grid);
         }
+    }
+
+    // The offset engine's calculation as the operator runs it: the passes,
+    // then on each side the widest tool's raster and its clearing, which is
+    // judged as the scan-line engine's clearing is (the passes are those
+    // judged above).
+    ASSERT_EQ(doc->CalculateOffsetPathLayers(), 1);
+    for (int side : boardSides) {
+        side == 0 ? doc->OnComponentSide() : doc->OnSolderSide();
+        const ClearingTool& tool = tools[2];
+        const CPathRecord* layer = nullptr;
+        for (const auto& l : doc->m_PathLayerList)
+            if (l->side == side && l->kind != 0 && l->name == tool.layer)
+                layer = l.get();
+        if (!layer)
+            continue;
+        Judge("offset", side, *layer, 0.0, [](const CPathSegment&) { return kClearingTolerance; },
+              kClearingTolerance);
+        const CClearingReport placed =
+            CheckClearingStrokes(*layer, ClearingRegionOf(tool.inset), tool.spacing, 1.0 + tool.pitch);
+        EXPECT_TRUE(placed.Passed()) << "offset " << tool.layer << "\n" << DescribeClearing(*layer, placed);
     }
 }
 

@@ -457,6 +457,51 @@ TEST(RegionClearingOrder, GeneratorsChainThroughTheIsolationPaths)
     ExpectStrokes(StrokesOf(blocked), {{103, 120, 106, 120}, {103, 124, 120, 124}}, "blocked");
 }
 
+// Copper between two rows that neither row's interval knew of (a 1-mil
+// track whose round end pokes in between them): each generator's chain
+// leaves out the connecting stroke that would run into it, and the tool
+// lifts to the next stroke instead. Without the copper the stroke is made.
+TEST(RegionClearingOrder, ConnectingStrokeIntoTheCopperIsNotMade)
+{
+    struct Case {
+        const char* name;
+        Generator generate;
+        bool rows;                      // the intervals on rows 30 and 31, else columns 30 and 31
+        std::vector<Seg> track;         // the track's centre line, 1 mil wide
+        std::vector<Seg> open, blocked; // the strokes without and with the track
+    };
+    const std::vector<Case> cases = {
+        {"rows", ClearRegionRows, true, {{80, 122, 104.5f, 122}},
+         {{103, 120, 106, 120}, {106, 120, 103, 124}, {103, 124, 120, 124}},
+         {{103, 120, 106, 120}, {103, 124, 120, 124}}},
+        {"short gaps", Small25, true, {{80, 122, 104.5f, 122}},
+         {{103, 120, 106, 120}, {106, 120, 103, 124}, {103, 124, 120, 124}},
+         {{103, 120, 106, 120}, {103, 124, 120, 124}}},
+        {"pad ring", ClearPadRing, false, {{122, 128.5f, 122, 150}},
+         {{120, 112, 120, 128}, {120, 128, 124, 128}, {124, 128, 124, 112}},
+         {{120, 112, 120, 128}, {124, 112, 124, 128}}},
+    };
+    for (const Case& c : cases)
+        for (bool track : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (track ? " with the track" : " without it"));
+            CBoardModel model;
+            EmptyRaster(model, 4);
+            if (c.rows) {
+                RowInterval(model, 30, 100, 109);
+                RowInterval(model, 31, 100, 123);
+            } else {
+                ColumnInterval(model, 30, 110, 130);
+                ColumnInterval(model, 31, 110, 130);
+            }
+            if (track)
+                for (const Seg& t : c.track)
+                    AddTrack(model.m_TrackList, 0, t.x1, t.y1, t.x2, t.y2, 1.0f);
+            CClearRegion region = c.rows ? RegionOver(90, 90, 200, 200) : RegionOver(100, 100, 140, 140);
+            ASSERT_EQ(c.generate(model, region), 1);
+            ExpectStrokes(StrokesOf(region), track ? c.blocked : c.open, c.name);
+        }
+}
+
 TEST(RegionClearingMillPads, RegionsForPadsTracksAndTrackEnds)
 {
     CVelmDoc doc;
