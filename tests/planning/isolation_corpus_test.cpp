@@ -18,6 +18,8 @@
 
 #include "document/velm_doc.h"
 #include "offset/pass_driver.h"
+#include "planning/calc_settings_dlg.h"
+#include "planning/region_clearing.h"
 #include "platform/paths.h"
 #include "records/board_extent.h"
 #include "settings/default_files.h"
@@ -1097,11 +1099,11 @@ CClearingRegion ClearingRegionOf(double inset)
 }
 
 // The scan-line engine's whole path calculation, then the offset engine's
-// passes on each side, every layer judged. The clearing strokes of the
-// scan-line engine also stay inside their tool's region, and its rows lie
-// the tool's spacing apart: a row is taken once the last one lies a spacing
-// behind, counted from where the tool looked, on whole mils, so less a mil
-// and a pitch.
+// passes on each side and its whole calculation, every layer judged. The
+// clearing strokes of both engines' clearing runs also stay inside their
+// tool's region, and their rows lie the tool's spacing apart: a row is
+// taken once the last one lies a spacing behind, counted from where the
+// tool looked, on whole mils, so less a mil and a pitch.
 TEST_P(IsolationCorpus, EveryLayerOfBothEnginesKeepsOffTheCopperAndPartsTheNets)
 {
     const std::vector<int> boardSides = SidesOf();
@@ -1141,6 +1143,33 @@ TEST_P(IsolationCorpus, EveryLayerOfBothEnginesKeepsOffTheCopperAndPartsTheNets)
         }
     }
 
+    // Region clearing over the general run's raster at the operator's scan
+    // pitch, laid for the cutter of that step (its regions ask for it): the
+    // mill-pads regions and one over the board, every stroke and connecting
+    // stroke judged as one layer of that cutter. On the made boards only: a
+    // corpus board's thousands of pad regions would take minutes of the run.
+    const int regionPitch = g_CalcSettingsDlg.m_DataDensity;
+    for (int side : job.generate ? boardSides : std::vector<int>{}) {
+        side == 0 ? doc->OnComponentSide() : doc->OnSolderSide();
+        doc->ClearToolPaths();
+        doc->CalcIsolationLines(float(regionPitch), regionPitch, 1);
+        doc->OnMillPads();
+        AddClearRegion(*doc, RECT{g_BoardMinX, g_BoardMinY, g_BoardMaxX, g_BoardMaxY}, ClearRegionRows);
+        CPathRecord regions;
+        regions.name = "REGION";
+        regions.kind = 1;
+        regions.size = float(regionPitch);
+        regions.side = side;
+        for (const auto& region : doc->m_ClearRegionList)
+            for (const auto& s : region->strokes)
+                AddSegment(regions, 0, s->x1, s->y1, s->x2, s->y2);
+        doc->ClearToolPaths();
+        if (regions.items.empty())
+            continue;
+        Judge("scan", side, regions, 0.0, [](const CPathSegment&) { return kClearingTolerance; },
+              kClearingTolerance);
+    }
+
     // The offset engine, each pass on its own layer. The exact pieces of the
     // first pass are told from the grid's by their groups, which carry the
     // number of their copper's group (the grid's carry none).
@@ -1153,9 +1182,19 @@ TEST_P(IsolationCorpus, EveryLayerOfBothEnginesKeepsOffTheCopperAndPartsTheNets)
         ASSERT_EQ(doc->GenerateIsolationPaths(0), 1);
         ASSERT_EQ(doc->m_PathLayerList.size(), before + 6);
         const std::set<SegmentKey> exact = ExactSegments(*doc);
+        auto gridSlack = [&table](std::size_t pass) {
+            return std::min(int(table.distance[pass] / 2.0f), kGridPitchLimit) / 2.0 + kChordSlack;
+        };
         for (std::size_t pass = 0; pass < 6; ++pass) {
             const CPathRecord& layer = *doc->m_PathLayerList[before + pass];
-            const double grid = std::min(int(table.distance[pass] / 2.0f), kGridPitchLimit) / 2.0 + kChordSlack;
+            double grid = gridSlack(pass);
+            // A clearing pass keeps the clearance its tool's isolation keeps,
+            // though its own grid is coarser.
+            if (layer.kind != 0)
+                for (std::size_t iso = 0; iso < 6; ++iso)
+                    if (doc->m_PathLayerList[before + iso]->kind == 0 &&
+                        doc->m_PathLayerList[before + iso]->size == layer.size)
+                        grid = std::min(grid, gridSlack(iso));
             Judge("offset", side, layer, table.distance[pass],
                   [&](const CPathSegment& s) {
                       return pass == 0 && exact.count(KeyOf(s.x1, s.y1, s.x2, s.y2)) ? kExactSlack : grid;
