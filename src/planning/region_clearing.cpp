@@ -395,6 +395,12 @@ int ClearPadRingWith(CBoardModel& model, CClearRegion& region, SharedCrossIndex*
         // would cut into the copper.
         const float low = std::min(iv.y1, iv.y2), high = std::max(iv.y1, iv.y2);
         auto onInterval = [low, high](float y) { return low <= y && y <= high; };
+        // The circle's points are where the column's line meets it: an
+        // interval ending on the circle, by a rounding just outside it, is
+        // taken to meet it while the line's other point lies beyond the
+        // interval's end, across the copper. A stroke keeps to its interval.
+        ay = std::clamp(ay, low, high);
+        by = std::clamp(by, low, high);
         CClearStroke s;
         if (meets == 1 && d1 > radius && d2 > radius)
             s = StrokeOf(ax, ay, bx, by, iv);

@@ -216,6 +216,36 @@ TEST(RegionClearingStrokes, PadRingTakesTheColumnsInsideTheCircle)
     });
 }
 
+// A track end's ring over (259, 31)-(297, 70): centre (278, 50.5), radius
+// sqrt(19² + 19.5²) + 1. Column 65 at x = 260 meets the circle at y =
+// 28.7582932 and 72.2417068, where the raster ended an interval (a random
+// board's arc track grown by the cutter ended it there): that end lies a
+// rounding outside the circle, the interval is taken to meet the circle,
+// and the circle's other point lies beyond the interval's end, across the
+// copper. The stroke keeps to its interval.
+TEST(RegionClearingStrokes, PadRingStrokeOfAnIntervalEndingOnTheCircleKeepsToIt)
+{
+    struct Case {
+        const char* name;
+        float from, to;
+    };
+    const Case cases[] = {{"starting on the circle", 72.2417068f, 83.6499023f},
+                          {"ending on the circle", 10.0f, 28.7582932f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBoardModel model;
+        EmptyRaster(model, 4);
+        ColumnInterval(model, 65, c.from, c.to);
+        CClearRegion region = RegionOver(259, 31, 297, 70);
+        ClearPadRing(model, region);
+        for (const Seg& s : StrokesOf(region))
+            for (float y : {s.y1, s.y2}) {
+                EXPECT_GE(y, c.from) << Describe(StrokesOf(region));
+                EXPECT_LE(y, c.to) << Describe(StrokesOf(region));
+            }
+    }
+}
+
 TEST(RegionClearingStrokes, RegionOffTheBoardTakesTheBoardExtent)
 {
     for (Generator generate : {ClearRegionRows, ClearRegionColumns, Small25}) {
