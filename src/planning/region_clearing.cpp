@@ -6,6 +6,7 @@
 
 #include "geometry/plane_geometry.h"
 #include "geometry/small_utils.h"
+#include "planning/copper_clearance.h"
 #include "planning/region_clearing_order.h"
 #include "platform/host.h"
 #include "platform/message_pump.h"
@@ -44,6 +45,10 @@ constexpr double kSmallGapMinimum = 3.0;
 // columns are looked at from this many pitches' worth of indices beyond it.
 constexpr float kRingRadiusExtra = 1.0f;
 constexpr float kRingMarginPitches = 2.0f;
+
+// A connecting stroke keeps the cutter's radius from the copper, less this
+// (mil).
+constexpr double kLinkSlack = 0.5;
 
 // Starting best distances of the chains.
 constexpr double kRowsBest = 100000.0;
@@ -186,9 +191,10 @@ struct Notices {
     Notices() { notice.ShowId(IDS_CALC_CLEARING); }
 };
 
-// The crossing index of the grid path list, made at the first crossing test
-// and kept for every region of one command: mill pads clears thousands of
-// small regions over the same isolation paths.
+// The crossing index of the grid path list and the copper index of the
+// working side, each made at its first test and kept for every region of
+// one command: mill pads clears thousands of small regions over the same
+// isolation paths and copper.
 class SharedCrossIndex {
 public:
     explicit SharedCrossIndex(const CBoardModel& model) : m_Model(model) {}
@@ -200,16 +206,33 @@ public:
         return m_Index->Crosses(x1, y1, x2, y2);
     }
 
+    bool KeepsOff(float x1, float y1, float x2, float y2, double clearance)
+    {
+        if (!m_Copper)
+            m_Copper = std::make_unique<CCopperClearance>(m_Model);
+        return m_Copper->KeepsOff(x1, y1, x2, y2, clearance);
+    }
+
 private:
     const CBoardModel& m_Model;
     std::unique_ptr<CIsolationCrossIndex> m_Index;
+    std::unique_ptr<CCopperClearance> m_Copper;
 };
 
+// The clearance a connecting stroke keeps from the copper: the radius of
+// the region's cutter (its step, in mil, is the cutter the job asks for),
+// less the half mil the raster's own ends may stray.
+double LinkClearance(const CBoardModel& model, const CClearRegion& region)
+{
+    const int cutter = region.step > 0 ? region.step : model.m_GridStep;
+    return cutter / 2.0 - kLinkSlack;
+}
+
 // The generators' common end: no candidate gives 0; else the chain goes
-// into the region's stroke list and the result is 1. Without a shared
-// crossing index the chain makes its own when it needs one.
+// into the region's stroke list and the result is 1. Without shared
+// indexes the chain makes its own when it needs them.
 int Finish(const CBoardModel& model, CClearRegion& region,
-           const std::vector<CClearStroke>& candidates, const CRegionStrokeOrderRule& rule,
+           const std::vector<CClearStroke>& candidates, const CRegionStrokeOrderRule& generatorRule,
            Notices* notices, SharedCrossIndex* shared = nullptr)
 {
     if (candidates.empty())
@@ -220,6 +243,11 @@ int Finish(const CBoardModel& model, CClearRegion& region,
     SharedCrossIndex& index = shared ? *shared : own;
     CMoveCrossTest crosses = [&index](float x1, float y1, float x2, float y2) {
         return index.Crosses(x1, y1, x2, y2);
+    };
+    CRegionStrokeOrderRule rule = generatorRule;
+    rule.linkKeepsOff = [&index, clearance = LinkClearance(model, region)](float x1, float y1,
+                                                                          float x2, float y2) {
+        return index.KeepsOff(x1, y1, x2, y2, clearance);
     };
     int steps = 0;
     auto pump = [&steps] {
@@ -335,7 +363,9 @@ int ClearRegionSmall(CBoardModel& model, CClearRegion& region, int limit)
     return ClearAlongLines(model, region, RuleFrom(kRowsBest, true), onRow, onColumn);
 }
 
-int ClearPadRing(CBoardModel& model, CClearRegion& region)
+namespace {
+
+int ClearPadRingWith(CBoardModel& model, CClearRegion& region, SharedCrossIndex* shared)
 {
     const int pitch = model.m_GridStep;
     if (pitch <= 0)
@@ -365,6 +395,12 @@ int ClearPadRing(CBoardModel& model, CClearRegion& region)
         // would cut into the copper.
         const float low = std::min(iv.y1, iv.y2), high = std::max(iv.y1, iv.y2);
         auto onInterval = [low, high](float y) { return low <= y && y <= high; };
+        // The circle's points are where the column's line meets it: an
+        // interval ending on the circle, by a rounding just outside it, is
+        // taken to meet it while the line's other point lies beyond the
+        // interval's end, across the copper. A stroke keeps to its interval.
+        ay = std::clamp(ay, low, high);
+        by = std::clamp(by, low, high);
         CClearStroke s;
         if (meets == 1 && d1 > radius && d2 > radius)
             s = StrokeOf(ax, ay, bx, by, iv);
@@ -384,7 +420,14 @@ int ClearPadRing(CBoardModel& model, CClearRegion& region)
     rule.rowRule = false;
     rule.firstBest = kRingFirstBest;
     rule.laterBest = kRingLaterBest;
-    return Finish(model, region, candidates, rule, nullptr);
+    return Finish(model, region, candidates, rule, nullptr, shared);
+}
+
+}  // namespace
+
+int ClearPadRing(CBoardModel& model, CClearRegion& region)
+{
+    return ClearPadRingWith(model, region, nullptr);
 }
 
 int AddClearRegion(CBoardModel& model, const RECT& rect, const CRegionGenerator& generate)
@@ -419,8 +462,11 @@ void MillPads(CBoardModel& model)
             tracks.push_back(*track);
 
     SharedCrossIndex shared(model);
-    auto ring = [&model](float x, float y, double r) {
-        AddClearRegion(model, SquareAround(x, y, r + kPadMargin), ClearPadRing);
+    auto ring = [&model, &shared](float x, float y, double r) {
+        AddClearRegion(model, SquareAround(x, y, r + kPadMargin),
+                       [&shared](CBoardModel& m, CClearRegion& region) {
+                           return ClearPadRingWith(m, region, &shared);
+                       });
     };
     for (const Pad& pad : pads)
         ring(pad.x, pad.y, kPadRingShare * pad.radius);

@@ -84,6 +84,17 @@ bool RowRuleAccepts(const CClearStroke& c, int end, const ChainEnd& ch, float re
     return std::fabs(dir - ch.theta) > kTurnAway;
 }
 
+// Whether a candidate reached at `end`, `d` from the chain's end, may be
+// joined to it: a connecting stroke is cut within the reach, and it crosses
+// ground between the rows (a pad's edge, a track's end) that neither row's
+// interval knew of.
+bool LinkAccepted(const CClearStroke& c, int end, const ChainEnd& ch, float reach, double d,
+                  const CRegionStrokeOrderRule& rule)
+{
+    return !(d < reach && rule.linkKeepsOff &&
+             !rule.linkKeepsOff(ch.px, ch.py, EndX(c, end), EndY(c, end)));
+}
+
 // The row rule's prefilter: an end near enough in x and one in y. Taken in
 // double, as the distances are, so a candidate whose end lies within `best`
 // always passes it (the distance is never below an axis difference).
@@ -193,7 +204,8 @@ public:
                 end = 1;
                 d = d2;
             }
-            if (end < 0 || (m_Rule.rowRule && !RowRuleAccepts(c, end, ch, reach, m_Crosses)))
+            if (end < 0 || (m_Rule.rowRule && !RowRuleAccepts(c, end, ch, reach, m_Crosses)) ||
+                !LinkAccepted(c, end, ch, reach, d, m_Rule))
                 continue;
             chosen = i;
             flag = end == 0 ? 1 : 0;
@@ -299,6 +311,8 @@ private:
         if (!(d < s.best || (d == s.best && s.index != kNone && i < s.index)))
             return;
         if (m_Rule.rowRule && !RowRuleAccepts(c, end, s.ch, s.reach, m_Crosses))
+            return;
+        if (!LinkAccepted(c, end, s.ch, s.reach, d, m_Rule))
             return;
         s.best = d;
         s.index = i;

@@ -26,6 +26,11 @@ struct CRegionStrokeOrderRule {
     // The small-gap chaining: every step starts with the direction flag
     // cleared, not only the step after a connecting stroke.
     bool clearFlagEachStep = false;
+    // Whether a connecting stroke cut along the straight move keeps the
+    // cutter's clearance from the copper; empty: always. A candidate whose
+    // connecting stroke would not is never taken up (under either rule), so
+    // the tool lifts and moves to another stroke instead.
+    std::function<bool(float x1, float y1, float x2, float y2)> linkKeepsOff;
 };
 
 // Whether a straight move (x1, y1)-(x2, y2) crosses an isolation path.

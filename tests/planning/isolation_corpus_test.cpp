@@ -18,6 +18,8 @@
 
 #include "document/velm_doc.h"
 #include "offset/pass_driver.h"
+#include "planning/calc_settings_dlg.h"
+#include "planning/region_clearing.h"
 #include "platform/paths.h"
 #include "records/board_extent.h"
 #include "settings/default_files.h"
@@ -439,7 +441,8 @@ std::string SharpRegionCorners(double tool1, double)
 // 5.5-mil stroke outlines with fill lines. Both are on;
 // ORDUNE_RANDOM_HAIRLINES=0 and ORDUNE_RANDOM_OUTLINED=0 leave them out,
 // ORDUNE_RANDOM_BOARDS=n judges n boards instead of the few the test run
-// takes, from seed ORDUNE_RANDOM_FIRST_SEED on when that is set.
+// takes, from the seed ORDUNE_RANDOM_FIRST_SEED on (59 when not set), so
+// that seeds no test run uses can be judged.
 struct RandomBoardOptions {
     bool hairlineFills = true;
     bool outlinedPads = true;
@@ -712,11 +715,11 @@ const std::vector<CorpusJob>& Jobs()
             count = std::max(0, std::atoi(n));
         const RandomBoardOptions options{EnvFlag("ORDUNE_RANDOM_HAIRLINES", true),
                                           EnvFlag("ORDUNE_RANDOM_OUTLINED", true)};
-        unsigned first = kRandomBoardSeed;
-        if (const char* f = std::getenv("ORDUNE_RANDOM_FIRST_SEED"))
-            first = unsigned(std::max(0, std::atoi(f)));
+        unsigned firstSeed = kRandomBoardSeed;
+        if (const char* n = std::getenv("ORDUNE_RANDOM_FIRST_SEED"); n && *n)
+            firstSeed = unsigned(std::strtoul(n, nullptr, 10));
         for (int k = 0; k < count; ++k) {
-            const unsigned seed = first + unsigned(k);
+            const unsigned seed = firstSeed + unsigned(k);
             list.push_back({"random_" + std::to_string(seed), "", "", "", "", "", kNoDialect, "", 0,
                             [seed, options](double, double) { return RandomBoard(seed, options); }});
         }
@@ -845,6 +848,7 @@ double SidePixel(bool rendered)
 // One layer's verdict, a row of the table printed at the end.
 struct CLayerVerdict {
     std::string engine, board, side, layer;
+    bool clearing = false;     // a clearing layer, else an isolation layer
     double tool = 0.0;
     double tolerance = 0.0;    // the largest the layer's pieces are allowed
     bool judgedIsolation = false;
@@ -893,47 +897,55 @@ protected:
         if (Table().empty())
             return;
         std::printf("\n== every layer of both engines, judged by the oracle ==\n"
-                    "%-7s %-19s %-9s %-6s %7s %6s %5s %8s %7s %8s %6s %-7s %8s %6s\n",
-                    "engine", "board", "side", "layer", "tool", "allow", "nets", "crowded", "joined", "deepest",
-                    "offend", "copper", "records", "offend");
+                    "%-7s %-19s %-9s %-6s %-5s %7s %6s %5s %8s %7s %8s %6s %-7s %8s %6s\n",
+                    "engine", "board", "side", "layer", "kind", "tool", "allow", "nets", "crowded", "joined",
+                    "deepest", "offend", "copper", "records", "offend");
         for (const CLayerVerdict& v : Table()) {
             char joined[16] = "-", crowded[16] = "-";
             if (v.judgedIsolation) {
                 std::snprintf(joined, sizeof joined, "%zu", v.roomyJoins);
                 std::snprintf(crowded, sizeof crowded, "%zu", v.crowdedPairs);
             }
-            std::printf("%-7s %-19s %-9s %-6s %7.3f %6.2f %5d %8s %7s %8.3f %6zu %-7s %8.3f %6zu\n",
-                        v.engine.c_str(), v.board.c_str(), v.side.c_str(), v.layer.c_str(), v.tool, v.tolerance,
-                        v.nets, crowded, joined, v.deepestCut, v.offending, v.gerbv ? "gerbv" : "records",
-                        v.deepestShapes, v.offendingShapes);
+            std::printf("%-7s %-19s %-9s %-6s %-5s %7.3f %6.2f %5d %8s %7s %8.3f %6zu %-7s %8.3f %6zu\n",
+                        v.engine.c_str(), v.board.c_str(), v.side.c_str(), v.layer.c_str(),
+                        v.clearing ? "clear" : "iso", v.tool, v.tolerance, v.nets, crowded, joined, v.deepestCut,
+                        v.offending, v.gerbv ? "gerbv" : "records", v.deepestShapes, v.offendingShapes);
         }
-        // The random boards by engine: how many leave nets joined that the
-        // tool could part, how many have a layer cutting deeper than it is
-        // allowed, and how far the finest tool's isolation cuts into copper.
-        for (const char* engine : {"scan", "offset"}) {
-            std::set<std::string> boards, joined, offending, cut;
-            double deepest = 0.0;
-            for (const CLayerVerdict& v : Table()) {
-                if (v.engine != engine || v.board.rfind("random_", 0) != 0)
+        // The random boards by engine and kind of layer: how many leave nets
+        // joined that the tool could part (and how many such pairs), how many
+        // have a layer cutting deeper than it is allowed, and how far the
+        // finest tool's isolation cuts into the records' exact copper.
+        for (const char* engine : {"scan", "offset"})
+            for (bool clearing : {false, true}) {
+                std::set<std::string> boards, joined, offending, cut;
+                std::size_t pairs = 0;
+                double deepest = 0.0;
+                for (const CLayerVerdict& v : Table()) {
+                    if (v.engine != engine || v.clearing != clearing || v.board.rfind("random_", 0) != 0)
+                        continue;
+                    boards.insert(v.board);
+                    pairs += v.roomyJoins;
+                    if (v.roomyJoins > 0)
+                        joined.insert(v.board);
+                    if (v.offending + v.offendingShapes > 0)
+                        offending.insert(v.board);
+                    if (v.layer != "T1ISO")
+                        continue;
+                    if (v.deepestShapes > 1.0)
+                        cut.insert(v.board);
+                    deepest = std::max(deepest, v.deepestShapes);
+                }
+                if (boards.empty())
                     continue;
-                boards.insert(v.board);
-                if (v.roomyJoins > 0)
-                    joined.insert(v.board);
-                if (v.offending + v.offendingShapes > 0)
-                    offending.insert(v.board);
-                if (v.layer != "T1ISO")
-                    continue;
-                const double depth = std::max(v.deepestCut, v.deepestShapes);
-                if (depth > 1.0)
-                    cut.insert(v.board);
-                deepest = std::max(deepest, depth);
+                std::printf("random boards, %s engine, %s layers: %zu judged, %zu with nets joined (%zu pairs), "
+                            "%zu with a layer cutting beyond its allowance",
+                            engine, clearing ? "clearing" : "isolation", boards.size(), joined.size(), pairs,
+                            offending.size());
+                if (!clearing)
+                    std::printf(", %zu whose T1ISO cuts deeper than 1 mil (deepest %.3f mil)", cut.size(),
+                                deepest);
+                std::printf("\n");
             }
-            if (!boards.empty())
-                std::printf("random boards, %s engine: %zu judged, %zu with nets joined, %zu with a layer "
-                            "cutting beyond its allowance, %zu whose T1ISO cuts deeper than 1 mil (deepest "
-                            "%.3f mil)\n",
-                            engine, boards.size(), joined.size(), offending.size(), cut.size(), deepest);
-        }
     }
 
     static std::vector<CLayerVerdict>& Table()
@@ -997,7 +1009,7 @@ void IsolationCorpus::Judge(const char* engine, int side, const CPathRecord& lay
     const double radius = oracle.ToolRadius();
     const CClearanceReport clearance = CheckClearance(oracle, radius, toleranceOf);
 
-    CLayerVerdict v{engine, job.name, sideName, layer.name, double(layer.size), allowed};
+    CLayerVerdict v{engine, job.name, sideName, layer.name, layer.kind != 0, double(layer.size), allowed};
     v.nets = oracle.NetCount();
     v.deepestCut = std::max(0.0, radius - clearance.nearest);
     v.offending = clearance.violations.size();
@@ -1087,11 +1099,11 @@ CClearingRegion ClearingRegionOf(double inset)
 }
 
 // The scan-line engine's whole path calculation, then the offset engine's
-// passes on each side, every layer judged. The clearing strokes of the
-// scan-line engine also stay inside their tool's region, and its rows lie
-// the tool's spacing apart: a row is taken once the last one lies a spacing
-// behind, counted from where the tool looked, on whole mils, so less a mil
-// and a pitch.
+// passes on each side and its whole calculation, every layer judged. The
+// clearing strokes of both engines' clearing runs also stay inside their
+// tool's region, and their rows lie the tool's spacing apart: a row is
+// taken once the last one lies a spacing behind, counted from where the
+// tool looked, on whole mils, so less a mil and a pitch.
 TEST_P(IsolationCorpus, EveryLayerOfBothEnginesKeepsOffTheCopperAndPartsTheNets)
 {
     const std::vector<int> boardSides = SidesOf();
@@ -1131,6 +1143,33 @@ TEST_P(IsolationCorpus, EveryLayerOfBothEnginesKeepsOffTheCopperAndPartsTheNets)
         }
     }
 
+    // Region clearing over the general run's raster at the operator's scan
+    // pitch, laid for the cutter of that step (its regions ask for it): the
+    // mill-pads regions and one over the board, every stroke and connecting
+    // stroke judged as one layer of that cutter. On the made boards only: a
+    // corpus board's thousands of pad regions would take minutes of the run.
+    const int regionPitch = g_CalcSettingsDlg.m_DataDensity;
+    for (int side : job.generate ? boardSides : std::vector<int>{}) {
+        side == 0 ? doc->OnComponentSide() : doc->OnSolderSide();
+        doc->ClearToolPaths();
+        doc->CalcIsolationLines(float(regionPitch), regionPitch, 1);
+        doc->OnMillPads();
+        AddClearRegion(*doc, RECT{g_BoardMinX, g_BoardMinY, g_BoardMaxX, g_BoardMaxY}, ClearRegionRows);
+        CPathRecord regions;
+        regions.name = "REGION";
+        regions.kind = 1;
+        regions.size = float(regionPitch);
+        regions.side = side;
+        for (const auto& region : doc->m_ClearRegionList)
+            for (const auto& s : region->strokes)
+                AddSegment(regions, 0, s->x1, s->y1, s->x2, s->y2);
+        doc->ClearToolPaths();
+        if (regions.items.empty())
+            continue;
+        Judge("scan", side, regions, 0.0, [](const CPathSegment&) { return kClearingTolerance; },
+              kClearingTolerance);
+    }
+
     // The offset engine, each pass on its own layer. The exact pieces of the
     // first pass are told from the grid's by their groups, which carry the
     // number of their copper's group (the grid's carry none).
@@ -1143,15 +1182,46 @@ TEST_P(IsolationCorpus, EveryLayerOfBothEnginesKeepsOffTheCopperAndPartsTheNets)
         ASSERT_EQ(doc->GenerateIsolationPaths(0), 1);
         ASSERT_EQ(doc->m_PathLayerList.size(), before + 6);
         const std::set<SegmentKey> exact = ExactSegments(*doc);
+        auto gridSlack = [&table](std::size_t pass) {
+            return std::min(int(table.distance[pass] / 2.0f), kGridPitchLimit) / 2.0 + kChordSlack;
+        };
         for (std::size_t pass = 0; pass < 6; ++pass) {
             const CPathRecord& layer = *doc->m_PathLayerList[before + pass];
-            const double grid = std::min(int(table.distance[pass] / 2.0f), kGridPitchLimit) / 2.0 + kChordSlack;
+            double grid = gridSlack(pass);
+            // A clearing pass keeps the clearance its tool's isolation keeps,
+            // though its own grid is coarser.
+            if (layer.kind != 0)
+                for (std::size_t iso = 0; iso < 6; ++iso)
+                    if (doc->m_PathLayerList[before + iso]->kind == 0 &&
+                        doc->m_PathLayerList[before + iso]->size == layer.size)
+                        grid = std::min(grid, gridSlack(iso));
             Judge("offset", side, layer, table.distance[pass],
                   [&](const CPathSegment& s) {
                       return pass == 0 && exact.count(KeyOf(s.x1, s.y1, s.x2, s.y2)) ? kExactSlack : grid;
                   },
                   grid);
         }
+    }
+
+    // The offset engine's calculation as the operator runs it: the passes,
+    // then on each side the widest tool's raster and its clearing, which is
+    // judged as the scan-line engine's clearing is (the passes are those
+    // judged above).
+    ASSERT_EQ(doc->CalculateOffsetPathLayers(), 1);
+    for (int side : boardSides) {
+        side == 0 ? doc->OnComponentSide() : doc->OnSolderSide();
+        const ClearingTool& tool = tools[2];
+        const CPathRecord* layer = nullptr;
+        for (const auto& l : doc->m_PathLayerList)
+            if (l->side == side && l->kind != 0 && l->name == tool.layer)
+                layer = l.get();
+        if (!layer)
+            continue;
+        Judge("offset", side, *layer, 0.0, [](const CPathSegment&) { return kClearingTolerance; },
+              kClearingTolerance);
+        const CClearingReport placed =
+            CheckClearingStrokes(*layer, ClearingRegionOf(tool.inset), tool.spacing, 1.0 + tool.pitch);
+        EXPECT_TRUE(placed.Passed()) << "offset " << tool.layer << "\n" << DescribeClearing(*layer, placed);
     }
 }
 

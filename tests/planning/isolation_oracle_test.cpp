@@ -269,6 +269,34 @@ TEST(IsolationOracle, AJoinIsShownWhereTheNetsMeetTheBlankBetweenThem)
     EXPECT_LT(isolation.joins[0].area, 100.0 * 60.0);
 }
 
+// A cut that leaves two nets joined and needlessly cuts a third net in two
+// leaves as many pieces apart as there are nets (the lone pad, the two pads
+// together, the track's two halves): a judge comparing counts would pass
+// it. The joins are judged pair by pair, so the pair is named, and only
+// that pair; the split shows as a cut into the copper.
+TEST(IsolationOracle, ASplitElsewhereHidesNoJoin)
+{
+    CBoardModel board;
+    AddFlash(board.m_FlashList, 0, 0, 30);
+    AddFlash(board.m_FlashList, 100, 0, 30);
+    AddFlash(board.m_FlashList, 200, 0, 30);
+    AddTrack(board.m_TrackList, 0, 0, 150, 200, 150, 10);
+    CPathRecord layer = ToolLayer();
+    Circle(layer, 0, 0, 30 + kClearance);
+    Stadium(layer, 100, 200, 0, 30 + kClearance);
+    Stadium(layer, 0, 200, 150, 5 + kClearance);
+    AddSegment(layer, 0, 100, 150 - 5 - kClearance, 100, 150 + 5 + kClearance);
+    CIsolationOracle oracle(board, layer);
+    ASSERT_EQ(oracle.NetCount(), 4);
+    const CIsolationReport isolation = CheckIsolation(oracle);
+    const int b = oracle.NetAt(100, 0), c = oracle.NetAt(200, 0);
+    EXPECT_EQ(Pairs(isolation), (std::vector<std::pair<int, int>>{{std::min(b, c), std::max(b, c)}}))
+        << DescribeIsolation(oracle, isolation);
+    const CClearanceReport clearance = CheckClearance(oracle, kClearance, kTolerance);
+    ASSERT_EQ(clearance.violations.size(), 1u);
+    EXPECT_EQ(clearance.violations[0].segment, layer.items.size() - 1);
+}
+
 TEST(IsolationOracle, ArcsAreSweptRoundTheirCentreInTheirOwnDirection)
 {
     // A round track of 10 mil from (0, 0) to (100, 0) and a pad beyond its end.

@@ -216,6 +216,36 @@ TEST(RegionClearingStrokes, PadRingTakesTheColumnsInsideTheCircle)
     });
 }
 
+// A track end's ring over (259, 31)-(297, 70): centre (278, 50.5), radius
+// sqrt(19² + 19.5²) + 1. Column 65 at x = 260 meets the circle at y =
+// 28.7582932 and 72.2417068, where the raster ended an interval (a random
+// board's arc track grown by the cutter ended it there): that end lies a
+// rounding outside the circle, the interval is taken to meet the circle,
+// and the circle's other point lies beyond the interval's end, across the
+// copper. The stroke keeps to its interval.
+TEST(RegionClearingStrokes, PadRingStrokeOfAnIntervalEndingOnTheCircleKeepsToIt)
+{
+    struct Case {
+        const char* name;
+        float from, to;
+    };
+    const Case cases[] = {{"starting on the circle", 72.2417068f, 83.6499023f},
+                          {"ending on the circle", 10.0f, 28.7582932f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBoardModel model;
+        EmptyRaster(model, 4);
+        ColumnInterval(model, 65, c.from, c.to);
+        CClearRegion region = RegionOver(259, 31, 297, 70);
+        ClearPadRing(model, region);
+        for (const Seg& s : StrokesOf(region))
+            for (float y : {s.y1, s.y2}) {
+                EXPECT_GE(y, c.from) << Describe(StrokesOf(region));
+                EXPECT_LE(y, c.to) << Describe(StrokesOf(region));
+            }
+    }
+}
+
 TEST(RegionClearingStrokes, RegionOffTheBoardTakesTheBoardExtent)
 {
     for (Generator generate : {ClearRegionRows, ClearRegionColumns, Small25}) {
@@ -455,6 +485,51 @@ TEST(RegionClearingOrder, GeneratorsChainThroughTheIsolationPaths)
     CClearRegion blocked = RegionOver(90, 90, 200, 200);
     ASSERT_EQ(ClearRegionRows(model, blocked), 1);
     ExpectStrokes(StrokesOf(blocked), {{103, 120, 106, 120}, {103, 124, 120, 124}}, "blocked");
+}
+
+// Copper between two rows that neither row's interval knew of (a 1-mil
+// track whose round end pokes in between them): each generator's chain
+// leaves out the connecting stroke that would run into it, and the tool
+// lifts to the next stroke instead. Without the copper the stroke is made.
+TEST(RegionClearingOrder, ConnectingStrokeIntoTheCopperIsNotMade)
+{
+    struct Case {
+        const char* name;
+        Generator generate;
+        bool rows;                      // the intervals on rows 30 and 31, else columns 30 and 31
+        std::vector<Seg> track;         // the track's centre line, 1 mil wide
+        std::vector<Seg> open, blocked; // the strokes without and with the track
+    };
+    const std::vector<Case> cases = {
+        {"rows", ClearRegionRows, true, {{80, 122, 104.5f, 122}},
+         {{103, 120, 106, 120}, {106, 120, 103, 124}, {103, 124, 120, 124}},
+         {{103, 120, 106, 120}, {103, 124, 120, 124}}},
+        {"short gaps", Small25, true, {{80, 122, 104.5f, 122}},
+         {{103, 120, 106, 120}, {106, 120, 103, 124}, {103, 124, 120, 124}},
+         {{103, 120, 106, 120}, {103, 124, 120, 124}}},
+        {"pad ring", ClearPadRing, false, {{122, 128.5f, 122, 150}},
+         {{120, 112, 120, 128}, {120, 128, 124, 128}, {124, 128, 124, 112}},
+         {{120, 112, 120, 128}, {124, 112, 124, 128}}},
+    };
+    for (const Case& c : cases)
+        for (bool track : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (track ? " with the track" : " without it"));
+            CBoardModel model;
+            EmptyRaster(model, 4);
+            if (c.rows) {
+                RowInterval(model, 30, 100, 109);
+                RowInterval(model, 31, 100, 123);
+            } else {
+                ColumnInterval(model, 30, 110, 130);
+                ColumnInterval(model, 31, 110, 130);
+            }
+            if (track)
+                for (const Seg& t : c.track)
+                    AddTrack(model.m_TrackList, 0, t.x1, t.y1, t.x2, t.y2, 1.0f);
+            CClearRegion region = c.rows ? RegionOver(90, 90, 200, 200) : RegionOver(100, 100, 140, 140);
+            ASSERT_EQ(c.generate(model, region), 1);
+            ExpectStrokes(StrokesOf(region), track ? c.blocked : c.open, c.name);
+        }
 }
 
 TEST(RegionClearingMillPads, RegionsForPadsTracksAndTrackEnds)
