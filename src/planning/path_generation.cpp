@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -42,6 +43,11 @@ constexpr int kArcMinPoints = 6;
 // they from it, before its piece is kept as lines through them (mil), when
 // the walk keeps its pieces true.
 constexpr double kArcFitSlack = 0.25;
+// How far from an arc's circle its end may lie: the rounding of the float
+// coordinates it is measured from (mil, and a share of their size, some
+// float epsilons, for boards far from the origin).
+constexpr double kOnCircle = 1e-3;
+constexpr double kOnCircleRelative = 4.0 * std::numeric_limits<float>::epsilon();
 // The short intervals pruned before the path-layer walks, mil.
 constexpr float kShortInterval = 3.0f;
 // Lines the finders look at on each axis: the near ones and the wide ones.
@@ -469,7 +475,16 @@ private:
 
         double d = DistanceF(m_LastX, m_LastY, m_StartX, m_StartY);
         if (d < kClosePitches * m_Pitch) {
-            if (m_InArc) {
+            if (m_InArc && !m_TruePieces && m_Count >= kArcMinPoints && !StartOnArcCircle()) {
+                // The walk began beside other copper, off this pad's circle:
+                // an arc stretched to that point would change its radius on
+                // the way, which the machine cannot cut. The arc ends at its
+                // last point and a line closes the walk. True pieces need
+                // not: their fit test keeps such a piece as lines.
+                EndSegmentAtLast(true);
+                FinishArc();
+                AppendJoin(m_StartX, m_StartY, 0x01, m_Source);
+            } else if (m_InArc) {
                 m_Segment->x2 = m_StartX;
                 m_Segment->y2 = m_StartY;
             } else {
@@ -481,6 +496,18 @@ private:
         }
         if (m_InArc)
             FinishArc();
+    }
+
+    // Whether the walk's first point lies on the circle of the arc under
+    // way, to the rounding of the float points it is measured from.
+    bool StartOnArcCircle() const
+    {
+        const CGridPathSegment& s = *m_Segment;
+        const double r = std::hypot(double(s.x1) - s.cx, double(s.y1) - s.cy);
+        const double rStart = std::hypot(double(m_StartX) - s.cx, double(m_StartY) - s.cy);
+        const double size = std::max({std::fabs(s.cx), std::fabs(s.cy), std::fabs(s.x1),
+                                      std::fabs(s.y1), std::fabs(m_StartX), std::fabs(m_StartY)});
+        return std::fabs(rStart - r) <= std::max(kOnCircle, kOnCircleRelative * size);
     }
 
     // The walk's next end: the nearest of its net, an end of the shape it

@@ -635,6 +635,9 @@ TEST_P(CorpusMachining, TheRecordIsThePlan)
                     "%d arcs ending off their circle, %d closing moves\n",
                     run.job->name, record.controller.c_str(), side.side, cuts.planned, cuts.tooShort,
                     cuts.joined, cuts.offCircle, cuts.closing);
+        // The plan's arcs end on their own circles: the machine cuts each
+        // as it is drawn, with no line from the circle to a planned end.
+        EXPECT_EQ(cuts.offCircle, 0) << run.job->name << " side " << side.side;
     }
     // The estimate beside the simulator's clock, for the report; and the
     // estimate less the allowances it makes for each move (a fifteenth of a

@@ -6,6 +6,8 @@
 // its own tool over the side's copper. The corpus boards skip without the
 // corpus; the generated ones always run.
 //
+// Every arc of every layer ends on the circle its start lies on.
+//
 // The copper each side is judged against is gerbv's picture of the side's
 // own file, not the program's reading of it, so that copper the reading
 // loses or invents shows as copper cut or nets joined; without gerbv it is
@@ -845,6 +847,33 @@ double SidePixel(bool rendered)
     return rendered && area / (kCoarsePixel * kCoarsePixel) > kCoarseRenderedPixels ? kVastPixel : kCoarsePixel;
 }
 
+// How far an arc's end may lie from the circle through its start: the
+// rounding of the float records on boards of a few thousand mil.
+constexpr double kOnCircle = 1e-3;
+
+// The arcs of a layer whose end lies off the circle their start lies on: a
+// controller cuts such an arc at the start's radius and then a line to the
+// end, off the path the screen shows.
+std::string ArcsOffTheirCircle(const CPathRecord& layer)
+{
+    std::ostringstream out;
+    std::size_t count = 0;
+    for (const auto& s : layer.items) {
+        if (s->type == 0)
+            continue;
+        const double r1 = std::hypot(double(s->x1) - s->cx, double(s->y1) - s->cy);
+        const double r2 = std::hypot(double(s->x2) - s->cx, double(s->y2) - s->cy);
+        if (std::fabs(r2 - r1) <= kOnCircle)
+            continue;
+        if (++count <= 5)
+            out << "arc (" << s->x1 << ", " << s->y1 << ") to (" << s->x2 << ", " << s->y2 << ") round ("
+                << s->cx << ", " << s->cy << "): radius " << r1 << " at its start, " << r2 << " at its end\n";
+    }
+    if (count > 5)
+        out << "and " << count - 5 << " more\n";
+    return out.str();
+}
+
 // One layer's verdict, a row of the table printed at the end.
 struct CLayerVerdict {
     std::string engine, board, side, layer;
@@ -1003,6 +1032,8 @@ void IsolationCorpus::Judge(const char* engine, int side, const CPathRecord& lay
 {
     const char* sideName = side == 0 ? "component" : "solder";
     SCOPED_TRACE(std::string(engine) + " " + sideName + " " + layer.name);
+    const std::string offCircle = ArcsOffTheirCircle(layer);
+    EXPECT_TRUE(offCircle.empty()) << offCircle;
     CSideCopper& copper = Side(side);
     ASSERT_EQ(copper.copper->Error(), "");
     const CIsolationOracle oracle(copper.copper, layer);

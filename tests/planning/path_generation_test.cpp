@@ -235,6 +235,74 @@ TEST(PathGeneration, IsolatedRoundPadClosesIntoOneArc)
     EXPECT_EQ(raster.model.m_GridPathList.size(), 1u);
 }
 
+TEST(PathGeneration, WalkClosingOnAPadFromBesideItEndsItsArcOnTheCircle)
+{
+    // A round pad of radius 10 at (50, 50) whose end on row 44 (x = 42) is
+    // taken by the side of a track reaching it from the left, `out` mil
+    // farther off. The walk starts there, goes round the pad and comes back
+    // within two pitches: stretched to the walk's start, the arc's end
+    // would lie `out` off its circle, where a controller cuts the start's
+    // radius and a line to the end. Off by more than the rounding, the arc
+    // ends at its last point on the circle and a line closes the walk;
+    // within the rounding the arc itself closes the walk.
+    struct Case {
+        float out;
+        bool closingLine;
+    } cases[] = {{1.0f, true}, {0.25f, true}, {1e-5f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        Raster raster(26, 26);
+        CFlashRecord pad;
+        pad.x = 50.0f;
+        pad.y = 50.0f;
+        CTrackRecord track;
+        raster.CutCircle(50.0f, 50.0f, 10.0f, ScanTag::kFlash, 7, &pad);
+        CScanInterval& left = *raster.model.m_RowList[11]->intervals.front();
+        ASSERT_EQ(left.x2, 42.0f);
+        left.x2 = 42.0f - c.out;
+        left.endTag = ScanTag::kSlopedSide;
+        left.endSource = &track;
+        GenerateRowPaths(raster.model);
+
+        const float startX = 42.0f - c.out, startY = 44.0f;
+        auto segs = raster.Segments();
+        ASSERT_FALSE(segs.empty());
+        int arcs = 0;
+        for (std::size_t i = 0; i < segs.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CGridPathSegment& s = *segs[i];
+            if (i > 0) {
+                EXPECT_EQ(s.x1, segs[i - 1]->x2);
+                EXPECT_EQ(s.y1, segs[i - 1]->y2);
+            }
+            if (s.type == 0)
+                continue;
+            ++arcs;
+            EXPECT_NEAR(std::hypot(s.x1 - 50.0, s.y1 - 50.0), 10.0, 1e-4);
+            EXPECT_NEAR(std::hypot(s.x2 - 50.0, s.y2 - 50.0), 10.0, c.closingLine ? 1e-4 : 1e-3);
+        }
+        EXPECT_EQ(arcs, 1);
+        EXPECT_EQ(segs.front()->x1, startX);
+        EXPECT_EQ(segs.front()->y1, startY);
+        EXPECT_EQ(segs.back()->x2, startX);
+        EXPECT_EQ(segs.back()->y2, startY);
+        const CGridPathSegment& last = *segs.back();
+        if (c.closingLine) {
+            // From the pad's last end walked, on row 48, to the start.
+            EXPECT_EQ(last.type, 0);
+            EXPECT_EQ(last.cx, 1.0f);
+            EXPECT_EQ(last.flags, 0x01);
+            EXPECT_FLOAT_EQ(last.x1, 50.0f - std::sqrt(96.0f));
+            EXPECT_EQ(last.y1, 48.0f);
+            EXPECT_EQ(segs[segs.size() - 2]->flags & 0x10, 0x10);
+        } else {
+            EXPECT_NE(last.type, 0);
+        }
+        for (const CGridPathSegment* s : segs)
+            EXPECT_EQ(s->value, 7u);
+    }
+}
+
 TEST(PathGeneration, ArcTurnsTheWayTheWalkGoes)
 {
     // Half of a pad's outline, walked from one end to the other and left
