@@ -65,7 +65,10 @@ bool Absorb(CIsoElement& q, const CIsoElement& p)
         return true;
     }
     if (pw && qw) {
-        if (p1 > q1 && p1 > q2 && p2 > q1 && p2 > q2)
+        // Both run through the half turn; together they close the circle
+        // when either one's end passes the other's start, whichever of the
+        // two starts first.
+        if ((p1 > q1 && p1 > q2 && p2 > q1 && p2 > q2) || (q1 > p1 && q1 > p2 && q2 > p1 && q2 > p2))
             MakeFull(q);
         else
             Unite(q, p);

@@ -51,6 +51,11 @@ TEST_F(Compose, MergeTable)
         {"circle closed", {{0, -0.001}, {-10, 10}, {20, 40}}, {{0, 0}}},
         {"both wrap", {{170, -170}, {160, -175}}, {{160, -170}}},
         {"cap over the seam extends a wrapping arc", {{90, -90}, {-100, -45}}, {{90, -45}}},
+        // Two arcs over the seam whose ends each pass the other's start
+        // close the circle, whichever came first.
+        {"wrapping arcs close the circle", {{180, 67}, {0, -0.001}}, {{180, 180}}},
+        {"wrapping arcs close the circle, other first", {{0, -0.001}, {180, 67}}, {{0, 0}}},
+        {"wrapping arcs overlapping on both sides", {{120, -10}, {-30, -100}}, {{120, 120}}},
     };
     for (const Case& c : cases) {
         pieces.clear();

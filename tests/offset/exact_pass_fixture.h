@@ -362,6 +362,13 @@ inline std::vector<CExactBoard> ArcFamilyBoards()
     add("large pad with tracks close together", 8.0f,
         {MakeCircle(0, 0, 400), MakeLine(0, 0, 600, 0, 8), MakeLine(0, 0, 600, 50, 8),
          MakeLine(0, 0, 600, 100, 8)});
+    // A pad as wide as the strokes laid on their bend (a draw of no length
+    // between them): the first stroke's end cap and the second's start cap
+    // each run through the half turn of their circle, and the pad's circle
+    // closes it; the bend's outside must be cut whole.
+    add("pad on a bend as wide as its strokes", 7.874f,
+        {MakeLine(12.7, 57.7, 118, 12.8, 25.5), MakeLine(118, 12.8, 118, 84.2, 25.5),
+         MakeCircle(118, 12.8, 12.75)});
     return boards;
 }
 
