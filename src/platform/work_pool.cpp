@@ -274,3 +274,62 @@ bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
     run.Rethrow();
     return false;
 }
+
+void RunInPieces(std::size_t count, std::size_t piece,
+                 const std::function<void(std::size_t from, std::size_t to)>& work)
+{
+    piece = std::max<std::size_t>(piece, 1);
+    const std::size_t pieces = (count + piece - 1) / piece;
+    const std::size_t threads = std::min<std::size_t>(std::size_t(WorkerThreads()), pieces);
+    if (threads <= 1) {
+        for (std::size_t from = 0; from < count; from += piece)
+            work(from, std::min(count, from + piece));
+        return;
+    }
+    // The pieces are taken in turn from one counter by every thread, the
+    // calling one among them, so a slow piece holds up none of the others.
+    struct CShared {
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> running{0};
+        std::atomic<bool> failed{false};
+        std::mutex mutex;
+        std::exception_ptr failure;
+    };
+    auto shared = std::make_shared<CShared>();
+    auto serve = [shared, count, piece, &work] {
+        try {
+            while (!shared->failed.load(std::memory_order_relaxed)) {
+                const std::size_t from = shared->next.fetch_add(1) * piece;
+                if (from >= count)
+                    break;
+                work(from, std::min(count, from + piece));
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (!shared->failure)
+                shared->failure = std::current_exception();
+            shared->failed.store(true);
+        }
+    };
+    for (std::size_t t = 1; t < threads; ++t) {
+        shared->running.fetch_add(1);
+        try {
+            CWorkPool::Shared().Post(
+                [shared, serve] {
+                    serve();
+                    shared->running.fetch_sub(1);
+                    shared->running.notify_all();
+                },
+                threads - 1);
+        } catch (...) {
+            // Fewer threads: this one takes what the missing ones would have.
+            shared->running.fetch_sub(1);
+            break;
+        }
+    }
+    serve();
+    for (std::size_t left = shared->running.load(); left != 0; left = shared->running.load())
+        shared->running.wait(left);
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
+}

@@ -1,7 +1,7 @@
 // The banded run of steps: every band makes every step in order, the
 // following thread sees each step once every band has made it, a stop
 // leaves every band at the same step, and a band's exception reaches the
-// caller once all bands have ended.
+// caller once all bands have ended; the pieces of a range are each done once.
 #include "platform/work_pool.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +120,54 @@ TEST_F(WorkPool, BandExceptionReachesTheCallerAfterEveryBandEnded)
     EXPECT_EQ(running.load(), 1);   // the band that threw never came back down
     EXPECT_EQ(ended.load(), 5);
     EXPECT_LE(followed, 40u);
+}
+
+TEST_F(WorkPool, PiecesCoverTheRangeOnceOnAnyCountOfThreads)
+{
+    struct Case {
+        int threads;
+        std::size_t count, piece;
+    };
+    const Case cases[] = {{1, 1000, 7}, {8, 1000, 7}, {3, 10, 100}, {8, 0, 5}, {8, 64, 1}, {5, 99999, 256}};
+    for (const Case& c : cases) {
+        SetWorkerThreads(c.threads);
+        std::vector<std::atomic<int>> made(c.count);
+        std::vector<std::size_t> order;   // one thread: the pieces' starts
+        RunInPieces(c.count, c.piece, [&](std::size_t from, std::size_t to) {
+            ASSERT_LT(from, to);
+            ASSERT_LE(to - from, c.piece);
+            if (c.threads == 1)
+                order.push_back(from);
+            for (std::size_t i = from; i < to; ++i)
+                made[i].fetch_add(1);
+        });
+        const std::string name = std::to_string(c.count) + " in pieces of " +
+                                 std::to_string(c.piece) + " on " + std::to_string(c.threads);
+        for (std::size_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(made[i].load(), 1) << name << ", item " << i;
+        for (std::size_t k = 0; k < order.size(); ++k)
+            EXPECT_EQ(order[k], k * c.piece) << name;
+    }
+}
+
+TEST_F(WorkPool, PieceExceptionReachesTheCallerOnceThePiecesEnded)
+{
+    SetWorkerThreads(8);
+    std::atomic<int> running{0}, ran{0};
+    try {
+        RunInPieces(100000, 10, [&](std::size_t from, std::size_t) {
+            ++running;
+            ++ran;
+            if (from == 500) {
+                --running;
+                throw std::runtime_error("piece 50 failed");
+            }
+            --running;
+        });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "piece 50 failed");
+    }
+    EXPECT_EQ(running.load(), 0);
+    EXPECT_GE(ran.load(), 51);
 }
