@@ -59,6 +59,10 @@ constexpr float kCornerSlack = 0.0f;
 // How far inside the isolation's distance from the copper a moved corner
 // may lie, mil: the rounding of the float lines it is the meeting of.
 constexpr double kReachSlack = 0.02;
+// What a band's look at a step's reach adds to the shapes' extent: the
+// reach across of the circle tests (up to 3.5 mil beyond a round end's
+// radius) and the float arithmetic of the widened shapes (mil).
+constexpr double kBandSlack = 4.0;
 // Pitch of the tool-2 raster (mil).
 constexpr int kTool2Pitch = 3;
 // The offset engine's grid passes use no coarser pitch (mil).
@@ -208,6 +212,55 @@ std::size_t CutSteps(const CBoardModel& model, const CRunSettings& run)
            (run.endCaps ? model.m_TrackList.size() : 0);
 }
 
+// The lines step `step` of the pass can change (see ReachableLines);
+// false when any line. Each reach holds all of the step's cuts: a track's
+// sides and ends lie within half its widened width of its centre line (its
+// lengthened ends and corner discs within half the width and the whole
+// offset), an arc's pieces and caps within ArcCutReach of its centre, a pad
+// within its widened radius.
+bool StepLines(const CBoardModel& model, ScanAxis axis, const CRunSettings& run, std::size_t step,
+               CLineSpan& across, CLineSpan& looked)
+{
+    across = looked = CLineSpan{};
+    const double spread = std::fabs(double(run.offset));
+    const std::size_t tracks = model.m_TrackList.size(), flashes = model.m_FlashList.size();
+    auto lines = [&](float x1, float y1, float x2, float y2, double grow) {
+        return ReachableLines(model, axis, x1, y1, x2, y2, grow + kBandSlack, across, looked);
+    };
+    if (step < tracks) {
+        const CTrackRecord& track = *model.m_TrackList[step];
+        if (run.markedOnly && !track.used)
+            return true;
+        const double half = std::fabs(double(track.width)) / 2.0;
+        switch (track.type) {
+        case 0:
+        case 2:
+            return lines(track.x1, track.y1, track.x2, track.y2, half + spread / 2.0);
+        case 1:
+            return lines(track.x1, track.y1, track.x2, track.y2, half + spread);
+        case 3:
+        case 4: {
+            CTrackRecord wide = track;
+            wide.width += run.offset;
+            return lines(track.x1, track.y1, track.x1, track.y1,
+                         ArcCutReach(model, wide, run.offset / 2.0f));
+        }
+        default:
+            return true;
+        }
+    }
+    if (step < tracks + flashes) {
+        const CFlashRecord& flash = *model.m_FlashList[step - tracks];
+        if (run.markedOnly && !flash.used)
+            return true;
+        return lines(flash.x, flash.y, flash.x, flash.y, std::fabs(double(flash.radius)) + spread / 2.0);
+    }
+    const CTrackRecord& track = *model.m_TrackList[step - tracks - flashes];
+    if (track.type != 0 && track.type != 2)
+        return true;
+    return lines(track.x1, track.y1, track.x2, track.y2, (std::fabs(double(track.width)) + spread) / 2.0);
+}
+
 // Step `step` of the pass on the calling thread's lines. The records are
 // widened on copies, so they are left exactly as they were and every thread
 // of a banded pass reads them as they are. `discs`: the pass's corner discs
@@ -288,6 +341,12 @@ constexpr std::size_t kLeastLinesPerThread = 32;
 constexpr std::size_t kStripesPerThread = 8;
 constexpr std::size_t kWidestStripe = 64;
 constexpr std::size_t kNarrowestStripe = 4;
+// At most this many bands, one bit each in a step's reach.
+constexpr std::size_t kMostBands = 64;
+// The reach of this many steps is worked out as one piece of work.
+constexpr std::size_t kStepsPerPiece = 2048;
+// A band reports a step that cut nothing of its own only every so many.
+constexpr std::size_t kReportEvery = 64;
 
 // Cuts one axis with every track, every pad and (general run) every track
 // end; false when cancelled. The lines are shared out among the worker
@@ -301,8 +360,8 @@ bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageM
     const std::vector<CFlashRecord*> discs = MakeCornerDiscs(model, run);
     const std::size_t lines =
         (axis == ScanAxis::Rows ? model.m_RowList : model.m_ColumnList).size();
-    const std::size_t threads =
-        std::min(std::size_t(std::max(WorkerThreads(), 1)), lines / kLeastLinesPerThread);
+    const std::size_t threads = std::min({std::size_t(std::max(WorkerThreads(), 1)),
+                                          lines / kLeastLinesPerThread, kMostBands});
     if (threads <= 1) {
         CScanCutPass pass;
         for (std::size_t step = 0; step < steps; ++step) {
@@ -317,14 +376,56 @@ bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageM
     std::vector<CScanBand> bands(threads);
     for (std::size_t b = 0; b < threads; ++b)
         bands[b] = {width, threads, b};
+    // The bands each step's cuts can reach, one bit a band, worked out once
+    // for all of them: most cuts reach the lines of one band or two, and
+    // every band looking at every cut would cost as much as the cuts. A
+    // band cuts a step that reaches its lines across, or one within whose
+    // margin it has a line that no longer lies flat where it was laid.
+    struct CStepReach {
+        std::uint64_t across = 0, looked = 0;
+        CLineSpan acrossLines, lookedLines;
+    };
+    std::vector<CStepReach> reaches(steps);
+    auto bandsOf = [&](const CLineSpan& span) {
+        std::uint64_t mask = 0;
+        if (span.first < span.last) {
+            const long long stride = (long long)width, count = (long long)threads;
+            const long long firstStripe = span.first / stride, lastStripe = (span.last - 1) / stride;
+            for (long long s = firstStripe; s <= lastStripe && s < firstStripe + count; ++s)
+                mask |= std::uint64_t(1) << (s % count);
+        }
+        return mask;
+    };
+    RunInPieces(steps, kStepsPerPiece, [&](std::size_t from, std::size_t to) {
+        for (std::size_t step = from; step < to; ++step) {
+            CStepReach& reach = reaches[step];
+            if (!StepLines(model, axis, run, step, reach.acrossLines, reach.lookedLines)) {
+                reach.across = reach.looked = ~std::uint64_t(0);
+                reach.acrossLines = reach.lookedLines = {0, (long long)lines};
+                continue;
+            }
+            reach.across = bandsOf(reach.acrossLines);
+            reach.looked = bandsOf(reach.lookedLines);
+        }
+    });
     const CBandWork work = [&](std::size_t band, std::size_t from, std::size_t to,
                                CBandCursor& cursor) {
         CScanCutPass pass;
         CScanBandScope scope(bands[band]);
-        for (std::size_t step = from; step < to && !cursor.Stopped(); ++step) {
-            CutStep(model, axis, run, discs, step);
-            cursor.Finished(step + 1);
+        ReadBandLines(model, axis);
+        const std::uint64_t own = std::uint64_t(1) << band;
+        std::size_t step = from;
+        for (; step < to && !cursor.Stopped(); ++step) {
+            const CStepReach& reach = reaches[step];
+            if ((reach.across & own) ||
+                ((reach.looked & own) && BandTakesCut(reach.acrossLines, reach.lookedLines))) {
+                CutStep(model, axis, run, discs, step);
+                cursor.Finished(step + 1);
+            } else if ((step + 1) % kReportEvery == 0) {
+                cursor.Finished(step + 1);
+            }
         }
+        cursor.Finished(step);
     };
     const bool finished =
         RunBandedSteps(threads, steps, work, [&](std::size_t) { return meter.Step(); });

@@ -789,6 +789,24 @@ long long FirstNot(long long from, long long to, const Test& holds)
     return from;
 }
 
+// Points this thread's copies at `lines`, laid from `origin` at `pitch`.
+void UseIndexFor(const COwnedList<CSubList>& lines, int origin, int pitch)
+{
+    if (s_Index.lines != &lines) {
+        // The other list's copies are done with; their room serves this one.
+        for (CLineIndex& index : s_Index.byLine)
+            index.line = nullptr;
+        s_Index.Unsettle();
+        s_Index.lines = &lines;
+    }
+    if (s_Index.origin != origin || s_Index.pitch != pitch) {
+        s_Index.Unsettle();
+        s_Index.origin = origin;
+        s_Index.pitch = pitch;
+    }
+    s_Index.Fit(lines.size());
+}
+
 // Cuts the lines [first, last) of the shape's range.
 template <class Shape>
 void CutLineRun(CBoardModel& model, ScanAxis axis, long long first, long long last,
@@ -804,19 +822,7 @@ void CutLineRun(CBoardModel& model, ScanAxis axis, long long first, long long la
                 CutWholeLine(*line, shape, run);
         return;
     }
-    if (s_Index.lines != &lines) {
-        // The other list's copies are done with; their room serves this one.
-        for (CLineIndex& index : s_Index.byLine)
-            index.line = nullptr;
-        s_Index.Unsettle();
-        s_Index.lines = &lines;
-    }
-    if (s_Index.origin != origin || s_Index.pitch != pitch) {
-        s_Index.Unsettle();
-        s_Index.origin = origin;
-        s_Index.pitch = pitch;
-    }
-    s_Index.Fit(lines.size());
+    UseIndexFor(lines, origin, pitch);
     // The lines the shape does not miss across, [reachFirst, reachLast):
     // the lines lie in order across, so those it passes below come first
     // and those it passes above last.
@@ -896,12 +902,18 @@ void EachBandRun(long long first, long long last, const Visit& visit)
         visit(std::max(first, s * width), std::min(last, (s + 1) * width));
 }
 
-// Whether this thread's band holds any line of [first, last).
+// Whether this thread's band holds any line of [first, last): whether its
+// first stripe from the one that holds `first` on starts before `last`.
 bool BandHolds(long long first, long long last)
 {
-    bool any = false;
-    EachBandRun(first, last, [&](long long, long long) { any = true; });
-    return any;
+    if (!t_Band)
+        return first < last;
+    if (first >= last)
+        return false;
+    const long long width = (long long)t_Band->width, count = (long long)t_Band->count;
+    const long long own = (long long)t_Band->index;
+    const long long stripe = first / width;
+    return (stripe + ((own - stripe % count) % count + count) % count) * width < last;
 }
 
 // Whether a shape with that extent can reach a line this thread cuts: a
@@ -1575,6 +1587,81 @@ CFlashRecord* FindNetShape(CBoardModel& model, std::int32_t id)
 CScanBandScope::CScanBandScope(const CScanBand& band) : m_Before(t_Band) { t_Band = &band; }
 
 CScanBandScope::~CScanBandScope() { t_Band = m_Before; }
+
+bool ReachableLines(const CBoardModel& model, ScanAxis axis, float x1, float y1, float x2,
+                    float y2, double grow, CLineSpan& across, CLineSpan& looked)
+{
+    const bool rows = axis == ScanAxis::Rows;
+    const double a = rows ? y1 : x1, b = rows ? y2 : x2;
+    // Beyond this the float arithmetic of the cutters' line ranges could
+    // stray by more than the lines allowed for below.
+    constexpr double kJudged = 1.0e6;
+    const double low = std::min(a, b) - grow, high = std::max(a, b) + grow;
+    if (!(std::fabs(low) < kJudged && std::fabs(high) < kJudged && grow >= 0))
+        return false;
+    const int pitch = model.m_GridStep;
+    const long long count = (long long)(rows ? model.m_RowList : model.m_ColumnList).size();
+    across = looked = CLineSpan{};
+    if (pitch <= 0)
+        return true;
+    const double origin = rows ? g_BoardMinY : g_BoardMinX;
+    auto span = [&](double lines) {
+        return CLineSpan{std::max(0LL, (long long)std::floor((low - origin) / pitch - lines)),
+                         std::min(count, (long long)std::ceil((high - origin) / pitch + lines) + 1)};
+    };
+    // A line more each way for the rounding; the widest margin of
+    // LineRange beyond.
+    across = span(1.0);
+    looked = span(double(std::max({kStraightLineMargin, kFlashLineMargin, kCapLineMargin})) * pitch +
+                  1.0);
+    return true;
+}
+
+void ReadBandLines(CBoardModel& model, ScanAxis axis)
+{
+    if (!t_Band || s_PlainWalk || s_TrustedPasses == 0)
+        return;
+    const int pitch = model.m_GridStep;
+    const bool rows = axis == ScanAxis::Rows;
+    COwnedList<CSubList>& lines = rows ? model.m_RowList : model.m_ColumnList;
+    const int origin = rows ? g_BoardMinY : g_BoardMinX;
+    UseIndexFor(lines, origin, pitch);
+    EachBandRun(0, (long long)lines.size(), [&](long long first, long long last) {
+        for (long long n = first; n < last; ++n) {
+            CSubList* line = lines[std::size_t(n)].get();
+            if (!line)
+                continue;
+            CLineIndex& index = s_Index.byLine[std::size_t(n)];
+            ReadLine(index, *line, axis);
+            s_Index.Settle(std::size_t(n), index.flat && index.across == float(origin + n * pitch)
+                                               ? line
+                                               : nullptr);
+        }
+    });
+}
+
+bool BandTakesCut(const CLineSpan& across, const CLineSpan& looked)
+{
+    if (BandHolds(across.first, across.last))
+        return true;
+    if (!BandHolds(looked.first, looked.last))
+        return false;
+    if (!t_Band || s_PlainWalk || s_TrustedPasses == 0 || !s_Index.lines)
+        return true;
+    const long long count = (long long)s_Index.flatAt.size();
+    bool flat = true;
+    EachBandRun(std::max(0LL, looked.first), std::min(count, looked.last),
+                [&](long long first, long long last) {
+                    s_Index.EachUnsettled(first, last, [&](long long) { flat = false; });
+                });
+    return !flat;
+}
+
+double ArcCutReach(const CBoardModel& model, const CTrackRecord& arc, float half)
+{
+    return std::fabs(double(arc.width)) + std::fabs(double(ArcStrokeWidth(model, arc))) +
+           2.0 * std::fabs(double(half)) + kCircleReach;
+}
 
 void ShowBandMessages()
 {

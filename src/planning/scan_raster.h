@@ -126,6 +126,39 @@ private:
     const CScanBand* m_Before;
 };
 
+// A run of lines of one list, [first, last), by position.
+struct CLineSpan {
+    long long first = 0;
+    long long last = 0;
+};
+
+// The lines that cuts whose shapes all lie within `grow` of the segment from
+// (x1, y1) to (x2, y2) (a point for a circle) can change: a look of a few
+// operations, a little wider than the cutters' own for their rounding,
+// that lets a banded pass deal each thread only the cuts that reach its
+// lines. `across`: the lines the shapes reach across, which a cut reads
+// and may change; `looked`: those within the cutters' margin beyond, which
+// a cut changes only where a line no longer lies flat where the raster
+// lays it. False when the geometry is too large or not finite to judge:
+// any line then.
+bool ReachableLines(const CBoardModel& model, ScanAxis axis, float x1, float y1, float x2,
+                    float y2, double grow, CLineSpan& across, CLineSpan& looked);
+// Reads every line of this thread's band into its copies (in a banded
+// pass, after the CScanCutPass and the band's scope are made), so that
+// BandLinesFlat knows them from the start.
+void ReadBandLines(CBoardModel& model, ScanAxis axis);
+// Whether this thread's band must make a cut whose lines ReachableLines
+// gave: it holds a line the cut reaches across, or one within the cut's
+// margin that, as the band's copy knows it, no longer lies flat where the
+// raster lays it. Outside a band's trusted pass: whenever it holds a line
+// of either.
+bool BandTakesCut(const CLineSpan& across, const CLineSpan& looked);
+
+// How far beyond its centre's distance `radius` an arc track's cuts can
+// reach when its stroke is widened by `half` on each side: its stroke, the
+// widening, the caps and the pieces' lengthening, with room for rounding.
+double ArcCutReach(const CBoardModel& model, const CTrackRecord& arc, float half);
+
 // Shows, on the thread that follows a banded pass, the message its bands'
 // cuts left (running out of memory), once, and forgets it.
 void ShowBandMessages();

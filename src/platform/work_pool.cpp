@@ -101,16 +101,24 @@ void SetWorkerThreads(int count) { g_ThreadsSet.store(std::clamp(count, 0, kMost
 
 void CBandCursor::Finished(std::size_t count)
 {
-    // The following thread is woken only by the band that reaches the step
-    // it waits for: a wake costs a system call, a step as little as a
-    // microsecond. Both sides store before they load (sequentially
-    // consistent), so either the band sees the wait or the waiting thread
-    // sees the step.
+    // The following thread is woken only by the last band to pass the
+    // step it waits for: a wake costs a system call, a step as little as a
+    // microsecond. Every store comes before the loads that follow it
+    // (sequentially consistent): either the waiting thread sees the step
+    // done, or a band that stored it sees the wait; and of bands reaching
+    // the step together, the later one sees the other's count.
+    const std::size_t before = m_Reported;
+    m_Reported = count;
     m_Done->store(count);
-    if (count == m_WakeAt->load()) {
-        m_Tick->fetch_add(1);
-        m_Tick->notify_all();
-    }
+    // Only the band that passes the step looked for checks on the others.
+    const std::size_t wakeAt = m_WakeAt->load();
+    if (!(before < wakeAt && wakeAt <= count))
+        return;
+    for (std::size_t b = 0; b < m_Bands; ++b)
+        if (m_All[b].count.load() < wakeAt)
+            return;
+    m_Tick->fetch_add(1);
+    m_Tick->notify_all();
 }
 
 // The state the bands and the following thread share for one run.
@@ -198,7 +206,7 @@ public:
 private:
     void RunBand(std::size_t band, std::size_t from, std::size_t to)
     {
-        CBandCursor cursor(m_Done[band].count, m_Stop, m_Tick, m_WakeAt);
+        CBandCursor cursor(m_Done.data(), m_Done.size(), band, m_Stop, m_Tick, m_WakeAt);
         try {
             m_Work(band, from, to, cursor);
         } catch (...) {
@@ -213,11 +221,7 @@ private:
         m_Tick.notify_all();
     }
 
-    // Each band's count on a cache line of its own: the bands store theirs
-    // at every step.
-    struct alignas(64) CDone {
-        std::atomic<std::size_t> count{0};
-    };
+    using CDone = CBandCursor::CDone;
 
     const CBandWork& m_Work;
     std::vector<CDone> m_Done;

@@ -24,16 +24,28 @@ class CBandCursor {
 public:
     // The run has been stopped: the band makes no further step.
     bool Stopped() const { return m_Stop->load(std::memory_order_relaxed); }
-    // The band has finished steps [0, count).
+    // The band has finished steps [0, count). A band may leave steps
+    // unreported for a while (a report costs more than a step that has
+    // nothing to do), but reports its count before it ends or stops.
     void Finished(std::size_t count);
+
+    // Each band's count of finished steps, on a cache line of its own: the
+    // bands store theirs at every step.
+    struct alignas(64) CDone {
+        std::atomic<std::size_t> count{0};
+    };
 
 private:
     friend class CBandedRun;
-    CBandCursor(std::atomic<std::size_t>& done, const std::atomic<bool>& stop,
+    CBandCursor(CDone* all, std::size_t bands, std::size_t band, const std::atomic<bool>& stop,
                 std::atomic<unsigned>& tick, const std::atomic<std::size_t>& wakeAt)
-        : m_Done(&done), m_Stop(&stop), m_Tick(&tick), m_WakeAt(&wakeAt)
+        : m_All(all), m_Bands(bands), m_Reported(all[band].count.load()), m_Done(&all[band].count),
+          m_Stop(&stop), m_Tick(&tick), m_WakeAt(&wakeAt)
     {
     }
+    const CDone* m_All;
+    std::size_t m_Bands;
+    std::size_t m_Reported = 0;
     std::atomic<std::size_t>* m_Done;
     const std::atomic<bool>* m_Stop;
     std::atomic<unsigned>* m_Tick;
@@ -41,7 +53,8 @@ private:
 };
 
 // One band's share of the steps [from, to): it makes them in order, asks
-// cursor.Stopped() before each and reports each with cursor.Finished.
+// cursor.Stopped() before each, reports them with cursor.Finished and, when
+// it ends or stops, the count it has made.
 using CBandWork = std::function<void(std::size_t band, std::size_t from, std::size_t to,
                                      CBandCursor& cursor)>;
 

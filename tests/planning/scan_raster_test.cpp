@@ -718,6 +718,60 @@ TEST(ScanRasterCutters, ASlantedLineIsCutByPadsBeyondItsReach)
     }
 }
 
+// A banded pass deals each thread only the cuts that can change its lines:
+// those reaching its lines across, and those within whose margin it holds a
+// line no longer lying flat where it was laid. Each band, cutting only what
+// it takes, leaves its lines as the whole-line walk of every cut does; the
+// slanted rows lie in bands that no pad reaches across, so a band taking
+// the cuts its lines' reach alone asks for would leave them whole.
+TEST(ScanRasterCutters, EachBandTakesEveryCutThatChangesItsLines)
+{
+    const std::vector<CFlashRecord> pads = {Circle(50, 40, 4, 1), Circle(50, 44, 3, 2),
+                                            Circle(20, 40, 2, 3), Circle(80, 90, 6, 4)};
+    auto laidOut = [] {
+        auto model = std::make_unique<CBoardModel>();
+        LayOutRaster(*model, 0, 0, 100, 100, 4);
+        // Rows 1, 5 and 15 (y 4, 20 and 60) run through (50, 40) instead.
+        for (auto [row, from, to] :
+             {std::tuple{1, 4.0f, 76.0f}, std::tuple{5, 20.0f, 60.0f}, std::tuple{15, 60.0f, 20.0f}}) {
+            CScanInterval& iv = *model->m_RowList[row]->intervals[0];
+            iv.y1 = from;
+            iv.y2 = to;
+        }
+        return model;
+    };
+    SetPlainScanWalk(true);
+    const auto plain = laidOut();
+    for (const CFlashRecord& pad : pads)
+        CutFlash(*plain, ScanAxis::Rows, pad, nullptr);
+    SetPlainScanWalk(false);
+    for (int row : {5, 15})
+        ASSERT_GT(plain->m_RowList[std::size_t(row)]->intervals.size(), 1u) << row;
+
+    // Six bands of stripes two rows wide: the pads at y 40 reach rows 7 to
+    // 13 across, which bands 1 and 2 (rows 2-3, 14-15 and 4-5, 16-17) miss.
+    const std::size_t bands = 6;
+    const auto banded = laidOut();
+    std::size_t taken = 0;
+    for (std::size_t b = 0; b < bands; ++b) {
+        const CScanBand band{2, bands, b};
+        CScanCutPass pass;
+        CScanBandScope scope(band);
+        ReadBandLines(*banded, ScanAxis::Rows);
+        for (const CFlashRecord& pad : pads) {
+            CLineSpan across, looked;
+            ASSERT_TRUE(ReachableLines(*banded, ScanAxis::Rows, pad.x, pad.y, pad.x, pad.y,
+                                       pad.radius + 4.0, across, looked));
+            if (BandTakesCut(across, looked)) {
+                CutFlash(*banded, ScanAxis::Rows, pad, nullptr);
+                ++taken;
+            }
+        }
+    }
+    EXPECT_LT(taken, bands * pads.size());   // some band passed over some cut
+    ExpectSameRaster(*plain, *banded);
+}
+
 // A type-4 arc about (50, 50) from 0.5 down to 0.2 rad at R = 30 mil, its
 // stroke (1 mil unless given) from aperture 0.
 struct FallingArc {

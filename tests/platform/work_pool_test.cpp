@@ -23,13 +23,18 @@ struct CBandLog {
     CBandLog(std::size_t bands, std::size_t count) : steps(bands, std::vector<std::size_t>(count)) {}
     std::vector<std::vector<std::size_t>> steps;
 
-    CBandWork Work()
+    // Each band reports every `every` steps, and its count when it ends.
+    CBandWork Work(std::size_t every = 1)
     {
-        return [this](std::size_t band, std::size_t from, std::size_t to, CBandCursor& cursor) {
-            for (std::size_t step = from; step < to && !cursor.Stopped(); ++step) {
+        return [this, every](std::size_t band, std::size_t from, std::size_t to,
+                             CBandCursor& cursor) {
+            std::size_t step = from;
+            for (; step < to && !cursor.Stopped(); ++step) {
                 steps[band][step] = step + 1;
-                cursor.Finished(step + 1);
+                if ((step + 1) % every == 0)
+                    cursor.Finished(step + 1);
             }
+            cursor.Finished(step);
         };
     }
     // The steps band b made, when they are the first ones in order.
@@ -57,20 +62,23 @@ TEST_F(WorkPool, EveryBandMakesEveryStepAndTheCallerFollowsInOrder)
     struct Case {
         int threads;
         std::size_t bands, steps, stopAt;   // stopAt == steps: never stopped
+        std::size_t every = 1;              // the bands report every so many steps
     };
     const Case cases[] = {
         {8, 8, 5000, 5000}, {3, 8, 777, 777}, {1, 4, 300, 300}, {8, 5, 1, 1},
         {8, 8, 5000, 0},    {8, 8, 5000, 2500}, {2, 6, 900, 899}, {8, 3, 4000, 3999},
+        {8, 8, 5000, 5000, 7}, {8, 8, 5000, 2500, 64}, {3, 5, 1000, 10, 300}, {8, 8, 90, 90, 1000},
     };
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.bands) + " bands on " + std::to_string(c.threads) +
                                  " threads, " + std::to_string(c.steps) + " steps, stop at " +
-                                 std::to_string(c.stopAt);
+                                 std::to_string(c.stopAt) + ", reports every " +
+                                 std::to_string(c.every);
         SetWorkerThreads(c.threads);
         CBandLog log(c.bands, c.steps);
         std::vector<std::size_t> followed;
         bool everyBandHadIt = true;
-        const bool finished = RunBandedSteps(c.bands, c.steps, log.Work(), [&](std::size_t step) {
+        const bool finished = RunBandedSteps(c.bands, c.steps, log.Work(c.every), [&](std::size_t step) {
             for (const auto& band : log.steps)
                 everyBandHadIt = everyBandHadIt && band[step] == step + 1;
             followed.push_back(step);
