@@ -29,6 +29,10 @@
 #include "ui/progress_dlg.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -341,10 +345,15 @@ constexpr std::size_t kLeastLinesPerThread = 32;
 constexpr std::size_t kStripesPerThread = 8;
 constexpr std::size_t kWidestStripe = 64;
 constexpr std::size_t kNarrowestStripe = 4;
+double g_bandCpu[64];
 // At most this many bands, one bit each in a step's reach.
 constexpr std::size_t kMostBands = 64;
 // The reach of this many steps is worked out as one piece of work.
 constexpr std::size_t kStepsPerPiece = 2048;
+// The stripes' width is taken from the reach across of every so many steps,
+// as the reach that one step in so many goes beyond.
+constexpr std::size_t kSampleEvery = 16;
+constexpr std::size_t kTypicalReach = 4;
 // A band reports a step that cut nothing of its own only every so many.
 constexpr std::size_t kReportEvery = 64;
 
@@ -363,6 +372,8 @@ bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageM
     const std::size_t threads = std::min({std::size_t(std::max(WorkerThreads(), 1)),
                                           lines / kLeastLinesPerThread, kMostBands});
     if (threads <= 1) {
+        auto t0 = std::chrono::steady_clock::now();
+        struct P { std::chrono::steady_clock::time_point t0; int pitch; ~P() { if (std::getenv("ORDUNE_DEBUG_BANDS")) std::fprintf(stderr, "1-thread pass pitch %d  %.3f s\n", pitch, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); } } p{t0, model.m_GridStep};
         CScanCutPass pass;
         for (std::size_t step = 0; step < steps; ++step) {
             CutStep(model, axis, run, discs, step);
@@ -371,21 +382,44 @@ bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageM
         }
         return true;
     }
-    const std::size_t width = std::clamp(lines / (threads * kStripesPerThread), kNarrowestStripe,
-                                         kWidestStripe);
-    std::vector<CScanBand> bands(threads);
-    for (std::size_t b = 0; b < threads; ++b)
-        bands[b] = {width, threads, b};
-    // The bands each step's cuts can reach, one bit a band, worked out once
-    // for all of them: most cuts reach the lines of one band or two, and
-    // every band looking at every cut would cost as much as the cuts. A
-    // band cuts a step that reaches its lines across, or one within whose
-    // margin it has a line that no longer lies flat where it was laid.
+    // The lines each step's cuts can reach, worked out once for all the
+    // bands: most cuts reach the lines of one band or two, and every band
+    // looking at every cut would cost as much as the cuts. A band cuts a
+    // step that reaches its lines across, or one within whose margin it
+    // has a line that no longer lies flat where it was laid.
     struct CStepReach {
-        std::uint64_t across = 0, looked = 0;
+        std::uint64_t across = 0, looked = 0;   // one bit a band
         CLineSpan acrossLines, lookedLines;
     };
     std::vector<CStepReach> reaches(steps);
+    RunInPieces(steps, kStepsPerPiece, [&](std::size_t from, std::size_t to) {
+        for (std::size_t step = from; step < to; ++step) {
+            CStepReach& reach = reaches[step];
+            if (!StepLines(model, axis, run, step, reach.acrossLines, reach.lookedLines)) {
+                reach.across = reach.looked = ~std::uint64_t(0);
+                reach.acrossLines = reach.lookedLines = {0, (long long)lines};
+            }
+        }
+    });
+    // Stripes no narrower than most cuts reach across, so that a cut falls
+    // to a band or two: as wide as the reach that only about one step in
+    // kTypicalReach goes beyond.
+    std::vector<long long> sample;
+    for (std::size_t step = 0; step < steps; step += kSampleEvery)
+        if (reaches[step].acrossLines.first < reaches[step].acrossLines.last)
+            sample.push_back(reaches[step].acrossLines.last - reaches[step].acrossLines.first);
+    std::size_t typical = 0;
+    if (!sample.empty()) {
+        auto at = sample.begin() + std::ptrdiff_t(sample.size() * (kTypicalReach - 1) / kTypicalReach);
+        std::nth_element(sample.begin(), at, sample.end());
+        typical = std::size_t(*at);
+    }
+    const std::size_t width =
+        std::clamp(std::max(lines / (threads * kStripesPerThread), typical), kNarrowestStripe,
+                   std::max(kWidestStripe, lines / threads));
+    std::vector<CScanBand> bands(threads);
+    for (std::size_t b = 0; b < threads; ++b)
+        bands[b] = {width, threads, b};
     auto bandsOf = [&](const CLineSpan& span) {
         std::uint64_t mask = 0;
         if (span.first < span.last) {
@@ -399,17 +433,16 @@ bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageM
     RunInPieces(steps, kStepsPerPiece, [&](std::size_t from, std::size_t to) {
         for (std::size_t step = from; step < to; ++step) {
             CStepReach& reach = reaches[step];
-            if (!StepLines(model, axis, run, step, reach.acrossLines, reach.lookedLines)) {
-                reach.across = reach.looked = ~std::uint64_t(0);
-                reach.acrossLines = reach.lookedLines = {0, (long long)lines};
+            if (reach.across == ~std::uint64_t(0))
                 continue;
-            }
             reach.across = bandsOf(reach.acrossLines);
             reach.looked = bandsOf(reach.lookedLines);
         }
     });
     const CBandWork work = [&](std::size_t band, std::size_t from, std::size_t to,
                                CBandCursor& cursor) {
+        timespec ts0; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts0);
+        struct R { timespec ts0; std::size_t band; ~R() { timespec ts1; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts1); g_bandCpu[band] += (ts1.tv_sec - ts0.tv_sec) + (ts1.tv_nsec - ts0.tv_nsec) * 1e-9; } } r{ts0, band};
         CScanCutPass pass;
         CScanBandScope scope(bands[band]);
         ReadBandLines(model, axis);
@@ -427,8 +460,11 @@ bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageM
         }
         cursor.Finished(step);
     };
+    auto t0 = std::chrono::steady_clock::now();
     const bool finished =
         RunBandedSteps(threads, steps, work, [&](std::size_t) { return meter.Step(); });
+    if (std::getenv("ORDUNE_DEBUG_BANDS")) { double mx = 0, sm = 0; for (double c : g_bandCpu) { mx = std::max(mx, c); sm += c; } std::fprintf(stderr, "pass pitch %d %s width %zu: %.3f s wall, band cpu max %.3f sum %.3f\n", model.m_GridStep, axis == ScanAxis::Rows ? "rows" : "cols", width, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), mx, sm); }
+    for (auto& c : g_bandCpu) c = 0;
     ShowBandMessages();
     return finished;
 }
