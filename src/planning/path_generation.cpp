@@ -6,6 +6,7 @@
 
 #include "geometry/plane_geometry.h"
 #include "platform/message_pump.h"
+#include "platform/work_pool.h"
 #include "planning/scan_raster.h"
 #include "records/board_extent.h"
 #include "records/board_model.h"
@@ -208,22 +209,26 @@ CScanInterval* FindNearest(CBoardModel& model, const EndRule& rule, int perAxis,
 std::vector<std::vector<CScanEndIndex::End>> IndexLines(const COwnedList<CSubList>& lines,
                                                         bool row)
 {
+    // Lines a piece of the indexing takes: each line is sorted on its own.
+    constexpr std::size_t kLinesPerPiece = 64;
     std::vector<std::vector<CScanEndIndex::End>> index(lines.size());
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-        auto& ends = index[l];
-        const auto& intervals = lines[l]->intervals;
-        ends.reserve(2 * intervals.size());
-        for (std::size_t i = 0; i < intervals.size(); ++i) {
-            const CScanInterval& iv = *intervals[i];
-            auto at = static_cast<std::uint32_t>(i);
-            ends.push_back({row ? iv.x1 : iv.y1, at});
-            ends.push_back({row ? iv.x2 : iv.y2, at});
+    RunInPieces(lines.size(), kLinesPerPiece, [&](std::size_t from, std::size_t to) {
+        for (std::size_t l = from; l < to; ++l) {
+            auto& ends = index[l];
+            const auto& intervals = lines[l]->intervals;
+            ends.reserve(2 * intervals.size());
+            for (std::size_t i = 0; i < intervals.size(); ++i) {
+                const CScanInterval& iv = *intervals[i];
+                auto at = static_cast<std::uint32_t>(i);
+                ends.push_back({row ? iv.x1 : iv.y1, at});
+                ends.push_back({row ? iv.x2 : iv.y2, at});
+            }
+            std::sort(ends.begin(), ends.end(),
+                      [](const CScanEndIndex::End& a, const CScanEndIndex::End& b) {
+                          return a.along < b.along;
+                      });
         }
-        std::sort(ends.begin(), ends.end(),
-                  [](const CScanEndIndex::End& a, const CScanEndIndex::End& b) {
-                      return a.along < b.along;
-                  });
-    }
+    });
     return index;
 }
 
@@ -250,8 +255,9 @@ bool ChordCrossesFree(const COwnedList<CSubList>& lines, bool row, int origin, i
 // and the index of the ends, shared by every walk of the run.
 class CWalker {
 public:
-    CWalker(CBoardModel& model, bool floatAngles, const CWalkStepHook& drawStep, CWalkPieces pieces)
-        : m_Model(model), m_Index(model), m_FloatAngles(floatAngles), m_DrawStep(drawStep),
+    CWalker(CBoardModel& model, const CScanEndIndex& index, bool floatAngles,
+            const CWalkStepHook& drawStep, CWalkPieces pieces)
+        : m_Model(model), m_Index(index), m_FloatAngles(floatAngles), m_DrawStep(drawStep),
           m_Pitch(model.m_GridStep), m_TruePieces(pieces == CWalkPieces::True)
     {
     }
@@ -625,7 +631,7 @@ private:
     }
 
     CBoardModel& m_Model;
-    CScanEndIndex m_Index;
+    const CScanEndIndex& m_Index;
     bool m_FloatAngles;
     const CWalkStepHook& m_DrawStep;
     int m_Pitch;
@@ -684,12 +690,22 @@ CScanInterval* FindNextIntervalWide(CBoardModel& model, std::uint32_t* net, floa
 
 void GenerateRowPaths(CBoardModel& model, const CWalkStepHook& drawStep, CWalkPieces pieces)
 {
-    CWalker(model, false, drawStep, pieces).WalkFrom(model.m_RowList);
+    const CScanEndIndex index(model);
+    CWalker(model, index, false, drawStep, pieces).WalkFrom(model.m_RowList);
 }
 
 void GenerateColumnPaths(CBoardModel& model, const CWalkStepHook& drawStep, CWalkPieces pieces)
 {
-    CWalker(model, true, drawStep, pieces).WalkFrom(model.m_ColumnList);
+    const CScanEndIndex index(model);
+    CWalker(model, index, true, drawStep, pieces).WalkFrom(model.m_ColumnList);
+}
+
+void GenerateWalkPaths(CBoardModel& model, const CWalkStepHook& drawStep, CWalkPieces pieces)
+{
+    const CScanEndIndex index(model);
+    CWalker(model, index, false, drawStep, pieces).WalkFrom(model.m_RowList);
+    for (int pass = 0; pass < 2; ++pass)
+        CWalker(model, index, true, drawStep, pieces).WalkFrom(model.m_ColumnList);
 }
 
 void PruneShortIntervals(CBoardModel& model)

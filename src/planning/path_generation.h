@@ -53,6 +53,10 @@ void GenerateRowPaths(CBoardModel& model, const CWalkStepHook& drawStep = {},
                       CWalkPieces pieces = CWalkPieces::Walked);
 void GenerateColumnPaths(CBoardModel& model, const CWalkStepHook& drawStep = {},
                          CWalkPieces pieces = CWalkPieces::Walked);
+// The walks of a run: from the rows, then twice from the columns, as the
+// three calls above make them, with one index of the ends for all three.
+void GenerateWalkPaths(CBoardModel& model, const CWalkStepHook& drawStep = {},
+                       CWalkPieces pieces = CWalkPieces::Walked);
 
 // The next end of a walk: the nearest unused end of `*net` within reach of
 // (*x, *y) on the four columns and four rows round the point (an end of
