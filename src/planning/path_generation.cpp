@@ -182,8 +182,8 @@ CScanInterval* FindNearest(CBoardModel& model, const EndRule& rule, int perAxis,
         const auto& ends = slots[s].row ? index->RowEnds(slots[s].position)
                                         : index->ColumnEnds(slots[s].position);
         const double at = slots[s].row ? *x : *y;
-        auto first = std::lower_bound(ends.begin(), ends.end(), at - window,
-                                      [](const CScanEndIndex::End& e, double v) { return e.along < v; });
+        auto first = ends.begin() +
+                     std::ptrdiff_t(index->FirstNotBelow(slots[s].row, slots[s].position, at - window));
         near.clear();
         for (auto e = first; e != ends.end() && e->along <= at + window; ++e)
             near.push_back(e->interval);
@@ -669,8 +669,55 @@ bool FreeOnLine(const CSubList& line, bool row, float along, float across, float
 }
 
 CScanEndIndex::CScanEndIndex(CBoardModel& model)
-    : m_Rows(IndexLines(model.m_RowList, true)), m_Columns(IndexLines(model.m_ColumnList, false))
+    : m_Rows(IndexLines(model.m_RowList, true)), m_Columns(IndexLines(model.m_ColumnList, false)),
+      m_RowHints(m_Rows.size(), 0), m_ColumnHints(m_Columns.size(), 0)
 {
+    auto ordered = [](const std::vector<End>& ends) {
+        return char(std::none_of(ends.begin(), ends.end(), [](const End& e) { return std::isnan(e.along); }));
+    };
+    for (const auto& ends : m_Rows)
+        m_RowOrdered.push_back(ordered(ends));
+    for (const auto& ends : m_Columns)
+        m_ColumnOrdered.push_back(ordered(ends));
+}
+
+std::size_t CScanEndIndex::FirstNotBelow(bool row, std::size_t line, double at) const
+{
+    const std::vector<End>& ends = row ? m_Rows[line] : m_Columns[line];
+    auto below = [at](const End& e) { return e.along < at; };
+    if (!(row ? m_RowOrdered : m_ColumnOrdered)[line])
+        return std::size_t(std::partition_point(ends.begin(), ends.end(), below) - ends.begin());
+    // The answer lies in [lo, hi]: found by steps doubling away from the
+    // last answer, then by halving between them.
+    std::uint32_t& hint = (row ? m_RowHints : m_ColumnHints)[line];
+    const std::size_t n = ends.size();
+    const std::size_t from = std::min<std::size_t>(hint, n);
+    std::size_t lo = 0, hi = n;
+    if (from < n && below(ends[from])) {
+        lo = from + 1;
+        for (std::size_t step = 1;; step *= 2) {
+            const std::size_t probe = from + step;
+            if (probe >= n || !below(ends[probe])) {
+                hi = std::min(probe, n);
+                break;
+            }
+            lo = probe + 1;
+        }
+    } else {
+        hi = from;
+        for (std::size_t step = 1;; step *= 2) {
+            if (step > from || below(ends[from - step])) {
+                lo = step > from ? 0 : from - step + 1;
+                break;
+            }
+            hi = from - step;
+        }
+    }
+    const std::size_t first =
+        std::size_t(std::partition_point(ends.begin() + std::ptrdiff_t(lo), ends.begin() + std::ptrdiff_t(hi), below) -
+                    ends.begin());
+    hint = std::uint32_t(first);
+    return first;
 }
 
 CScanInterval* FindNextRowInterval(CBoardModel& model, std::uint32_t* net, float* x, float* y,
