@@ -2,6 +2,7 @@
 
 #include "geometry/point.h"
 #include "geometry/segment_distance.h"
+#include "planning/cell_buckets.h"
 #include "planning/region_clearing_order.h"
 #include "records/board_model.h"
 #include "records/copper_records.h"
@@ -59,11 +60,42 @@ inline CCopperClearance::Cells CCopperClearance::CellsOf(const Shape& s) const
 
 CCopperClearance::CCopperClearance(const CBoardModel& model)
 {
-    // Each shape with its box, its width included (a bar's square end
-    // reaches no farther than a round one), and the box of them all.
+    // Each record's shape, on every thread; then, in the records' order, the
+    // shapes kept and the box of them all (their width included: a bar's
+    // square end reaches no farther than a round one).
+    const auto& flashes = model.m_FlashList;
+    const auto& tracks = model.m_TrackList;
+    std::vector<Shape> shapes(flashes.size() + tracks.size());
+    std::vector<std::uint8_t> kept(shapes.size(), 0);
+    ForItemRuns(shapes.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (i < flashes.size()) {
+                const CFlashRecord& f = *flashes[i];
+                if (f.radius > 0.0f && Finite(f.x, f.y, f.x, f.y, f.radius)) {
+                    shapes[i] = {f.x, f.y, f.x, f.y, f.radius, false};
+                    kept[i] = 1;
+                }
+                continue;
+            }
+            const CTrackRecord& t = *tracks[i - flashes.size()];
+            if (t.type == kArcRecord || t.type == kArcKindA || t.type == kArcKindB)
+                continue;
+            if (!(t.width > 0.0f) || !Finite(t.x1, t.y1, t.x2, t.y2, t.width))
+                continue;
+            const bool bar = t.type == kBarTrack;
+            // A bar of no length covers nothing.
+            if (bar && t.x1 == t.x2 && t.y1 == t.y2)
+                continue;
+            shapes[i] = {t.x1, t.y1, t.x2, t.y2, t.width / 2.0f, bar};
+            kept[i] = 1;
+        }
+    });
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
-    m_Shapes.reserve(model.m_FlashList.size() + model.m_TrackList.size());
-    auto add = [&](const Shape& s) {
+    m_Shapes.reserve(shapes.size());
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (!kept[i])
+            continue;
+        const Shape& s = shapes[i];
         const double x0 = double(std::min(s.ax, s.bx)) - s.half, x1 = double(std::max(s.ax, s.bx)) + s.half;
         const double y0 = double(std::min(s.ay, s.by)) - s.half, y1 = double(std::max(s.ay, s.by)) + s.half;
         const bool first = m_Shapes.empty();
@@ -72,20 +104,6 @@ CCopperClearance::CCopperClearance(const CBoardModel& model)
         maxX = first ? x1 : std::max(maxX, x1);
         maxY = first ? y1 : std::max(maxY, y1);
         m_Shapes.push_back(s);
-    };
-    for (const auto& f : model.m_FlashList)
-        if (f->radius > 0.0f && Finite(f->x, f->y, f->x, f->y, f->radius))
-            add({f->x, f->y, f->x, f->y, f->radius, false});
-    for (const auto& t : model.m_TrackList) {
-        if (t->type == kArcRecord || t->type == kArcKindA || t->type == kArcKindB)
-            continue;
-        if (!(t->width > 0.0f) || !Finite(t->x1, t->y1, t->x2, t->y2, t->width))
-            continue;
-        const bool bar = t->type == kBarTrack;
-        // A bar of no length covers nothing.
-        if (bar && t->x1 == t->x2 && t->y1 == t->y2)
-            continue;
-        add({t->x1, t->y1, t->x2, t->y2, t->width / 2.0f, bar});
     }
     m_Seen.assign(m_Shapes.size(), 0);
     if (m_Shapes.empty())
@@ -98,42 +116,20 @@ CCopperClearance::CCopperClearance(const CBoardModel& model)
     m_PerMil = 1.0 / grid.side;
     m_Columns = grid.columns;
     m_Rows = grid.rows;
-    // Most shapes lie in one cell: it is kept from the counting pass.
-    constexpr std::uint32_t kSpans = ~std::uint32_t(0);
-    std::vector<std::uint32_t> single(m_Shapes.size(), kSpans);
-    const std::size_t cells = grid.Cells();
-    m_CellStart.assign(cells + 1, 0);
-    for (std::size_t i = 0; i < m_Shapes.size(); ++i) {
-        const Cells span = CellsOf(m_Shapes[i]);
-        if (span.c0 == span.c1 && span.r0 == span.r1) {
-            single[i] = std::uint32_t(std::size_t(span.r0 * m_Columns + span.c0));
-            ++m_CellStart[single[i] + 1];
-            continue;
+    // A shape over too many cells is left out of them, to be tested always.
+    std::vector<CCellSpan> spans(m_Shapes.size());
+    ForItemRuns(spans.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Cells span = CellsOf(m_Shapes[i]);
+            if (span.Count() <= kMaxCellsPerShape)
+                spans[i] = {std::int32_t(span.c0), std::int32_t(span.r0), std::int32_t(span.c1),
+                            std::int32_t(span.r1)};
         }
-        if (span.Count() > kMaxCellsPerShape) {
+    });
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        if (!spans[i].InCells())
             m_Wide.push_back(std::uint32_t(i));
-            continue;
-        }
-        for (long long r = span.r0; r <= span.r1; ++r)
-            for (long long c = span.c0; c <= span.c1; ++c)
-                ++m_CellStart[std::size_t(r * m_Columns + c) + 1];
-    }
-    for (std::size_t c = 0; c < cells; ++c)
-        m_CellStart[c + 1] += m_CellStart[c];
-    m_CellItems.resize(m_CellStart[cells]);
-    std::vector<std::size_t> next(m_CellStart.begin(), m_CellStart.end() - 1);
-    for (std::size_t i = 0; i < m_Shapes.size(); ++i) {
-        if (single[i] != kSpans) {
-            m_CellItems[next[single[i]]++] = std::uint32_t(i);
-            continue;
-        }
-        const Cells span = CellsOf(m_Shapes[i]);
-        if (span.Count() > kMaxCellsPerShape)
-            continue;
-        for (long long r = span.r0; r <= span.r1; ++r)
-            for (long long c = span.c0; c <= span.c1; ++c)
-                m_CellItems[next[std::size_t(r * m_Columns + c)]++] = std::uint32_t(i);
-    }
+    FillCellBuckets(spans, std::size_t(m_Columns), grid.Cells(), m_CellStart, m_CellItems);
 }
 
 double CCopperClearance::Distance(const Shape& s, double x1, double y1, double x2, double y2) const

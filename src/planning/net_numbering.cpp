@@ -5,6 +5,7 @@
 #include "planning/net_numbering.h"
 
 #include "geometry/plane_geometry.h"
+#include "planning/cell_buckets.h"
 #include "records/board_model.h"
 #include "records/copper_records.h"
 #include "records/track_geometry.h"
@@ -52,7 +53,6 @@ class CCellGrid {
 public:
     void Build(const std::vector<Box>& boxes)
     {
-        m_Cells.clear();
         m_Everywhere.clear();
         m_Stamp.assign(boxes.size(), 0);
         float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
@@ -69,6 +69,9 @@ public:
             for (std::size_t i = 0; i < boxes.size(); ++i)
                 m_Everywhere.push_back(static_cast<std::uint32_t>(i));
             m_Columns = m_Rows = 0;
+            m_Start.assign(1, 0);
+            m_Items.clear();
+            m_Live.clear();
             return;
         }
         m_OriginX = minX;
@@ -82,20 +85,25 @@ public:
         m_Rows = std::min<long>(4096, long(height / cell) + 1);
         m_CellW = width / double(m_Columns);
         m_CellH = height / double(m_Rows);
-        m_Cells.assign(std::size_t(m_Columns * m_Rows), {});
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const Box& b = boxes[i];
-            long c0, r0, c1, r1;
-            if (!Finite(b) || !Span(b, &c0, &r0, &c1, &r1) ||
-                (c1 - c0 + 1) * (r1 - r0 + 1) > 4096) {
-                m_Everywhere.push_back(static_cast<std::uint32_t>(i));
-                continue;
+        std::vector<CCellSpan> spans(boxes.size());
+        ForItemRuns(boxes.size(), [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const Box& b = boxes[i];
+                long c0, r0, c1, r1;
+                if (Finite(b) && Span(b, &c0, &r0, &c1, &r1) &&
+                    (c1 - c0 + 1) * (r1 - r0 + 1) <= 4096)
+                    spans[i] = {std::int32_t(c0), std::int32_t(r0), std::int32_t(c1),
+                                std::int32_t(r1)};
             }
-            for (long r = r0; r <= r1; ++r)
-                for (long c = c0; c <= c1; ++c)
-                    m_Cells[std::size_t(r * m_Columns + c)].push_back(
-                        static_cast<std::uint32_t>(i));
-        }
+        });
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (!spans[i].InCells())
+                m_Everywhere.push_back(static_cast<std::uint32_t>(i));
+        const std::size_t cells = std::size_t(m_Columns * m_Rows);
+        FillCellBuckets(spans, std::size_t(m_Columns), cells, m_Start, m_Items);
+        m_Live.resize(cells);
+        for (std::size_t c = 0; c < cells; ++c)
+            m_Live[c] = static_cast<std::uint32_t>(m_Start[c + 1] - m_Start[c]);
     }
 
     // Indices of the records whose boxes may overlap `b` and that are still
@@ -106,10 +114,11 @@ public:
         out.clear();
         ++m_Query;
         // Keeps the wanted records of a list, in their order, and takes
-        // those not taken yet.
-        auto visit = [&](std::vector<std::uint32_t>& list) {
+        // those not taken yet; returns how many it kept.
+        auto visit = [&](std::uint32_t* list, std::size_t size) {
             std::size_t kept = 0;
-            for (std::uint32_t i : list) {
+            for (std::size_t k = 0; k < size; ++k) {
+                const std::uint32_t i = list[k];
                 if (!wanted(i))
                     continue;
                 list[kept++] = i;
@@ -118,22 +127,25 @@ public:
                     out.push_back(i);
                 }
             }
-            list.resize(kept);
+            return kept;
+        };
+        auto visitCell = [&](std::size_t cell) {
+            m_Live[cell] = static_cast<std::uint32_t>(visit(m_Items.data() + m_Start[cell], m_Live[cell]));
         };
         long c0, r0, c1, r1;
         if (!Finite(b)) {
-            for (auto& cell : m_Cells)
-                visit(cell);
+            for (std::size_t cell = 0; cell < m_Live.size(); ++cell)
+                visitCell(cell);
         } else if (m_Columns > 0 && Span(b, &c0, &r0, &c1, &r1)) {
             for (long r = r0; r <= r1; ++r)
                 for (long c = c0; c <= c1; ++c)
-                    visit(m_Cells[std::size_t(r * m_Columns + c)]);
+                    visitCell(std::size_t(r * m_Columns + c));
         }
         std::sort(out.begin(), out.end());
         // The list every query takes is ascending already and shares no
         // record with the cells.
         const std::size_t fromCells = out.size();
-        visit(m_Everywhere);
+        m_Everywhere.resize(visit(m_Everywhere.data(), m_Everywhere.size()));
         std::inplace_merge(out.begin(), out.begin() + std::ptrdiff_t(fromCells), out.end());
     }
 
@@ -157,7 +169,11 @@ private:
 
     double m_OriginX = 0, m_OriginY = 0, m_CellW = 1, m_CellH = 1;
     long m_Columns = 0, m_Rows = 0;
-    std::vector<std::vector<std::uint32_t>> m_Cells;
+    // The records of cell c: m_Items from m_Start[c], the first m_Live[c]
+    // of them still wanted.
+    std::vector<std::size_t> m_Start;
+    std::vector<std::uint32_t> m_Items;
+    std::vector<std::uint32_t> m_Live;
     std::vector<std::uint32_t> m_Everywhere;
     std::vector<std::uint32_t> m_Stamp;
     std::uint32_t m_Query = 0;
@@ -202,35 +218,50 @@ struct CNetNumbering::Index {
     std::vector<std::uint32_t> found;
 };
 
-CNetNumbering::CNetNumbering(CBoardModel& model) : m_Model(model), m_Index(new Index)
+CNetNumbering::CNetNumbering(CBoardModel& model) : m_Model(model) {}
+
+// The grids are made at the first spreading: a run on a side whose records
+// all carry their numbers from an earlier run spreads nothing and needs none.
+CNetNumbering::Index& CNetNumbering::Indexed()
 {
-    std::vector<Box> boxes;
-    boxes.reserve(model.m_TrackList.size());
-    for (const auto& t : model.m_TrackList)
-        boxes.push_back(CentreLineBox(*t, std::fabs(t->width) / 2.0f + kReachMargin));
-    m_Index->tracks.Build(boxes);
-    boxes.clear();
-    for (const auto& f : model.m_FlashList)
-        boxes.push_back(CircleBox(*f, kReachMargin));
-    m_Index->flashes.Build(boxes);
+    if (m_Index)
+        return *m_Index;
+    auto index = std::make_unique<Index>();
+    const auto& tracks = m_Model.m_TrackList;
+    const auto& flashes = m_Model.m_FlashList;
+    std::vector<Box> boxes(tracks.size());
+    ForItemRuns(boxes.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            boxes[i] = CentreLineBox(*tracks[i], std::fabs(tracks[i]->width) / 2.0f + kReachMargin);
+    });
+    index->tracks.Build(boxes);
+    boxes.resize(flashes.size());
+    ForItemRuns(boxes.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            boxes[i] = CircleBox(*flashes[i], kReachMargin);
+    });
+    index->flashes.Build(boxes);
+    m_Index = std::move(index);
+    return *m_Index;
 }
 
 CNetNumbering::~CNetNumbering() = default;
 
 void CNetNumbering::SpreadNetNumber(void* record, int kind)
 {
+    Index& index = Indexed();
     auto& tracks = m_Model.m_TrackList;
     auto& flashes = m_Model.m_FlashList;
     using Found = std::vector<std::pair<void*, int>>;
     // The records one record reaches, numbered as they are found.
     auto collect = [&](void* from, int fromKind, Found& out) {
         out.clear();
-        std::vector<std::uint32_t>& near = m_Index->found;
+        std::vector<std::uint32_t>& near = index.found;
         auto numberable = [&](std::uint32_t i) { return Numberable(*tracks[i]); };
         auto unnumbered = [&](std::uint32_t i) { return flashes[i]->groupNo == 0; };
         if (fromKind == kFlash) {
             const auto& f = *static_cast<CFlashRecord*>(from);
-            m_Index->tracks.Query(CircleBox(f, kReachMargin), near, numberable);
+            index.tracks.Query(CircleBox(f, kReachMargin), near, numberable);
             for (std::uint32_t i : near) {
                 CTrackRecord& t = *tracks[i];
                 if (Numberable(t) && FlashTouchesTrack(f, t)) {
@@ -241,7 +272,7 @@ void CNetNumbering::SpreadNetNumber(void* record, int kind)
             return;
         }
         const auto& g = *static_cast<CTrackRecord*>(from);
-        m_Index->tracks.Query(CentreLineBox(g, kReachMargin), near, numberable);
+        index.tracks.Query(CentreLineBox(g, kReachMargin), near, numberable);
         for (std::uint32_t i : near) {
             CTrackRecord& t = *tracks[i];
             if (!Numberable(t) || !TrackTouchesTrack(g, t))
@@ -252,7 +283,7 @@ void CNetNumbering::SpreadNetNumber(void* record, int kind)
             for (std::size_t k = i + 1; k < tracks.size() && tracks[k]->chordMark != 0; ++k)
                 tracks[k]->groupNo = g.groupNo;
         }
-        m_Index->flashes.Query(CentreLineBox(g, kReachMargin), near, unnumbered);
+        index.flashes.Query(CentreLineBox(g, kReachMargin), near, unnumbered);
         for (std::uint32_t i : near) {
             CFlashRecord& f = *flashes[i];
             if (f.groupNo == 0 && FlashTouchesTrack(f, g)) {

@@ -35,6 +35,7 @@ public:
 
 private:
     struct Index;
+    Index& Indexed();
     CBoardModel& m_Model;
     std::unique_ptr<Index> m_Index;
 };

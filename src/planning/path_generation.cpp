@@ -6,6 +6,7 @@
 
 #include "geometry/plane_geometry.h"
 #include "platform/message_pump.h"
+#include "platform/work_pool.h"
 #include "planning/scan_raster.h"
 #include "records/board_extent.h"
 #include "records/board_model.h"
@@ -181,8 +182,8 @@ CScanInterval* FindNearest(CBoardModel& model, const EndRule& rule, int perAxis,
         const auto& ends = slots[s].row ? index->RowEnds(slots[s].position)
                                         : index->ColumnEnds(slots[s].position);
         const double at = slots[s].row ? *x : *y;
-        auto first = std::lower_bound(ends.begin(), ends.end(), at - window,
-                                      [](const CScanEndIndex::End& e, double v) { return e.along < v; });
+        auto first = ends.begin() +
+                     std::ptrdiff_t(index->FirstNotBelow(slots[s].row, slots[s].position, at - window));
         near.clear();
         for (auto e = first; e != ends.end() && e->along <= at + window; ++e)
             near.push_back(e->interval);
@@ -208,22 +209,26 @@ CScanInterval* FindNearest(CBoardModel& model, const EndRule& rule, int perAxis,
 std::vector<std::vector<CScanEndIndex::End>> IndexLines(const COwnedList<CSubList>& lines,
                                                         bool row)
 {
+    // Lines a piece of the indexing takes: each line is sorted on its own.
+    constexpr std::size_t kLinesPerPiece = 64;
     std::vector<std::vector<CScanEndIndex::End>> index(lines.size());
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-        auto& ends = index[l];
-        const auto& intervals = lines[l]->intervals;
-        ends.reserve(2 * intervals.size());
-        for (std::size_t i = 0; i < intervals.size(); ++i) {
-            const CScanInterval& iv = *intervals[i];
-            auto at = static_cast<std::uint32_t>(i);
-            ends.push_back({row ? iv.x1 : iv.y1, at});
-            ends.push_back({row ? iv.x2 : iv.y2, at});
+    RunInPieces(lines.size(), kLinesPerPiece, [&](std::size_t from, std::size_t to) {
+        for (std::size_t l = from; l < to; ++l) {
+            auto& ends = index[l];
+            const auto& intervals = lines[l]->intervals;
+            ends.reserve(2 * intervals.size());
+            for (std::size_t i = 0; i < intervals.size(); ++i) {
+                const CScanInterval& iv = *intervals[i];
+                auto at = static_cast<std::uint32_t>(i);
+                ends.push_back({row ? iv.x1 : iv.y1, at});
+                ends.push_back({row ? iv.x2 : iv.y2, at});
+            }
+            std::sort(ends.begin(), ends.end(),
+                      [](const CScanEndIndex::End& a, const CScanEndIndex::End& b) {
+                          return a.along < b.along;
+                      });
         }
-        std::sort(ends.begin(), ends.end(),
-                  [](const CScanEndIndex::End& a, const CScanEndIndex::End& b) {
-                      return a.along < b.along;
-                  });
-    }
+    });
     return index;
 }
 
@@ -250,8 +255,9 @@ bool ChordCrossesFree(const COwnedList<CSubList>& lines, bool row, int origin, i
 // and the index of the ends, shared by every walk of the run.
 class CWalker {
 public:
-    CWalker(CBoardModel& model, bool floatAngles, const CWalkStepHook& drawStep, CWalkPieces pieces)
-        : m_Model(model), m_Index(model), m_FloatAngles(floatAngles), m_DrawStep(drawStep),
+    CWalker(CBoardModel& model, const CScanEndIndex& index, bool floatAngles,
+            const CWalkStepHook& drawStep, CWalkPieces pieces)
+        : m_Model(model), m_Index(index), m_FloatAngles(floatAngles), m_DrawStep(drawStep),
           m_Pitch(model.m_GridStep), m_TruePieces(pieces == CWalkPieces::True)
     {
     }
@@ -625,7 +631,7 @@ private:
     }
 
     CBoardModel& m_Model;
-    CScanEndIndex m_Index;
+    const CScanEndIndex& m_Index;
     bool m_FloatAngles;
     const CWalkStepHook& m_DrawStep;
     int m_Pitch;
@@ -663,8 +669,55 @@ bool FreeOnLine(const CSubList& line, bool row, float along, float across, float
 }
 
 CScanEndIndex::CScanEndIndex(CBoardModel& model)
-    : m_Rows(IndexLines(model.m_RowList, true)), m_Columns(IndexLines(model.m_ColumnList, false))
+    : m_Rows(IndexLines(model.m_RowList, true)), m_Columns(IndexLines(model.m_ColumnList, false)),
+      m_RowHints(m_Rows.size(), 0), m_ColumnHints(m_Columns.size(), 0)
 {
+    auto ordered = [](const std::vector<End>& ends) {
+        return char(std::none_of(ends.begin(), ends.end(), [](const End& e) { return std::isnan(e.along); }));
+    };
+    for (const auto& ends : m_Rows)
+        m_RowOrdered.push_back(ordered(ends));
+    for (const auto& ends : m_Columns)
+        m_ColumnOrdered.push_back(ordered(ends));
+}
+
+std::size_t CScanEndIndex::FirstNotBelow(bool row, std::size_t line, double at) const
+{
+    const std::vector<End>& ends = row ? m_Rows[line] : m_Columns[line];
+    auto below = [at](const End& e) { return e.along < at; };
+    if (!(row ? m_RowOrdered : m_ColumnOrdered)[line])
+        return std::size_t(std::partition_point(ends.begin(), ends.end(), below) - ends.begin());
+    // The answer lies in [lo, hi]: found by steps doubling away from the
+    // last answer, then by halving between them.
+    std::uint32_t& hint = (row ? m_RowHints : m_ColumnHints)[line];
+    const std::size_t n = ends.size();
+    const std::size_t from = std::min<std::size_t>(hint, n);
+    std::size_t lo = 0, hi = n;
+    if (from < n && below(ends[from])) {
+        lo = from + 1;
+        for (std::size_t step = 1;; step *= 2) {
+            const std::size_t probe = from + step;
+            if (probe >= n || !below(ends[probe])) {
+                hi = std::min(probe, n);
+                break;
+            }
+            lo = probe + 1;
+        }
+    } else {
+        hi = from;
+        for (std::size_t step = 1;; step *= 2) {
+            if (step > from || below(ends[from - step])) {
+                lo = step > from ? 0 : from - step + 1;
+                break;
+            }
+            hi = from - step;
+        }
+    }
+    const std::size_t first =
+        std::size_t(std::partition_point(ends.begin() + std::ptrdiff_t(lo), ends.begin() + std::ptrdiff_t(hi), below) -
+                    ends.begin());
+    hint = std::uint32_t(first);
+    return first;
 }
 
 CScanInterval* FindNextRowInterval(CBoardModel& model, std::uint32_t* net, float* x, float* y,
@@ -684,12 +737,22 @@ CScanInterval* FindNextIntervalWide(CBoardModel& model, std::uint32_t* net, floa
 
 void GenerateRowPaths(CBoardModel& model, const CWalkStepHook& drawStep, CWalkPieces pieces)
 {
-    CWalker(model, false, drawStep, pieces).WalkFrom(model.m_RowList);
+    const CScanEndIndex index(model);
+    CWalker(model, index, false, drawStep, pieces).WalkFrom(model.m_RowList);
 }
 
 void GenerateColumnPaths(CBoardModel& model, const CWalkStepHook& drawStep, CWalkPieces pieces)
 {
-    CWalker(model, true, drawStep, pieces).WalkFrom(model.m_ColumnList);
+    const CScanEndIndex index(model);
+    CWalker(model, index, true, drawStep, pieces).WalkFrom(model.m_ColumnList);
+}
+
+void GenerateWalkPaths(CBoardModel& model, const CWalkStepHook& drawStep, CWalkPieces pieces)
+{
+    const CScanEndIndex index(model);
+    CWalker(model, index, false, drawStep, pieces).WalkFrom(model.m_RowList);
+    for (int pass = 0; pass < 2; ++pass)
+        CWalker(model, index, true, drawStep, pieces).WalkFrom(model.m_ColumnList);
 }
 
 void PruneShortIntervals(CBoardModel& model)

@@ -30,10 +30,19 @@ public:
     // The ends of row or column `line`, sorted by `along`.
     const std::vector<End>& RowEnds(std::size_t line) const { return m_Rows[line]; }
     const std::vector<End>& ColumnEnds(std::size_t line) const { return m_Columns[line]; }
+    // The first end of a row (or column) whose `along` is not below `at`, as
+    // std::lower_bound finds it. A walk asks near where it asked before, so
+    // the search starts from the line's last answer.
+    std::size_t FirstNotBelow(bool row, std::size_t line, double at) const;
 
 private:
     std::vector<std::vector<End>> m_Rows;
     std::vector<std::vector<End>> m_Columns;
+    // Per line: its last answer, and whether its ends are ordered (a
+    // coordinate that is not a number leaves them unordered, and such a
+    // line is searched as std::lower_bound searches it).
+    mutable std::vector<std::uint32_t> m_RowHints, m_ColumnHints;
+    std::vector<char> m_RowOrdered, m_ColumnOrdered;
 };
 
 // Marks a walk's progress on the screen (a board point, mil); may be empty.
@@ -53,6 +62,10 @@ void GenerateRowPaths(CBoardModel& model, const CWalkStepHook& drawStep = {},
                       CWalkPieces pieces = CWalkPieces::Walked);
 void GenerateColumnPaths(CBoardModel& model, const CWalkStepHook& drawStep = {},
                          CWalkPieces pieces = CWalkPieces::Walked);
+// The walks of a run: from the rows, then twice from the columns, as the
+// three calls above make them, with one index of the ends for all three.
+void GenerateWalkPaths(CBoardModel& model, const CWalkStepHook& drawStep = {},
+                       CWalkPieces pieces = CWalkPieces::Walked);
 
 // The next end of a walk: the nearest unused end of `*net` within reach of
 // (*x, *y) on the four columns and four rows round the point (an end of

@@ -620,9 +620,7 @@ void WalkAndPlunge(CBoardModel& model, const CRunSettings& run, const CPlanningH
     auto& segments = model.m_GridPathList;
     const std::size_t before = segments.size();
     if (!cancelled && run.generatePaths) {
-        GenerateRowPaths(model, hooks.drawStep);
-        GenerateColumnPaths(model, hooks.drawStep);
-        GenerateColumnPaths(model, hooks.drawStep);
+        GenerateWalkPaths(model, hooks.drawStep);
     }
     notice.ShowId(IDS_CALC_STEP_PLUNGE_DEPTHS);
     if (run.generatePaths) {
@@ -871,9 +869,7 @@ int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& h
     // The offset engine takes these pieces for exact ones: they keep to the
     // points walked, round ends round.
     const std::size_t before = model.m_GridPathList.size();
-    GenerateRowPaths(model, hooks.drawStep, CWalkPieces::True);
-    GenerateColumnPaths(model, hooks.drawStep, CWalkPieces::True);
-    GenerateColumnPaths(model, hooks.drawStep, CWalkPieces::True);
+    GenerateWalkPaths(model, hooks.drawStep, CWalkPieces::True);
     // Its pieces are not ordered into chains as the isolation's are, but
     // they part the copper the same way: into the tips of narrow wedges.
     ReachIntoWedges(model.m_GridPathList, before, pitch, ReachTest(model, distance));

@@ -10,6 +10,7 @@
 #include "planning/scan_isolation.h"
 #include "planning/scan_raster.h"
 #include "platform/message_pump.h"
+#include "platform/work_pool.h"
 #include "records/board_extent.h"
 #include "records/board_model.h"
 #include "records/board_records.h"
@@ -26,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -344,6 +346,14 @@ void ClearWithTool(CBoardModel& model, const CToolClearing& tool)
     MoveRegionsIntoLayer(model, *layer, tool.leftOut);
 }
 
+// One burn of the coverage marking into the rows: a stroke of `size` wide
+// from (x1, y1) to (x2, y2), or a disc of radius `size` about (x1, y1).
+struct CBurn {
+    bool disc;
+    double x1, y1, x2, y2;
+    float size;
+};
+
 // Burns a stroke of `width` into the rows. Every end the cut makes carries
 // the plunge of the tool being planned, as the raster's own ends do, and no
 // shape: the stroke exists only for the cut.
@@ -369,8 +379,16 @@ void BurnDisc(CBoardModel& model, double x, double y, float radius)
     CutFlashRows(model, f, nullptr);
 }
 
+void Burn(CBoardModel& model, const CBurn& burn)
+{
+    if (burn.disc)
+        BurnDisc(model, burn.x1, burn.y1, burn.size);
+    else
+        BurnTrack(model, burn.x1, burn.y1, burn.x2, burn.y2, burn.size);
+}
+
 // An arc item of a tool-2 layer: chords of at most kChordAngle along it.
-void BurnArc(CBoardModel& model, const CPathSegment& s, float width)
+void BurnArc(std::vector<CBurn>& burns, const CPathSegment& s, float width)
 {
     double a1 = std::atan2(s.y1 - s.cy, s.x1 - s.cx);
     double a2 = std::atan2(s.y2 - s.cy, s.x2 - s.cx);
@@ -387,12 +405,12 @@ void BurnArc(CBoardModel& model, const CPathSegment& s, float width)
     while (a1 + kChordAngle < a2) {
         const auto [x1, y1] = at(a1);
         const auto [x2, y2] = at(a1 + kChordAngle);
-        BurnTrack(model, x1, y1, x2, y2, width);
+        burns.push_back({false, x1, y1, x2, y2, width});
         a1 += kChordAngle;
     }
     const auto [x1, y1] = at(a1);
     const auto [x2, y2] = at(a2);
-    BurnTrack(model, x1, y1, x2, y2, width);
+    burns.push_back({false, x1, y1, x2, y2, width});
 }
 
 bool Contains(const std::string& text, const char* part)
@@ -408,13 +426,68 @@ struct CCoverage {
     bool tool2;          // tool 2: arcs and circles too, caps only at ISO starts
 };
 
+// How many threads share the burning of `rows` rows: none of them gets
+// fewer than this many. A thread's rows lie in stripes dealt out in turn,
+// about this many stripes a thread, each of these many rows at most and at
+// least (as the raster's own cutting passes share their lines).
+constexpr std::size_t kLeastRowsPerThread = 32;
+constexpr std::size_t kStripesPerThread = 8;
+constexpr std::size_t kWidestStripe = 64;
+constexpr std::size_t kNarrowestStripe = 4;
+
+// Makes the burns in order, on the rows shared among the worker threads in
+// bands: each thread makes every burn on its own rows, so the rows come out
+// as one thread burning them all leaves them. `pumpsBefore[k]`: the looks at
+// the window's events due before burn k, made on this thread once every
+// band has made the burns before it (the last entry: those after the last).
+void BurnAll(CBoardModel& model, const std::vector<CBurn>& burns,
+             const std::vector<std::uint32_t>& pumpsBefore)
+{
+    auto pump = [&](std::size_t k) {
+        for (std::uint32_t n = 0; n < pumpsBefore[k]; ++n)
+            PumpMessages();
+    };
+    const std::size_t threads = std::min(std::size_t(std::max(WorkerThreads(), 1)),
+                                         model.m_RowList.size() / kLeastRowsPerThread);
+    pump(0);
+    if (threads <= 1 || burns.empty()) {
+        for (std::size_t k = 0; k < burns.size(); ++k) {
+            Burn(model, burns[k]);
+            pump(k + 1);
+        }
+        return;
+    }
+    const std::size_t width = std::clamp(model.m_RowList.size() / (threads * kStripesPerThread),
+                                         kNarrowestStripe, kWidestStripe);
+    std::vector<CScanBand> bands(threads);
+    for (std::size_t b = 0; b < threads; ++b)
+        bands[b] = {width, threads, b};
+    const CBandWork work = [&](std::size_t band, std::size_t from, std::size_t to,
+                               CBandCursor& cursor) {
+        CScanCutPass pass;
+        CScanBandScope scope(bands[band]);
+        for (std::size_t k = from; k < to && !cursor.Stopped(); ++k) {
+            Burn(model, burns[k]);
+            cursor.Finished(k + 1);
+        }
+    };
+    RunBandedSteps(threads, burns.size(), work, [&](std::size_t k) {
+        pump(k + 1);
+        return false;
+    });
+    ShowBandMessages();
+}
+
 void MarkCoverage(CBoardModel& model, const CCoverage& rule, const CPlanningHooks& hooks)
 {
     CMessageDlg notice;
     notice.ShowId(rule.notice);
     {
         CCalculating calculating;
-        CScanCutPass pass;
+        // The burns of every item first, then the burning: the items are
+        // read from the layers, which the burning leaves as they are.
+        std::vector<CBurn> burns;
+        std::vector<std::uint32_t> pumpsBefore(1, 0);
         std::size_t items = 0;
         for (const auto& layer : model.m_PathLayerList) {
             if (layer->side != g_CurrentSide || layer->size != rule.toolWidth ||
@@ -424,24 +497,30 @@ void MarkCoverage(CBoardModel& model, const CCoverage& rule, const CPlanningHook
             const bool iso = Contains(layer->name, "ISO");
             for (const auto& item : layer->items) {
                 if (++items % kPumpItems == 0)
-                    PumpMessages();
+                    ++pumpsBefore.back();
+                const std::size_t before = burns.size();
                 const CPathSegment& s = *item;
                 if (s.type == 0) {
-                    BurnTrack(model, s.x1, s.y1, s.x2, s.y2, width);
+                    burns.push_back({false, s.x1, s.y1, s.x2, s.y2, width});
                     if (!rule.tool2 || iso)
-                        BurnDisc(model, s.x1, s.y1, width / 2.0f);
+                        burns.push_back({true, s.x1, s.y1, 0.0, 0.0, width / 2.0f});
                     if (!rule.tool2)
-                        BurnDisc(model, s.x2, s.y2, width / 2.0f);
+                        burns.push_back({true, s.x2, s.y2, 0.0, 0.0, width / 2.0f});
                 } else if (s.type == 10 || !rule.tool2) {
                     continue;
                 } else if (CDPoint(s.x1, s.y1) != CDPoint(s.x2, s.y2)) {
-                    BurnArc(model, s, width);
+                    BurnArc(burns, s, width);
                 } else {
                     const double r = std::hypot(s.x1 - s.cx, s.y1 - s.cy);
-                    BurnDisc(model, s.cx, s.cy,
-                             float(r + (1.0f - model.m_ClearOverlap) * model.m_ToolWidth2 / 2.0f));
+                    burns.push_back({true, s.cx, s.cy, 0.0, 0.0,
+                                     float(r + (1.0f - model.m_ClearOverlap) * model.m_ToolWidth2 / 2.0f)});
                 }
+                pumpsBefore.resize(pumpsBefore.size() + (burns.size() - before), 0);
             }
+        }
+        {
+            CScanCutPass pass;
+            BurnAll(model, burns, pumpsBefore);
         }
         model.m_IsolationDone = 1;
         model.m_WorkStage = static_cast<std::uint8_t>(WorkStage::Paths);

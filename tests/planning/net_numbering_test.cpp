@@ -3,6 +3,7 @@
 // deeper than a call stack would take.
 #include "geometry/plane_geometry.h"
 #include "planning/net_numbering.h"
+#include "platform/work_pool.h"
 #include "records/board_model.h"
 #include "records/track_geometry.h"
 #include "support/record_makers.h"
@@ -237,6 +238,36 @@ TEST(NetNumbering, IndexedSpreadingNumbersAsTheWholeListWalk)
     const std::vector<int> nets = Nets(plain);
     EXPECT_EQ(Nets(indexed), nets);
     EXPECT_GT(*std::max_element(nets.begin(), nets.end()), 20);
+}
+
+// The grids are made on every thread: a board large enough for each thread
+// to take records of its own gets the numbers one thread gives.
+TEST(NetNumbering, NumbersAreTheSameOnAnyThreadCount)
+{
+    auto made = [](CBoardModel& m, int tracks, float side) {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> at(0.0f, side), len(-40.0f, 40.0f), width(4.0f, 12.0f);
+        for (int i = 0; i < tracks; ++i) {
+            const float x = at(random), y = at(random), dx = len(random), dy = len(random);
+            AddTrack(m.m_TrackList, std::uint8_t(i % 7 == 0 ? 1 : 0), x, y, x + dx, y + dy, width(random));
+            if (i % 3 == 0)
+                AddFlash(m.m_FlashList, x, y, width(random));
+        }
+    };
+    std::vector<int> one;
+    for (int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreads(threads);
+        CBoardModel model;
+        made(model, 60000, 20000.0f);
+        CNetNumbering(model).NumberAll();
+        if (threads == 1)
+            one = Nets(model);
+        else
+            EXPECT_EQ(Nets(model), one);
+    }
+    SetWorkerThreads(0);
+    EXPECT_GT(*std::max_element(one.begin(), one.end()), 1000);
 }
 
 // A ground plane chains its fill strokes one to the next: the spreading

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -786,6 +787,62 @@ TEST(PathGeneration, IndexedFindersAgreeWithTheFullScan)
         }
         EXPECT_GT(found, 50);
     }
+}
+
+// The search of a line's ends from its last answer finds what a search of
+// the whole line finds: on long lines with equal ends, for points before
+// and past every end, a walk's small steps either way and far jumps, and on
+// a line with an end that is not a number.
+TEST(PathGeneration, EndSearchFromTheLastAnswerIsTheWholeLineSearch)
+{
+    CBoardModel model;
+    std::mt19937 rng(17);
+    const std::size_t sizes[] = {0, 1, 2, 3, 700, 5000};
+    for (std::size_t count : sizes) {
+        auto line = std::make_unique<CSubList>();
+        for (std::size_t i = 0; i < count; ++i) {
+            auto iv = std::make_unique<CScanInterval>();
+            // Whole and half mils, so that many ends are equal.
+            iv->x1 = float(rng() % 4000) / 2.0f;
+            iv->x2 = iv->x1 + float(rng() % 3);
+            line->intervals.push_back(std::move(iv));
+        }
+        model.m_RowList.push_back(std::move(line));
+    }
+    auto odd = std::make_unique<CSubList>();
+    for (float x : {5.0f, std::nanf(""), 1.0f, 9.0f}) {
+        auto iv = std::make_unique<CScanInterval>();
+        iv->x1 = iv->x2 = x;
+        odd->intervals.push_back(std::move(iv));
+    }
+    model.m_RowList.push_back(std::move(odd));
+    const CScanEndIndex index(model);
+    std::size_t differing = 0, asked = 0;
+    for (std::size_t line = 0; line < model.m_RowList.size(); ++line) {
+        const auto& ends = index.RowEnds(line);
+        double at = 1000.0;
+        for (int q = 0; q < 4000; ++q) {
+            switch (rng() % 4) {
+            case 0:
+                at = double(rng() % 4400) / 2.0 - 100.0;  // anywhere, and past both ends
+                break;
+            case 1:
+                at += double(int(rng() % 9) - 4) / 2.0;  // a walk's step
+                break;
+            case 2:
+                break;  // the same point again
+            default:
+                at = ends.empty() ? at : double(ends[rng() % ends.size()].along);  // on an end
+                break;
+            }
+            const auto want = std::lower_bound(ends.begin(), ends.end(), at,
+                                               [](const CScanEndIndex::End& e, double v) { return e.along < v; });
+            differing += index.FirstNotBelow(true, line, at) != std::size_t(want - ends.begin());
+            ++asked;
+        }
+    }
+    EXPECT_EQ(asked, 4000u * 7u);
+    EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "planning/tool_clearing.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
+#include "platform/work_pool.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
 #include "settings/machine_settings.h"
@@ -448,6 +449,52 @@ TEST(ToolClearing, CopperClearanceOfAMove)
     };
     for (const Case& c : cases)
         EXPECT_EQ(copper.KeepsOff(c.x1, c.y1, c.x2, c.y2, 3.0), c.keepsOff) << c.what;
+}
+
+// The copper index is made on every thread: on a board large enough for
+// each to take shapes of its own, every move keeps off or not as it does
+// with the index one thread makes.
+TEST(ToolClearing, CopperClearanceIsTheSameOnAnyThreadCount)
+{
+    CVelmDoc doc;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> at(0.0f, 30000.0f), len(-60.0f, 60.0f), size(1.0f, 14.0f);
+    for (int i = 0; i < 50000; ++i) {
+        const float x = at(rng), y = at(rng);
+        AddTrack(doc.m_TrackList, std::uint8_t(i % 5 == 0 ? 1 : 0), x, y, x + len(rng), y + len(rng), size(rng));
+        if (i % 2 == 0)
+            AddFlash(doc.m_FlashList, at(rng), at(rng), size(rng));
+    }
+    // A few strokes across the whole board, tested by every move.
+    AddTrack(doc.m_TrackList, 0, 0.0f, 15000.0f, 30000.0f, 15100.0f, 8.0f);
+    struct Move {
+        double x1, y1, x2, y2;
+    };
+    std::vector<Move> moves;
+    for (int i = 0; i < 3000; ++i) {
+        const double x = at(rng), y = at(rng);
+        moves.push_back({x, y, x + 4.0 * len(rng), y + 4.0 * len(rng)});
+    }
+    SetWorkerThreads(1);
+    std::vector<bool> one;
+    {
+        const CCopperClearance copper(doc);
+        for (const Move& m : moves)
+            one.push_back(copper.KeepsOff(m.x1, m.y1, m.x2, m.y2, 3.0));
+    }
+    const auto keeping = std::count(one.begin(), one.end(), true);
+    EXPECT_GT(keeping, 300);
+    EXPECT_LT(keeping, 2700);
+    for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreads(threads);
+        const CCopperClearance copper(doc);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < moves.size(); ++i)
+            differing += copper.KeepsOff(moves[i].x1, moves[i].y1, moves[i].x2, moves[i].y2, 3.0) != one[i];
+        EXPECT_EQ(differing, 0u);
+    }
+    SetWorkerThreads(0);
 }
 
 // The grid of stroke ends picks what the plain scan picks, on random
