@@ -29,10 +29,6 @@
 #include "ui/progress_dlg.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -63,10 +59,6 @@ constexpr float kCornerSlack = 0.0f;
 // How far inside the isolation's distance from the copper a moved corner
 // may lie, mil: the rounding of the float lines it is the meeting of.
 constexpr double kReachSlack = 0.02;
-// What a band's look at a step's reach adds to the shapes' extent: the
-// reach across of the circle tests (up to 3.5 mil beyond a round end's
-// radius) and the float arithmetic of the widened shapes (mil).
-constexpr double kBandSlack = 4.0;
 // Pitch of the tool-2 raster (mil).
 constexpr int kTool2Pitch = 3;
 // The offset engine's grid passes use no coarser pitch (mil).
@@ -229,7 +221,7 @@ bool StepLines(const CBoardModel& model, ScanAxis axis, const CRunSettings& run,
     const double spread = std::fabs(double(run.offset));
     const std::size_t tracks = model.m_TrackList.size(), flashes = model.m_FlashList.size();
     auto lines = [&](float x1, float y1, float x2, float y2, double grow) {
-        return ReachableLines(model, axis, x1, y1, x2, y2, grow + kBandSlack, across, looked);
+        return ReachableLines(model, axis, x1, y1, x2, y2, grow, across, looked);
     };
     if (step < tracks) {
         const CTrackRecord& track = *model.m_TrackList[step];
@@ -335,138 +327,20 @@ void CutStep(CBoardModel& model, ScanAxis axis, const CRunSettings& run,
     CutEndCap(model, axis, cap, track);
 }
 
-// How many threads share the cutting of `lines` lines: none of them gets
-// fewer than this many.
-constexpr std::size_t kLeastLinesPerThread = 32;
-// A thread's lines lie in stripes of a few dozen, dealt out in turn, so
-// that dense and sparse parts of the board fall to every thread alike:
-// about this many stripes a thread, each of these many lines at most and
-// at least.
-constexpr std::size_t kStripesPerThread = 8;
-constexpr std::size_t kWidestStripe = 64;
-constexpr std::size_t kNarrowestStripe = 4;
-double g_bandCpu[64];
-// At most this many bands, one bit each in a step's reach.
-constexpr std::size_t kMostBands = 64;
-// The reach of this many steps is worked out as one piece of work.
-constexpr std::size_t kStepsPerPiece = 2048;
-// The stripes' width is taken from the reach across of every so many steps,
-// as the reach that one step in so many goes beyond.
-constexpr std::size_t kSampleEvery = 16;
-constexpr std::size_t kTypicalReach = 4;
-// A band reports a step that cut nothing of its own only every so many.
-constexpr std::size_t kReportEvery = 64;
-
 // Cuts one axis with every track, every pad and (general run) every track
-// end; false when cancelled. The lines are shared out among the worker
-// threads in bands: each makes every step on its own lines, while this
-// thread steps the meter once a step is done on all of them, so the
-// progress and the looks at Cancel come as they do on one thread. A
-// cancelled pass leaves every line cut by the same steps.
+// end; false when cancelled. The meter steps once a step is done on every
+// line, so the progress and the looks at Cancel come as they do on one
+// thread; a cancelled pass leaves every line cut by the same steps.
 bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageMeter& meter)
 {
-    const std::size_t steps = CutSteps(model, run);
     const std::vector<CFlashRecord*> discs = MakeCornerDiscs(model, run);
-    const std::size_t lines =
-        (axis == ScanAxis::Rows ? model.m_RowList : model.m_ColumnList).size();
-    const std::size_t threads = std::min({std::size_t(std::max(WorkerThreads(), 1)),
-                                          lines / kLeastLinesPerThread, kMostBands});
-    if (threads <= 1) {
-        auto t0 = std::chrono::steady_clock::now();
-        struct P { std::chrono::steady_clock::time_point t0; int pitch; ~P() { if (std::getenv("ORDUNE_DEBUG_BANDS")) std::fprintf(stderr, "1-thread pass pitch %d  %.3f s\n", pitch, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()); } } p{t0, model.m_GridStep};
-        CScanCutPass pass;
-        for (std::size_t step = 0; step < steps; ++step) {
-            CutStep(model, axis, run, discs, step);
-            if (meter.Step())
-                return false;
-        }
-        return true;
-    }
-    // The lines each step's cuts can reach, worked out once for all the
-    // bands: most cuts reach the lines of one band or two, and every band
-    // looking at every cut would cost as much as the cuts. A band cuts a
-    // step that reaches its lines across, or one within whose margin it
-    // has a line that no longer lies flat where it was laid.
-    struct CStepReach {
-        std::uint64_t across = 0, looked = 0;   // one bit a band
-        CLineSpan acrossLines, lookedLines;
-    };
-    std::vector<CStepReach> reaches(steps);
-    RunInPieces(steps, kStepsPerPiece, [&](std::size_t from, std::size_t to) {
-        for (std::size_t step = from; step < to; ++step) {
-            CStepReach& reach = reaches[step];
-            if (!StepLines(model, axis, run, step, reach.acrossLines, reach.lookedLines)) {
-                reach.across = reach.looked = ~std::uint64_t(0);
-                reach.acrossLines = reach.lookedLines = {0, (long long)lines};
-            }
-        }
-    });
-    // Stripes no narrower than most cuts reach across, so that a cut falls
-    // to a band or two: as wide as the reach that only about one step in
-    // kTypicalReach goes beyond.
-    std::vector<long long> sample;
-    for (std::size_t step = 0; step < steps; step += kSampleEvery)
-        if (reaches[step].acrossLines.first < reaches[step].acrossLines.last)
-            sample.push_back(reaches[step].acrossLines.last - reaches[step].acrossLines.first);
-    std::size_t typical = 0;
-    if (!sample.empty()) {
-        auto at = sample.begin() + std::ptrdiff_t(sample.size() * (kTypicalReach - 1) / kTypicalReach);
-        std::nth_element(sample.begin(), at, sample.end());
-        typical = std::size_t(*at);
-    }
-    const std::size_t width =
-        std::clamp(std::max(lines / (threads * kStripesPerThread), typical), kNarrowestStripe,
-                   std::max(kWidestStripe, lines / threads));
-    std::vector<CScanBand> bands(threads);
-    for (std::size_t b = 0; b < threads; ++b)
-        bands[b] = {width, threads, b};
-    auto bandsOf = [&](const CLineSpan& span) {
-        std::uint64_t mask = 0;
-        if (span.first < span.last) {
-            const long long stride = (long long)width, count = (long long)threads;
-            const long long firstStripe = span.first / stride, lastStripe = (span.last - 1) / stride;
-            for (long long s = firstStripe; s <= lastStripe && s < firstStripe + count; ++s)
-                mask |= std::uint64_t(1) << (s % count);
-        }
-        return mask;
-    };
-    RunInPieces(steps, kStepsPerPiece, [&](std::size_t from, std::size_t to) {
-        for (std::size_t step = from; step < to; ++step) {
-            CStepReach& reach = reaches[step];
-            if (reach.across == ~std::uint64_t(0))
-                continue;
-            reach.across = bandsOf(reach.acrossLines);
-            reach.looked = bandsOf(reach.lookedLines);
-        }
-    });
-    const CBandWork work = [&](std::size_t band, std::size_t from, std::size_t to,
-                               CBandCursor& cursor) {
-        timespec ts0; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts0);
-        struct R { timespec ts0; std::size_t band; ~R() { timespec ts1; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts1); g_bandCpu[band] += (ts1.tv_sec - ts0.tv_sec) + (ts1.tv_nsec - ts0.tv_nsec) * 1e-9; } } r{ts0, band};
-        CScanCutPass pass;
-        CScanBandScope scope(bands[band]);
-        ReadBandLines(model, axis);
-        const std::uint64_t own = std::uint64_t(1) << band;
-        std::size_t step = from;
-        for (; step < to && !cursor.Stopped(); ++step) {
-            const CStepReach& reach = reaches[step];
-            if ((reach.across & own) ||
-                ((reach.looked & own) && BandTakesCut(reach.acrossLines, reach.lookedLines))) {
-                CutStep(model, axis, run, discs, step);
-                cursor.Finished(step + 1);
-            } else if ((step + 1) % kReportEvery == 0) {
-                cursor.Finished(step + 1);
-            }
-        }
-        cursor.Finished(step);
-    };
-    auto t0 = std::chrono::steady_clock::now();
-    const bool finished =
-        RunBandedSteps(threads, steps, work, [&](std::size_t) { return meter.Step(); });
-    if (std::getenv("ORDUNE_DEBUG_BANDS")) { double mx = 0, sm = 0; for (double c : g_bandCpu) { mx = std::max(mx, c); sm += c; } std::fprintf(stderr, "pass pitch %d %s width %zu: %.3f s wall, band cpu max %.3f sum %.3f\n", model.m_GridStep, axis == ScanAxis::Rows ? "rows" : "cols", width, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), mx, sm); }
-    for (auto& c : g_bandCpu) c = 0;
-    ShowBandMessages();
-    return finished;
+    return RunBandedCuts(
+        model, axis, CutSteps(model, run),
+        [&](std::size_t step, CLineSpan& across, CLineSpan& looked) {
+            return StepLines(model, axis, run, step, across, looked);
+        },
+        [&](std::size_t step) { CutStep(model, axis, run, discs, step); },
+        [&](std::size_t) { return meter.Step(); });
 }
 
 // Replaces the cutting record's id in each cut end by the net of the copper

@@ -7,6 +7,7 @@
 #include "geometry/plane_geometry.h"
 #include "platform/host.h"
 #include "platform/program_objects.h"
+#include "platform/work_pool.h"
 #include "records/board_extent.h"
 #include "records/board_model.h"
 #include "records/copper_records.h"
@@ -109,6 +110,31 @@ constexpr double kLineReachRelative = 1e-5;
 // mil) only where its whole reach finds more intervals than this.
 constexpr double kWideReach = 200.0;
 constexpr std::size_t kNarrowAbove = 4;
+
+// What a band's look at a cut's reach adds to its shapes' extent: the reach
+// across of the circle tests (up to 3.5 mil beyond a round end's radius) and
+// the float arithmetic of the shapes (mil).
+constexpr double kBandSlack = 4.0;
+// How many threads share the cutting of `lines` lines: none of them gets
+// fewer than this many, and no more than this many threads (one bit each in
+// a step's reach).
+constexpr std::size_t kLeastLinesPerThread = 32;
+constexpr std::size_t kMostBands = 64;
+// A thread's lines lie in stripes dealt out in turn, so that dense and
+// sparse parts of the board fall to every thread alike: about this many
+// stripes a thread, each of these many lines at least and at most (wider
+// only where most cuts reach across more lines).
+constexpr std::size_t kStripesPerThread = 8;
+constexpr std::size_t kNarrowestStripe = 4;
+constexpr std::size_t kWidestStripe = 64;
+// The stripes are as wide as the reach across that only about one step in
+// kTypicalReach goes beyond, taken from every kSampleEvery-th step.
+constexpr std::size_t kSampleEvery = 16;
+constexpr std::size_t kTypicalReach = 4;
+// The reach of this many steps is worked out as one piece of work.
+constexpr std::size_t kStepsPerPiece = 2048;
+// A band reports a step that cut nothing of its own only every so many.
+constexpr std::size_t kReportEvery = 64;
 
 constexpr const char* kOutOfMemory = "Out of Memory !";
 
@@ -1596,7 +1622,7 @@ bool ReachableLines(const CBoardModel& model, ScanAxis axis, float x1, float y1,
     // Beyond this the float arithmetic of the cutters' line ranges could
     // stray by more than the lines allowed for below.
     constexpr double kJudged = 1.0e6;
-    const double low = std::min(a, b) - grow, high = std::max(a, b) + grow;
+    const double low = std::min(a, b) - grow - kBandSlack, high = std::max(a, b) + grow + kBandSlack;
     if (!(std::fabs(low) < kJudged && std::fabs(high) < kJudged && grow >= 0))
         return false;
     const int pitch = model.m_GridStep;
@@ -1655,6 +1681,101 @@ bool BandTakesCut(const CLineSpan& across, const CLineSpan& looked)
                     s_Index.EachUnsettled(first, last, [&](long long) { flat = false; });
                 });
     return !flat;
+}
+
+bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const CStepLines& lines,
+                   const std::function<void(std::size_t step)>& cut,
+                   const std::function<bool(std::size_t step)>& stepDone)
+{
+    const std::size_t count = (axis == ScanAxis::Rows ? model.m_RowList : model.m_ColumnList).size();
+    const std::size_t threads = std::min({std::size_t(std::max(WorkerThreads(), 1)),
+                                          count / kLeastLinesPerThread, kMostBands});
+    if (threads <= 1) {
+        CScanCutPass pass;
+        for (std::size_t step = 0; step < steps; ++step) {
+            cut(step);
+            if (stepDone(step))
+                return false;
+        }
+        return true;
+    }
+    // The lines each step can change, worked out once for all the bands:
+    // most cuts reach the lines of one band or two, and every band looking
+    // at every cut would cost as much as the cuts. A band makes a step that
+    // reaches its lines across, or one within whose margin it has a line
+    // that no longer lies flat where it was laid.
+    struct CStepReach {
+        std::uint64_t across = 0, looked = 0;   // one bit a band
+        CLineSpan acrossLines, lookedLines;
+    };
+    constexpr std::uint64_t kEveryBand = ~std::uint64_t(0);
+    std::vector<CStepReach> reaches(steps);
+    RunInPieces(steps, kStepsPerPiece, [&](std::size_t from, std::size_t to) {
+        for (std::size_t step = from; step < to; ++step) {
+            CStepReach& reach = reaches[step];
+            if (!lines(step, reach.acrossLines, reach.lookedLines)) {
+                reach.across = reach.looked = kEveryBand;
+                reach.acrossLines = reach.lookedLines = {0, (long long)count};
+            }
+        }
+    });
+    std::vector<long long> sample;
+    for (std::size_t step = 0; step < steps; step += kSampleEvery)
+        if (reaches[step].acrossLines.first < reaches[step].acrossLines.last)
+            sample.push_back(reaches[step].acrossLines.last - reaches[step].acrossLines.first);
+    std::size_t typical = 0;
+    if (!sample.empty()) {
+        auto at = sample.begin() + std::ptrdiff_t(sample.size() * (kTypicalReach - 1) / kTypicalReach);
+        std::nth_element(sample.begin(), at, sample.end());
+        typical = std::size_t(*at);
+    }
+    const std::size_t width =
+        std::clamp(std::max(count / (threads * kStripesPerThread), typical), kNarrowestStripe,
+                   std::max(kWidestStripe, count / threads));
+    std::vector<CScanBand> bands(threads);
+    for (std::size_t b = 0; b < threads; ++b)
+        bands[b] = {width, threads, b};
+    auto bandsOf = [&](const CLineSpan& span) {
+        std::uint64_t mask = 0;
+        if (span.first < span.last) {
+            const long long stride = (long long)width, bandCount = (long long)threads;
+            const long long firstStripe = span.first / stride, lastStripe = (span.last - 1) / stride;
+            for (long long s = firstStripe; s <= lastStripe && s < firstStripe + bandCount; ++s)
+                mask |= std::uint64_t(1) << (s % bandCount);
+        }
+        return mask;
+    };
+    RunInPieces(steps, kStepsPerPiece, [&](std::size_t from, std::size_t to) {
+        for (std::size_t step = from; step < to; ++step) {
+            CStepReach& reach = reaches[step];
+            if (reach.across == kEveryBand)
+                continue;
+            reach.across = bandsOf(reach.acrossLines);
+            reach.looked = bandsOf(reach.lookedLines);
+        }
+    });
+    const CBandWork work = [&](std::size_t band, std::size_t from, std::size_t to,
+                               CBandCursor& cursor) {
+        CScanCutPass pass;
+        CScanBandScope scope(bands[band]);
+        ReadBandLines(model, axis);
+        const std::uint64_t own = std::uint64_t(1) << band;
+        std::size_t step = from;
+        for (; step < to && !cursor.Stopped(); ++step) {
+            const CStepReach& reach = reaches[step];
+            if ((reach.across & own) ||
+                ((reach.looked & own) && BandTakesCut(reach.acrossLines, reach.lookedLines))) {
+                cut(step);
+                cursor.Finished(step + 1);
+            } else if ((step + 1) % kReportEvery == 0) {
+                cursor.Finished(step + 1);
+            }
+        }
+        cursor.Finished(step);
+    };
+    const bool finished = RunBandedSteps(threads, steps, work, stepDone);
+    ShowBandMessages();
+    return finished;
 }
 
 double ArcCutReach(const CBoardModel& model, const CTrackRecord& arc, float half)

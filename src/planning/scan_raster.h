@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class CBoardModel;
 struct CFlashRecord;
@@ -143,6 +144,23 @@ struct CLineSpan {
 // any line then.
 bool ReachableLines(const CBoardModel& model, ScanAxis axis, float x1, float y1, float x2,
                     float y2, double grow, CLineSpan& across, CLineSpan& looked);
+// Whether a banded pass's step can change lines, and which (see
+// ReachableLines); false when any.
+using CStepLines = std::function<bool(std::size_t step, CLineSpan& across, CLineSpan& looked)>;
+
+// A cutting pass of `steps` steps over the lines of `axis`, `cut(step)`
+// making step `step` (its cuts, on the calling thread's lines), and
+// `stepDone(step)` called on this thread for each step in order once it is
+// made on every line; when that returns true the pass stops, every line cut
+// by the same steps, and false is returned. With more lines than a thread
+// needs and more than one thread to use, the lines are shared out among the
+// worker threads in bands: each makes, in order, the steps that `lines`
+// says can change its lines, within its own scope and pass; `cut` must
+// touch nothing but the lines, and `lines` must be safe on any thread.
+bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const CStepLines& lines,
+                   const std::function<void(std::size_t step)>& cut,
+                   const std::function<bool(std::size_t step)>& stepDone);
+
 // Reads every line of this thread's band into its copies (in a banded
 // pass, after the CScanCutPass and the band's scope are made), so that
 // BandLinesFlat knows them from the start.

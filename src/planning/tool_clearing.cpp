@@ -10,7 +10,6 @@
 #include "planning/scan_isolation.h"
 #include "planning/scan_raster.h"
 #include "platform/message_pump.h"
-#include "platform/work_pool.h"
 #include "records/board_extent.h"
 #include "records/board_model.h"
 #include "records/board_records.h"
@@ -426,20 +425,10 @@ struct CCoverage {
     bool tool2;          // tool 2: arcs and circles too, caps only at ISO starts
 };
 
-// How many threads share the burning of `rows` rows: none of them gets
-// fewer than this many. A thread's rows lie in stripes dealt out in turn,
-// about this many stripes a thread, each of these many rows at most and at
-// least (as the raster's own cutting passes share their lines).
-constexpr std::size_t kLeastRowsPerThread = 32;
-constexpr std::size_t kStripesPerThread = 8;
-constexpr std::size_t kWidestStripe = 64;
-constexpr std::size_t kNarrowestStripe = 4;
-
-// Makes the burns in order, on the rows shared among the worker threads in
-// bands: each thread makes every burn on its own rows, so the rows come out
-// as one thread burning them all leaves them. `pumpsBefore[k]`: the looks at
-// the window's events due before burn k, made on this thread once every
-// band has made the burns before it (the last entry: those after the last).
+// Makes the burns in order on the rows, on the worker threads when they
+// are many (see RunBandedCuts). `pumpsBefore[k]`: the looks at the
+// window's events due before burn k, made on this thread once the burns
+// before it are made on every row (the last entry: those after the last).
 void BurnAll(CBoardModel& model, const std::vector<CBurn>& burns,
              const std::vector<std::uint32_t>& pumpsBefore)
 {
@@ -447,35 +436,25 @@ void BurnAll(CBoardModel& model, const std::vector<CBurn>& burns,
         for (std::uint32_t n = 0; n < pumpsBefore[k]; ++n)
             PumpMessages();
     };
-    const std::size_t threads = std::min(std::size_t(std::max(WorkerThreads(), 1)),
-                                         model.m_RowList.size() / kLeastRowsPerThread);
     pump(0);
-    if (threads <= 1 || burns.empty()) {
-        for (std::size_t k = 0; k < burns.size(); ++k) {
-            Burn(model, burns[k]);
+    RunBandedCuts(
+        model, ScanAxis::Rows, burns.size(),
+        [&](std::size_t k, CLineSpan& across, CLineSpan& looked) {
+            const CBurn& burn = burns[k];
+            // A stroke lies within half its width of its centre line, a
+            // disc within its radius of its centre.
+            return burn.disc ? ReachableLines(model, ScanAxis::Rows, float(burn.x1), float(burn.y1),
+                                              float(burn.x1), float(burn.y1),
+                                              std::fabs(double(burn.size)), across, looked)
+                             : ReachableLines(model, ScanAxis::Rows, float(burn.x1), float(burn.y1),
+                                              float(burn.x2), float(burn.y2),
+                                              std::fabs(double(burn.size)) / 2.0, across, looked);
+        },
+        [&](std::size_t k) { Burn(model, burns[k]); },
+        [&](std::size_t k) {
             pump(k + 1);
-        }
-        return;
-    }
-    const std::size_t width = std::clamp(model.m_RowList.size() / (threads * kStripesPerThread),
-                                         kNarrowestStripe, kWidestStripe);
-    std::vector<CScanBand> bands(threads);
-    for (std::size_t b = 0; b < threads; ++b)
-        bands[b] = {width, threads, b};
-    const CBandWork work = [&](std::size_t band, std::size_t from, std::size_t to,
-                               CBandCursor& cursor) {
-        CScanCutPass pass;
-        CScanBandScope scope(bands[band]);
-        for (std::size_t k = from; k < to && !cursor.Stopped(); ++k) {
-            Burn(model, burns[k]);
-            cursor.Finished(k + 1);
-        }
-    };
-    RunBandedSteps(threads, burns.size(), work, [&](std::size_t k) {
-        pump(k + 1);
-        return false;
-    });
-    ShowBandMessages();
+            return false;
+        });
 }
 
 void MarkCoverage(CBoardModel& model, const CCoverage& rule, const CPlanningHooks& hooks)
@@ -518,10 +497,7 @@ void MarkCoverage(CBoardModel& model, const CCoverage& rule, const CPlanningHook
                 pumpsBefore.resize(pumpsBefore.size() + (burns.size() - before), 0);
             }
         }
-        {
-            CScanCutPass pass;
-            BurnAll(model, burns, pumpsBefore);
-        }
+        BurnAll(model, burns, pumpsBefore);
         model.m_IsolationDone = 1;
         model.m_WorkStage = static_cast<std::uint8_t>(WorkStage::Paths);
         if (hooks.pathsShown)

@@ -761,7 +761,7 @@ TEST(ScanRasterCutters, EachBandTakesEveryCutThatChangesItsLines)
         for (const CFlashRecord& pad : pads) {
             CLineSpan across, looked;
             ASSERT_TRUE(ReachableLines(*banded, ScanAxis::Rows, pad.x, pad.y, pad.x, pad.y,
-                                       pad.radius + 4.0, across, looked));
+                                       pad.radius, across, looked));
             if (BandTakesCut(across, looked)) {
                 CutFlash(*banded, ScanAxis::Rows, pad, nullptr);
                 ++taken;
