@@ -683,6 +683,21 @@ void ExpectSameRaster(const CBoardModel& a, const CBoardModel& b)
     }
 }
 
+// A raster of rows 4 mil apart over 100 x 100 mil whose rows 1, 5 and 15
+// (y 4, 20 and 60) run through (50, 40) instead of along their y.
+std::unique_ptr<CBoardModel> SlantedRaster()
+{
+    auto model = std::make_unique<CBoardModel>();
+    LayOutRaster(*model, 0, 0, 100, 100, 4);
+    for (auto [row, from, to] :
+         {std::tuple{1, 4.0f, 76.0f}, std::tuple{5, 20.0f, 60.0f}, std::tuple{15, 60.0f, 20.0f}}) {
+        CScanInterval& iv = *model->m_RowList[row]->intervals[0];
+        iv.y1 = from;
+        iv.y2 = to;
+    }
+    return model;
+}
+
 // A line whose interval no longer lies along it (here laid at a slant
 // through the pads) is cut by pads beyond the line's reach across, as the
 // whole-line walk cuts it: also within a pass, where a cut passes over the
@@ -690,16 +705,8 @@ void ExpectSameRaster(const CBoardModel& a, const CBoardModel& b)
 TEST(ScanRasterCutters, ASlantedLineIsCutByPadsBeyondItsReach)
 {
     auto cut = [](Walk walk) {
-        auto model = std::make_unique<CBoardModel>();
         SetPlainScanWalk(walk == Walk::Plain);
-        LayOutRaster(*model, 0, 0, 100, 100, 4);
-        // Rows 1, 5 and 15 (y 4, 20 and 60) run through (50, 40) instead.
-        for (auto [row, from, to] :
-             {std::tuple{1, 4.0f, 76.0f}, std::tuple{5, 20.0f, 60.0f}, std::tuple{15, 60.0f, 20.0f}}) {
-            CScanInterval& iv = *model->m_RowList[row]->intervals[0];
-            iv.y1 = from;
-            iv.y2 = to;
-        }
+        auto model = SlantedRaster();
         std::optional<CScanCutPass> pass;
         if (walk == Walk::Passes)
             pass.emplace();
@@ -728,20 +735,8 @@ TEST(ScanRasterCutters, EachBandTakesEveryCutThatChangesItsLines)
 {
     const std::vector<CFlashRecord> pads = {Circle(50, 40, 4, 1), Circle(50, 44, 3, 2),
                                             Circle(20, 40, 2, 3), Circle(80, 90, 6, 4)};
-    auto laidOut = [] {
-        auto model = std::make_unique<CBoardModel>();
-        LayOutRaster(*model, 0, 0, 100, 100, 4);
-        // Rows 1, 5 and 15 (y 4, 20 and 60) run through (50, 40) instead.
-        for (auto [row, from, to] :
-             {std::tuple{1, 4.0f, 76.0f}, std::tuple{5, 20.0f, 60.0f}, std::tuple{15, 60.0f, 20.0f}}) {
-            CScanInterval& iv = *model->m_RowList[row]->intervals[0];
-            iv.y1 = from;
-            iv.y2 = to;
-        }
-        return model;
-    };
     SetPlainScanWalk(true);
-    const auto plain = laidOut();
+    const auto plain = SlantedRaster();
     for (const CFlashRecord& pad : pads)
         CutFlash(*plain, ScanAxis::Rows, pad, nullptr);
     SetPlainScanWalk(false);
@@ -751,7 +746,7 @@ TEST(ScanRasterCutters, EachBandTakesEveryCutThatChangesItsLines)
     // Six bands of stripes two rows wide: the pads at y 40 reach rows 7 to
     // 13 across, which bands 1 and 2 (rows 2-3, 14-15 and 4-5, 16-17) miss.
     const std::size_t bands = 6;
-    const auto banded = laidOut();
+    const auto banded = SlantedRaster();
     std::size_t taken = 0;
     for (std::size_t b = 0; b < bands; ++b) {
         const CScanBand band{2, bands, b};
