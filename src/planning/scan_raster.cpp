@@ -503,11 +503,16 @@ struct CRasterIndex {
     // lines with their bit set beyond its reach.
     std::vector<std::uint64_t> unsettled;
     int origin = 0, pitch = 0;
+    // How many of a band's own lines have their bit set, once ReadBandLines
+    // has counted them (-1 before): the cuts of a band change its own lines
+    // only, and Settle keeps the count.
+    long long ownUnsettled = -1;
 
     void Unsettle()
     {
         std::fill(flatAt.begin(), flatAt.end(), nullptr);
         std::fill(unsettled.begin(), unsettled.end(), ~std::uint64_t(0));
+        ownUnsettled = -1;
     }
     void Fit(std::size_t count)
     {
@@ -521,7 +526,10 @@ struct CRasterIndex {
     {
         flatAt[n] = flatLine;
         const std::uint64_t bit = std::uint64_t(1) << (n % 64);
-        unsettled[n / 64] = flatLine ? unsettled[n / 64] & ~bit : unsettled[n / 64] | bit;
+        const std::uint64_t before = unsettled[n / 64];
+        unsettled[n / 64] = flatLine ? before & ~bit : before | bit;
+        if (ownUnsettled >= 0 && before != unsettled[n / 64])
+            ownUnsettled += flatLine ? -1 : 1;
     }
     // Calls visit(n) for each n of [from, to) whose bit is set, in order.
     template <class Visit>
@@ -1664,6 +1672,11 @@ void ReadBandLines(CBoardModel& model, ScanAxis axis)
                                                : nullptr);
         }
     });
+    long long unsettled = 0;
+    EachBandRun(0, (long long)lines.size(), [&](long long first, long long last) {
+        s_Index.EachUnsettled(first, last, [&](long long) { ++unsettled; });
+    });
+    s_Index.ownUnsettled = unsettled;
 }
 
 bool BandTakesCut(const CLineSpan& across, const CLineSpan& looked)
@@ -1674,6 +1687,8 @@ bool BandTakesCut(const CLineSpan& across, const CLineSpan& looked)
         return false;
     if (!t_Band || s_PlainWalk || s_TrustedPasses == 0 || !s_Index.lines)
         return true;
+    if (s_Index.ownUnsettled == 0)
+        return false;
     const long long count = (long long)s_Index.flatAt.size();
     bool flat = true;
     EachBandRun(std::max(0LL, looked.first), std::min(count, looked.last),
