@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -46,21 +45,23 @@ std::vector<CBox> ReachBoxes(const CRefList<CIsoElement>& elements, float d)
 // turn as it did.
 class CCandidates {
 public:
-    explicit CCandidates(const std::vector<CBox>& boxes) : m_Start(boxes.size() + 1, 0)
+    explicit CCandidates(const std::vector<CBox>& boxes)
+        : m_Pieces((boxes.size() + kPiece - 1) / kPiece), m_Begin(boxes.size(), 0),
+          m_End(boxes.size(), 0)
     {
         const CBoxGrid grid(boxes);
         const std::size_t count = boxes.size();
-        // Each piece's lists one after another.
-        std::vector<std::vector<std::uint32_t>> pieces((count + kPiece - 1) / kPiece);
-        std::vector<std::uint32_t> length(count, 0);
+        // A piece's lists lie one after another in its own array.
         auto find = [&](std::size_t from, std::size_t to) {
-            std::vector<std::uint32_t>& found = pieces[from / kPiece];
+            std::vector<std::uint32_t>& found = m_Pieces[from / kPiece];
             CBoxGrid::CFindRoom room;
             for (std::size_t i = from; i < to; ++i) {
                 const std::span<const std::uint32_t> near = grid.FindShared(boxes[i], 0, room);
+                m_Begin[i] = std::uint32_t(found.size());
                 found.insert(found.end(), near.begin(), near.end());
-                length[i] = std::uint32_t(near.size());
+                m_End[i] = std::uint32_t(found.size());
             }
+            found.shrink_to_fit();
         };
         for (std::size_t slice = 0; slice < count; slice += kSlice) {
             const std::size_t sliceEnd = std::min(count, slice + kSlice);
@@ -70,27 +71,18 @@ public:
             if (sliceEnd < count)
                 PumpMessages();
         }
-        for (std::size_t i = 0; i < count; ++i)
-            m_Start[i + 1] = m_Start[i] + length[i];
-        m_Items.reset(new std::uint32_t[m_Start[count]]);
-        RunInPieces(pieces.size(), 16, [&](std::size_t from, std::size_t to) {
-            for (std::size_t p = from; p < to; ++p) {
-                std::copy(pieces[p].begin(), pieces[p].end(), m_Items.get() + m_Start[p * kPiece]);
-                std::vector<std::uint32_t>().swap(pieces[p]);
-            }
-        });
     }
-    const std::uint32_t* begin(std::uint32_t i) const { return m_Items.get() + m_Start[i]; }
-    const std::uint32_t* end(std::uint32_t i) const { return m_Items.get() + m_Start[i + 1]; }
+    const std::uint32_t* begin(std::uint32_t i) const { return m_Pieces[i / kPiece].data() + m_Begin[i]; }
+    const std::uint32_t* end(std::uint32_t i) const { return m_Pieces[i / kPiece].data() + m_End[i]; }
 
 private:
     // Elements a piece of work takes, and a slice between two turns of the
     // window.
     static constexpr std::size_t kPiece = 256;
     static constexpr std::size_t kSlice = 64 * kPiece;
-    std::vector<std::size_t> m_Start;
-    // Not cleared when made: every item is written once.
-    std::unique_ptr<std::uint32_t[]> m_Items;
+    std::vector<std::vector<std::uint32_t>> m_Pieces;
+    // By element, where its list begins and ends in its piece's array.
+    std::vector<std::uint32_t> m_Begin, m_End;
 };
 
 struct Frame {

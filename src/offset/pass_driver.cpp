@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -28,30 +27,43 @@ namespace {
 using CPassList = CRefList<CIsoGroup>;
 
 // The copper records of the working side by their id word: the chords and
-// end pads of an arc share the arc record's id.
+// end pads of an arc share the arc record's id. Only arcs ask, so the lists
+// are made at the first question.
 class CArcRecords {
 public:
-    explicit CArcRecords(CBoardModel& model)
-    {
-        for (auto& t : model.m_TrackList)
-            m_Tracks.emplace(t->recordNo, t.get());
-        for (auto& f : model.m_FlashList)
-            m_Flashes.emplace(f->recordNo, f.get());
-    }
+    explicit CArcRecords(CBoardModel& model) : m_Model(model) {}
     template <class F>
     void ForId(std::int32_t id, F f)
     {
-        auto [t0, t1] = m_Tracks.equal_range(id);
-        for (auto it = t0; it != t1; ++it)
-            f(it->second->groupNo, it->second->used);
-        auto [f0, f1] = m_Flashes.equal_range(id);
-        for (auto it = f0; it != f1; ++it)
-            f(it->second->groupNo, it->second->used);
+        if (!m_Made)
+            Make();
+        auto visit = [&](const auto& list) {
+            auto [from, to] = std::equal_range(list.begin(), list.end(), std::pair(id, nullptr),
+                                               [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto it = from; it != to; ++it)
+                f(it->second->groupNo, it->second->used);
+        };
+        visit(m_Tracks);
+        visit(m_Flashes);
     }
 
 private:
-    std::unordered_multimap<std::int32_t, CTrackRecord*> m_Tracks;
-    std::unordered_multimap<std::int32_t, CFlashRecord*> m_Flashes;
+    CBoardModel& m_Model;
+    bool m_Made = false;
+    std::vector<std::pair<std::int32_t, CTrackRecord*>> m_Tracks;
+    std::vector<std::pair<std::int32_t, CFlashRecord*>> m_Flashes;
+
+    void Make()
+    {
+        m_Made = true;
+        for (auto& t : m_Model.m_TrackList)
+            m_Tracks.emplace_back(t->recordNo, t.get());
+        for (auto& f : m_Model.m_FlashList)
+            m_Flashes.emplace_back(f->recordNo, f.get());
+        auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::stable_sort(m_Tracks.begin(), m_Tracks.end(), byId);
+        std::stable_sort(m_Flashes.begin(), m_Flashes.end(), byId);
+    }
 };
 
 CTrackRecord* TrackOf(const CIsoElement& e)
