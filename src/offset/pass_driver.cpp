@@ -26,20 +26,23 @@ namespace {
 
 using CPassList = CRefList<CIsoGroup>;
 
-// The copper records of the working side by their id word: the chords and
-// end pads of an arc share the arc record's id. Only arcs ask, so the lists
-// are made at the first question.
+// The copper records of the working side that share an arc's id word: the
+// chords and end pads of an arc share the arc record's id. They are looked
+// for at the first arc asked about, among the records as they are then.
 class CArcRecords {
 public:
-    explicit CArcRecords(CBoardModel& model) : m_Model(model) {}
+    CArcRecords(CBoardModel& model, const CRefList<CIsoElement>& sources)
+        : m_Model(model), m_Sources(sources)
+    {
+    }
     template <class F>
     void ForId(std::int32_t id, F f)
     {
         if (!m_Made)
             Make();
+        auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
         auto visit = [&](const auto& list) {
-            auto [from, to] = std::equal_range(list.begin(), list.end(), std::pair(id, nullptr),
-                                               [](const auto& a, const auto& b) { return a.first < b.first; });
+            auto [from, to] = std::equal_range(list.begin(), list.end(), std::pair(id, nullptr), byId);
             for (auto it = from; it != to; ++it)
                 f(it->second->groupNo, it->second->used);
         };
@@ -49,6 +52,7 @@ public:
 
 private:
     CBoardModel& m_Model;
+    const CRefList<CIsoElement>& m_Sources;
     bool m_Made = false;
     std::vector<std::pair<std::int32_t, CTrackRecord*>> m_Tracks;
     std::vector<std::pair<std::int32_t, CFlashRecord*>> m_Flashes;
@@ -56,10 +60,18 @@ private:
     void Make()
     {
         m_Made = true;
+        std::vector<std::int32_t> arcs;
+        for (const CIsoElement* e : m_Sources)
+            if (e->Kind == ISO_ARC && e->Origin)
+                arcs.push_back(static_cast<const CTrackRecord*>(e->Origin)->recordNo);
+        std::sort(arcs.begin(), arcs.end());
+        auto isArc = [&](std::int32_t id) { return std::binary_search(arcs.begin(), arcs.end(), id); };
         for (auto& t : m_Model.m_TrackList)
-            m_Tracks.emplace_back(t->recordNo, t.get());
+            if (isArc(t->recordNo))
+                m_Tracks.emplace_back(t->recordNo, t.get());
         for (auto& f : m_Model.m_FlashList)
-            m_Flashes.emplace_back(f->recordNo, f.get());
+            if (isArc(f->recordNo))
+                m_Flashes.emplace_back(f->recordNo, f.get());
         auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
         std::stable_sort(m_Tracks.begin(), m_Tracks.end(), byId);
         std::stable_sort(m_Flashes.begin(), m_Flashes.end(), byId);
@@ -276,7 +288,7 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
     if (hooks.setTitle)
         hooks.setTitle(title);
 
-    CArcRecords arcs(model);
+    CArcRecords arcs(model, model.m_IsoSources);
     const CGridGroups large = GridGroups(grouping, d0);
     for (CIsoGroup* g : grouping) {
         const bool exact = !large.count(g);
