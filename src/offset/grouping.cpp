@@ -1,17 +1,23 @@
 // Grouping by flooding: from each ungrouped seed, every ungrouped element
 // that touches an element of the group joins it. Candidates come from a grid
 // of cells over the copper, in the order of the source list, so the result
-// is the one a walk of the whole list would give; the flood keeps its own
-// stack, since a group can hold tens of thousands of elements.
+// is the one a walk of the whole list would give; they are found for every
+// element at once on all the calculation's threads, the flood itself runs on
+// one. It keeps its own stack, since a group can hold tens of thousands of
+// elements.
 #include "offset/grouping.h"
 
 #include "offset/box_grid.h"
 #include "offset/copper_distance.h"
 #include "offset/offset_constants.h"
 #include "offset/touch_tests.h"
+#include "platform/message_pump.h"
+#include "platform/work_pool.h"
 #include "ui/message_dlg.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace {
@@ -32,10 +38,56 @@ std::vector<CBox> ReachBoxes(const CRefList<CIsoElement>& elements, float d)
     return boxes;
 }
 
+// Each element's candidates, rising: every element whose box meets its own,
+// itself among them, as a walk of the whole list would meet them. They do
+// not depend on the flood, so they are found side by side before it, in
+// slices with the window served between them; the flood then tests them in
+// turn as it did.
+class CCandidates {
+public:
+    explicit CCandidates(const std::vector<CBox>& boxes)
+        : m_Pieces((boxes.size() + kPiece - 1) / kPiece), m_Begin(boxes.size(), 0),
+          m_End(boxes.size(), 0)
+    {
+        const CBoxGrid grid(boxes);
+        const std::size_t count = boxes.size();
+        // A piece's lists lie one after another in its own array.
+        auto find = [&](std::size_t from, std::size_t to) {
+            std::vector<std::uint32_t>& found = m_Pieces[from / kPiece];
+            CBoxGrid::CFindRoom room;
+            for (std::size_t i = from; i < to; ++i) {
+                const std::span<const std::uint32_t> near = grid.FindShared(boxes[i], 0, room);
+                m_Begin[i] = std::uint32_t(found.size());
+                found.insert(found.end(), near.begin(), near.end());
+                m_End[i] = std::uint32_t(found.size());
+            }
+            found.shrink_to_fit();
+        };
+        for (std::size_t slice = 0; slice < count; slice += kSlice) {
+            const std::size_t sliceEnd = std::min(count, slice + kSlice);
+            RunInPieces(sliceEnd - slice, kPiece, [&](std::size_t from, std::size_t to) {
+                find(from + slice, to + slice);
+            });
+            if (sliceEnd < count)
+                PumpMessages();
+        }
+    }
+    const std::uint32_t* begin(std::uint32_t i) const { return m_Pieces[i / kPiece].data() + m_Begin[i]; }
+    const std::uint32_t* end(std::uint32_t i) const { return m_Pieces[i / kPiece].data() + m_End[i]; }
+
+private:
+    // Elements a piece of work takes, and a slice between two turns of the
+    // window.
+    static constexpr std::size_t kPiece = 256;
+    static constexpr std::size_t kSlice = 64 * kPiece;
+    std::vector<std::vector<std::uint32_t>> m_Pieces;
+    // By element, where its list begins and ends in its piece's array.
+    std::vector<std::uint32_t> m_Begin, m_End;
+};
+
 struct Frame {
     std::uint32_t element;
-    std::vector<std::uint32_t> candidates;
-    std::size_t next = 0;
+    const std::uint32_t* next;
 };
 
 }  // namespace
@@ -49,16 +101,14 @@ void BuildGroups(COffsetEngineLists& lists, CRefList<CIsoElement>& sources,
         e->GroupNo[mark] = -1;
 
     const CRefList<CIsoElement> elements = sources;
-    const std::vector<CBox> boxes = ReachBoxes(elements, d);
-    CBoxGrid grid(boxes);
-    // Candidates are every element whose box meets, before or after in the
-    // list, as the walk of the whole list would meet them; the element
-    // itself is grouped already and passed over.
-    auto neighbours = [&](std::uint32_t i, std::vector<std::uint32_t>& out) {
-        grid.Find(boxes[i], 0, out);
-    };
+    const CCandidates candidates(ReachBoxes(elements, d));
     std::vector<Frame> stack;
     CRefList<CIsoGroup> made;
+    // By index, the elements grouped so far: most candidates are, and this
+    // tells so without a visit to the element. (A list that names an
+    // element twice leaves its second place unmarked; its own group number
+    // still tells.)
+    std::vector<std::uint8_t> grouped(elements.size(), 0);
 
     for (std::uint32_t seed = 0; seed < elements.size(); ++seed) {
         if (elements[seed]->GroupNo[mark] >= 0)
@@ -69,31 +119,31 @@ void BuildGroups(COffsetEngineLists& lists, CRefList<CIsoElement>& sources,
         made.push_back(group);
         group->GroupNo = ++lists.m_IsoGroupCount;
         elements[seed]->GroupNo[mark] = group->GroupNo;
+        grouped[seed] = 1;
         group->Sources.push_back(elements[seed]);
 
-        stack.push_back({seed, {}, 0});
-        neighbours(seed, stack.back().candidates);
+        stack.push_back({seed, candidates.begin(seed)});
         while (!stack.empty()) {
             Frame& top = stack.back();
             const CIsoElement& x = *elements[top.element];
-            std::uint32_t found = UINT32_MAX;
-            while (top.next < top.candidates.size()) {
-                std::uint32_t j = top.candidates[top.next++];
-                CIsoElement& y = *elements[j];
-                if (y.GroupNo[mark] < 0 && ElementsTouch(x, y, d)) {
-                    found = j;
-                    break;
+            const std::uint32_t* end = candidates.end(top.element);
+            while (top.next != end) {
+                if (!grouped[*top.next]) {
+                    const CIsoElement& y = *elements[*top.next];
+                    if (y.GroupNo[mark] < 0 && ElementsTouch(x, y, d))
+                        break;
                 }
+                ++top.next;
             }
-            if (found == UINT32_MAX) {
+            if (top.next == end) {
                 stack.pop_back();
                 continue;
             }
+            const std::uint32_t found = *top.next++;
             elements[found]->GroupNo[mark] = group->GroupNo;
+            grouped[found] = 1;
             group->Sources.push_back(elements[found]);
-            Frame frame{found, {}, 0};
-            neighbours(found, frame.candidates);
-            stack.push_back(std::move(frame));
+            stack.push_back({found, candidates.begin(found)});
         }
         notice.ShowF("%ld", long(lists.m_IsoGroupCount));
     }

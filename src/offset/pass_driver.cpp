@@ -20,38 +20,62 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
 using CPassList = CRefList<CIsoGroup>;
 
-// The copper records of the working side by their id word: the chords and
-// end pads of an arc share the arc record's id.
+// The copper records of the working side that share an arc's id word: the
+// chords and end pads of an arc share the arc record's id. They are looked
+// for at the first arc asked about, among the records as they are then.
 class CArcRecords {
 public:
-    explicit CArcRecords(CBoardModel& model)
+    CArcRecords(CBoardModel& model, const CRefList<CIsoElement>& sources)
+        : m_Model(model), m_Sources(sources)
     {
-        for (auto& t : model.m_TrackList)
-            m_Tracks.emplace(t->recordNo, t.get());
-        for (auto& f : model.m_FlashList)
-            m_Flashes.emplace(f->recordNo, f.get());
     }
     template <class F>
     void ForId(std::int32_t id, F f)
     {
-        auto [t0, t1] = m_Tracks.equal_range(id);
-        for (auto it = t0; it != t1; ++it)
-            f(it->second->groupNo, it->second->used);
-        auto [f0, f1] = m_Flashes.equal_range(id);
-        for (auto it = f0; it != f1; ++it)
-            f(it->second->groupNo, it->second->used);
+        if (!m_Made)
+            Make();
+        auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+        auto visit = [&](const auto& list) {
+            auto [from, to] = std::equal_range(list.begin(), list.end(), std::pair(id, nullptr), byId);
+            for (auto it = from; it != to; ++it)
+                f(it->second->groupNo, it->second->used);
+        };
+        visit(m_Tracks);
+        visit(m_Flashes);
     }
 
 private:
-    std::unordered_multimap<std::int32_t, CTrackRecord*> m_Tracks;
-    std::unordered_multimap<std::int32_t, CFlashRecord*> m_Flashes;
+    CBoardModel& m_Model;
+    const CRefList<CIsoElement>& m_Sources;
+    bool m_Made = false;
+    std::vector<std::pair<std::int32_t, CTrackRecord*>> m_Tracks;
+    std::vector<std::pair<std::int32_t, CFlashRecord*>> m_Flashes;
+
+    void Make()
+    {
+        m_Made = true;
+        std::vector<std::int32_t> arcs;
+        for (const CIsoElement* e : m_Sources)
+            if (e->Kind == ISO_ARC && e->Origin)
+                arcs.push_back(static_cast<const CTrackRecord*>(e->Origin)->recordNo);
+        std::sort(arcs.begin(), arcs.end());
+        auto isArc = [&](std::int32_t id) { return std::binary_search(arcs.begin(), arcs.end(), id); };
+        for (auto& t : m_Model.m_TrackList)
+            if (isArc(t->recordNo))
+                m_Tracks.emplace_back(t->recordNo, t.get());
+        for (auto& f : m_Model.m_FlashList)
+            if (isArc(f->recordNo))
+                m_Flashes.emplace_back(f->recordNo, f.get());
+        auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::stable_sort(m_Tracks.begin(), m_Tracks.end(), byId);
+        std::stable_sort(m_Flashes.begin(), m_Flashes.end(), byId);
+    }
 };
 
 CTrackRecord* TrackOf(const CIsoElement& e)
@@ -264,7 +288,7 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
     if (hooks.setTitle)
         hooks.setTitle(title);
 
-    CArcRecords arcs(model);
+    CArcRecords arcs(model, model.m_IsoSources);
     const CGridGroups large = GridGroups(grouping, d0);
     for (CIsoGroup* g : grouping) {
         const bool exact = !large.count(g);

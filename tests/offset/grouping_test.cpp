@@ -1,14 +1,20 @@
 // Grouping: the discovery order, the counter and the reordered source list,
-// and groups equal to the connected components of copper closer than d as
-// the judge measures it.
+// the same on any number of threads, and groups equal to the connected
+// components of copper closer than d as the judge measures it.
+#include "offset/box_grid.h"
+#include "offset/copper_distance.h"
 #include "offset/grouping.h"
+#include "offset/offset_constants.h"
 #include "offset/source_elements.h"
+#include "offset/touch_tests.h"
+#include "platform/work_pool.h"
 #include "offset_fixture.h"
 #include "support/record_makers.h"
 #include "support/scripted_host.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -65,6 +71,143 @@ TEST_F(Grouping, MembersStandInTheOrderTheyWereFound)
     lists.m_IsoGroups.clear();
     Group();
     EXPECT_EQ(groups[0]->Sources, (CRefList<CIsoElement>{a, b, c}));
+}
+
+// The flood as one thread makes it with no lists made beforehand: from each
+// element, its candidates asked of the grid as it is reached. Returns each
+// group's members by their place in `elements`.
+std::vector<std::vector<std::size_t>> FloodOneByOne(const CRefList<CIsoElement>& elements, float d)
+{
+    const double grow = d / 2.0 + offset::kEndJoinSlack / 2.0 + 0.1;
+    std::vector<CBox> boxes;
+    for (const CIsoElement* e : elements) {
+        double b[4];
+        CopperBox(*e, b);
+        boxes.push_back(CBox{b[0], b[1], b[2], b[3]}.Grown(grow));
+    }
+    CBoxGrid grid(boxes);
+    std::vector<int> group(elements.size(), -1);
+    std::vector<std::vector<std::size_t>> groups;
+    struct Frame {
+        std::size_t element;
+        std::vector<std::uint32_t> candidates;
+        std::size_t next;
+    };
+    for (std::size_t seed = 0; seed < elements.size(); ++seed) {
+        if (group[seed] >= 0)
+            continue;
+        groups.push_back({seed});
+        group[seed] = int(groups.size());
+        std::vector<Frame> stack(1, Frame{seed, {}, 0});
+        grid.Find(boxes[seed], 0, stack.back().candidates);
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            std::size_t found = elements.size();
+            while (top.next < top.candidates.size() && found == elements.size()) {
+                const std::uint32_t j = top.candidates[top.next++];
+                if (group[j] < 0 && ElementsTouch(*elements[top.element], *elements[j], d))
+                    found = j;
+            }
+            if (found == elements.size()) {
+                stack.pop_back();
+                continue;
+            }
+            group[found] = int(groups.size());
+            groups.back().push_back(found);
+            stack.push_back(Frame{found, {}, 0});
+            grid.Find(boxes[found], 0, stack.back().candidates);
+        }
+    }
+    return groups;
+}
+
+TEST_F(Grouping, AnyNumberOfThreadsFindsTheGroupsInOneThreadsOrder)
+{
+    // 40,000 pads, bars, strokes and arcs over a wide board, listed in a
+    // random order: most in chains in which each touches only the one before
+    // and the one after (a chain is one group only if every member's
+    // candidates were found), the rest in clusters, with a few long strokes
+    // across the board. More than one slice of the candidate search, groups
+    // of one element to thousands, members found through lists made by
+    // different threads.
+    std::mt19937 random(31);
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    std::vector<CIsoElement> made;
+    while (made.size() < 30000) {
+        double x = uniform(0, 20000), y = uniform(0, 20000);
+        const double a = int(uniform(0, 8)) * M_PI / 4;
+        for (int k = int(uniform(20, 2000)); k > 0; --k) {
+            switch (made.size() % 3) {
+            case 0: made.push_back(MakeCircle(x, y, 3)); break;
+            case 1: made.push_back(MakeRect(x, y, 6, 6)); break;
+            default:
+                made.push_back(MakeLine(x - 2 * std::cos(a), y - 2 * std::sin(a),
+                                        x + 2 * std::cos(a), y + 2 * std::sin(a), 4));
+                break;
+            }
+            x += 12 * std::cos(a);
+            y += 12 * std::sin(a);
+        }
+    }
+    while (made.size() < 40000) {
+        const double cx = uniform(0, 20000), cy = uniform(0, 20000), spread = uniform(20, 400);
+        const int count = int(uniform(1, 60));
+        for (int k = 0; k < count; ++k) {
+            const double x = cx + uniform(-spread, spread), y = cy + uniform(-spread, spread);
+            switch (k % 4) {
+            case 0: {
+                const double a = uniform(0, 2 * M_PI), len = uniform(5, 80);
+                made.push_back(MakeLine(x, y, x + len * std::cos(a), y + len * std::sin(a),
+                                        uniform(2, 12)));
+                break;
+            }
+            case 1: made.push_back(MakeCircle(x, y, uniform(2, 20))); break;
+            case 2: made.push_back(MakeRect(x, y, uniform(4, 40), uniform(4, 40))); break;
+            default: {
+                const double start = uniform(0, 360);
+                made.push_back(MakeArc(x, y, uniform(5, 60), start, start + uniform(10, 300),
+                                       uniform(1, 5)));
+                break;
+            }
+            }
+        }
+        if (made.size() % 50 == 0)
+            made.push_back(MakeLine(uniform(0, 20000), uniform(0, 20000), uniform(0, 20000),
+                                    uniform(0, 20000), 6));
+    }
+    std::shuffle(made.begin(), made.end(), random);
+    CRefList<CIsoElement> elements;
+    for (const CIsoElement& e : made)
+        elements.push_back(Add(e));
+    const std::vector<std::vector<std::size_t>> expected = FloodOneByOne(elements, kD);
+    ASSERT_GT(expected.size(), 1000u);
+    ASSERT_GT(std::max_element(expected.begin(), expected.end(),
+                               [](const auto& a, const auto& b) { return a.size() < b.size(); })
+                  ->size(),
+              1000u);
+
+    for (const int threads : {1, 2, 3, 8}) {
+        SetWorkerThreads(threads);
+        lists.m_IsoGroups.clear();
+        lists.m_IsoSources = elements;
+        groups.clear();
+        Group();
+        SetWorkerThreads(0);
+        ASSERT_EQ(groups.size(), expected.size()) << threads << " threads";
+        std::size_t wrong = 0, placed = 0;
+        for (std::size_t g = 0; g < expected.size(); ++g) {
+            wrong += groups[g]->GroupNo != int(g + 1);
+            for (std::size_t m = 0; m < expected[g].size(); ++m) {
+                const CIsoElement* e = elements[expected[g][m]];
+                wrong += m >= groups[g]->Sources.size() || groups[g]->Sources[m] != e ||
+                         e->GroupNo[0] != int(g + 1) || lists.m_IsoSources[placed] != e;
+                ++placed;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << threads << " threads";
+    }
 }
 
 TEST_F(Grouping, OverlappingArcTracksFormOneGroup)
