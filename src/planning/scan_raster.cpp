@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -1705,7 +1706,7 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const C
     const std::size_t count = (axis == ScanAxis::Rows ? model.m_RowList : model.m_ColumnList).size();
     const std::size_t threads = std::min({std::size_t(std::max(WorkerThreads(), 1)),
                                           count / kLeastLinesPerThread, kMostBands});
-    if (threads <= 1) {
+    if (threads <= 1 || steps == 0) {
         CScanCutPass pass;
         for (std::size_t step = 0; step < steps; ++step) {
             cut(step);
@@ -1719,25 +1720,30 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const C
     // at every cut would cost as much as the cuts. A band makes a step that
     // reaches its lines across, or one within whose margin it has a line
     // that no longer lies flat where it was laid.
+    // Every entry is written by the pieces, so the room is left as it comes
+    // and first touched on the threads that fill it.
     struct CStepReach {
-        std::uint64_t across = 0, looked = 0;   // one bit a band
-        CLineSpan acrossLines, lookedLines;
+        std::uint64_t across, looked;   // one bit a band
+        long long acrossFirst, acrossLast, lookedFirst, lookedLast;
+        CLineSpan Across() const { return {acrossFirst, acrossLast}; }
+        CLineSpan Looked() const { return {lookedFirst, lookedLast}; }
     };
     constexpr std::uint64_t kEveryBand = ~std::uint64_t(0);
-    std::vector<CStepReach> reaches(steps);
+    const auto reaches = std::make_unique_for_overwrite<CStepReach[]>(steps);
     RunInPieces(steps, kStepsPerPiece, [&](std::size_t from, std::size_t to) {
         for (std::size_t step = from; step < to; ++step) {
-            CStepReach& reach = reaches[step];
-            if (!lines(step, reach.acrossLines, reach.lookedLines)) {
-                reach.across = reach.looked = kEveryBand;
-                reach.acrossLines = reach.lookedLines = {0, (long long)count};
-            }
+            CLineSpan across, looked;
+            const bool judged = lines(step, across, looked);
+            if (!judged)
+                across = looked = {0, (long long)count};
+            reaches[step] = {judged ? 0 : kEveryBand, judged ? 0 : kEveryBand, across.first,
+                             across.last, looked.first, looked.last};
         }
     });
     std::vector<long long> sample;
     for (std::size_t step = 0; step < steps; step += kSampleEvery)
-        if (reaches[step].acrossLines.first < reaches[step].acrossLines.last)
-            sample.push_back(reaches[step].acrossLines.last - reaches[step].acrossLines.first);
+        if (reaches[step].acrossFirst < reaches[step].acrossLast)
+            sample.push_back(reaches[step].acrossLast - reaches[step].acrossFirst);
     std::size_t typical = 0;
     if (!sample.empty()) {
         auto at = sample.begin() + std::ptrdiff_t(sample.size() * (kTypicalReach - 1) / kTypicalReach);
@@ -1765,8 +1771,8 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const C
             CStepReach& reach = reaches[step];
             if (reach.across == kEveryBand)
                 continue;
-            reach.across = bandsOf(reach.acrossLines);
-            reach.looked = bandsOf(reach.lookedLines);
+            reach.across = bandsOf(reach.Across());
+            reach.looked = bandsOf(reach.Looked());
         }
     });
     const CBandWork work = [&](std::size_t band, std::size_t from, std::size_t to,
@@ -1779,7 +1785,7 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const C
         for (; step < to && !cursor.Stopped(); ++step) {
             const CStepReach& reach = reaches[step];
             if ((reach.across & own) ||
-                ((reach.looked & own) && BandTakesCut(reach.acrossLines, reach.lookedLines))) {
+                ((reach.looked & own) && BandTakesCut(reach.Across(), reach.Looked()))) {
                 cut(step);
                 cursor.Finished(step + 1);
             } else if ((step + 1) % kReportEvery == 0) {

@@ -34,7 +34,7 @@ std::size_t g_FailingSize = 0;
 // library's operator delete at every unique_ptr for a mismatched free.
 [[gnu::noinline]] void* operator new(std::size_t size)
 {
-    if (size == g_FailingSize)
+    if (g_FailingSize != 0 && size == g_FailingSize)
         throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1))
         return p;
