@@ -1,8 +1,13 @@
 # The corpus jobs the comparison scripts load, as "name|ordune-tool load
 # arguments": each board in the variants of reading that matter (its files
 # found by their names or listed, its own settings or none), a job the load
-# refuses, and the dense synthetic board. Sourced with CORPUS and WORK set;
-# makes the dense board in WORK.
+# refuses, and the dense synthetic board. Sourced: finds the corpus at
+# CORPUS (default ../shared/corpus beside the source) or exits, and makes
+# the dense board in WORK, a folder of its own removed at exit.
+CORPUS=${CORPUS:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../../shared/corpus}
+[ -d "$CORPUS/boards" ] || { echo "no corpus at $CORPUS" >&2; exit 1; }
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
 B=$CORPUS/boards G=$CORPUS/gerbv-examples
 python3 "$(dirname "${BASH_SOURCE[0]}")/make_boards.py" dense "$WORK" >/dev/null
 jobs=(

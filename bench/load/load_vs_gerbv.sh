@@ -60,23 +60,9 @@ options() {
     echo --component "$1" --solder "$2" "${extra[@]}"
 }
 
-# One run of a command: its wall time, CPU time (user + system) and peak
-# resident memory, timed to the microsecond (GNU time counts hundredths,
-# too coarse for runs of a tenth of a second).
-RUN='
-import os, sys, time
-start = time.perf_counter()
-pid = os.posix_spawnp(sys.argv[2], sys.argv[2:], os.environ,
-                      file_actions=[(os.POSIX_SPAWN_OPEN, 1, "/dev/null", os.O_WRONLY, 0),
-                                    (os.POSIX_SPAWN_OPEN, 2, sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)])
-_, status, usage = os.wait4(pid, 0)
-wall = time.perf_counter() - start
-print(f"{wall:.6f} {usage.ru_utime + usage.ru_stime:.6f} {usage.ru_maxrss}")
-sys.exit(os.waitstatus_to_exitcode(status))
-'
 measure() {  # measure LABEL COMMAND...: appends "LABEL wall cpu kB" to $OUT/figures
     local label=$1; shift
-    if ! python3 -c "$RUN" "$OUT/stderr" "${PIN[@]}" "$@" >"$OUT/time"; then
+    if ! python3 "$HERE/../timed_run.py" "$OUT/stderr" "${PIN[@]}" "$@" >"$OUT/time"; then
         echo "failed: $*" >&2; cat "$OUT/stderr" >&2; exit 1
     fi
     read -r wall cpu kb <"$OUT/time"

@@ -17,10 +17,6 @@ REF=$(cd "${1:?usage: same_calculations.sh REF_BUILD NEW_BUILD [THREADS]}" && pw
 NEW=$(cd "${2:?usage: same_calculations.sh REF_BUILD NEW_BUILD [THREADS]}" && pwd)/bin/ordune-tool
 THREADS=${3:-8}
 HERE=$(cd "$(dirname "$0")" && pwd)
-CORPUS=${CORPUS:-$HERE/../../../shared/corpus}
-[ -d "$CORPUS/boards" ] || { echo "no corpus at $CORPUS" >&2; exit 1; }
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 . "$HERE/corpus_jobs.sh"
 jobs+=(
   "ekf-workbench|--component $G/ekf/l1.off --component-apertures $G/ekf/ekf.gap --dialect WORKBENCH"

@@ -10,10 +10,6 @@ set -u
 OLD=$(cd "${1:?usage: same_projects.sh OLD_BUILD NEW_BUILD}" && pwd)/bin/ordune-tool
 NEW=$(cd "${2:?usage: same_projects.sh OLD_BUILD NEW_BUILD}" && pwd)/bin/ordune-tool
 HERE=$(cd "$(dirname "$0")" && pwd)
-CORPUS=${CORPUS:-$HERE/../../../shared/corpus}
-[ -d "$CORPUS/boards" ] || { echo "no corpus at $CORPUS" >&2; exit 1; }
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 . "$HERE/corpus_jobs.sh"
 for side in front back; do
     python3 "$HERE/make_boards.py" tile 4 45000 "$G/hellboard/hellboard.$side.gbr" "$WORK/tile16.$side.gbr" >/dev/null

@@ -532,6 +532,13 @@ struct CRasterIndex {
         if (ownUnsettled >= 0 && before != unsettled[n / 64])
             ownUnsettled += flatLine ? -1 : 1;
     }
+    // Settles line n by what its copy now holds: flat where the raster
+    // lays it (origin + n * pitch), or not.
+    void SettleAsCopied(std::size_t n, const CSubList* line)
+    {
+        const CLineIndex& index = byLine[n];
+        Settle(n, index.flat && index.across == float(origin + (long long)n * pitch) ? line : nullptr);
+    }
     // Calls visit(n) for each n of [from, to) whose bit is set, in order.
     template <class Visit>
     void EachUnsettled(long long from, long long to, const Visit& visit) const
@@ -886,7 +893,7 @@ void CutLineRun(CBoardModel& model, ScanAxis axis, long long first, long long la
         float low, high;
         if (ReachOnLine(index, shape, low, high))
             CutLineWithin(index, *line, axis, shape, run, low, high);
-        s_Index.Settle(std::size_t(n), index.flat && index.across == at(n) ? line : nullptr);
+        s_Index.SettleAsCopied(std::size_t(n), line);
     };
     if (s_TrustedPasses == 0) {
         for (long long n = first; n < last; ++n)
@@ -919,6 +926,15 @@ bool LineRange(const CBoardModel& model, ScanAxis axis, float low, float high, i
     return first < last;
 }
 
+// The first stripe of this thread's band from the one that holds line
+// `first` on (a band is set).
+long long FirstOwnStripe(long long first)
+{
+    const long long width = (long long)t_Band->width, count = (long long)t_Band->count;
+    const long long stripe = first / width;
+    return stripe + (((long long)t_Band->index - stripe % count) % count + count) % count;
+}
+
 // Calls visit(from, to) for each run of the lines [first, last) that this
 // thread's band holds, in order.
 template <class Visit>
@@ -929,11 +945,7 @@ void EachBandRun(long long first, long long last, const Visit& visit)
         return;
     }
     const long long width = (long long)t_Band->width, count = (long long)t_Band->count;
-    const long long own = (long long)t_Band->index;
-    // The first stripe of this band from the one that holds `first` on.
-    const long long stripe = first / width;
-    for (long long s = stripe + ((own - stripe % count) % count + count) % count; s * width < last;
-         s += count)
+    for (long long s = FirstOwnStripe(first); s * width < last; s += count)
         visit(std::max(first, s * width), std::min(last, (s + 1) * width));
 }
 
@@ -943,12 +955,7 @@ bool BandHolds(long long first, long long last)
 {
     if (!t_Band)
         return first < last;
-    if (first >= last)
-        return false;
-    const long long width = (long long)t_Band->width, count = (long long)t_Band->count;
-    const long long own = (long long)t_Band->index;
-    const long long stripe = first / width;
-    return (stripe + ((own - stripe % count) % count + count) % count) * width < last;
+    return first < last && FirstOwnStripe(first) * (long long)t_Band->width < last;
 }
 
 // Whether a shape with that extent can reach a line this thread cuts: a
@@ -1666,11 +1673,8 @@ void ReadBandLines(CBoardModel& model, ScanAxis axis)
             CSubList* line = lines[std::size_t(n)].get();
             if (!line)
                 continue;
-            CLineIndex& index = s_Index.byLine[std::size_t(n)];
-            ReadLine(index, *line, axis);
-            s_Index.Settle(std::size_t(n), index.flat && index.across == float(origin + n * pitch)
-                                               ? line
-                                               : nullptr);
+            ReadLine(s_Index.byLine[std::size_t(n)], *line, axis);
+            s_Index.SettleAsCopied(std::size_t(n), line);
         }
     });
     long long unsettled = 0;

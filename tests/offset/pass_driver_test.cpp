@@ -160,6 +160,17 @@ struct GridBoard {
     std::vector<std::array<float, 5>> bars = {};  // square-ended: x1, y1, x2, y2, width
 };
 
+// Side by side upright strokes 3 mil wide, half a mil apart from x = `x0`
+// on, over y0..y1: an area so crowded that the grid takes the group that
+// holds it.
+void AddCrowd(GridBoard& board, float x0, float y0, float y1)
+{
+    for (int i = 0; i < 150; ++i) {
+        const float x = x0 + 0.5f * float(i);
+        board.tracks.push_back({x, y0, x, y1, 3.0f});
+    }
+}
+
 void LayGridBoard(CVelmDoc& doc, const GridBoard& board)
 {
     g_CurrentSide = 0;
@@ -242,10 +253,7 @@ TEST(PassDriver, FirstGridPassKeepsOffAPadCornerBesideANarrowChannel)
                     {},
                     {-98, -100, 500, 300},
                     {{213.9f, 118.9f, 213.9f, 161.9f, 63.0f}}};
-    for (int i = 0; i < 150; ++i) {
-        const float x = 330.0f + 0.5f * float(i);
-        board.tracks.push_back({x, 118.0f, x, 128.0f, 3.0f});
-    }
+    AddCrowd(board, 330.0f, 118.0f, 128.0f);
     ResetProgramObjects();
     CVelmDoc doc;
     LayGridBoard(doc, board);
@@ -313,10 +321,7 @@ TEST(PassDriver, GridRoundsARectanglesCornersBesideAnExactGroup)
         const double along = (20.0 + apart) * std::sqrt(0.5);
         GridBoard board{"rectangle beside a pad", {}, {{float(170.0 + along), float(161.1 + along), 20.0f}},
                         {0, 0, 400, 300}, {{150.0f, 100.0f, 150.0f, 161.1f, 40.0f}}};
-        for (int i = 0; i < 150; ++i) {
-            const float x = 56.0f + 0.5f * float(i);
-            board.tracks.push_back({x, 110.0f, x, 150.0f, 3.0f});
-        }
+        AddCrowd(board, 56.0f, 110.0f, 150.0f);
         ResetProgramObjects();
         CVelmDoc doc;
         LayGridBoard(doc, board);

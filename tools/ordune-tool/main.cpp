@@ -163,18 +163,27 @@ bool ParseToolWidths(const std::string& text, float widths[3])
     return *p == '\0';
 }
 
+// The project at `path` opened as File/Open opens it: the working side's
+// copper comes from its side file, without which the first side switch
+// would park empty lists over it. Null when either read fails.
+std::unique_ptr<CVelmDoc> OpenProject(const std::string& path)
+{
+    auto doc = std::make_unique<CVelmDoc>();
+    if (!doc->LoadProject(path))
+        return nullptr;
+    if ((g_CurrentSide == 0 || g_CurrentSide == 1) &&
+        !doc->LoadTempFile(g_CurrentSide == 0 ? "top.tmp" : "bot.tmp"))
+        return nullptr;
+    return doc;
+}
+
 int Calc(const std::string& path, const std::map<std::string, std::string>& options)
 {
     auto out = options.find("--out");
     if (out == options.end())
         return Usage();
-    auto doc = std::make_unique<CVelmDoc>();
-    if (!doc->LoadProject(path))
-        return 1;
-    // As File/Open does: the working side's copper comes from its side file.
-    // Without it the first side switch would park empty lists over it.
-    if ((g_CurrentSide == 0 || g_CurrentSide == 1) &&
-        !doc->LoadTempFile(g_CurrentSide == 0 ? "top.tmp" : "bot.tmp"))
+    auto doc = OpenProject(path);
+    if (!doc)
         return 1;
     // The path calculation's defaults: the stored tool settings, once a
     // calculation has stored them.
@@ -267,11 +276,8 @@ int Machine(const std::string& path, const std::map<std::string, std::string>& o
             return 2;
         }
     }
-    auto doc = std::make_unique<CVelmDoc>();
-    if (!doc->LoadProject(path))
-        return 1;
-    if ((g_CurrentSide == 0 || g_CurrentSide == 1) &&
-        !doc->LoadTempFile(g_CurrentSide == 0 ? "top.tmp" : "bot.tmp"))
+    auto doc = OpenProject(path);
+    if (!doc)
         return 1;
     CMachineRecord record;
     std::string error;
