@@ -130,10 +130,12 @@ void CVelmDoc::GetPadExtent(CDPoint* maxCorner, CDPoint* minCorner)
     *minCorner = CDPoint(minX, minY);
 }
 
-int CVelmDoc::InitCells()
+int CVelmDoc::InitCells() { return InitCellsOf(*this); }
+
+int CVelmDoc::InitCellsOf(CBoardModel& lists)
 {
     ComputeBoardExtent();
-    const int pitch = m_GridStep;
+    const int pitch = lists.m_GridStep;
     if (pitch <= 0) {
         AfxMessageBox("Grid step must be greater than 0 !", MB_OK);
         return 0;
@@ -143,12 +145,12 @@ int CVelmDoc::InitCells()
     try {
         for (int i = 0; i <= rows; ++i) {
             float y = static_cast<float>(g_BoardMinY + i * pitch);
-            m_RowList.push_back(FullScanLine(static_cast<float>(g_BoardMinX), y,
+            lists.m_RowList.push_back(FullScanLine(static_cast<float>(g_BoardMinX), y,
                                              static_cast<float>(g_BoardMaxX), y));
         }
         for (int i = 0; i <= columns; ++i) {
             float x = static_cast<float>(g_BoardMinX + i * pitch);
-            m_ColumnList.push_back(FullScanLine(x, static_cast<float>(g_BoardMinY), x,
+            lists.m_ColumnList.push_back(FullScanLine(x, static_cast<float>(g_BoardMinY), x,
                                                 static_cast<float>(g_BoardMaxY)));
         }
     } catch (const std::bad_alloc&) {

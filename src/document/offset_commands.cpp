@@ -65,10 +65,22 @@ int CVelmDoc::TemplateGridPass(float distance)
     return done;
 }
 
+int CVelmDoc::TemplateGridPasses(const std::vector<float>& distances,
+                                 std::vector<COwnedList<CGridPathSegment>>& made)
+{
+    const int done = ::TemplateGridPasses(*this, distances, PlanningHooks(), made);
+    CDocumentViewHooks::Run(m_ViewHooks.updateAllViews);
+    return done;
+}
+
 int CVelmDoc::IsoPassDriver(float)
 {
     CIsoPassHooks hooks;
     hooks.gridPass = [this](float d) { return TemplateGridPass(d); };
+    hooks.gridPasses = [this](const std::vector<float>& distances,
+                              std::vector<COwnedList<CGridPathSegment>>& made) {
+        return TemplateGridPasses(distances, made);
+    };
     hooks.sortSegments = [this] { SortSegmentList(m_GridPathList); };
     hooks.setTitle = [this](const std::string& title) { SetTitle(title); };
     return ::IsoPassDriver(*this, IsoToolSettings(), g_CurrentSide, hooks);

@@ -9,6 +9,7 @@ CPlanningHooks CVelmDoc::PlanningHooks()
 {
     CPlanningHooks hooks;
     hooks.initCells = [this] { return InitCells(); };
+    hooks.layRaster = [this](CBoardModel& model) { return InitCellsOf(model); };
     if (m_ViewHooks.drawSegmentNow)
         hooks.drawStep = m_ViewHooks.drawSegmentNow;
     hooks.pathsShown = [this] { CDocumentViewHooks::Run(m_ViewHooks.showPaths); };

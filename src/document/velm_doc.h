@@ -167,6 +167,8 @@ public:
     void ComputeBoardExtent();
     void GetPadExtent(CDPoint* maxCorner, CDPoint* minCorner);
     int InitCells();
+    // The same raster laid into `lists` at its own pitch.
+    int InitCellsOf(CBoardModel& lists);
     void OnComponentSide();
     void OnSolderSide();
     void OnBoardFlip();
@@ -479,6 +481,8 @@ public:
     int GenerateIsolationPaths(int extra);
     int IsoPassDriver(float distance);
     int TemplateGridPass(float distance);
+    int TemplateGridPasses(const std::vector<float>& distances,
+                           std::vector<COwnedList<CGridPathSegment>>& made);
     // Every tool-path layer of sides 0 and 1 made anew by the offset engine
     // and the tool-3 planner for each side of the work order; side 5 stays.
     // 1 when done, 0 when the operator cancelled.

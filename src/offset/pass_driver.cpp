@@ -342,9 +342,25 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
         t->used = 1;
     for (auto& f : model.m_FlashList)
         f->used = 1;
-    for (int i = 1; i < passes; ++i)
-        if (!gridPass(table.distance[i], passList[std::size_t(i)], true))
+    // The later passes all cut all the copper, each at its own distance:
+    // they do not depend on one another.
+    if (hooks.gridPasses && passes > 2) {
+        const std::vector<float> distances(table.distance + 1, table.distance + passes);
+        std::vector<COwnedList<CGridPathSegment>> made;
+        model.m_GridPathList.clear();
+        if (!hooks.gridPasses(distances, made))
             return 0;
+        for (int i = 1; i < passes; ++i) {
+            model.m_GridPathList = std::move(made[std::size_t(i - 1)]);
+            CIsoGroup* g = model.AddGroup(0);
+            passList[std::size_t(i)].push_back(g);
+            GridSegmentsToPieces(pool, model.m_GridPathList, *g);
+        }
+    } else {
+        for (int i = 1; i < passes; ++i)
+            if (!gridPass(table.distance[i], passList[std::size_t(i)], true))
+                return 0;
+    }
 
     // The one group of a later pass.
     auto pieces = [&](int pass) -> CRefList<CIsoElement>& {

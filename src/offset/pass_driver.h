@@ -46,6 +46,13 @@ struct CIsoPassHooks {
     // The grid pass over the marked copper at distance d: its segments in
     // the model's grid segment list; 0 when the operator cancelled.
     std::function<int(float d)> gridPass;
+    // Grid passes over all the copper at each of `distances`, side by side:
+    // made[i] gets what gridPass(distances[i]) would leave in the model's
+    // grid segment list; 0 when the operator cancelled. May be empty: the
+    // passes then go one after another through gridPass.
+    std::function<int(const std::vector<float>& distances,
+                      std::vector<COwnedList<CGridPathSegment>>& made)>
+        gridPasses;
     // Orders the model's grid segment list for milling.
     std::function<void()> sortSegments;
     // The document's title.

@@ -12,6 +12,7 @@
 #include "planning/path_ordering.h"
 #include "planning/scan_raster.h"
 #include "platform/host.h"
+#include "platform/message_pump.h"
 #include "platform/program_objects.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
@@ -328,19 +329,27 @@ void CutStep(CBoardModel& model, ScanAxis axis, const CRunSettings& run,
 }
 
 // Cuts one axis with every track, every pad and (general run) every track
-// end; false when cancelled. The meter steps once a step is done on every
-// line, so the progress and the looks at Cancel come as they do on one
-// thread; a cancelled pass leaves every line cut by the same steps.
-bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageMeter& meter)
+// end, `discs` the pass's corner discs (MakeCornerDiscs); stepDone(step)
+// once a step is done on every line, false when it stopped the cuts there.
+// A stopped pass leaves every line cut by the same steps.
+bool CutAxisSteps(CBoardModel& model, ScanAxis axis, const CRunSettings& run,
+                  const std::vector<CFlashRecord*>& discs,
+                  const std::function<bool(std::size_t step)>& stepDone)
 {
-    const std::vector<CFlashRecord*> discs = MakeCornerDiscs(model, run);
     return RunBandedCuts(
         model, axis, CutSteps(model, run),
         [&](std::size_t step, CLineSpan& across, CLineSpan& looked) {
             return StepLines(model, axis, run, step, across, looked);
         },
-        [&](std::size_t step) { CutStep(model, axis, run, discs, step); },
-        [&](std::size_t) { return meter.Step(); });
+        [&](std::size_t step) { CutStep(model, axis, run, discs, step); }, stepDone);
+}
+
+// The same with the meter stepped, so that the progress and the looks at
+// Cancel come as they do on one thread.
+bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageMeter& meter)
+{
+    return CutAxisSteps(model, axis, run, MakeCornerDiscs(model, run),
+                        [&](std::size_t) { return meter.Step(); });
 }
 
 // Replaces the cutting record's id in each cut end by the net of the copper
@@ -348,7 +357,11 @@ bool CutAxis(CBoardModel& model, ScanAxis axis, const CRunSettings& run, CStageM
 // its end takes the arc's own net, found by the id it carries.
 class CEndLinker {
 public:
-    explicit CEndLinker(CBoardModel& model) : m_Model(model) {}
+    // `missingPad` tells the operator, once, of an arc piece without its pad.
+    CEndLinker(CBoardModel& model, std::function<void()> missingPad)
+        : m_Model(model), m_MissingPad(std::move(missingPad))
+    {
+    }
 
     void Link(std::uint8_t tag, std::uint32_t& net, void* source)
     {
@@ -357,7 +370,6 @@ public:
         if (!EndNet(tag, source, net))
             net = ArcNet(net);
     }
-    bool ReportedMissingPad() const { return m_Missing; }
 
 private:
     std::uint32_t ArcNet(std::uint32_t id)
@@ -368,31 +380,42 @@ private:
                     m_Arcs.emplace(static_cast<std::uint32_t>(t->recordNo), t.get());
         if (!m_Missing) {
             m_Missing = true;
-            AfxMessageBox(LoadResString(IDS_ARC_WITHOUT_PAD), MB_OK);
+            m_MissingPad();
         }
         auto it = m_Arcs.find(id);
         return it == m_Arcs.end() ? 0u : static_cast<std::uint32_t>(it->second->groupNo);
     }
 
     CBoardModel& m_Model;
+    std::function<void()> m_MissingPad;
     std::unordered_map<std::uint32_t, CTrackRecord*> m_Arcs;
     bool m_Missing = false;
 };
 
-bool LinkEnds(CBoardModel& model, CProgressDlg& progress)
+// The links of every row, then every column; lineDone() after each line,
+// false when it stops them.
+bool LinkEndsSteps(CBoardModel& model, std::function<void()> missingPad,
+                   const std::function<bool()>& lineDone)
 {
-    CEndLinker linker(model);
-    CStageMeter meter(progress, kBarLinks, model.m_RowList.size() + model.m_ColumnList.size());
+    CEndLinker linker(model, std::move(missingPad));
     for (auto* lines : {&model.m_RowList, &model.m_ColumnList})
         for (auto& line : *lines) {
             for (auto& in : line->intervals) {
                 linker.Link(in->startTag, in->startNet, in->startSource);
                 linker.Link(in->endTag, in->endNet, in->endSource);
             }
-            if (meter.Step())
+            if (lineDone())
                 return false;
         }
     return true;
+}
+
+bool LinkEnds(CBoardModel& model, CProgressDlg& progress)
+{
+    CStageMeter meter(progress, kBarLinks, model.m_RowList.size() + model.m_ColumnList.size());
+    return LinkEndsSteps(
+        model, [] { AfxMessageBox(LoadResString(IDS_ARC_WITHOUT_PAD), MB_OK); },
+        [&] { return meter.Step(); });
 }
 
 // The net numbers of every record, to put back when a tool run is cancelled.
@@ -712,41 +735,329 @@ int CutClearingRows(CBoardModel& model, float offset, int pitch, const CPlanning
     return 1;
 }
 
-int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& hooks)
+namespace {
+
+// The pitch of a grid pass at `distance`; below 2 mil it would be 0: no
+// raster can be laid, so the pass makes nothing (and is not a cancel).
+int TemplatePitch(float distance)
 {
-    // Below 2 mil the pitch would be 0: no raster can be laid, so the pass
-    // makes nothing (and is not a cancel).
-    const int pitch = std::min(static_cast<int>(distance / 2.0f), kTemplatePitchLimit);
-    if (pitch <= 0)
-        return 1;
-    model.m_GridStep = pitch;
+    return std::min(static_cast<int>(distance / 2.0f), kTemplatePitchLimit);
+}
+
+// The settings of a grid pass at `distance`. Beside copper the grid does not
+// cut (the exact groups') a rectangle is widened round; where the grid holds
+// all the copper, a square corner meets the others' widened copper on the
+// raster and is cut off there. The discs go to `corners`: they are the
+// walks' sources and live until the walks are done.
+CRunSettings TemplateRun(const CBoardModel& model, float distance, COwnedList<CFlashRecord>& corners)
+{
     CRunSettings run;
     run.offset = distance;
     run.markedOnly = true;
     run.numberNets = false;
-    // Beside copper the grid does not cut (the exact groups') a rectangle
-    // is widened round; where the grid holds all the copper, a square
-    // corner meets the others' widened copper on the raster and is cut off
-    // there. The discs are the walks' sources: they live until the walks
-    // are done.
-    COwnedList<CFlashRecord> corners;
     const bool someUncut =
         std::any_of(model.m_TrackList.begin(), model.m_TrackList.end(), [](const auto& t) { return !t->used; }) ||
         std::any_of(model.m_FlashList.begin(), model.m_FlashList.end(), [](const auto& f) { return !f->used; });
     if (someUncut)
         run.roundCorners = &corners;
+    return run;
+}
+
+// The walks of a grid pass over its cut raster.
+void WalkTemplate(CBoardModel& model, float distance, const CWalkStepHook& drawStep)
+{
+    // The offset engine takes these pieces for exact ones: they keep to the
+    // points walked, round ends round.
+    const std::size_t before = model.m_GridPathList.size();
+    GenerateWalkPaths(model, drawStep, CWalkPieces::True);
+    // Its pieces are not ordered into chains as the isolation's are, but
+    // they part the copper the same way: into the tips of narrow wedges.
+    ReachIntoWedges(model.m_GridPathList, before, model.m_GridStep, ReachTest(model, distance));
+    model.m_IsolationDone = 1;
+}
+
+}  // namespace
+
+int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& hooks)
+{
+    const int pitch = TemplatePitch(distance);
+    if (pitch <= 0)
+        return 1;
+    model.m_GridStep = pitch;
+    COwnedList<CFlashRecord> corners;
+    const CRunSettings run = TemplateRun(model, distance, corners);
     CCalculating calculating;
     CMessageDlg notice;
     if (!CutRasterWithProgress(model, run, hooks, notice))
         return 0;
     notice.ShowId(IDS_CALC_STEP_TEMPLATE_PATHS);
-    // The offset engine takes these pieces for exact ones: they keep to the
-    // points walked, round ends round.
-    const std::size_t before = model.m_GridPathList.size();
-    GenerateWalkPaths(model, hooks.drawStep, CWalkPieces::True);
-    // Its pieces are not ordered into chains as the isolation's are, but
-    // they part the copper the same way: into the tips of narrow wedges.
-    ReachIntoWedges(model.m_GridPathList, before, pitch, ReachTest(model, distance));
-    model.m_IsolationDone = 1;
+    WalkTemplate(model, distance, hooks.drawStep);
+    return 1;
+}
+
+namespace {
+
+// A board model with a raster of its own over the copper of another: the
+// other's records are lent to it (a grid pass only reads them) and left
+// unowned when it ends. Its aperture table holds the widths alone, all that
+// the cutters read of it.
+class CLentCopper {
+public:
+    explicit CLentCopper(const CBoardModel& from)
+    {
+        try {
+            Lend(from.m_TrackList, m_Model.m_TrackList);
+            Lend(from.m_FlashList, m_Model.m_FlashList);
+            Lend(from.m_PadList2, m_Model.m_PadList2);
+            for (const auto& aperture : from.m_ApertureList) {
+                auto width = std::make_unique<CApertureRecord>();
+                width->width = aperture->width;
+                m_Model.m_ApertureList.push_back(std::move(width));
+            }
+        } catch (...) {
+            GiveBack();
+            throw;
+        }
+        m_Model.m_AreaFillFlag = from.m_AreaFillFlag;
+    }
+    ~CLentCopper() { GiveBack(); }
+    CLentCopper(const CLentCopper&) = delete;
+    CLentCopper& operator=(const CLentCopper&) = delete;
+
+    CBoardModel& Model() { return m_Model; }
+
+private:
+    template <class T>
+    static void Lend(const COwnedList<T>& from, COwnedList<T>& to)
+    {
+        to.reserve(from.size());
+        for (const auto& record : from)
+            to.emplace_back(record.get());
+    }
+    template <class T>
+    static void Release(COwnedList<T>& list)
+    {
+        for (auto& record : list)
+            (void)record.release();
+        list.clear();
+    }
+    void GiveBack()
+    {
+        Release(m_Model.m_TrackList);
+        Release(m_Model.m_FlashList);
+        Release(m_Model.m_PadList2);
+    }
+
+    CBoardModel m_Model;
+};
+
+// One grid pass of TemplateGridPasses: its model, and what its tasks have
+// done so far, for the calling thread to show.
+struct CSidePass {
+    float distance = 0.0f;
+    std::unique_ptr<CLentCopper> copper;   // none: the pass makes nothing
+    // Each axis cuts its own corner discs, into a list of its own.
+    COwnedList<CFlashRecord> corners[2];
+    CRunSettings run[2];
+    // Made on the calling thread: the records come from its pool.
+    std::vector<CFlashRecord*> discs[2];
+    std::size_t steps = 0;
+    std::atomic<std::size_t> cut[2] = {0, 0};
+    std::atomic<std::size_t> linked{0};
+    std::atomic<int> axesLeft{2};
+    std::atomic<bool> missingPad{false};
+    std::atomic<bool> walked{false};
+    // The walk's steps, to be drawn on the calling thread.
+    std::vector<std::pair<float, float>> drawn;
+};
+
+constexpr ScanAxis kPassAxes[2] = {ScanAxis::Columns, ScanAxis::Rows};
+// Steps a task makes between two reports to the calling thread.
+constexpr std::size_t kStepsPerReport = 256;
+// The longest the calling thread waits without serving the window.
+constexpr std::chrono::milliseconds kLongestWait{50};
+
+// The links and walks of a pass whose axes are both cut, on the task that
+// cut the later one.
+void FinishPass(CSidePass& pass, CTaskGroup& tasks, bool drawSteps)
+{
+    CBoardModel& model = pass.copper->Model();
+    if (pass.run[0].linkEnds) {
+        std::size_t lines = 0;
+        const bool linked = LinkEndsSteps(
+            model, [&pass] { pass.missingPad.store(true); },
+            [&] {
+                pass.linked.store(++lines, std::memory_order_relaxed);
+                if (lines % kStepsPerReport == 0)
+                    tasks.Report();
+                return tasks.Stopped();
+            });
+        if (!linked)
+            return;
+    }
+    CWalkStepHook draw;
+    if (drawSteps)
+        draw = [&pass](float x, float y) { pass.drawn.emplace_back(x, y); };
+    WalkTemplate(model, pass.distance, draw);
+    pass.walked.store(true);
+    tasks.Report();
+}
+
+// The calling thread follows `done` up to `steps`, a meter step each; false
+// when the operator cancelled or the tasks stopped.
+bool FollowSteps(const std::atomic<std::size_t>& done, std::size_t steps, CTaskGroup& tasks,
+                 CProgressDlg& progress, const std::function<bool()>& meterStep)
+{
+    std::size_t followed = 0;
+    while (followed < steps) {
+        const unsigned seen = tasks.Reports();
+        const std::size_t now = std::min(done.load(std::memory_order_relaxed), steps);
+        for (; followed < now; ++followed)
+            if (meterStep())
+                return false;
+        if (followed >= steps)
+            break;
+        if (tasks.Stopped())
+            return false;
+        tasks.WaitForReport(seen, kLongestWait);
+        if (done.load(std::memory_order_relaxed) == followed && progress.CheckCancelButton())
+            return false;
+    }
+    return true;
+}
+
+// The window of one pass as TemplateGridPass shows it, following the pass's
+// tasks; false when the operator cancelled.
+bool FollowPass(CBoardModel& model, CSidePass& pass, CTaskGroup& tasks)
+{
+    CMessageDlg notice;
+    {
+        CProgressDlg progress;
+        notice.ShowId(IDS_CALC_STEP_CONNECTIONS);
+        progress.Create();
+        struct CClose {
+            CProgressDlg& p;
+            ~CClose() { p.DestroyWindow(); }
+        } close{progress};
+        // The records are only counted through, with the queue drained and
+        // Cancel looked at, as a single pass does.
+        const std::size_t records = model.m_FlashList.size() + model.m_TrackList.size();
+        {
+            CStageMeter meter(progress, kBarNets, records);
+            for (std::size_t i = 0; i < records; ++i)
+                if (meter.Step())
+                    return false;
+        }
+        notice.ShowId(IDS_CALC_STEP_REMOVE_TEMPLATES);
+        notice.ShowId(IDS_CALC_STEP_TEMPLATE_START);
+        CStageMeter meter(progress, kBarColumns, pass.steps);
+        notice.ShowId(IDS_CALC_STEP_CUT_X);
+        if (!FollowSteps(pass.cut[0], pass.steps, tasks, progress, [&] { return meter.Step(); }))
+            return false;
+        notice.ShowId(IDS_CALC_STEP_CUT_Y);
+        meter.Restart(kBarRows);
+        if (!FollowSteps(pass.cut[1], pass.steps, tasks, progress, [&] { return meter.Step(); }))
+            return false;
+        notice.ShowId(IDS_CALC_STEP_LINK_TEMPLATES);
+        if (pass.run[0].linkEnds) {
+            const CBoardModel& own = pass.copper->Model();
+            const std::size_t lines = own.m_RowList.size() + own.m_ColumnList.size();
+            CStageMeter links(progress, kBarLinks, lines);
+            if (!FollowSteps(pass.linked, lines, tasks, progress, [&] { return links.Step(); }))
+                return false;
+            if (pass.missingPad.load())
+                AfxMessageBox(LoadResString(IDS_ARC_WITHOUT_PAD), MB_OK);
+        }
+    }
+    notice.ShowId(IDS_CALC_STEP_TEMPLATE_PATHS);
+    while (!pass.walked.load()) {
+        const unsigned seen = tasks.Reports();
+        if (pass.walked.load())
+            break;
+        if (tasks.Stopped())
+            return false;
+        tasks.WaitForReport(seen, kLongestWait);
+        PumpMessages();
+    }
+    return true;
+}
+
+}  // namespace
+
+int TemplateGridPasses(CBoardModel& model, const std::vector<float>& distances,
+                       const CPlanningHooks& hooks, std::vector<COwnedList<CGridPathSegment>>& made)
+{
+    made.clear();
+    made.resize(distances.size());
+    CCalculating calculating;
+    std::vector<std::unique_ptr<CSidePass>> passes;
+    CTaskGroup tasks;
+    for (float distance : distances) {
+        auto pass = std::make_unique<CSidePass>();
+        pass->distance = distance;
+        const int pitch = TemplatePitch(distance);
+        if (pitch > 0) {
+            pass->copper = std::make_unique<CLentCopper>(model);
+            CBoardModel& own = pass->copper->Model();
+            own.m_GridStep = pitch;
+            if (hooks.layRaster)
+                hooks.layRaster(own);
+            for (int a = 0; a < 2; ++a) {
+                pass->run[a] = TemplateRun(model, distance, pass->corners[a]);
+                pass->discs[a] = MakeCornerDiscs(own, pass->run[a]);
+            }
+            pass->steps = CutSteps(own, pass->run[0]);
+        }
+        passes.push_back(std::move(pass));
+    }
+    const bool drawSteps = bool(hooks.drawStep);
+    for (auto& pass : passes) {
+        if (!pass->copper)
+            continue;
+        for (int a = 0; a < 2; ++a)
+            tasks.Post([&tasks, drawSteps, pass = pass.get(), a] {
+                // Copies of lines another pass's task read are no use here.
+                ForgetScanLineCopies();
+                CBoardModel& own = pass->copper->Model();
+                std::atomic<std::size_t>& cut = pass->cut[a];
+                const bool finished = CutAxisSteps(own, kPassAxes[a], pass->run[a], pass->discs[a],
+                                                   [&](std::size_t step) {
+                    cut.store(step + 1, std::memory_order_relaxed);
+                    if ((step + 1) % kStepsPerReport == 0)
+                        tasks.Report();
+                    return tasks.Stopped();
+                });
+                tasks.Report();
+                if (finished && pass->axesLeft.fetch_sub(1) == 1)
+                    FinishPass(*pass, tasks, drawSteps);
+            });
+    }
+    for (auto& pass : passes) {
+        if (!pass->copper)
+            continue;
+        if (!FollowPass(model, *pass, tasks)) {
+            tasks.Stop();
+            tasks.Join();
+            return 0;
+        }
+    }
+    tasks.Join();
+    ShowBandMessages();
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        CSidePass& pass = *passes[i];
+        if (!pass.copper)
+            continue;
+        CBoardModel& own = pass.copper->Model();
+        if (hooks.drawStep)
+            for (const auto& [x, y] : pass.drawn)
+                hooks.drawStep(x, y);
+        made[i] = std::move(own.m_GridPathList);
+        // The model keeps the last raster, as passes one after another leave it.
+        model.m_GridStep = own.m_GridStep;
+        model.m_RowList = std::move(own.m_RowList);
+        model.m_ColumnList = std::move(own.m_ColumnList);
+        model.m_IsolationDone = 1;
+    }
+    ForgetScanLineCopies();
     return 1;
 }

@@ -9,11 +9,14 @@
 #include "geometry/point.h"
 #include "planning/path_generation.h"
 #include "platform/host.h"
+#include "platform/object_lists.h"
 #include "settings/machine_settings.h"
 
 #include <functional>
+#include <vector>
 
 class CBoardModel;
+struct CGridPathSegment;
 struct CPathRecord;
 
 // What a run needs of the document and the view above it.
@@ -21,6 +24,10 @@ struct CPlanningHooks {
     // Lays the raster out again at the model's pitch over the board extent
     // (the document's InitCells); 0 when it could not.
     std::function<int()> initCells;
+    // The same for another model than the document's, at that model's pitch
+    // (grid passes side by side each cut a raster of their own); called on
+    // the calling thread.
+    std::function<int(CBoardModel&)> layRaster;
     // Marks a walk's progress on the view; may be empty.
     CWalkStepHook drawStep;
     // The run is over: the view shows the paths (display style 2) and
@@ -59,6 +66,16 @@ int CutClearingRows(CBoardModel& model, float offset, int pitch, const CPlanning
 // list. 1 when done (a distance under 2 mil makes nothing); 0 when the
 // operator cancelled, with no segment added.
 int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& hooks);
+
+// Grid passes at each of `distances` over all of the model's marked copper,
+// side by side on the worker threads, each on a raster of its own: made[i]
+// gets the segments TemplateGridPass at distances[i] would append to an
+// empty grid path list. The progress window shows the passes one after
+// another as the single passes do. The model keeps the last pass's raster.
+// 1 when done; 0 when the operator cancelled, with the model's lists as
+// they were.
+int TemplateGridPasses(CBoardModel& model, const std::vector<float>& distances,
+                       const CPlanningHooks& hooks, std::vector<COwnedList<CGridPathSegment>>& made);
 
 // A planning run in progress: g_Calculating set, the wait cursor shown and
 // the measurement and outline windows hidden, for the object's lifetime.

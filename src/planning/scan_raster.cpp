@@ -181,7 +181,7 @@ std::atomic<bool> s_BandOutOfMemory{false};
 
 void TellOutOfMemory()
 {
-    if (t_Band)
+    if (t_Band || OnWorkerThread())
         s_BandOutOfMemory.store(true);
     else
         AfxMessageBox(kOutOfMemory);

@@ -18,6 +18,9 @@ constexpr int kMostThreads = 256;
 
 std::atomic<int> g_ThreadsSet{0};
 
+// Set on the pool's own threads.
+thread_local bool t_OnPool = false;
+
 int ThreadsFromEnvironment()
 {
     if (const char* text = std::getenv("ORDUNE_THREADS")) {
@@ -65,6 +68,7 @@ public:
 private:
     void Serve()
     {
+        t_OnPool = true;
         for (;;) {
             std::function<void()> task;
             {
@@ -88,8 +92,12 @@ private:
 
 }  // namespace
 
+bool OnWorkerThread() { return t_OnPool; }
+
 int WorkerThreads()
 {
+    if (t_OnPool)
+        return 1;
     const int set = g_ThreadsSet.load();
     if (set > 0)
         return set;
@@ -336,4 +344,102 @@ void RunInPieces(std::size_t count, std::size_t piece,
         shared->running.wait(left);
     if (shared->failure)
         std::rethrow_exception(shared->failure);
+}
+
+CTaskGroup::CTaskGroup() : m_Shared(std::make_shared<CShared>()) {}
+
+CTaskGroup::~CTaskGroup()
+{
+    Stop();
+    for (std::size_t left = m_Shared->unfinished.load(); left != 0; left = m_Shared->unfinished.load())
+        m_Shared->unfinished.wait(left);
+}
+
+void CTaskGroup::Serve(const std::shared_ptr<CShared>& shared)
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->queued.empty()) {
+                --shared->runners;
+                return;
+            }
+            task = std::move(shared->queued.front());
+            shared->queued.pop_front();
+        }
+        try {
+            if (!shared->stop.load())
+                task();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (!shared->failure)
+                shared->failure = std::current_exception();
+            shared->stop.store(true);
+        }
+        task = nullptr;
+        {
+            // Under the lock, so that a follower between its look and its
+            // wait cannot miss the end.
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->reports.fetch_add(1);
+            shared->unfinished.fetch_sub(1);
+        }
+        shared->changed.notify_all();
+        shared->unfinished.notify_all();
+    }
+}
+
+void CTaskGroup::Post(std::function<void()> task)
+{
+    const std::size_t most = std::size_t(std::max(WorkerThreads(), 1));
+    bool runner = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Shared->mutex);
+        m_Shared->queued.push_back(std::move(task));
+        m_Shared->unfinished.fetch_add(1);
+        if (m_Shared->runners < most) {
+            ++m_Shared->runners;
+            runner = true;
+        }
+    }
+    if (!runner)
+        return;
+    try {
+        CWorkPool::Shared().Post([shared = m_Shared] { Serve(shared); }, most);
+    } catch (...) {
+        // With no runner left, what is queued would never run.
+        {
+            std::lock_guard<std::mutex> lock(m_Shared->mutex);
+            if (--m_Shared->runners == 0) {
+                m_Shared->unfinished.fetch_sub(m_Shared->queued.size());
+                m_Shared->queued.clear();
+            }
+        }
+        m_Shared->unfinished.notify_all();
+        throw;
+    }
+}
+
+void CTaskGroup::Report()
+{
+    m_Shared->reports.fetch_add(1);
+    m_Shared->changed.notify_all();
+}
+
+void CTaskGroup::WaitForReport(unsigned seen, std::chrono::milliseconds most) const
+{
+    std::unique_lock<std::mutex> lock(m_Shared->mutex);
+    m_Shared->changed.wait_for(lock, most, [&] {
+        return m_Shared->reports.load() != seen || m_Shared->unfinished.load() == 0;
+    });
+}
+
+void CTaskGroup::Join()
+{
+    for (std::size_t left = m_Shared->unfinished.load(); left != 0; left = m_Shared->unfinished.load())
+        m_Shared->unfinished.wait(left);
+    std::lock_guard<std::mutex> lock(m_Shared->mutex);
+    if (m_Shared->failure)
+        std::rethrow_exception(m_Shared->failure);
 }

@@ -8,12 +8,23 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 // Threads a calculation may use: ORDUNE_THREADS when it holds a count from
-// 1 to 256, else the machine's cores.
+// 1 to 256, else the machine's cores. On a thread of the pool it is 1: a
+// task spreads no work of its own (it would wait for tasks queued behind
+// itself).
 int WorkerThreads();
+// Whether this is one of the pool's threads: work there never serves the
+// window (the calling thread that follows it does).
+bool OnWorkerThread();
 // Sets that count for the rest of the run (tests, benchmarks); 0 goes back
 // to ORDUNE_THREADS or the cores.
 void SetWorkerThreads(int count);
@@ -77,3 +88,43 @@ bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
 // once every running piece has ended.
 void RunInPieces(std::size_t count, std::size_t piece,
                  const std::function<void(std::size_t from, std::size_t to)>& work);
+
+// Independent tasks run side by side on the pool while the calling thread
+// follows them: it waits for their reports and keeps the window served. At
+// most WorkerThreads() of them run at once, taken in the order posted. Each
+// task looks at Stopped() between its steps. The tasks are stopped and
+// waited for when the group ends.
+class CTaskGroup {
+public:
+    CTaskGroup();
+    ~CTaskGroup();
+    CTaskGroup(const CTaskGroup&) = delete;
+    CTaskGroup& operator=(const CTaskGroup&) = delete;
+
+    // Queues `task`. An exception of a task stops the group; Join throws it.
+    void Post(std::function<void()> task);
+    // From a task: something the follower shows has changed.
+    void Report();
+    bool Stopped() const { return m_Shared->stop.load(std::memory_order_relaxed); }
+    void Stop() { m_Shared->stop.store(true); }
+    // On the calling thread: the reports so far, and a wait until a task
+    // reports or ends after `seen` of them, or for at most `most`.
+    unsigned Reports() const { return m_Shared->reports.load(); }
+    void WaitForReport(unsigned seen, std::chrono::milliseconds most) const;
+    // Waits for every task to end, then throws the first exception of one.
+    void Join();
+
+private:
+    struct CShared {
+        std::atomic<bool> stop{false};
+        std::atomic<unsigned> reports{0};
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<std::function<void()>> queued;
+        std::size_t runners = 0;   // under the mutex
+        std::atomic<std::size_t> unfinished{0};
+        std::exception_ptr failure;
+    };
+    static void Serve(const std::shared_ptr<CShared>& shared);
+    std::shared_ptr<CShared> m_Shared;
+};

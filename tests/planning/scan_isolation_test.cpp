@@ -9,6 +9,7 @@
 #include "platform/program_objects.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
+#include "platform/work_pool.h"
 #include "records/board_extent.h"
 #include "settings/work_order_dlg.h"
 #include "resource_ids.h"
@@ -23,7 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -423,4 +427,183 @@ TEST(ScanIsolation, ArcWithoutItsPadIsToldOnceAndKeepsItsNet)
     const CPathRecord* iso = Layer(doc, "T1ISO");
     ASSERT_NE(iso, nullptr);
     EXPECT_FALSE(iso->items.empty());
+}
+
+namespace {
+
+// What a grid pass leaves, every field, a shape it points at by its place in
+// the document's lists (a corner disc of the pass by "disc").
+class CPassText {
+public:
+    explicit CPassText(const CVelmDoc& doc)
+    {
+        for (std::size_t i = 0; i < doc.m_TrackList.size(); ++i)
+            m_Names[doc.m_TrackList[i].get()] = "t" + std::to_string(i);
+        for (std::size_t i = 0; i < doc.m_FlashList.size(); ++i)
+            m_Names[doc.m_FlashList[i].get()] = "f" + std::to_string(i);
+    }
+    std::string Segments(const COwnedList<CGridPathSegment>& segments) const
+    {
+        std::ostringstream out;
+        out.precision(9);
+        for (const auto& s : segments)
+            out << s->x1 << ' ' << s->y1 << ' ' << s->x2 << ' ' << s->y2 << ' ' << s->cx << ' ' << s->cy
+                << ' ' << int(s->type) << ' ' << int(s->flags) << ' ' << s->value << ' '
+                << Name(s->source) << '\n';
+        return out.str();
+    }
+    std::string Raster(const CVelmDoc& doc) const
+    {
+        std::ostringstream out;
+        out.precision(9);
+        out << "pitch " << doc.m_GridStep << '\n';
+        for (const auto* lines : {&doc.m_RowList, &doc.m_ColumnList})
+            for (const auto& line : *lines) {
+                for (const auto& iv : line->intervals)
+                    out << iv->x1 << ' ' << iv->y1 << ' ' << iv->x2 << ' ' << iv->y2 << ' '
+                        << int(iv->startTag) << ' ' << int(iv->endTag) << ' ' << iv->startNet << ' '
+                        << iv->endNet << ' ' << Name(iv->startSource) << ' ' << Name(iv->endSource) << ' ';
+                out << '\n';
+            }
+        return out.str();
+    }
+
+private:
+    std::string Name(const void* p) const
+    {
+        if (!p)
+            return "-";
+        auto it = m_Names.find(p);
+        return it == m_Names.end() ? "disc" : it->second;
+    }
+    std::map<const void*, std::string> m_Names;
+};
+
+int ArcPadMessages()
+{
+    int told = 0;
+    for (const std::string& text : TestHost().BoxTexts())
+        told += text == LoadResString(IDS_ARC_WITHOUT_PAD);
+    return told;
+}
+
+// A board of rectangles, round-ended strokes, an arc in chords and an arc
+// whose pad record is missing; every third record unmarked when not
+// `allMarked` (the rectangles beside them then widen round).
+void AddGridPassBoard(CVelmDoc& doc, bool allMarked)
+{
+    AddArcBesideACorner(doc);
+    CTrackRecord* arc = AddTrack(doc.m_TrackList, 3, 150, 150, 0.2f, 2.5f, 60);
+    arc->recordNo = 5000;
+    arc->groupNo = 9;
+    AddTrack(doc.m_TrackList, 1, 150, 500, 260, 560, 30)->groupNo = 4;
+    std::size_t k = 0;
+    for (auto& t : doc.m_TrackList)
+        t->used = allMarked || k++ % 3 != 0;
+    for (auto& f : doc.m_FlashList)
+        f->used = allMarked || k++ % 3 != 0;
+}
+
+}  // namespace
+
+// Grid passes side by side make, pass for pass, the segments each makes
+// alone, and leave the last one's raster, on any number of threads, with
+// rectangles widened square or round and an arc without its pad, which is
+// told of once a pass as alone. Only the calling thread serves the window.
+TEST(ScanIsolation, GridPassesSideBySideMakeWhatEachMakesAlone)
+{
+    const std::vector<float> distances = {8.0f, 12.5f, 1.5f, 17.0f, 30.0f};
+    const std::thread::id caller = std::this_thread::get_id();
+    bool pumpedElsewhere = false;
+    TestHost().OnPump([&](int) { pumpedElsewhere = pumpedElsewhere || std::this_thread::get_id() != caller; });
+    for (bool allMarked : {true, false})
+        for (int threads : {1, 2, 3, 8}) {
+            SetWorkerThreads(threads);
+            CVelmDoc doc;
+            AddGridPassBoard(doc, allMarked);
+            const CPassText text(doc);
+            std::vector<std::string> alone;
+            int told = ArcPadMessages();
+            for (float d : distances) {
+                doc.m_GridPathList.clear();
+                ASSERT_EQ(doc.TemplateGridPass(d), 1);
+                alone.push_back(text.Segments(doc.m_GridPathList));
+            }
+            const int toldAlone = ArcPadMessages() - told;
+            const std::string lastRaster = text.Raster(doc);
+            doc.m_GridPathList.clear();
+            doc.m_RowList.clear();
+            doc.m_ColumnList.clear();
+            doc.m_GridStep = 4;
+            std::vector<COwnedList<CGridPathSegment>> made;
+            told = ArcPadMessages();
+            ASSERT_EQ(doc.TemplateGridPasses(distances, made), 1);
+            EXPECT_EQ(ArcPadMessages() - told, toldAlone);
+            EXPECT_EQ(toldAlone, 4);   // the pass at 1.5 mil lays no raster
+            ASSERT_EQ(made.size(), distances.size());
+            for (std::size_t i = 0; i < distances.size(); ++i) {
+                EXPECT_EQ(text.Segments(made[i]), alone[i])
+                    << "pass at " << distances[i] << ", " << threads << " threads, all marked " << allMarked;
+                EXPECT_EQ(alone[i].empty(), distances[i] < 2.0f);
+            }
+            EXPECT_EQ(text.Raster(doc), lastRaster);
+            EXPECT_TRUE(doc.m_GridPathList.empty());
+            EXPECT_EQ(g_Calculating, 0);
+        }
+    TestHost().OnPump({});
+    SetWorkerThreads(0);
+    EXPECT_FALSE(pumpedElsewhere);
+}
+
+// Cancel at any pump of the passes' progress windows: nothing is made, the
+// document's raster and segments stay as they were, and the next passes
+// run whole.
+TEST(ScanIsolation, GridPassesSideBySideCancelAtAnyPoint)
+{
+    const std::vector<float> distances = {8.0f, 12.5f, 17.0f, 30.0f};
+    SetWorkerThreads(8);
+    CVelmDoc doc;
+    AddGridPassBoard(doc, true);
+    const CPassText text(doc);
+    std::vector<int> open;
+    int pumps = 0;
+    TestHost().OnPump([&](int) {
+        ++pumps;
+        if (TestHost().LiveModeless(IDD_PROGRESS))
+            open.push_back(pumps);
+    });
+    std::vector<COwnedList<CGridPathSegment>> whole;
+    ASSERT_EQ(doc.TemplateGridPasses(distances, whole), 1);
+    ASSERT_GT(open.size(), 20u);
+    doc.m_RowList.clear();
+    doc.m_ColumnList.clear();
+    doc.m_GridStep = 4;
+    ASSERT_EQ(doc.InitCells(), 1);
+    AddTail(doc.m_GridPathList, std::make_unique<CGridPathSegment>())->x2 = 7.0f;
+    const std::string raster = text.Raster(doc), segments = text.Segments(doc.m_GridPathList);
+    for (std::size_t point = 0; point < 12; ++point) {
+        const int cancelAt = open[open.size() * point / 12];
+        bool pressed = false;
+        int pump = 0;
+        TestHost().OnPump([&](int) {
+            if (++pump < cancelAt || pressed)
+                return;
+            if (CDialog* progress = TestHost().LiveModeless(IDD_PROGRESS)) {
+                progress->OnCancel();
+                pressed = true;
+            }
+        });
+        std::vector<COwnedList<CGridPathSegment>> made;
+        EXPECT_EQ(doc.TemplateGridPasses(distances, made), 0) << "cancelled at pump " << cancelAt;
+        ASSERT_TRUE(pressed) << cancelAt;
+        EXPECT_EQ(text.Raster(doc), raster) << cancelAt;
+        EXPECT_EQ(text.Segments(doc.m_GridPathList), segments) << cancelAt;
+        EXPECT_EQ(g_Calculating, 0);
+    }
+    TestHost().OnPump({});
+    std::vector<COwnedList<CGridPathSegment>> again;
+    ASSERT_EQ(doc.TemplateGridPasses(distances, again), 1);
+    for (std::size_t i = 0; i < distances.size(); ++i)
+        EXPECT_EQ(text.Segments(again[i]), text.Segments(whole[i]));
+    SetWorkerThreads(0);
 }
