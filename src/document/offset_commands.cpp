@@ -73,13 +73,23 @@ int CVelmDoc::TemplateGridPasses(const std::vector<float>& distances,
     return done;
 }
 
+CIsoPassHooks::CFinishPasses CVelmDoc::StartGridPasses(const std::vector<float>& distances,
+                                                      std::size_t capPads)
+{
+    auto passes = std::make_shared<CGridPassesAhead>(*this, distances, PlanningHooks(), capPads);
+    return [this, passes](std::vector<COwnedList<CGridPathSegment>>& made) {
+        const int done = passes->Finish(made);
+        CDocumentViewHooks::Run(m_ViewHooks.updateAllViews);
+        return done;
+    };
+}
+
 int CVelmDoc::IsoPassDriver(float)
 {
     CIsoPassHooks hooks;
     hooks.gridPass = [this](float d) { return TemplateGridPass(d); };
-    hooks.gridPasses = [this](const std::vector<float>& distances,
-                              std::vector<COwnedList<CGridPathSegment>>& made) {
-        return TemplateGridPasses(distances, made);
+    hooks.startGridPasses = [this](const std::vector<float>& distances, std::size_t capPads) {
+        return StartGridPasses(distances, capPads);
     };
     hooks.sortSegments = [this] { SortSegmentList(m_GridPathList); };
     hooks.setTitle = [this](const std::string& title) { SetTitle(title); };

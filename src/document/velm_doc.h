@@ -483,6 +483,8 @@ public:
     int TemplateGridPass(float distance);
     int TemplateGridPasses(const std::vector<float>& distances,
                            std::vector<COwnedList<CGridPathSegment>>& made);
+    std::function<int(std::vector<COwnedList<CGridPathSegment>>&)> StartGridPasses(
+        const std::vector<float>& distances, std::size_t capPads);
     // Every tool-path layer of sides 0 and 1 made anew by the offset engine
     // and the tool-3 planner for each side of the work order; side 5 stays.
     // 1 when done, 0 when the operator cancelled.

@@ -13,6 +13,7 @@
 #include "offset/trimming.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
+#include "platform/work_pool.h"
 #include "records/board_model.h"
 #include "resource_ids.h"
 #include "ui/message_dlg.h"
@@ -325,6 +326,16 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
     };
 
     const std::size_t caps = MarkLargeGroups(model, grouping, large, arcs).size();
+    // The later passes all cut all the copper, each at its own distance:
+    // they depend neither on one another nor on the first pass, whose marks
+    // they do not read and whose caps they leave out, and start now, beside
+    // it. Nothing writes the records until they are finished. With one
+    // thread they wait for the first pass, which would otherwise share it.
+    const std::vector<float> later(table.distance + 1, table.distance + passes);
+    const bool sideBySide = hooks.startGridPasses && passes > 2;
+    CIsoPassHooks::CFinishPasses finishLater;
+    if (sideBySide && WorkerThreads() > 1)
+        finishLater = hooks.startGridPasses(later, caps);
     const bool anyLarge = !large.empty();
     const bool largeDone = gridPass(d0, passList[0], anyLarge);
     RemoveCaps(model, caps);
@@ -338,17 +349,23 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
     if (!largeDone)
         return 0;
 
-    for (auto& t : model.m_TrackList)
-        t->used = 1;
-    for (auto& f : model.m_FlashList)
-        f->used = 1;
-    // The later passes all cut all the copper, each at its own distance:
-    // they do not depend on one another.
-    if (hooks.gridPasses && passes > 2) {
-        const std::vector<float> distances(table.distance + 1, table.distance + passes);
+    auto markAll = [&] {
+        for (auto& t : model.m_TrackList)
+            t->used = 1;
+        for (auto& f : model.m_FlashList)
+            f->used = 1;
+    };
+    if (sideBySide) {
+        if (!finishLater) {
+            markAll();
+            finishLater = hooks.startGridPasses(later, 0);
+        }
         std::vector<COwnedList<CGridPathSegment>> made;
         model.m_GridPathList.clear();
-        if (!hooks.gridPasses(distances, made))
+        const int finished = finishLater(made);
+        finishLater = nullptr;
+        markAll();
+        if (!finished)
             return 0;
         for (int i = 1; i < passes; ++i) {
             model.m_GridPathList = std::move(made[std::size_t(i - 1)]);
@@ -357,6 +374,7 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
             GridSegmentsToPieces(pool, model.m_GridPathList, *g);
         }
     } else {
+        markAll();
         for (int i = 1; i < passes; ++i)
             if (!gridPass(table.distance[i], passList[std::size_t(i)], true))
                 return 0;

@@ -46,13 +46,16 @@ struct CIsoPassHooks {
     // The grid pass over the marked copper at distance d: its segments in
     // the model's grid segment list; 0 when the operator cancelled.
     std::function<int(float d)> gridPass;
-    // Grid passes over all the copper at each of `distances`, side by side:
-    // made[i] gets what gridPass(distances[i]) would leave in the model's
-    // grid segment list; 0 when the operator cancelled. May be empty: the
-    // passes then go one after another through gridPass.
-    std::function<int(const std::vector<float>& distances,
-                      std::vector<COwnedList<CGridPathSegment>>& made)>
-        gridPasses;
+    // Starts grid passes over all the copper but the first `capPads` pads at
+    // each of `distances`, every record cut whatever its mark, side by side
+    // while the driver goes on; the function returned finishes them: made[i]
+    // gets what gridPass(distances[i]) with every record marked and without
+    // those pads would leave in the model's grid segment list; 0 when the
+    // operator cancelled. Dropped unfinished, it stops them. May be empty:
+    // the passes then go one after another through gridPass.
+    using CFinishPasses = std::function<int(std::vector<COwnedList<CGridPathSegment>>& made)>;
+    std::function<CFinishPasses(const std::vector<float>& distances, std::size_t capPads)>
+        startGridPasses;
     // Orders the model's grid segment list for milling.
     std::function<void()> sortSegments;
     // The document's title.

@@ -763,6 +763,17 @@ CRunSettings TemplateRun(const CBoardModel& model, float distance, COwnedList<CF
     return run;
 }
 
+// The settings of a grid pass at `distance` with every record marked, which
+// reads no mark: its cuts are those of TemplateRun's when nothing is
+// unmarked.
+CRunSettings AllCopperRun(float distance)
+{
+    CRunSettings run;
+    run.offset = distance;
+    run.numberNets = false;
+    return run;
+}
+
 // The walks of a grid pass over its cut raster.
 void WalkTemplate(CBoardModel& model, float distance, const CWalkStepHook& drawStep)
 {
@@ -803,12 +814,13 @@ namespace {
 // the cutters read of it.
 class CLentCopper {
 public:
-    explicit CLentCopper(const CBoardModel& from)
+    // All the records but the first `leftOutPads` pads.
+    CLentCopper(const CBoardModel& from, std::size_t leftOutPads)
     {
         try {
-            Lend(from.m_TrackList, m_Model.m_TrackList);
-            Lend(from.m_FlashList, m_Model.m_FlashList);
-            Lend(from.m_PadList2, m_Model.m_PadList2);
+            Lend(from.m_TrackList, 0, m_Model.m_TrackList);
+            Lend(from.m_FlashList, leftOutPads, m_Model.m_FlashList);
+            Lend(from.m_PadList2, 0, m_Model.m_PadList2);
             for (const auto& aperture : from.m_ApertureList) {
                 auto width = std::make_unique<CApertureRecord>();
                 width->width = aperture->width;
@@ -828,11 +840,12 @@ public:
 
 private:
     template <class T>
-    static void Lend(const COwnedList<T>& from, COwnedList<T>& to)
+    static void Lend(const COwnedList<T>& from, std::size_t first, COwnedList<T>& to)
     {
-        to.reserve(from.size());
-        for (const auto& record : from)
-            to.emplace_back(record.get());
+        first = std::min(first, from.size());
+        to.reserve(from.size() - first);
+        for (auto it = from.begin() + std::ptrdiff_t(first); it != from.end(); ++it)
+            to.emplace_back(it->get());
     }
     template <class T>
     static void Release(COwnedList<T>& list)
@@ -856,11 +869,7 @@ private:
 struct CSidePass {
     float distance = 0.0f;
     std::unique_ptr<CLentCopper> copper;   // none: the pass makes nothing
-    // Each axis cuts its own corner discs, into a list of its own.
-    COwnedList<CFlashRecord> corners[2];
-    CRunSettings run[2];
-    // Made on the calling thread: the records come from its pool.
-    std::vector<CFlashRecord*> discs[2];
+    CRunSettings run;
     std::size_t steps = 0;
     std::atomic<std::size_t> cut[2] = {0, 0};
     std::atomic<std::size_t> linked{0};
@@ -882,7 +891,7 @@ constexpr std::chrono::milliseconds kLongestWait{50};
 void FinishPass(CSidePass& pass, CTaskGroup& tasks, bool drawSteps)
 {
     CBoardModel& model = pass.copper->Model();
-    if (pass.run[0].linkEnds) {
+    if (pass.run.linkEnds) {
         std::size_t lines = 0;
         const bool linked = LinkEndsSteps(
             model, [&pass] { pass.missingPad.store(true); },
@@ -959,7 +968,7 @@ bool FollowPass(CBoardModel& model, CSidePass& pass, CTaskGroup& tasks)
         if (!FollowSteps(pass.cut[1], pass.steps, tasks, progress, [&] { return meter.Step(); }))
             return false;
         notice.ShowId(IDS_CALC_STEP_LINK_TEMPLATES);
-        if (pass.run[0].linkEnds) {
+        if (pass.run.linkEnds) {
             const CBoardModel& own = pass.copper->Model();
             const std::size_t lines = own.m_RowList.size() + own.m_ColumnList.size();
             CStageMeter links(progress, kBarLinks, lines);
@@ -984,34 +993,37 @@ bool FollowPass(CBoardModel& model, CSidePass& pass, CTaskGroup& tasks)
 
 }  // namespace
 
-int TemplateGridPasses(CBoardModel& model, const std::vector<float>& distances,
-                       const CPlanningHooks& hooks, std::vector<COwnedList<CGridPathSegment>>& made)
-{
-    made.clear();
-    made.resize(distances.size());
-    CCalculating calculating;
+struct CGridPassesAhead::CState {
+    CBoardModel& model;
+    CPlanningHooks hooks;
     std::vector<std::unique_ptr<CSidePass>> passes;
+    // Ended before the passes it works on.
     CTaskGroup tasks;
+};
+
+CGridPassesAhead::CGridPassesAhead(CBoardModel& model, const std::vector<float>& distances,
+                                   const CPlanningHooks& hooks, std::size_t leftOutPads)
+    : m_State(new CState{model, hooks, {}, {}})
+{
+    CState& state = *m_State;
     for (float distance : distances) {
         auto pass = std::make_unique<CSidePass>();
         pass->distance = distance;
         const int pitch = TemplatePitch(distance);
         if (pitch > 0) {
-            pass->copper = std::make_unique<CLentCopper>(model);
+            pass->copper = std::make_unique<CLentCopper>(model, leftOutPads);
             CBoardModel& own = pass->copper->Model();
             own.m_GridStep = pitch;
             if (hooks.layRaster)
                 hooks.layRaster(own);
-            for (int a = 0; a < 2; ++a) {
-                pass->run[a] = TemplateRun(model, distance, pass->corners[a]);
-                pass->discs[a] = MakeCornerDiscs(own, pass->run[a]);
-            }
-            pass->steps = CutSteps(own, pass->run[0]);
+            pass->run = AllCopperRun(distance);
+            pass->steps = CutSteps(own, pass->run);
         }
-        passes.push_back(std::move(pass));
+        state.passes.push_back(std::move(pass));
     }
     const bool drawSteps = bool(hooks.drawStep);
-    for (auto& pass : passes) {
+    CTaskGroup& tasks = state.tasks;
+    for (auto& pass : state.passes) {
         if (!pass->copper)
             continue;
         for (int a = 0; a < 2; ++a)
@@ -1020,19 +1032,31 @@ int TemplateGridPasses(CBoardModel& model, const std::vector<float>& distances,
                 ForgetScanLineCopies();
                 CBoardModel& own = pass->copper->Model();
                 std::atomic<std::size_t>& cut = pass->cut[a];
-                const bool finished = CutAxisSteps(own, kPassAxes[a], pass->run[a], pass->discs[a],
-                                                   [&](std::size_t step) {
-                    cut.store(step + 1, std::memory_order_relaxed);
-                    if ((step + 1) % kStepsPerReport == 0)
-                        tasks.Report();
-                    return tasks.Stopped();
-                });
+                const bool finished =
+                    CutAxisSteps(own, kPassAxes[a], pass->run, {}, [&](std::size_t step) {
+                        cut.store(step + 1, std::memory_order_relaxed);
+                        if ((step + 1) % kStepsPerReport == 0)
+                            tasks.Report();
+                        return tasks.Stopped();
+                    });
                 tasks.Report();
                 if (finished && pass->axesLeft.fetch_sub(1) == 1)
                     FinishPass(*pass, tasks, drawSteps);
             });
     }
-    for (auto& pass : passes) {
+}
+
+CGridPassesAhead::~CGridPassesAhead() = default;
+
+int CGridPassesAhead::Finish(std::vector<COwnedList<CGridPathSegment>>& made)
+{
+    CState& state = *m_State;
+    CBoardModel& model = state.model;
+    CTaskGroup& tasks = state.tasks;
+    made.clear();
+    made.resize(state.passes.size());
+    CCalculating calculating;
+    for (auto& pass : state.passes) {
         if (!pass->copper)
             continue;
         if (!FollowPass(model, *pass, tasks)) {
@@ -1043,14 +1067,14 @@ int TemplateGridPasses(CBoardModel& model, const std::vector<float>& distances,
     }
     tasks.Join();
     ShowBandMessages();
-    for (std::size_t i = 0; i < passes.size(); ++i) {
-        CSidePass& pass = *passes[i];
+    for (std::size_t i = 0; i < state.passes.size(); ++i) {
+        CSidePass& pass = *state.passes[i];
         if (!pass.copper)
             continue;
         CBoardModel& own = pass.copper->Model();
-        if (hooks.drawStep)
+        if (state.hooks.drawStep)
             for (const auto& [x, y] : pass.drawn)
-                hooks.drawStep(x, y);
+                state.hooks.drawStep(x, y);
         made[i] = std::move(own.m_GridPathList);
         // The model keeps the last raster, as passes one after another leave it.
         model.m_GridStep = own.m_GridStep;
@@ -1060,4 +1084,10 @@ int TemplateGridPasses(CBoardModel& model, const std::vector<float>& distances,
     }
     ForgetScanLineCopies();
     return 1;
+}
+
+int TemplateGridPasses(CBoardModel& model, const std::vector<float>& distances,
+                       const CPlanningHooks& hooks, std::vector<COwnedList<CGridPathSegment>>& made)
+{
+    return CGridPassesAhead(model, distances, hooks).Finish(made);
 }

@@ -13,6 +13,7 @@
 #include "settings/machine_settings.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CBoardModel;
@@ -67,13 +68,35 @@ int CutClearingRows(CBoardModel& model, float offset, int pitch, const CPlanning
 // operator cancelled, with no segment added.
 int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& hooks);
 
-// Grid passes at each of `distances` over all of the model's marked copper,
-// side by side on the worker threads, each on a raster of its own: made[i]
-// gets the segments TemplateGridPass at distances[i] would append to an
-// empty grid path list. The progress window shows the passes one after
-// another as the single passes do. The model keeps the last pass's raster.
-// 1 when done; 0 when the operator cancelled, with the model's lists as
-// they were.
+// Grid passes at each of `distances` over all of the model's copper but its
+// first `leftOutPads` pads, every record cut whatever its mark (as
+// TemplateGridPass cuts them all marked), started side by side on the
+// worker threads, each on a raster of its own, while the calling thread goes
+// on with other work. Until they are finished or ended nothing may write the
+// records they cut, marks included, nor the board extent; the pads left out
+// may go, and the model's own raster and segments are its to change.
+class CGridPassesAhead {
+public:
+    CGridPassesAhead(CBoardModel& model, const std::vector<float>& distances,
+                     const CPlanningHooks& hooks, std::size_t leftOutPads = 0);
+    // Stops the passes not finished and waits for them.
+    ~CGridPassesAhead();
+    CGridPassesAhead(const CGridPassesAhead&) = delete;
+    CGridPassesAhead& operator=(const CGridPassesAhead&) = delete;
+
+    // Shows the passes' progress windows one after another, as single passes
+    // show theirs, and waits for them: made[i] gets the segments that
+    // TemplateGridPass at distances[i] would append to an empty grid path
+    // list. The model keeps the last pass's raster. 1 when done; 0 when the
+    // operator cancelled, with the model's lists as they were.
+    int Finish(std::vector<COwnedList<CGridPathSegment>>& made);
+
+private:
+    struct CState;
+    std::unique_ptr<CState> m_State;
+};
+
+// The same passes started and finished at once.
 int TemplateGridPasses(CBoardModel& model, const std::vector<float>& distances,
                        const CPlanningHooks& hooks, std::vector<COwnedList<CGridPathSegment>>& made);
 

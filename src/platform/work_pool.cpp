@@ -405,8 +405,11 @@ void CTaskGroup::Post(std::function<void()> task)
     }
     if (!runner)
         return;
+    // The runners are threads of their own beside those that the banded
+    // runs and pieces of the calling thread take meanwhile: those find
+    // threads free, where they would otherwise queue behind whole tasks.
     try {
-        CWorkPool::Shared().Post([shared = m_Shared] { Serve(shared); }, most);
+        CWorkPool::Shared().Post([shared = m_Shared] { Serve(shared); }, 2 * most);
     } catch (...) {
         // With no runner left, what is queued would never run.
         {

@@ -90,9 +90,10 @@ void RunInPieces(std::size_t count, std::size_t piece,
                  const std::function<void(std::size_t from, std::size_t to)>& work);
 
 // Independent tasks run side by side on the pool while the calling thread
-// follows them: it waits for their reports and keeps the window served. At
-// most WorkerThreads() of them run at once, taken in the order posted. Each
-// task looks at Stopped() between its steps. The tasks are stopped and
+// follows them: it waits for their reports and keeps the window served, or
+// goes on with work of its own, which may spread over the pool beside them.
+// At most WorkerThreads() of them run at once, taken in the order posted.
+// Each task looks at Stopped() between its steps. The tasks are stopped and
 // waited for when the group ends.
 class CTaskGroup {
 public:

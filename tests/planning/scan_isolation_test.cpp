@@ -488,68 +488,72 @@ int ArcPadMessages()
 }
 
 // A board of rectangles, round-ended strokes, an arc in chords and an arc
-// whose pad record is missing; every third record unmarked when not
-// `allMarked` (the rectangles beside them then widen round).
-void AddGridPassBoard(CVelmDoc& doc, bool allMarked)
+// whose pad record is missing.
+void AddGridPassBoard(CVelmDoc& doc)
 {
     AddArcBesideACorner(doc);
     CTrackRecord* arc = AddTrack(doc.m_TrackList, 3, 150, 150, 0.2f, 2.5f, 60);
     arc->recordNo = 5000;
     arc->groupNo = 9;
     AddTrack(doc.m_TrackList, 1, 150, 500, 260, 560, 30)->groupNo = 4;
+}
+
+// Every record marked, or every third not.
+void MarkRecords(CVelmDoc& doc, bool all)
+{
     std::size_t k = 0;
     for (auto& t : doc.m_TrackList)
-        t->used = allMarked || k++ % 3 != 0;
+        t->used = all || k++ % 3 != 0;
     for (auto& f : doc.m_FlashList)
-        f->used = allMarked || k++ % 3 != 0;
+        f->used = all || k++ % 3 != 0;
 }
 
 }  // namespace
 
 // Grid passes side by side make, pass for pass, the segments each makes
-// alone, and leave the last one's raster, on any number of threads, with
-// rectangles widened square or round and an arc without its pad, which is
-// told of once a pass as alone. Only the calling thread serves the window.
+// alone with every record marked, whatever the marks, and leave the last
+// one's raster, on any number of threads; an arc without its pad is told
+// of once a pass, as alone. Only the calling thread serves the window.
 TEST(ScanIsolation, GridPassesSideBySideMakeWhatEachMakesAlone)
 {
     const std::vector<float> distances = {8.0f, 12.5f, 1.5f, 17.0f, 30.0f};
     const std::thread::id caller = std::this_thread::get_id();
     bool pumpedElsewhere = false;
     TestHost().OnPump([&](int) { pumpedElsewhere = pumpedElsewhere || std::this_thread::get_id() != caller; });
-    for (bool allMarked : {true, false})
-        for (int threads : {1, 2, 3, 8}) {
-            SetWorkerThreads(threads);
-            CVelmDoc doc;
-            AddGridPassBoard(doc, allMarked);
-            const CPassText text(doc);
-            std::vector<std::string> alone;
-            int told = ArcPadMessages();
-            for (float d : distances) {
-                doc.m_GridPathList.clear();
-                ASSERT_EQ(doc.TemplateGridPass(d), 1);
-                alone.push_back(text.Segments(doc.m_GridPathList));
-            }
-            const int toldAlone = ArcPadMessages() - told;
-            const std::string lastRaster = text.Raster(doc);
+    for (int threads : {1, 2, 3, 8}) {
+        SetWorkerThreads(threads);
+        CVelmDoc doc;
+        AddGridPassBoard(doc);
+        MarkRecords(doc, true);
+        const CPassText text(doc);
+        std::vector<std::string> alone;
+        int told = ArcPadMessages();
+        for (float d : distances) {
             doc.m_GridPathList.clear();
-            doc.m_RowList.clear();
-            doc.m_ColumnList.clear();
-            doc.m_GridStep = 4;
-            std::vector<COwnedList<CGridPathSegment>> made;
-            told = ArcPadMessages();
-            ASSERT_EQ(doc.TemplateGridPasses(distances, made), 1);
-            EXPECT_EQ(ArcPadMessages() - told, toldAlone);
-            EXPECT_EQ(toldAlone, 4);   // the pass at 1.5 mil lays no raster
-            ASSERT_EQ(made.size(), distances.size());
-            for (std::size_t i = 0; i < distances.size(); ++i) {
-                EXPECT_EQ(text.Segments(made[i]), alone[i])
-                    << "pass at " << distances[i] << ", " << threads << " threads, all marked " << allMarked;
-                EXPECT_EQ(alone[i].empty(), distances[i] < 2.0f);
-            }
-            EXPECT_EQ(text.Raster(doc), lastRaster);
-            EXPECT_TRUE(doc.m_GridPathList.empty());
-            EXPECT_EQ(g_Calculating, 0);
+            ASSERT_EQ(doc.TemplateGridPass(d), 1);
+            alone.push_back(text.Segments(doc.m_GridPathList));
         }
+        const int toldAlone = ArcPadMessages() - told;
+        EXPECT_EQ(toldAlone, 4);   // the pass at 1.5 mil lays no raster
+        const std::string lastRaster = text.Raster(doc);
+        doc.m_GridPathList.clear();
+        doc.m_RowList.clear();
+        doc.m_ColumnList.clear();
+        doc.m_GridStep = 4;
+        MarkRecords(doc, false);
+        std::vector<COwnedList<CGridPathSegment>> made;
+        told = ArcPadMessages();
+        ASSERT_EQ(doc.TemplateGridPasses(distances, made), 1);
+        EXPECT_EQ(ArcPadMessages() - told, toldAlone);
+        ASSERT_EQ(made.size(), distances.size());
+        for (std::size_t i = 0; i < distances.size(); ++i) {
+            EXPECT_EQ(text.Segments(made[i]), alone[i]) << "pass at " << distances[i] << ", " << threads << " threads";
+            EXPECT_EQ(alone[i].empty(), distances[i] < 2.0f);
+        }
+        EXPECT_EQ(text.Raster(doc), lastRaster);
+        EXPECT_TRUE(doc.m_GridPathList.empty());
+        EXPECT_EQ(g_Calculating, 0);
+    }
     TestHost().OnPump({});
     SetWorkerThreads(0);
     EXPECT_FALSE(pumpedElsewhere);
@@ -563,7 +567,7 @@ TEST(ScanIsolation, GridPassesSideBySideCancelAtAnyPoint)
     const std::vector<float> distances = {8.0f, 12.5f, 17.0f, 30.0f};
     SetWorkerThreads(8);
     CVelmDoc doc;
-    AddGridPassBoard(doc, true);
+    AddGridPassBoard(doc);
     const CPassText text(doc);
     std::vector<int> open;
     int pumps = 0;
