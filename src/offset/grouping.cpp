@@ -1,26 +1,34 @@
 // Grouping by flooding: from each ungrouped seed, every ungrouped element
-// that touches an element of the group joins it. Candidates come from a grid
-// of cells over the copper, in the order of the source list, so the result
-// is the one a walk of the whole list would give; they are found for every
-// element at once on all the calculation's threads, the flood itself runs on
-// one. It keeps its own stack, since a group can hold tens of thousands of
-// elements.
+// that touches an element of the group joins it. Each element's candidates
+// are the elements whose reach boxes meet its own, taken in the order of the
+// source list, so the result is the one a walk of the whole list would give.
+// They come from a grid of cells from which grouped elements drop out as
+// they join, so the flood reads each cell entry still in play rather than
+// every candidate again and again; the boxes and their cells are worked out
+// on all the calculation's threads, the flood runs on one. It keeps its own
+// stack, since a group can hold tens of thousands of elements.
 #include "offset/grouping.h"
 
 #include "offset/box_grid.h"
 #include "offset/copper_distance.h"
 #include "offset/offset_constants.h"
 #include "offset/touch_tests.h"
-#include "platform/message_pump.h"
 #include "platform/work_pool.h"
 #include "ui/message_dlg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <span>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
+
+// Elements a piece of work boxes.
+constexpr std::size_t kBoxPiece = 4096;
+// Boxes a cell of the grid is laid out for, at least.
+constexpr double kBoxesPerCell = 4.0;
 
 // Each element's box grown so that any two elements that can touch have
 // boxes that meet: the gap may reach d, and the end-point joins reach d/2 +
@@ -28,67 +36,178 @@ namespace {
 std::vector<CBox> ReachBoxes(const CRefList<CIsoElement>& elements, float d)
 {
     const double grow = d / 2.0 + offset::kEndJoinSlack / 2.0 + 0.1;
-    std::vector<CBox> boxes;
-    boxes.reserve(elements.size());
-    for (const CIsoElement* e : elements) {
-        double b[4];
-        CopperBox(*e, b);
-        boxes.push_back(CBox{b[0], b[1], b[2], b[3]}.Grown(grow));
-    }
+    std::vector<CBox> boxes(elements.size());
+    RunInPieces(elements.size(), kBoxPiece, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            double b[4];
+            CopperBox(*elements[i], b);
+            boxes[i] = CBox{b[0], b[1], b[2], b[3]}.Grown(grow);
+        }
+    });
     return boxes;
 }
 
-// Each element's candidates, rising: every element whose box meets its own,
-// itself among them, as a walk of the whole list would meet them. They do
-// not depend on the flood, so they are found side by side before it, in
-// slices with the window served between them; the flood then tests them in
-// turn as it did.
-class CCandidates {
+// The elements not yet grouped, filed by the cells of a grid their reach
+// boxes cover, each cell's in rising order. An element grouped drops out of
+// its cells at once: its entries point on to a later one of the same cell,
+// and a search follows them, shortening the chains as it goes, so grouped
+// elements are passed over in a step or two.
+class CUngroupedCells {
 public:
-    explicit CCandidates(const std::vector<CBox>& boxes)
-        : m_Pieces((boxes.size() + kPiece - 1) / kPiece), m_Begin(boxes.size(), 0),
-          m_End(boxes.size(), 0)
+    explicit CUngroupedCells(const std::vector<CBox>& boxes)
+        : m_Boxes(boxes), m_Grouped(boxes.size(), 0)
     {
-        const CBoxGrid grid(boxes);
-        const std::size_t count = boxes.size();
-        // A piece's lists lie one after another in its own array.
-        auto find = [&](std::size_t from, std::size_t to) {
-            std::vector<std::uint32_t>& found = m_Pieces[from / kPiece];
-            CBoxGrid::CFindRoom room;
-            for (std::size_t i = from; i < to; ++i) {
-                const std::span<const std::uint32_t> near = grid.FindShared(boxes[i], 0, room);
-                m_Begin[i] = std::uint32_t(found.size());
-                found.insert(found.end(), near.begin(), near.end());
-                m_End[i] = std::uint32_t(found.size());
-            }
-            found.shrink_to_fit();
-        };
-        for (std::size_t slice = 0; slice < count; slice += kSlice) {
-            const std::size_t sliceEnd = std::min(count, slice + kSlice);
-            RunInPieces(sliceEnd - slice, kPiece, [&](std::size_t from, std::size_t to) {
-                find(from + slice, to + slice);
-            });
-            if (sliceEnd < count)
-                PumpMessages();
+        Layout();
+        m_Spans.resize(boxes.size());
+        m_FirstPlace.resize(boxes.size() + 1);
+        std::vector<std::uint32_t> sizes(m_CellCount, 0);
+        RunInPieces(boxes.size(), kBoxPiece, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                m_Spans[i] = SpanOf(boxes[i]);
+        });
+        std::size_t places = 0;
+        for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+            m_FirstPlace[i] = places;
+            places += m_Spans[i].Cells();
+            ForCells(m_Spans[i], [&](std::size_t cell) { ++sizes[cell]; });
         }
+        m_FirstPlace[boxes.size()] = places;
+        // Each cell ends with an entry that is never taken out and that
+        // no search takes.
+        m_Start.resize(m_CellCount + 1);
+        std::size_t at = 0;
+        for (std::size_t c = 0; c < m_CellCount; ++c) {
+            m_Start[c] = std::uint32_t(at);
+            at += sizes[c] + 1;
+        }
+        // Places are counted in 32 bits, as elements are; a grid too large
+        // for that is too large for the memory as well.
+        if (at >= kNone)
+            throw std::bad_alloc();
+        m_Start[m_CellCount] = std::uint32_t(at);
+        m_Slots.resize(at);
+        for (std::size_t k = 0; k < at; ++k)
+            m_Slots[k] = {kNone, std::uint32_t(k)};
+        m_Places.resize(places);
+        std::vector<std::uint32_t> fill(m_Start.begin(), m_Start.end() - 1);
+        std::size_t place = 0;
+        for (std::uint32_t i = 0; i < boxes.size(); ++i)
+            ForCells(m_Spans[i], [&](std::size_t cell) {
+                m_Places[place++] = fill[cell];
+                m_Slots[fill[cell]++].element = i;
+            });
     }
-    const std::uint32_t* begin(std::uint32_t i) const { return m_Pieces[i / kPiece].data() + m_Begin[i]; }
-    const std::uint32_t* end(std::uint32_t i) const { return m_Pieces[i / kPiece].data() + m_End[i]; }
+
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    struct CSpan {
+        std::uint16_t c0, c1, r0, r1;
+        std::size_t Cells() const { return std::size_t(c1 - c0 + 1) * std::size_t(r1 - r0 + 1); }
+    };
+    const CSpan& SpanOfElement(std::uint32_t i) const { return m_Spans[i]; }
+    bool Grouped(std::uint32_t i) const { return m_Grouped[i] != 0; }
+
+    // Element i leaves every cell it is filed in.
+    void Remove(std::uint32_t i)
+    {
+        m_Grouped[i] = 1;
+        for (std::size_t k = m_FirstPlace[i]; k < m_FirstPlace[i + 1]; ++k)
+            m_Slots[m_Places[k]].next = m_Places[k] + 1;
+    }
+
+    // The place of the first entry still filed at place `at` or after it,
+    // in the same cell.
+    std::uint32_t Present(std::uint32_t at)
+    {
+        while (m_Slots[at].next != at) {
+            m_Slots[at].next = m_Slots[m_Slots[at].next].next;
+            at = m_Slots[at].next;
+        }
+        return at;
+    }
+    std::uint32_t Entry(std::uint32_t at) const { return m_Slots[at].element; }
+    std::uint32_t CellStart(std::size_t cell) const { return m_Start[cell]; }
+    std::size_t CellOf(int c, int r) const { return std::size_t(r) * std::size_t(m_Cols) + std::size_t(c); }
+
+    template <class F>
+    void ForCells(const CSpan& span, F f) const
+    {
+        for (int r = span.r0; r <= span.r1; ++r)
+            for (int c = span.c0; c <= span.c1; ++c)
+                f(CellOf(c, r));
+    }
 
 private:
-    // Elements a piece of work takes, and a slice between two turns of the
-    // window.
-    static constexpr std::size_t kPiece = 256;
-    static constexpr std::size_t kSlice = 64 * kPiece;
-    std::vector<std::vector<std::uint32_t>> m_Pieces;
-    // By element, where its list begins and ends in its piece's array.
-    std::vector<std::uint32_t> m_Begin, m_End;
+    const std::vector<CBox>& m_Boxes;
+    double m_X0 = 0.0, m_Y0 = 0.0, m_Cell = 1.0;
+    int m_Cols = 1, m_Rows = 1;
+    std::size_t m_CellCount = 1;
+    std::vector<std::uint8_t> m_Grouped;
+    std::vector<CSpan> m_Spans;
+    // By cell, where its entries begin; each entry, the element filed there
+    // and, once that one is grouped, a later place of the same cell.
+    std::vector<std::uint32_t> m_Start;
+    struct CSlot {
+        std::uint32_t element, next;
+    };
+    std::vector<CSlot> m_Slots;
+    // By element, where in m_Places the places it is filed at begin.
+    std::vector<std::size_t> m_FirstPlace;
+    std::vector<std::uint32_t> m_Places;
+
+    void Layout()
+    {
+        const std::size_t count = m_Boxes.size();
+        if (count == 0)
+            return;
+        CBox all = m_Boxes.front();
+        for (const CBox& b : m_Boxes)
+            all = all.United(b);
+        const double w = std::max(all.x1 - all.x0, 1.0), h = std::max(all.y1 - all.y0, 1.0);
+        m_X0 = all.x0;
+        m_Y0 = all.y0;
+        std::vector<double> sides;
+        sides.reserve(count);
+        for (const CBox& b : m_Boxes)
+            if (const double side = std::max(b.x1 - b.x0, b.y1 - b.y0); std::isfinite(side))
+                sides.push_back(side);
+        double typical = 0.0;
+        if (!sides.empty()) {
+            auto middle = sides.begin() + std::ptrdiff_t(sides.size() / 2);
+            std::nth_element(sides.begin(), middle, sides.end());
+            typical = *middle;
+        }
+        // A few boxes a cell, and cells twice the side of most boxes: a
+        // search then looks through two or three cells, each fuller, and
+        // a cell looked at costs more than an entry passed over.
+        m_Cell = std::max({std::sqrt(kBoxesPerCell * w * h / double(count)), 2.0 * typical,
+                           w / 2048.0, h / 2048.0});
+        m_Cols = int(w / m_Cell) + 1;
+        m_Rows = int(h / m_Cell) + 1;
+        m_CellCount = std::size_t(m_Cols) * std::size_t(m_Rows);
+    }
+    CSpan SpanOf(const CBox& box) const
+    {
+        auto col = [&](double x) { return std::clamp(int((x - m_X0) / m_Cell), 0, m_Cols - 1); };
+        auto row = [&](double y) { return std::clamp(int((y - m_Y0) / m_Cell), 0, m_Rows - 1); };
+        return {std::uint16_t(col(box.x0)), std::uint16_t(col(box.x1)), std::uint16_t(row(box.y0)),
+                std::uint16_t(row(box.y1))};
+    }
 };
 
+// An element of the group whose candidates are being tried.
 struct Frame {
     std::uint32_t element;
-    const std::uint32_t* next;
+    // The lowest index its next search takes: every candidate below it
+    // has been tried or was grouped when the search passed it.
+    std::uint32_t from;
+    // Where its places in the cells of its span lie in the stack's room,
+    // or kWalk once it walks the elements instead.
+    std::uint32_t room;
+    // What its searches through the cells have cost so far.
+    std::uint32_t cost;
 };
+constexpr std::uint32_t kWalk = UINT32_MAX;
 
 }  // namespace
 
@@ -101,17 +220,68 @@ void BuildGroups(COffsetEngineLists& lists, CRefList<CIsoElement>& sources,
         e->GroupNo[mark] = -1;
 
     const CRefList<CIsoElement> elements = sources;
-    const CCandidates candidates(ReachBoxes(elements, d));
+    const std::vector<CBox> boxes = ReachBoxes(elements, d);
+    CUngroupedCells cells(boxes);
     std::vector<Frame> stack;
+    // Each frame's place in each cell of its span: before it, every entry
+    // is grouped, below the frame's search or out of its reach.
+    std::vector<std::uint32_t> room;
     CRefList<CIsoGroup> made;
-    // By index, the elements grouped so far: most candidates are, and this
-    // tells so without a visit to the element. (A list that names an
-    // element twice leaves its second place unmarked; its own group number
-    // still tells.)
-    std::vector<std::uint8_t> grouped(elements.size(), 0);
+    // A frame searches through the cells of its span until that has cost
+    // it about what a walk over every element costs; from then on (or at
+    // once, for a span of that many cells) it walks the elements from its
+    // search on. So a long stroke over the whole board with hundreds of
+    // pads along it costs no more than the walk.
+    const std::size_t walkCost = elements.size() / 8 + 64;
+    auto push = [&](std::uint32_t element) {
+        const std::size_t spanCells = cells.SpanOfElement(element).Cells();
+        if (spanCells >= walkCost || room.size() + spanCells >= kWalk) {
+            stack.push_back({element, 0, kWalk, 0});
+            return;
+        }
+        stack.push_back({element, 0, std::uint32_t(room.size()), std::uint32_t(spanCells)});
+        cells.ForCells(cells.SpanOfElement(element),
+                       [&](std::size_t cell) { room.push_back(cells.CellStart(cell)); });
+    };
+    // The lowest index from top.from up, not yet grouped, whose box meets
+    // top's: what a walk of top's candidates in rising order meets next.
+    auto next = [&](Frame& top) {
+        const CBox& box = boxes[top.element];
+        if (top.room == kWalk) {
+            for (std::uint32_t j = top.from; j < boxes.size(); ++j)
+                if (!cells.Grouped(j) && box.Meets(boxes[j]))
+                    return j;
+            return CUngroupedCells::kNone;
+        }
+        std::uint32_t best = CUngroupedCells::kNone;
+        std::uint32_t* place = room.data() + top.room;
+        std::size_t cost = top.cost;
+        cells.ForCells(cells.SpanOfElement(top.element), [&](std::size_t) {
+            std::uint32_t at = *place;
+            for (;; ++at) {
+                ++cost;
+                at = cells.Present(at);
+                const std::uint32_t j = cells.Entry(at);
+                if (j >= best)
+                    break;
+                if (j >= top.from && box.Meets(boxes[j])) {
+                    best = j;
+                    break;
+                }
+            }
+            *place++ = at;
+        });
+        top.cost = std::uint32_t(std::min<std::size_t>(cost, kWalk));
+        // The frame is the top one: its places are the last in the room.
+        if (top.cost >= walkCost) {
+            room.resize(top.room);
+            top.room = kWalk;
+        }
+        return best;
+    };
 
     for (std::uint32_t seed = 0; seed < elements.size(); ++seed) {
-        if (elements[seed]->GroupNo[mark] >= 0)
+        if (cells.Grouped(seed) || elements[seed]->GroupNo[mark] >= 0)
             continue;
         lists.m_IsoGroups.push_back(std::make_unique<CIsoGroup>());
         CIsoGroup* group = lists.m_IsoGroups.back().get();
@@ -119,31 +289,33 @@ void BuildGroups(COffsetEngineLists& lists, CRefList<CIsoElement>& sources,
         made.push_back(group);
         group->GroupNo = ++lists.m_IsoGroupCount;
         elements[seed]->GroupNo[mark] = group->GroupNo;
-        grouped[seed] = 1;
+        cells.Remove(seed);
         group->Sources.push_back(elements[seed]);
 
-        stack.push_back({seed, candidates.begin(seed)});
+        push(seed);
         while (!stack.empty()) {
             Frame& top = stack.back();
-            const CIsoElement& x = *elements[top.element];
-            const std::uint32_t* end = candidates.end(top.element);
-            while (top.next != end) {
-                if (!grouped[*top.next]) {
-                    const CIsoElement& y = *elements[*top.next];
-                    if (y.GroupNo[mark] < 0 && ElementsTouch(x, y, d))
-                        break;
-                }
-                ++top.next;
-            }
-            if (top.next == end) {
+            const std::uint32_t found = next(top);
+            if (found == CUngroupedCells::kNone) {
+                if (top.room != kWalk)
+                    room.resize(top.room);
                 stack.pop_back();
                 continue;
             }
-            const std::uint32_t found = *top.next++;
-            elements[found]->GroupNo[mark] = group->GroupNo;
-            grouped[found] = 1;
-            group->Sources.push_back(elements[found]);
-            stack.push_back({found, candidates.begin(found)});
+            top.from = found + 1;
+            CIsoElement& y = *elements[found];
+            // A list that names an element twice: its other place is
+            // grouped already.
+            if (y.GroupNo[mark] >= 0) {
+                cells.Remove(found);
+                continue;
+            }
+            if (!ElementsTouch(*elements[top.element], y, d))
+                continue;
+            y.GroupNo[mark] = group->GroupNo;
+            cells.Remove(found);
+            group->Sources.push_back(&y);
+            push(found);
         }
         notice.ShowF("%ld", long(lists.m_IsoGroupCount));
     }

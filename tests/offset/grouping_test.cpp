@@ -34,6 +34,11 @@ struct Grouping : ::testing::Test {
         return own;
     }
     void Group() { BuildGroups(lists, lists.m_IsoSources, groups, kD, 0); }
+    // Groups `elements` on 1, 2, 3 and 8 threads and expects the groups,
+    // their numbers, the members' order and the list of `expected`, each
+    // group's members by their place in `elements`.
+    void ExpectGroups(const CRefList<CIsoElement>& elements,
+                      const std::vector<std::vector<std::size_t>>& expected);
 };
 
 }  // namespace
@@ -121,15 +126,39 @@ std::vector<std::vector<std::size_t>> FloodOneByOne(const CRefList<CIsoElement>&
     return groups;
 }
 
+void Grouping::ExpectGroups(const CRefList<CIsoElement>& elements,
+                            const std::vector<std::vector<std::size_t>>& expected)
+{
+    for (const int threads : {1, 2, 3, 8}) {
+        SetWorkerThreads(threads);
+        lists.m_IsoGroups.clear();
+        lists.m_IsoSources = elements;
+        groups.clear();
+        Group();
+        SetWorkerThreads(0);
+        ASSERT_EQ(groups.size(), expected.size()) << threads << " threads";
+        std::size_t wrong = 0, placed = 0;
+        for (std::size_t g = 0; g < expected.size(); ++g) {
+            wrong += groups[g]->GroupNo != int(g + 1);
+            for (std::size_t m = 0; m < expected[g].size(); ++m) {
+                const CIsoElement* e = elements[expected[g][m]];
+                wrong += m >= groups[g]->Sources.size() || groups[g]->Sources[m] != e ||
+                         e->GroupNo[0] != int(g + 1) || lists.m_IsoSources[placed] != e;
+                ++placed;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << threads << " threads";
+    }
+}
+
 TEST_F(Grouping, AnyNumberOfThreadsFindsTheGroupsInOneThreadsOrder)
 {
     // 40,000 pads, bars, strokes and arcs over a wide board, listed in a
     // random order: most in chains in which each touches only the one before
     // and the one after (a chain is one group only if every member's
     // candidates were found), the rest in clusters, with a few long strokes
-    // across the board. More than one slice of the candidate search, groups
-    // of one element to thousands, members found through lists made by
-    // different threads.
+    // across the board. Groups of one element to thousands, strokes whose
+    // candidates lie in many cells.
     std::mt19937 random(31);
     auto uniform = [&](double lo, double hi) {
         return std::uniform_real_distribution<double>(lo, hi)(random);
@@ -187,27 +216,65 @@ TEST_F(Grouping, AnyNumberOfThreadsFindsTheGroupsInOneThreadsOrder)
                                [](const auto& a, const auto& b) { return a.size() < b.size(); })
                   ->size(),
               1000u);
+    ExpectGroups(elements, expected);
+}
 
-    for (const int threads : {1, 2, 3, 8}) {
-        SetWorkerThreads(threads);
-        lists.m_IsoGroups.clear();
-        lists.m_IsoSources = elements;
-        groups.clear();
-        Group();
-        SetWorkerThreads(0);
-        ASSERT_EQ(groups.size(), expected.size()) << threads << " threads";
-        std::size_t wrong = 0, placed = 0;
-        for (std::size_t g = 0; g < expected.size(); ++g) {
-            wrong += groups[g]->GroupNo != int(g + 1);
-            for (std::size_t m = 0; m < expected[g].size(); ++m) {
-                const CIsoElement* e = elements[expected[g][m]];
-                wrong += m >= groups[g]->Sources.size() || groups[g]->Sources[m] != e ||
-                         e->GroupNo[0] != int(g + 1) || lists.m_IsoSources[placed] != e;
-                ++placed;
-            }
-        }
-        EXPECT_EQ(wrong, 0u) << threads << " threads";
+TEST_F(Grouping, StrokesOverASparseBoardFindTheOneByOneFloodsGroups)
+{
+    // 3,000 pads apart from each other on a jittered grid, crossed by
+    // strokes from side to side that touch the pads along them and each
+    // other: slanted ones whose reach covers most of the board, whose
+    // candidates are met by a walk over every element from the start, and
+    // level ones over a row of cells, whose searches through their cells
+    // grow costly with every pad found and give way to the walk.
+    std::mt19937 random(77);
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    std::vector<CIsoElement> made;
+    for (int y = 0; y < 55; ++y)
+        for (int x = 0; x < 55; ++x)
+            made.push_back(MakeCircle(x * 360.0 + uniform(-40, 40), y * 360.0 + uniform(-40, 40),
+                                      uniform(2, 6)));
+    for (int k = 0; k < 12; ++k) {
+        const double u = uniform(0, 4000);
+        made.push_back(MakeLine(0, u, 19500, 19500 - u, uniform(100, 200)));
     }
+    for (int k = 0; k < 12; ++k) {
+        const double y = uniform(0, 19500);
+        made.push_back(MakeLine(0, y, 19500, y + uniform(-100, 100), uniform(100, 200)));
+    }
+    std::shuffle(made.begin(), made.end(), random);
+    CRefList<CIsoElement> elements;
+    for (const CIsoElement& e : made)
+        elements.push_back(Add(e));
+    const std::vector<std::vector<std::size_t>> expected = FloodOneByOne(elements, kD);
+    ASSERT_GT(expected.size(), 1000u);
+    ASSERT_GT(std::max_element(expected.begin(), expected.end(),
+                               [](const auto& a, const auto& b) { return a.size() < b.size(); })
+                  ->size(),
+              300u);
+    ExpectGroups(elements, expected);
+}
+
+TEST_F(Grouping, AnElementListedTwiceJoinsItsGroupOnce)
+{
+    // a - b - c in a chain, a named again between b and c, and a lone pad
+    // named twice at the end: a second place is passed over, as its element
+    // is grouped already, whether the flood meets it from b, from the seed
+    // or as a seed of its own.
+    CIsoElement* a = Add(MakeLine(0, 0, 100, 0, 10));
+    CIsoElement* b = Add(MakeLine(100, 0, 200, 0, 10));
+    lists.m_IsoSources.push_back(a);
+    CIsoElement* c = Add(MakeLine(200, 0, 300, 0, 10));
+    CIsoElement* lone = Add(MakeCircle(0, 500, 10));
+    lists.m_IsoSources.push_back(lone);
+    Group();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0]->Sources, (CRefList<CIsoElement>{a, b, c}));
+    EXPECT_EQ(groups[1]->Sources, (CRefList<CIsoElement>{lone}));
+    EXPECT_EQ(lists.m_IsoSources, (CRefList<CIsoElement>{a, b, c, lone}));
+    EXPECT_EQ(lists.m_IsoGroupCount, 2);
 }
 
 TEST_F(Grouping, OverlappingArcTracksFormOneGroup)
