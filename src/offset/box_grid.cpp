@@ -22,8 +22,7 @@ constexpr std::size_t kCellEntryCost = 2;
 }  // namespace
 
 CBoxGrid::CBoxGrid(const std::vector<CBox>& boxes)
-    : m_Boxes(boxes), m_Added(boxes.size(), 1), m_Seen(boxes.size(), 0), m_Origin(boxes.size()),
-      m_Count(boxes.size())
+    : m_Boxes(boxes), m_Added(boxes.size(), 1), m_Seen(boxes.size(), 0), m_Count(boxes.size())
 {
     Layout();
 }
@@ -77,16 +76,8 @@ void CBoxGrid::Layout()
     for (std::size_t c = 0; c < m_Cells.size(); ++c)
         m_Cells[c].reserve(sizes[c]);
     for (std::uint32_t i = 0; i < m_Boxes.size(); ++i)
-        if (m_Added[i]) {
-            SetOrigin(i);
+        if (m_Added[i])
             ForCells(m_Boxes[i], [&](std::size_t cell) { m_Cells[cell].push_back(i); });
-        }
-}
-
-void CBoxGrid::SetOrigin(std::uint32_t index)
-{
-    const CSpan span = SpanOf(m_Boxes[index]);
-    m_Origin[index] = {std::uint16_t(span.c0), std::uint16_t(span.r0)};
 }
 
 CBoxGrid::CSpan CBoxGrid::SpanOf(const CBox& box) const
@@ -109,7 +100,6 @@ void CBoxGrid::ForCells(const CBox& box, F f)
 // indices by halving; boxes mostly come in rising order, so this appends.
 void CBoxGrid::Insert(std::uint32_t index, const CBox& box)
 {
-    SetOrigin(index);
     ForCells(box, [&](std::size_t c) {
         auto& cell = m_Cells[c];
         if (cell.empty() || cell.back() < index)
@@ -125,7 +115,6 @@ void CBoxGrid::Add(std::uint32_t index, const CBox& box)
         m_Boxes.resize(index + 1, CBox{0, 0, 0, 0});
         m_Added.resize(index + 1, 0);
         m_Seen.resize(index + 1, 0);
-        m_Origin.resize(index + 1);
     }
     m_Boxes[index] = box;
     if (!m_Added[index])
@@ -142,7 +131,6 @@ void CBoxGrid::Move(std::uint32_t index, const CBox& box)
 {
     const CSpan was = SpanOf(m_Boxes[index]), now = SpanOf(box);
     m_Boxes[index] = box;
-    SetOrigin(index);
     if (was.c0 == now.c0 && was.c1 == now.c1 && was.r0 == now.r0 && was.r1 == now.r1)
         return;
     for (int r = std::min(was.r0, now.r0); r <= std::max(was.r1, now.r1); ++r)
@@ -207,99 +195,4 @@ void CBoxGrid::Find(const CBox& box, std::uint32_t first, std::vector<std::uint3
             }
     if (m_Ranges.size() > 1)
         std::sort(out.begin(), out.end());
-}
-
-namespace {
-
-// Room for `size` items at least; what it held may be lost. Rooms only grow,
-// so a search writes into memory that earlier ones made ready.
-void MakeRoom(std::vector<std::uint32_t>& room, std::size_t size)
-{
-    if (room.size() < size)
-        room.resize(std::max(size, 2 * room.size()));
-}
-
-// Merges the sorted runs of `items` that end at `ends` into one; the
-// answer is in `items` or in `spare`, whichever is returned.
-std::uint32_t* MergeRuns(std::uint32_t* items, std::uint32_t* spare, std::vector<std::size_t>& ends)
-{
-    while (ends.size() > 1) {
-        std::size_t begin = 0, kept = 0;
-        for (std::size_t k = 0; k < ends.size(); k += 2) {
-            const std::uint32_t* a = items + begin;
-            const std::uint32_t* aEnd = items + ends[k];
-            const std::uint32_t* bEnd = k + 1 < ends.size() ? items + ends[k + 1] : aEnd;
-            const std::uint32_t* b = aEnd;
-            std::uint32_t* to = spare + begin;
-            // The runs hold no index twice, and which run the next one
-            // comes from is seldom foreseeable.
-            while (a != aEnd && b != bEnd) {
-                const bool fromA = *a < *b;
-                *to++ = fromA ? *a : *b;
-                a += fromA;
-                b += !fromA;
-            }
-            to = std::copy(a, aEnd, to);
-            std::copy(b, bEnd, to);
-            begin = std::size_t(bEnd - items);
-            ends[kept++] = begin;
-        }
-        ends.resize(kept);
-        std::swap(items, spare);
-    }
-    return items;
-}
-
-}  // namespace
-
-std::span<const std::uint32_t> CBoxGrid::FindShared(const CBox& box, std::uint32_t first,
-                                                    CFindRoom& room) const
-{
-    const std::size_t rest = m_Boxes.size() > first ? m_Boxes.size() - first : 0;
-    if (rest == 0)
-        return {};
-    const CSpan span = SpanOf(box);
-    std::size_t entries = 0;
-    for (int r = span.r0; r <= span.r1; ++r)
-        for (int c = span.c0; c <= span.c1; ++c) {
-            const auto& cell = CellAt(c, r);
-            entries += std::size_t(cell.end() - std::lower_bound(cell.begin(), cell.end(), first));
-        }
-    // As in Find, a box over much of the grid meets its boxes sooner by a
-    // walk of them all.
-    if (kCellEntryCost * entries >= rest && (span.c0 != span.c1 || span.r0 != span.r1)) {
-        MakeRoom(room.m_Found, rest);
-        std::size_t kept = 0;
-        for (std::uint32_t j = first; j < m_Boxes.size(); ++j)
-            if (m_Added[j] && box.Meets(m_Boxes[j]))
-                room.m_Found[kept++] = j;
-        return {room.m_Found.data(), kept};
-    }
-    // A box met in several cells of the span is taken in the first of them
-    // it covers: where its own span and the search's begin to overlap. Each
-    // cell's are rising, and the cells' are merged. Whether a box meets is
-    // seldom foreseeable, so each entry is written and kept or not by the
-    // count's step rather than by a branch.
-    MakeRoom(room.m_Found, entries);
-    std::uint32_t* to = room.m_Found.data();
-    std::size_t kept = 0;
-    room.m_Ends.clear();
-    for (int r = span.r0; r <= span.r1; ++r)
-        for (int c = span.c0; c <= span.c1; ++c) {
-            const auto& cell = CellAt(c, r);
-            const bool laterColumn = c > span.c0, laterRow = r > span.r0;
-            for (auto j = std::lower_bound(cell.begin(), cell.end(), first); j != cell.end(); ++j) {
-                const CBox& b = m_Boxes[*j];
-                const COrigin own = m_Origin[*j];
-                const bool take = (box.x0 <= b.x1) & (b.x0 <= box.x1) & (box.y0 <= b.y1) &
-                                  (b.y0 <= box.y1) & (!laterColumn | (own.c == c)) &
-                                  (!laterRow | (own.r == r));
-                to[kept] = *j;
-                kept += take;
-            }
-            if (room.m_Ends.empty() || room.m_Ends.back() != kept)
-                room.m_Ends.push_back(kept);
-        }
-    MakeRoom(room.m_Spare, kept);
-    return {MergeRuns(to, room.m_Spare.data(), room.m_Ends), kept};
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -37,18 +36,6 @@ public:
     void Move(std::uint32_t index, const CBox& box);
     // The indices from `first` up whose added boxes meet `box`, rising.
     void Find(const CBox& box, std::uint32_t first, std::vector<std::uint32_t>& out);
-    // The room a search by FindShared works in, one for each thread; it
-    // holds the search's answer until the next.
-    class CFindRoom {
-        friend class CBoxGrid;
-        std::vector<std::uint32_t> m_Found, m_Spare;
-        std::vector<std::size_t> m_Ends;
-    };
-    // The same indices as Find, rising, without changing the grid: threads
-    // may search side by side, each in its own room, while nothing is added
-    // or moved.
-    std::span<const std::uint32_t> FindShared(const CBox& box, std::uint32_t first,
-                                              CFindRoom& room) const;
 
 private:
     double m_X0 = 0.0, m_Y0 = 0.0, m_Cell = 1.0;
@@ -57,11 +44,6 @@ private:
     std::vector<CBox> m_Boxes;          // by index
     std::vector<std::uint8_t> m_Added;  // by index
     std::vector<std::uint32_t> m_Seen;  // by index: the last search that met it
-    // By index: the first column and row of the cells the box is filed in.
-    struct COrigin {
-        std::uint16_t c, r;
-    };
-    std::vector<COrigin> m_Origin;
     std::uint32_t m_Search = 0;
     std::size_t m_Count = 0;            // boxes added
     std::size_t m_LaidOutFor = 0;       // boxes the cells were sized for
@@ -72,7 +54,6 @@ private:
     // all, each cell's list reserved to its size at once.
     void Layout();
     void Insert(std::uint32_t index, const CBox& box);
-    void SetOrigin(std::uint32_t index);
     // The cells a box covers: columns c0..c1, rows r0..r1.
     struct CSpan {
         int c0, c1, r0, r1;
@@ -80,10 +61,6 @@ private:
     };
     CSpan SpanOf(const CBox& box) const;
     std::vector<std::uint32_t>& CellAt(int c, int r)
-    {
-        return m_Cells[std::size_t(r) * std::size_t(m_Cols) + std::size_t(c)];
-    }
-    const std::vector<std::uint32_t>& CellAt(int c, int r) const
     {
         return m_Cells[std::size_t(r) * std::size_t(m_Cols) + std::size_t(c)];
     }

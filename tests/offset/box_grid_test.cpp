@@ -1,14 +1,10 @@
 // The grid of boxes answers as a walk over every box would: the indices from
 // the first asked for whose boxes meet, rising, once each, while boxes are
-// added, shrink and the grid is laid out again, and when threads search it
-// side by side.
+// added, shrink and the grid is laid out again.
 #include "offset/box_grid.h"
-#include "platform/work_pool.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <random>
 #include <vector>
 
@@ -48,7 +44,6 @@ TEST(BoxGrid, FindsWhatAWalkOverEveryBoxFinds)
     CBoxGrid grid(boxes);
     std::vector<bool> added(boxes.size(), true);
     std::vector<std::uint32_t> found;
-    CBoxGrid::CFindRoom room;
     for (int round = 0; round < 3000; ++round) {
         const int action = int(random() % 4);
         if (action == 0) {
@@ -72,56 +67,8 @@ TEST(BoxGrid, FindsWhatAWalkOverEveryBoxFinds)
         } else {
             const CBox query = make(int(random() % 4));
             const auto first = std::uint32_t(random() % (boxes.size() + 2));
-            const std::vector<std::uint32_t> walked = Walk(boxes, added, query, first);
-            const auto shared = grid.FindShared(query, first, room);
-            ASSERT_EQ(std::vector<std::uint32_t>(shared.begin(), shared.end()), walked)
-                << "round " << round;
             grid.Find(query, first, found);
-            ASSERT_EQ(found, walked) << "round " << round;
+            ASSERT_EQ(found, Walk(boxes, added, query, first)) << "round " << round;
         }
     }
-}
-
-TEST(BoxGrid, ThreadsSearchingSideBySideFindWhatAWalkFinds)
-{
-    // Boxes of every size from a point to a sixth of the extent, so that
-    // searches cover one cell, a few or many, some boxes moved to other
-    // cells and some added after the layout; every box searched for from
-    // several first indices on eight threads at once.
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> at(0.0, 3000.0), side(0.0, 1.0);
-    auto make = [&] {
-        const double x = at(random), y = at(random);
-        const double s = 500.0 * std::pow(side(random), 4.0);
-        return CBox{x, y, x + s * side(random), y + s};
-    };
-    std::vector<CBox> boxes;
-    for (int i = 0; i < 4000; ++i)
-        boxes.push_back(make());
-    CBoxGrid grid(boxes);
-    for (int i = 0; i < 600; ++i) {
-        const auto index = std::uint32_t(random() % boxes.size());
-        boxes[index] = make();
-        grid.Move(index, boxes[index]);
-    }
-    for (int i = 0; i < 500; ++i) {
-        boxes.push_back(make());
-        grid.Add(std::uint32_t(boxes.size() - 1), boxes.back());
-    }
-    const std::vector<bool> added(boxes.size(), true);
-    const std::uint32_t firsts[] = {0, 1, 1999, 4499, 4500};
-    std::vector<int> wrong(boxes.size(), 0);
-    SetWorkerThreads(8);
-    RunInPieces(boxes.size(), 64, [&](std::size_t from, std::size_t to) {
-        CBoxGrid::CFindRoom room;
-        for (std::size_t i = from; i < to; ++i)
-            for (const std::uint32_t first : firsts) {
-                const auto found = grid.FindShared(boxes[i], first, room);
-                if (std::vector<std::uint32_t>(found.begin(), found.end()) !=
-                    Walk(boxes, added, boxes[i], first))
-                    ++wrong[i];
-            }
-    });
-    SetWorkerThreads(0);
-    EXPECT_EQ(std::count(wrong.begin(), wrong.end(), 0), std::ptrdiff_t(boxes.size()));
 }
