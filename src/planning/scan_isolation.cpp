@@ -1062,6 +1062,7 @@ int CGridPassesAhead::Finish(std::vector<COwnedList<CGridPathSegment>>& made)
         if (!FollowPass(model, *pass, tasks)) {
             tasks.Stop();
             tasks.Join();
+            ShowBandMessages();
             return 0;
         }
     }
