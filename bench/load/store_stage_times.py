@@ -39,7 +39,7 @@ def stage_times(data):
             if head and head[0] == head[1]:
                 samples.append((head[2], frames))
             head, frames = None, []
-        elif line[0] in " \t":
+        elif line[0] == "\t":
             frames.append(line.strip().split(" ", 1)[-1])
         else:
             parts = line.split()  # PID/TID TIME:
