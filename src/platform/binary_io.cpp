@@ -304,10 +304,11 @@ bool ReadWholeFile(const std::string& path, CFileBytes& out, std::string* error)
         used += static_cast<std::size_t>(n);
     }
     if (failed) {
-        SetError(error, "cannot read", path);
+        // The read's reason, which the caller may put in words.
         const int reason = errno;
         ::close(fd);
         errno = reason;
+        SetError(error, "cannot read", path);
         return false;
     }
     ::close(fd);
