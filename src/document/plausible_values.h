@@ -28,7 +28,9 @@ inline bool PlausiblePosition(double v) { return v >= -BoardReach() && v <= Boar
 constexpr double SMALLEST_SIZE_MIL = 1e-3;
 inline bool PlausibleSize(double v)
 {
-    return v == 0.0 || (v >= SMALLEST_SIZE_MIL && v <= LargestTableSide());
+    // Asked of every record of a side: the table's side is looked up once.
+    static const double largest = LargestTableSide();
+    return v == 0.0 || (v >= SMALLEST_SIZE_MIL && v <= largest);
 }
 // The room the loader leaves round the data it read (the board reaches up
 // to 200 mil past the copper, the default outline 50 mil and its width):

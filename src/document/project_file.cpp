@@ -43,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -127,7 +128,8 @@ struct CProjectContent {
     COwnedList<CApertureRecord> apertures;
     COwnedList<POINT> outline;
     COwnedList<CLayoutBlock> blocks;
-    std::vector<std::uint8_t> drillText, routeText, topSide, bottomSide, holeText, planeData;
+    // The embedded files, as they stand in the project's bytes.
+    std::span<const std::uint8_t> drillText, routeText, topSide, bottomSide, holeText, planeData;
     std::array<float, DRILL_TOOL_SIZES> toolSizes{};
     std::int32_t workDataLoaded = 0;
     std::uint8_t workStage = 1;
@@ -526,9 +528,9 @@ bool ReadSides(CBinaryReader& in, CProjectContent& c)
 
 // The embedded files a project's version holds, each with the working file
 // it becomes.
-std::vector<std::pair<const char*, const std::vector<std::uint8_t>*>> EmbeddedFiles(const CProjectContent& c)
+std::vector<std::pair<const char*, const std::span<const std::uint8_t>*>> EmbeddedFiles(const CProjectContent& c)
 {
-    std::vector<std::pair<const char*, const std::vector<std::uint8_t>*>> files = {
+    std::vector<std::pair<const char*, const std::span<const std::uint8_t>*>> files = {
         {"drill.tmp", &c.drillText}, {"route.tmp", &c.routeText},
         {"top.tmp", &c.topSide},     {"bot.tmp", &c.bottomSide}};
     if (c.version >= 34) {
@@ -552,7 +554,8 @@ bool PlaceEmbeddedFiles(const CProjectContent& c, std::string& reason)
     std::size_t done = 0;
     for (; done < files.size(); ++done) {
         std::string error;
-        if (!WriteWorkingFile(written(files[done].first), *files[done].second, &error)) {
+        const std::span<const std::uint8_t>& bytes = *files[done].second;
+        if (!WriteWorkingFile(written(files[done].first), bytes.data(), bytes.size(), &error)) {
             const std::size_t cause = error.rfind(": ");
             reason = WorkingFilePath(files[done].first) +
                      (cause == std::string::npos ? "" : error.substr(cause));
@@ -711,7 +714,7 @@ void TakeMachineValues(const CProjectContent& c)
 }
 
 // Reads a project file whole; when it cannot, says why in words.
-bool ReadProjectBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& reason)
+bool ReadProjectBytes(const std::string& path, CFileBytes& bytes, std::string& reason)
 {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
@@ -746,7 +749,7 @@ bool PlainText(const std::string& text)
 
 // An embedded text file as the text windows write it: lines, each ended
 // by a line feed.
-bool WindowText(const std::vector<std::uint8_t>& bytes) { return bytes.empty() || bytes.back() == '\n'; }
+bool WindowText(std::span<const std::uint8_t> bytes) { return bytes.empty() || bytes.back() == '\n'; }
 
 bool PlausibleHead(const CProjectContent& c)
 {
@@ -962,8 +965,27 @@ bool AppendFileToStream(const std::string& name, CBinaryWriter& out)
 
 bool ReadEmbeddedFile(CBinaryReader& in, std::vector<std::uint8_t>& bytes)
 {
+    std::span<const std::uint8_t> read;
+    if (!ReadEmbeddedFile(in, read))
+        return false;
+    bytes.assign(read.begin(), read.end());
+    return true;
+}
+
+bool ReadEmbeddedFile(CBinaryReader& in, std::span<const std::uint8_t>& bytes)
+{
     std::int32_t length = 0;
-    return ReadCount(in, 1, length) && in.Bytes(bytes, static_cast<std::size_t>(length));
+    if (!ReadCount(in, 1, length))
+        return false;
+    if (length == 0) {
+        bytes = {};
+        return true;
+    }
+    const std::uint8_t* at = in.Image(static_cast<std::size_t>(length));
+    if (!at)
+        return false;
+    bytes = {at, static_cast<std::size_t>(length)};
+    return true;
 }
 
 void WriteDrillTool(const CDrillTool& tool, CBinaryWriter& out)
@@ -1114,12 +1136,14 @@ int CVelmDoc::SaveProject(const std::string& name)
 
 int CVelmDoc::LoadProject(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes;
+    // The embedded files are read as spans of these bytes: they outlive
+    // the content read from them.
+    CFileBytes bytes;
     if (std::string reason; !ReadProjectBytes(path, bytes, reason)) {
         AfxMessageBox("Can't open project file !\n" + PrintableText(path) + ": " + reason, MB_OK);
         return 0;
     }
-    CBinaryReader in(bytes);
+    CBinaryReader in(bytes.Data(), bytes.Size());
     CProjectContent content;
     // A version far past any made is no project at all, not a newer one.
     if (!in.I32(content.version) || content.version < OLDEST_VERSION ||

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ bool AppendFileToStream(const std::string& name, CBinaryWriter& out);
 // negative or more than the bytes left. The whole block is always consumed
 // on success, so the blocks after it stay in step.
 bool ReadEmbeddedFile(CBinaryReader& in, std::vector<std::uint8_t>& bytes);
+// The same as a span of the bytes the reader holds, without a copy: only for
+// a reader of one block (not a file read a window at a time), and valid
+// while that block is.
+bool ReadEmbeddedFile(CBinaryReader& in, std::span<const std::uint8_t>& bytes);
 
 // A drill tool's image without its mode: hole count, holes as two doubles,
 // diameter, tool number.

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <type_traits>
 
 namespace {
@@ -295,24 +296,40 @@ int SaveSideFile(const std::string& name, const CSideLists& side, bool report = 
 
 }  // namespace
 
-bool IsSideFileImage(const std::vector<std::uint8_t>& bytes, const CBoardArea& area)
+bool IsSideFileImage(std::span<const std::uint8_t> bytes, const CBoardArea& area)
 {
     if (bytes.empty())
         return true;
-    CBinaryReader in(bytes);
-    CSideData side;
-    if (!ReadSideFile(in, side) || !in.AtEnd())
+    // Each record is read into one on the stack and judged there: the
+    // verdict is the same as of the side read into its lists, without the
+    // records of a large side made and freed again.
+    CBinaryReader in(bytes.data(), bytes.size());
+    std::int32_t magic = 0;
+    if (!in.I32(magic) || magic != SIDE_FILE_MAGIC)
         return false;
-    // A damaged byte in a record's float often makes it no number, or one
-    // past any board: nothing the readers write.
-    for (const auto& t : side.tracks)
-        if (!PlausibleTrack(*t, area))
+    auto records = [&](auto record, const auto& plausible) {
+        using Record = decltype(record);
+        std::int32_t count = 0;
+        if (!ReadCount(in, Record::kImageSize, count))
             return false;
-    for (const auto* flashes : {&side.flashes, &side.pads2})
-        for (const auto& f : *flashes)
-            if (!PlausibleFlash(*f, area))
+        // ReadCount saw that the bytes hold them all.
+        const std::uint8_t* image = in.Image(static_cast<std::size_t>(count) * Record::kImageSize);
+        for (std::int32_t i = 0; i < count; ++i, image += Record::kImageSize) {
+            record.TakeImage(image);
+            if (!plausible(record))
                 return false;
-    return PlausibleFlag(side.isolationDone) && PlausibleFlag(side.layoutDone);
+        }
+        return true;
+    };
+    auto track = [&](const CTrackRecord& t) { return PlausibleTrack(t, area); };
+    auto flash = [&](const CFlashRecord& f) { return PlausibleFlash(f, area); };
+    std::int32_t referenceCount = 0;
+    std::int32_t isolationDone = 0;
+    std::uint8_t layoutDone = 0;
+    return records(CTrackRecord(), track) && ReadCount(in, 4, referenceCount) &&
+           in.Skip(static_cast<std::size_t>(referenceCount) * 4) && records(CFlashRecord(), flash) &&
+           records(CFlashRecord(), flash) && in.I32(isolationDone) && in.U8(layoutDone) && in.AtEnd() &&
+           PlausibleFlag(isolationDone) && PlausibleFlag(layoutDone);
 }
 
 bool ReadCount(CBinaryReader& in, std::size_t elementSize, std::int32_t& count)
@@ -389,6 +406,12 @@ std::string StoredLayerList(const std::string& list, const COwnedList<CPathRecor
 void WritePathLayers(const COwnedList<CPathRecord>& layers, CBinaryWriter& out)
 {
     const std::vector<std::string> names = StoredLayerNames(layers, STORED_NAME_BYTES);
+    // The layers of a calculated job are most of a project's own bytes:
+    // their room is taken once, not doubled into.
+    std::size_t size = 4;
+    for (const auto& layer : layers)
+        size += PATH_LAYER_MIN_IMAGE + layer->items.size() * CPathSegment::kImageSize;
+    out.Reserve(size);
     out.I32(static_cast<std::int32_t>(layers.size()));
     for (std::size_t i = 0; i < layers.size(); ++i)
         WritePathLayer(*layers[i], names[i], out);
@@ -397,8 +420,11 @@ void WritePathLayers(const COwnedList<CPathRecord>& layers, CBinaryWriter& out)
 void WritePathLayer(const CPathRecord& layer, const std::string& storedName, CBinaryWriter& out)
 {
     out.I32(static_cast<std::int32_t>(layer.items.size()));
-    for (const auto& segment : layer.items)
-        segment->WriteImage(out);
+    std::uint8_t* at = out.Room(layer.items.size() * CPathSegment::kImageSize);
+    for (const auto& segment : layer.items) {
+        segment->PutImage(at);
+        at += CPathSegment::kImageSize;
+    }
     char name[STORED_NAME_BYTES] = {};
     std::memcpy(name, storedName.data(), std::min(storedName.size(), STORED_NAME_BYTES));
     out.Bytes(name, sizeof name);

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -554,7 +555,7 @@ bool ReadCount(CBinaryReader& in, std::size_t elementSize, std::int32_t& count);
 // the job does not have) whose copper lies in `area`: a project is checked
 // with this before it is used.
 struct CBoardArea;
-bool IsSideFileImage(const std::vector<std::uint8_t>& bytes, const CBoardArea& area);
+bool IsSideFileImage(std::span<const std::uint8_t> bytes, const CBoardArea& area);
 
 // The smallest path-layer image: a layer without segments.
 constexpr std::size_t PATH_LAYER_MIN_IMAGE = 38;

@@ -268,6 +268,55 @@ bool AppendWholeFile(const std::string& path, std::vector<std::uint8_t>& out, st
     return true;
 }
 
+bool ReadWholeFile(const std::string& path, CFileBytes& out, std::string* error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, "cannot open", path);
+        return false;
+    }
+    // Room of the file's size and a byte more, so that one read finds its
+    // end; a file that grows meanwhile is read on to its end all the same.
+    struct stat info {};
+    std::size_t room = 65536;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        room = static_cast<std::size_t>(info.st_size) + 1;
+    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    std::size_t used = 0;
+    bool failed = false;
+    for (;;) {
+        if (used == room) {
+            const std::size_t more = room + 65536;
+            auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(more);
+            std::memcpy(grown.get(), data.get(), used);
+            data = std::move(grown);
+            room = more;
+        }
+        const ssize_t n = ::read(fd, data.get() + used, room - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        used += static_cast<std::size_t>(n);
+    }
+    if (failed) {
+        // The read's reason, which the caller may put in words.
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+        SetError(error, "cannot read", path);
+        return false;
+    }
+    ::close(fd);
+    out.m_Data = std::move(data);
+    out.m_Size = used;
+    return true;
+}
+
 namespace {
 
 // The file a path finally names: a symbolic link is followed (relative links

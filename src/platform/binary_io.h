@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,20 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
 // Appends the whole file to `out`; on failure `out` is as it was.
 bool AppendWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
                      std::string* error = nullptr);
+// A file's bytes read whole into memory of their own that nothing fills
+// first: a file of tens of megabytes read only to be taken apart is not
+// also cleared beforehand. Fills `out` only on success, as ReadWholeFile.
+class CFileBytes {
+public:
+    const std::uint8_t* Data() const { return m_Data.get(); }
+    std::size_t Size() const { return m_Size; }
+
+private:
+    friend bool ReadWholeFile(const std::string& path, CFileBytes& out, std::string* error);
+    std::unique_ptr<std::uint8_t[]> m_Data;
+    std::size_t m_Size = 0;
+};
+bool ReadWholeFile(const std::string& path, CFileBytes& out, std::string* error = nullptr);
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
                          std::string* error = nullptr);
 // Whether `path` is a file its write permission keeps us from changing. A

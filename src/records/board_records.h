@@ -37,8 +37,14 @@ struct CPathSegment {
     std::int32_t skip = 0;
 
     void WriteImage(CBinaryWriter& out) const;
+    // The image into room of kImageSize bytes at `at`, for a writer that
+    // makes room for many segments at once.
+    void PutImage(std::uint8_t* at) const;
     // Reads one image; on a short read the segment is left as it was.
     bool ReadImage(CBinaryReader& in);
+    // The segment from the kImageSize bytes of an image at `image` (the
+    // fields beyond the image as a new segment has them).
+    void TakeImage(const std::uint8_t* image);
 };
 
 // One tool-path layer or computed layer with its segments.

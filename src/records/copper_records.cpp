@@ -80,10 +80,14 @@ bool CTrackRecord::ReadImage(CBinaryReader& reader)
     const std::uint8_t* image = reader.Image(kImageSize);
     if (!image)
         return false;
-    if constexpr (kTrackImageInPlace) {
-        TakeInPlace(*this, image);
-        return true;
-    }
+    TakeImage(image);
+    return true;
+}
+
+void CTrackRecord::TakeImage(const std::uint8_t* image)
+{
+    if constexpr (kTrackImageInPlace)
+        return TakeInPlace(*this, image);
     CImageGetter in(image);
     CTrackRecord r;
     in.I32(r.groupNo);
@@ -102,7 +106,6 @@ bool CTrackRecord::ReadImage(CBinaryReader& reader)
     in.Bytes(r.pad41, sizeof r.pad41);
     in.I32(r.joined);
     *this = r;
-    return true;
 }
 
 void CFlashRecord::WriteImage(CBinaryWriter& writer) const { PutImage(writer.Room(kImageSize)); }
@@ -132,10 +135,14 @@ bool CFlashRecord::ReadImage(CBinaryReader& reader)
     const std::uint8_t* image = reader.Image(kImageSize);
     if (!image)
         return false;
-    if constexpr (kFlashImageInPlace) {
-        TakeInPlace(*this, image);
-        return true;
-    }
+    TakeImage(image);
+    return true;
+}
+
+void CFlashRecord::TakeImage(const std::uint8_t* image)
+{
+    if constexpr (kFlashImageInPlace)
+        return TakeInPlace(*this, image);
     CImageGetter in(image);
     CFlashRecord r;
     in.F32(r.x);
@@ -152,7 +159,6 @@ bool CFlashRecord::ReadImage(CBinaryReader& reader)
     in.Bytes(r.pad37, sizeof r.pad37);
     in.I32(r.spare40);
     *this = r;
-    return true;
 }
 
 void* CTrackRecord::operator new(std::size_t size) { return CRecordPool<CTrackRecord>::Allocate(size); }

@@ -40,6 +40,10 @@ struct CTrackRecord {
     void PutImage(std::uint8_t* at) const;
     // Reads one image; on a short read the record is left as it was.
     bool ReadImage(CBinaryReader& in);
+    // The record from the kImageSize bytes of an image at `image` (the
+    // fields beyond the image as a new record has them), for a reader that
+    // takes many images at once.
+    void TakeImage(const std::uint8_t* image);
 
     // A side holds hundreds of thousands: they come from a pool.
     static void* operator new(std::size_t size);
@@ -72,6 +76,10 @@ struct CFlashRecord {
     void PutImage(std::uint8_t* at) const;
     // Reads one image; on a short read the record is left as it was.
     bool ReadImage(CBinaryReader& in);
+    // The record from the kImageSize bytes of an image at `image` (the
+    // fields beyond the image as a new record has them), for a reader that
+    // takes many images at once.
+    void TakeImage(const std::uint8_t* image);
 
     // A side holds hundreds of thousands: they come from a pool.
     static void* operator new(std::size_t size);

@@ -3,12 +3,15 @@
 // must be refused whole with the document left as it was.
 #include "doc_fixture.h"
 
+#include "document/plausible_values.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/registry.h"
 #include "support/scripted_host.h"
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -177,6 +180,70 @@ TEST_F(SideFiles, BadFilesAreRefusedWholeAndChangeNothing)
         EXPECT_EQ(doc->m_TrackRefList.size(), 1u) << c.what;
         EXPECT_EQ(doc->m_IsolationDone, 7) << c.what;
     }
+}
+
+// A project's embedded side is judged in place, record by record: it must
+// read whole to its last byte, and hold only values a reader writes.
+TEST_F(SideFiles, AnEmbeddedSideIsJudgedWholeToItsLastByte)
+{
+    const std::vector<std::uint8_t> good = Fixture("side_copper.hex");
+    ASSERT_EQ(good.size(), 213u);
+    const CBoardArea area = AreaAround(0, 0, 1000, 1000);
+    EXPECT_TRUE(IsSideFileImage(good, area));
+    EXPECT_TRUE(IsSideFileImage(std::vector<std::uint8_t>(), area));   // a side the job has not
+
+    // Cut anywhere, or with a byte more.
+    for (std::size_t size = 1; size < good.size(); ++size)
+        EXPECT_FALSE(IsSideFileImage(std::vector<std::uint8_t>(good.begin(), good.begin() + size), area))
+            << "cut to " << size;
+    auto longer = good;
+    longer.push_back(0);
+    EXPECT_FALSE(IsSideFileImage(longer, area));
+
+    auto withWord = [&](std::size_t at, auto value) {
+        auto bytes = good;
+        std::memcpy(&bytes[at], &value, 4);
+        return bytes;
+    };
+    auto word = [&](std::size_t at) {
+        std::int32_t v = 0;
+        std::memcpy(&v, &good[at], 4);
+        return v;
+    };
+    // The counts of the tracks, references, flashes and pads one up or
+    // down: the rest is read from the wrong bytes. One flash more takes the
+    // pads' count and the pad as a flash that could be, and the pad's last
+    // word (0) as the pads' count: nothing in these bytes tells.
+    const struct {
+        std::size_t at;
+        int change;
+        bool whole;
+    } counts[] = {{4, -1, false},   {4, 1, false},   {104, -1, false}, {104, 1, false},
+                  {112, -1, false}, {112, 1, true},  {160, -1, false}, {160, 1, false}};
+    for (const auto& c : counts)
+        EXPECT_EQ(IsSideFileImage(withWord(c.at, word(c.at) + c.change), area), c.whole)
+            << "count at " << c.at << " " << c.change;
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"wrong magic", withWord(0, std::int32_t(999))},
+        {"second track's width no number", withWord(56 + 24, std::nanf(""))},
+        {"first track's end far off", withWord(8 + 16, 1e9f)},
+        {"flash radius below 0", withWord(116 + 8, -1.0f)},
+        {"pad off the board", withWord(164, -1e9f)},
+        {"isolation flag 2", withWord(208, std::int32_t(2))},
+        {"layout flag 2", [&] {
+             auto bytes = good;
+             bytes[212] = 2;
+             return bytes;
+         }()},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(IsSideFileImage(c.bytes, area)) << c.what;
+    // A reference to no track is no damage: the reader drops it.
+    EXPECT_TRUE(IsSideFileImage(withWord(108, std::int32_t(99)), area));
 }
 
 TEST_F(SideFiles, MissingOrUnwritableFilesAreReported)

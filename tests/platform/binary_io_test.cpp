@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(BinaryIo, WritesFieldsLittleEndianAndReadsThemBack)
 {
@@ -167,6 +170,53 @@ TEST(BinaryIo, AppendingAFileKeepsWhatWasThereAndAFailureAddsNothing)
     EXPECT_TRUE(std::equal(big.begin(), big.end(), out.begin() + 3));
     EXPECT_FALSE(AppendWholeFile(TestDir() + "/nope", out));
     EXPECT_EQ(out.size(), 3 + big.size());
+}
+
+// A project is read into memory of its own: all of a file, also of one
+// whose size the system does not tell beforehand (a pipe), which is read on
+// past the first room to its end.
+TEST(BinaryIo, AFileReadWholeIntoItsOwnMemoryIsAllOfIt)
+{
+    std::vector<std::uint8_t> big(200000);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    auto holds = [](const CFileBytes& read, const std::vector<std::uint8_t>& bytes) {
+        return read.Size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), read.Data());
+    };
+    const std::string path = TestDir() + "/whole.bin";
+    ASSERT_TRUE(WriteFileAtomically(path, big));
+    CFileBytes read;
+    ASSERT_TRUE(ReadWholeFile(path, read));
+    EXPECT_TRUE(holds(read, big));
+
+    std::string error;
+    EXPECT_FALSE(ReadWholeFile(TestDir() + "/nope", read, &error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+    EXPECT_TRUE(holds(read, big));   // a failed read leaves what was read before
+
+    ASSERT_TRUE(WriteFileAtomically(path, std::vector<std::uint8_t>()));
+    ASSERT_TRUE(ReadWholeFile(path, read));
+    EXPECT_EQ(read.Size(), 0u);
+
+    const std::string pipe = TestDir() + "/whole.pipe";
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        if (fd < 0)
+            return;
+        for (std::size_t at = 0; at < big.size();) {
+            const ssize_t n = ::write(fd, big.data() + at, big.size() - at);
+            if (n <= 0)
+                break;
+            at += std::size_t(n);
+        }
+        ::close(fd);
+    });
+    const bool piped = ReadWholeFile(pipe, read);
+    writer.join();
+    ASSERT_TRUE(piped);
+    EXPECT_TRUE(holds(read, big));
 }
 
 // Saving keeps what the user set up around a file: its permissions, and a
