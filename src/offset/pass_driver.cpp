@@ -305,6 +305,19 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
         }
     }
 
+    const std::size_t caps = MarkLargeGroups(model, grouping, large, arcs).size();
+    // The later passes all cut all the copper, each at its own distance:
+    // they depend neither on one another nor on the exact groups or the
+    // first pass, whose marks they do not read and whose caps they leave
+    // out, and start now, beside them. Nothing writes the records until they
+    // are finished (the exact groups are made of the sources alone). With
+    // one thread they wait for the first pass, which would otherwise share
+    // it.
+    const std::vector<float> later(table.distance + 1, table.distance + passes);
+    const bool sideBySide = hooks.startGridPasses && passes > 2;
+    CIsoPassHooks::CFinishPasses finishLater;
+    if (sideBySide && WorkerThreads() > 1)
+        finishLater = hooks.startGridPasses(later, caps);
     notice.ShowF("合成圓弧資料 ");
     for (CIsoGroup* n : passList[0])
         FinishExactGroup(pool, *n, d0, &notice);
@@ -325,17 +338,6 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
         return true;
     };
 
-    const std::size_t caps = MarkLargeGroups(model, grouping, large, arcs).size();
-    // The later passes all cut all the copper, each at its own distance:
-    // they depend neither on one another nor on the first pass, whose marks
-    // they do not read and whose caps they leave out, and start now, beside
-    // it. Nothing writes the records until they are finished. With one
-    // thread they wait for the first pass, which would otherwise share it.
-    const std::vector<float> later(table.distance + 1, table.distance + passes);
-    const bool sideBySide = hooks.startGridPasses && passes > 2;
-    CIsoPassHooks::CFinishPasses finishLater;
-    if (sideBySide && WorkerThreads() > 1)
-        finishLater = hooks.startGridPasses(later, caps);
     const bool anyLarge = !large.empty();
     const bool largeDone = gridPass(d0, passList[0], anyLarge);
     RemoveCaps(model, caps);
