@@ -21,6 +21,33 @@ constexpr std::size_t kCellEntryCost = 2;
 
 }  // namespace
 
+CCellLayout LayOutCells(const std::vector<CBox>& boxes, double boxesPerCell, double typicalTimes)
+{
+    CBox all = boxes.front();
+    for (const CBox& b : boxes)
+        all = all.United(b);
+    const double w = std::max(all.x1 - all.x0, 1.0), h = std::max(all.y1 - all.y0, 1.0);
+    std::vector<double> sides;
+    sides.reserve(boxes.size());
+    for (const CBox& b : boxes)
+        if (const double side = std::max(b.x1 - b.x0, b.y1 - b.y0); std::isfinite(side))
+            sides.push_back(side);
+    double typical = 0.0;
+    if (!sides.empty()) {
+        auto middle = sides.begin() + std::ptrdiff_t(sides.size() / 2);
+        std::nth_element(sides.begin(), middle, sides.end());
+        typical = *middle;
+    }
+    CCellLayout layout;
+    layout.x0 = all.x0;
+    layout.y0 = all.y0;
+    layout.cell = std::max({std::sqrt(boxesPerCell * w * h / double(boxes.size())), typicalTimes * typical,
+                            w / 2048.0, h / 2048.0});
+    layout.cols = int(w / layout.cell) + 1;
+    layout.rows = int(h / layout.cell) + 1;
+    return layout;
+}
+
 CBoxGrid::CBoxGrid(const std::vector<CBox>& boxes)
     : m_Boxes(boxes), m_Added(boxes.size(), 1), m_Seen(boxes.size(), 0), m_Count(boxes.size())
 {
@@ -40,31 +67,15 @@ void CBoxGrid::Layout()
     m_Cell = 1.0;
     m_Cols = m_Rows = 1;
     if (count > 0) {
-        CBox all = added.front();
-        for (const CBox& b : added)
-            all = all.United(b);
-        double w = std::max(all.x1 - all.x0, 1.0), h = std::max(all.y1 - all.y0, 1.0);
-        m_X0 = all.x0;
-        m_Y0 = all.y0;
         // Cells no smaller than most boxes: a box spread over hundreds of
         // cells costs hundreds of list entries to add and hundreds of lists
-        // to search. Boxes that all lie in one place overlap, however many
-        // they are: the cell is then as large as what is near a box.
-        std::vector<double> sides;
-        sides.reserve(count);
-        for (const CBox& b : added)
-            if (const double side = std::max(b.x1 - b.x0, b.y1 - b.y0); std::isfinite(side))
-                sides.push_back(side);
-        double typical = 0.0;
-        if (!sides.empty()) {
-            auto middle = sides.begin() + std::ptrdiff_t(sides.size() / 2);
-            std::nth_element(sides.begin(), middle, sides.end());
-            typical = *middle;
-        }
-        m_Cell = std::max({std::sqrt(kBoxesPerCell * w * h / double(count)), typical, w / 2048.0,
-                           h / 2048.0});
-        m_Cols = int(w / m_Cell) + 1;
-        m_Rows = int(h / m_Cell) + 1;
+        // to search.
+        const CCellLayout layout = LayOutCells(added, kBoxesPerCell, 1.0);
+        m_X0 = layout.x0;
+        m_Y0 = layout.y0;
+        m_Cell = layout.cell;
+        m_Cols = layout.cols;
+        m_Rows = layout.rows;
     }
     m_Cells.assign(std::size_t(m_Cols) * std::size_t(m_Rows), {});
     // Counted first, so each cell's list is made once at its size; filed

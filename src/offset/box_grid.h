@@ -21,6 +21,17 @@ struct CBox {
     }
 };
 
+// Square cells laid over boxes from the corner of their joint box: about
+// `boxesPerCell` boxes to a cell of its area, and no smaller than
+// `typicalTimes` the side of most boxes (boxes that all lie in one place
+// overlap, however many they are), nor than a 2048th of either extent.
+struct CCellLayout {
+    double x0 = 0.0, y0 = 0.0, cell = 1.0;
+    int cols = 1, rows = 1;
+};
+// `boxes` must not be empty.
+CCellLayout LayOutCells(const std::vector<CBox>& boxes, double boxesPerCell, double typicalTimes);
+
 class CBoxGrid {
 public:
     // A grid over the boxes, a few boxes a cell, at most 2048 cells a

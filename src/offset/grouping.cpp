@@ -127,7 +127,7 @@ public:
     }
     std::uint32_t Entry(std::uint32_t at) const { return m_Slots[at].element; }
     std::uint32_t CellStart(std::size_t cell) const { return m_Start[cell]; }
-    std::size_t CellOf(int c, int r) const { return std::size_t(r) * std::size_t(m_Cols) + std::size_t(c); }
+    std::size_t CellOf(int c, int r) const { return std::size_t(r) * std::size_t(m_Grid.cols) + std::size_t(c); }
 
     template <class F>
     void ForCells(const CSpan& span, F f) const
@@ -139,8 +139,7 @@ public:
 
 private:
     const std::vector<CBox>& m_Boxes;
-    double m_X0 = 0.0, m_Y0 = 0.0, m_Cell = 1.0;
-    int m_Cols = 1, m_Rows = 1;
+    CCellLayout m_Grid;
     std::size_t m_CellCount = 1;
     std::vector<std::uint8_t> m_Grouped;
     std::vector<CSpan> m_Spans;
@@ -157,39 +156,19 @@ private:
 
     void Layout()
     {
-        const std::size_t count = m_Boxes.size();
-        if (count == 0)
+        if (m_Boxes.empty())
             return;
-        CBox all = m_Boxes.front();
-        for (const CBox& b : m_Boxes)
-            all = all.United(b);
-        const double w = std::max(all.x1 - all.x0, 1.0), h = std::max(all.y1 - all.y0, 1.0);
-        m_X0 = all.x0;
-        m_Y0 = all.y0;
-        std::vector<double> sides;
-        sides.reserve(count);
-        for (const CBox& b : m_Boxes)
-            if (const double side = std::max(b.x1 - b.x0, b.y1 - b.y0); std::isfinite(side))
-                sides.push_back(side);
-        double typical = 0.0;
-        if (!sides.empty()) {
-            auto middle = sides.begin() + std::ptrdiff_t(sides.size() / 2);
-            std::nth_element(sides.begin(), middle, sides.end());
-            typical = *middle;
-        }
         // A few boxes a cell, and cells twice the side of most boxes: a
         // search then looks through two or three cells, each fuller, and
         // a cell looked at costs more than an entry passed over.
-        m_Cell = std::max({std::sqrt(kBoxesPerCell * w * h / double(count)), 2.0 * typical,
-                           w / 2048.0, h / 2048.0});
-        m_Cols = int(w / m_Cell) + 1;
-        m_Rows = int(h / m_Cell) + 1;
-        m_CellCount = std::size_t(m_Cols) * std::size_t(m_Rows);
+        m_Grid = LayOutCells(m_Boxes, kBoxesPerCell, 2.0);
+        m_CellCount = std::size_t(m_Grid.cols) * std::size_t(m_Grid.rows);
     }
     CSpan SpanOf(const CBox& box) const
     {
-        auto col = [&](double x) { return std::clamp(int((x - m_X0) / m_Cell), 0, m_Cols - 1); };
-        auto row = [&](double y) { return std::clamp(int((y - m_Y0) / m_Cell), 0, m_Rows - 1); };
+        const CCellLayout& g = m_Grid;
+        auto col = [&](double x) { return std::clamp(int((x - g.x0) / g.cell), 0, g.cols - 1); };
+        auto row = [&](double y) { return std::clamp(int((y - g.y0) / g.cell), 0, g.rows - 1); };
         return {std::uint16_t(col(box.x0)), std::uint16_t(col(box.x1)), std::uint16_t(row(box.y0)),
                 std::uint16_t(row(box.y1))};
     }

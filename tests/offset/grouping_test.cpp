@@ -39,6 +39,11 @@ struct Grouping : ::testing::Test {
     // group's members by their place in `elements`.
     void ExpectGroups(const CRefList<CIsoElement>& elements,
                       const std::vector<std::vector<std::size_t>>& expected);
+    // Lists `made` in a random order and expects the groups of the one by
+    // one flood, over a thousand of them, the largest of more than
+    // `leastLargest` elements.
+    void ExpectTheOneByOneFlood(std::vector<CIsoElement>& made, std::mt19937& random,
+                                std::size_t leastLargest);
 };
 
 }  // namespace
@@ -151,6 +156,22 @@ void Grouping::ExpectGroups(const CRefList<CIsoElement>& elements,
     }
 }
 
+void Grouping::ExpectTheOneByOneFlood(std::vector<CIsoElement>& made, std::mt19937& random,
+                                      std::size_t leastLargest)
+{
+    std::shuffle(made.begin(), made.end(), random);
+    CRefList<CIsoElement> elements;
+    for (const CIsoElement& e : made)
+        elements.push_back(Add(e));
+    const std::vector<std::vector<std::size_t>> expected = FloodOneByOne(elements, kD);
+    ASSERT_GT(expected.size(), 1000u);
+    ASSERT_GT(std::max_element(expected.begin(), expected.end(),
+                               [](const auto& a, const auto& b) { return a.size() < b.size(); })
+                  ->size(),
+              leastLargest);
+    ExpectGroups(elements, expected);
+}
+
 TEST_F(Grouping, AnyNumberOfThreadsFindsTheGroupsInOneThreadsOrder)
 {
     // 40,000 pads, bars, strokes and arcs over a wide board, listed in a
@@ -206,17 +227,7 @@ TEST_F(Grouping, AnyNumberOfThreadsFindsTheGroupsInOneThreadsOrder)
             made.push_back(MakeLine(uniform(0, 20000), uniform(0, 20000), uniform(0, 20000),
                                     uniform(0, 20000), 6));
     }
-    std::shuffle(made.begin(), made.end(), random);
-    CRefList<CIsoElement> elements;
-    for (const CIsoElement& e : made)
-        elements.push_back(Add(e));
-    const std::vector<std::vector<std::size_t>> expected = FloodOneByOne(elements, kD);
-    ASSERT_GT(expected.size(), 1000u);
-    ASSERT_GT(std::max_element(expected.begin(), expected.end(),
-                               [](const auto& a, const auto& b) { return a.size() < b.size(); })
-                  ->size(),
-              1000u);
-    ExpectGroups(elements, expected);
+    ExpectTheOneByOneFlood(made, random, 1000);
 }
 
 TEST_F(Grouping, StrokesOverASparseBoardFindTheOneByOneFloodsGroups)
@@ -244,17 +255,7 @@ TEST_F(Grouping, StrokesOverASparseBoardFindTheOneByOneFloodsGroups)
         const double y = uniform(0, 19500);
         made.push_back(MakeLine(0, y, 19500, y + uniform(-100, 100), uniform(100, 200)));
     }
-    std::shuffle(made.begin(), made.end(), random);
-    CRefList<CIsoElement> elements;
-    for (const CIsoElement& e : made)
-        elements.push_back(Add(e));
-    const std::vector<std::vector<std::size_t>> expected = FloodOneByOne(elements, kD);
-    ASSERT_GT(expected.size(), 1000u);
-    ASSERT_GT(std::max_element(expected.begin(), expected.end(),
-                               [](const auto& a, const auto& b) { return a.size() < b.size(); })
-                  ->size(),
-              300u);
-    ExpectGroups(elements, expected);
+    ExpectTheOneByOneFlood(made, random, 300);
 }
 
 TEST_F(Grouping, AnElementListedTwiceJoinsItsGroupOnce)

@@ -570,12 +570,7 @@ TEST(ScanIsolation, GridPassesSideBySideCancelAtAnyPoint)
     AddGridPassBoard(doc);
     const CPassText text(doc);
     std::vector<int> open;
-    int pumps = 0;
-    TestHost().OnPump([&](int) {
-        ++pumps;
-        if (TestHost().LiveModeless(IDD_PROGRESS))
-            open.push_back(pumps);
-    });
+    TestHost().RecordPumpsWith(IDD_PROGRESS, open);
     std::vector<COwnedList<CGridPathSegment>> whole;
     ASSERT_EQ(doc.TemplateGridPasses(distances, whole), 1);
     ASSERT_GT(open.size(), 20u);
@@ -588,15 +583,7 @@ TEST(ScanIsolation, GridPassesSideBySideCancelAtAnyPoint)
     for (std::size_t point = 0; point < 12; ++point) {
         const int cancelAt = open[open.size() * point / 12];
         bool pressed = false;
-        int pump = 0;
-        TestHost().OnPump([&](int) {
-            if (++pump < cancelAt || pressed)
-                return;
-            if (CDialog* progress = TestHost().LiveModeless(IDD_PROGRESS)) {
-                progress->OnCancel();
-                pressed = true;
-            }
-        });
+        TestHost().CancelAtPump(cancelAt, IDD_PROGRESS, pressed);
         std::vector<COwnedList<CGridPathSegment>> made;
         EXPECT_EQ(doc.TemplateGridPasses(distances, made), 0) << "cancelled at pump " << cancelAt;
         ASSERT_TRUE(pressed) << cancelAt;

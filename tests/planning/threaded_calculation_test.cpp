@@ -215,12 +215,7 @@ TEST_F(ThreadedCalculation, CancelAtAnyPointGivesBothSidesLayersBack)
         // The pumps of a whole calculation at which a progress window is
         // open, where the operator can press its Cancel.
         std::vector<int> open;
-        int pumps = 0;
-        TestHost().OnPump([&](int) {
-            ++pumps;
-            if (TestHost().LiveModeless(IDD_PROGRESS))
-                open.push_back(pumps);
-        });
+        TestHost().RecordPumpsWith(IDD_PROGRESS, open);
         {
             auto doc = OpenJob();
             ASSERT_EQ(Calculate(*doc, engine), 1);
@@ -235,21 +230,13 @@ TEST_F(ThreadedCalculation, CancelAtAnyPointGivesBothSidesLayersBack)
             const std::string before = LayersOf(*doc);
             ASSERT_GT(before.size(), 1000u);
             bool pressed = false;
-            int pump = 0;
-            TestHost().OnPump([&](int) {
-                if (++pump < cancelAt || pressed)
-                    return;
-                if (CDialog* progress = TestHost().LiveModeless(IDD_PROGRESS)) {
-                    progress->OnCancel();
-                    pressed = true;
-                }
-            });
+            TestHost().CancelAtPump(cancelAt, IDD_PROGRESS, pressed);
             EXPECT_EQ(Calculate(*doc, engine), 0)
                 << EngineName(engine) << ", cancelled at pump " << cancelAt;
             TestHost().OnPump({});
             ASSERT_TRUE(pressed) << cancelAt;
             EXPECT_EQ(LayersOf(*doc), before)
-                << EngineName(engine) << ", cancelled at pump " << cancelAt << " of " << pumps;
+                << EngineName(engine) << ", cancelled at pump " << cancelAt << " of " << open.back();
         }
     }
 }

@@ -149,3 +149,27 @@ bool CScriptedHost::GetSaveFileName(const std::string& filter, const std::string
     path = chosen.front();
     return true;
 }
+
+void CScriptedHost::CancelAtPump(int pump, unsigned templateId, bool& pressed)
+{
+    pressed = false;
+    auto pumps = std::make_shared<int>(0);
+    OnPump([this, pump, templateId, &pressed, pumps](int) {
+        if (++*pumps < pump || pressed)
+            return;
+        if (CDialog* window = LiveModeless(templateId)) {
+            window->OnCancel();
+            pressed = true;
+        }
+    });
+}
+
+void CScriptedHost::RecordPumpsWith(unsigned templateId, std::vector<int>& open)
+{
+    auto pumps = std::make_shared<int>(0);
+    OnPump([this, templateId, &open, pumps](int) {
+        ++*pumps;
+        if (LiveModeless(templateId))
+            open.push_back(*pumps);
+    });
+}

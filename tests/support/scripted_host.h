@@ -88,6 +88,13 @@ public:
         auto it = m_Live.find(templateId);
         return it == m_Live.end() ? nullptr : it->second;
     }
+    // From the pump-th pump of the queue on, the first pump that finds the
+    // window `templateId` open presses its Cancel, once; `pressed` tells
+    // whether it has (it must outlive the calculation that pumps).
+    void CancelAtPump(int pump, unsigned templateId, bool& pressed);
+    // From now on, the number (from 1) of every pump of the queue that
+    // finds the window `templateId` open goes to `open`.
+    void RecordPumpsWith(unsigned templateId, std::vector<int>& open);
     // Template ids of every dialog shown, modal or modeless, in order.
     const std::vector<unsigned>& DialogsShown() const { return m_DialogsShown; }
     int Pumps() const { return m_Pumps; }
