@@ -875,7 +875,7 @@ struct CSidePass {
     std::atomic<std::size_t> linked{0};
     std::atomic<int> axesLeft{2};
     std::atomic<bool> missingPad{false};
-    std::atomic<bool> walked{false};
+    std::atomic<std::size_t> walked{0};   // 1 once walked
     // The walk's steps, to be drawn on the calling thread.
     std::vector<std::pair<float, float>> drawn;
 };
@@ -908,14 +908,15 @@ void FinishPass(CSidePass& pass, CTaskGroup& tasks, bool drawSteps)
     if (drawSteps)
         draw = [&pass](float x, float y) { pass.drawn.emplace_back(x, y); };
     WalkTemplate(model, pass.distance, draw);
-    pass.walked.store(true);
+    pass.walked.store(1);
     tasks.Report();
 }
 
-// The calling thread follows `done` up to `steps`, a meter step each; false
-// when the operator cancelled or the tasks stopped.
+// The calling thread follows `done` up to `steps`, a meter step each, and
+// calls idle() when a wait for the tasks brought nothing; false when
+// meterStep() or idle() tells of a cancel, or the tasks stopped.
 bool FollowSteps(const std::atomic<std::size_t>& done, std::size_t steps, CTaskGroup& tasks,
-                 CProgressDlg& progress, const std::function<bool()>& meterStep)
+                 const std::function<bool()>& meterStep, const std::function<bool()>& idle)
 {
     std::size_t followed = 0;
     while (followed < steps) {
@@ -929,7 +930,7 @@ bool FollowSteps(const std::atomic<std::size_t>& done, std::size_t steps, CTaskG
         if (tasks.Stopped())
             return false;
         tasks.WaitForReport(seen, kLongestWait);
-        if (done.load(std::memory_order_relaxed) == followed && progress.CheckCancelButton())
+        if (done.load(std::memory_order_relaxed) == followed && idle())
             return false;
     }
     return true;
@@ -959,36 +960,33 @@ bool FollowPass(CBoardModel& model, CSidePass& pass, CTaskGroup& tasks)
         }
         notice.ShowId(IDS_CALC_STEP_REMOVE_TEMPLATES);
         notice.ShowId(IDS_CALC_STEP_TEMPLATE_START);
+        // With nothing reported for a while, Cancel is looked at all the same.
+        auto cancelled = [&] { return progress.CheckCancelButton() != 0; };
         CStageMeter meter(progress, kBarColumns, pass.steps);
         notice.ShowId(IDS_CALC_STEP_CUT_X);
-        if (!FollowSteps(pass.cut[0], pass.steps, tasks, progress, [&] { return meter.Step(); }))
+        if (!FollowSteps(pass.cut[0], pass.steps, tasks, [&] { return meter.Step(); }, cancelled))
             return false;
         notice.ShowId(IDS_CALC_STEP_CUT_Y);
         meter.Restart(kBarRows);
-        if (!FollowSteps(pass.cut[1], pass.steps, tasks, progress, [&] { return meter.Step(); }))
+        if (!FollowSteps(pass.cut[1], pass.steps, tasks, [&] { return meter.Step(); }, cancelled))
             return false;
         notice.ShowId(IDS_CALC_STEP_LINK_TEMPLATES);
         if (pass.run.linkEnds) {
             const CBoardModel& own = pass.copper->Model();
             const std::size_t lines = own.m_RowList.size() + own.m_ColumnList.size();
             CStageMeter links(progress, kBarLinks, lines);
-            if (!FollowSteps(pass.linked, lines, tasks, progress, [&] { return links.Step(); }))
+            if (!FollowSteps(pass.linked, lines, tasks, [&] { return links.Step(); }, cancelled))
                 return false;
             if (pass.missingPad.load())
                 AfxMessageBox(LoadResString(IDS_ARC_WITHOUT_PAD), MB_OK);
         }
     }
     notice.ShowId(IDS_CALC_STEP_TEMPLATE_PATHS);
-    while (!pass.walked.load()) {
-        const unsigned seen = tasks.Reports();
-        if (pass.walked.load())
-            break;
-        if (tasks.Stopped())
-            return false;
-        tasks.WaitForReport(seen, kLongestWait);
+    // The walk has no meter: the window is only served.
+    return FollowSteps(pass.walked, 1, tasks, [] { return false; }, [] {
         PumpMessages();
-    }
-    return true;
+        return false;
+    });
 }
 
 }  // namespace

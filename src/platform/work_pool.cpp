@@ -21,6 +21,13 @@ std::atomic<int> g_ThreadsSet{0};
 // Set on the pool's own threads.
 thread_local bool t_OnPool = false;
 
+// Waits until `count` (of work not yet ended) comes down to none.
+void WaitForNone(const std::atomic<std::size_t>& count)
+{
+    for (std::size_t left = count.load(); left != 0; left = count.load())
+        count.wait(left);
+}
+
 int ThreadsFromEnvironment()
 {
     if (const char* text = std::getenv("ORDUNE_THREADS")) {
@@ -340,8 +347,7 @@ void RunInPieces(std::size_t count, std::size_t piece,
         }
     }
     serve();
-    for (std::size_t left = shared->running.load(); left != 0; left = shared->running.load())
-        shared->running.wait(left);
+    WaitForNone(shared->running);
     if (shared->failure)
         std::rethrow_exception(shared->failure);
 }
@@ -351,8 +357,7 @@ CTaskGroup::CTaskGroup() : m_Shared(std::make_shared<CShared>()) {}
 CTaskGroup::~CTaskGroup()
 {
     Stop();
-    for (std::size_t left = m_Shared->unfinished.load(); left != 0; left = m_Shared->unfinished.load())
-        m_Shared->unfinished.wait(left);
+    WaitForNone(m_Shared->unfinished);
 }
 
 void CTaskGroup::Serve(const std::shared_ptr<CShared>& shared)
@@ -440,8 +445,7 @@ void CTaskGroup::WaitForReport(unsigned seen, std::chrono::milliseconds most) co
 
 void CTaskGroup::Join()
 {
-    for (std::size_t left = m_Shared->unfinished.load(); left != 0; left = m_Shared->unfinished.load())
-        m_Shared->unfinished.wait(left);
+    WaitForNone(m_Shared->unfinished);
     std::lock_guard<std::mutex> lock(m_Shared->mutex);
     if (m_Shared->failure)
         std::rethrow_exception(m_Shared->failure);
