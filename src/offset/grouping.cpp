@@ -7,6 +7,12 @@
 // every candidate again and again; the boxes and their cells are worked out
 // on all the calculation's threads, the flood runs on one. It keeps its own
 // stack, since a group can hold tens of thousands of elements.
+//
+// Which elements end up together does not depend on the order: a group is
+// all the copper that touches its seed's, directly or through others. That
+// much is found on every thread at once by flooding tiles of the board one
+// by one (an element whose box crosses tiles is flooded in each); groups of
+// tiles that share an element are one.
 #include "offset/grouping.h"
 
 #include "offset/box_grid.h"
@@ -27,6 +33,9 @@ namespace {
 
 // Elements a piece of work boxes.
 constexpr std::size_t kBoxPiece = 4096;
+// Tiles each thread floods, about, when groups are only numbered: a few, so
+// that a thread done with an empty one takes another.
+constexpr std::size_t kTilesPerThread = 8;
 // Boxes a cell of the grid is laid out for, at least.
 constexpr double kBoxesPerCell = 4.0;
 
@@ -188,6 +197,114 @@ struct Frame {
 };
 constexpr std::uint32_t kWalk = UINT32_MAX;
 
+// The flood over a list of reach boxes: each group grows from its seed, in
+// the order described at the head of this file.
+class CFlood {
+public:
+    explicit CFlood(const std::vector<CBox>& boxes)
+        : m_Boxes(boxes), m_Cells(boxes), m_WalkCost(boxes.size() / 8 + 64)
+    {
+    }
+
+    bool Grouped(std::uint32_t i) const { return m_Cells.Grouped(i); }
+
+    // Grows the group of `seed`, which is not grouped: every element not yet
+    // grouped whose box meets a member's is tried in turn, and joins when
+    // touch(member, element); join(element) is told of each, the seed first.
+    // An element that taken() names grouped already drops out untried.
+    template <class Touch, class Taken, class Join>
+    void Grow(std::uint32_t seed, Touch touch, Taken taken, Join join)
+    {
+        join(seed);
+        m_Cells.Remove(seed);
+        Push(seed);
+        while (!m_Stack.empty()) {
+            Frame& top = m_Stack.back();
+            const std::uint32_t found = Next(top);
+            if (found == CUngroupedCells::kNone) {
+                if (top.room != kWalk)
+                    m_Room.resize(top.room);
+                m_Stack.pop_back();
+                continue;
+            }
+            top.from = found + 1;
+            if (taken(found)) {
+                m_Cells.Remove(found);
+                continue;
+            }
+            if (!touch(top.element, found))
+                continue;
+            join(found);
+            m_Cells.Remove(found);
+            Push(found);
+        }
+    }
+
+private:
+    const std::vector<CBox>& m_Boxes;
+    CUngroupedCells m_Cells;
+    std::vector<Frame> m_Stack;
+    // Each frame's place in each cell of its span: before it, every entry
+    // is grouped, below the frame's search or out of its reach.
+    std::vector<std::uint32_t> m_Room;
+    // A frame searches through the cells of its span until that has cost
+    // it about what a walk over every element costs; from then on (or at
+    // once, for a span of that many cells) it walks the elements from its
+    // search on. So a long stroke over the whole board with hundreds of
+    // pads along it costs no more than the walk.
+    std::size_t m_WalkCost;
+
+    void Push(std::uint32_t element)
+    {
+        const std::size_t spanCells = m_Cells.SpanOfElement(element).Cells();
+        if (spanCells >= m_WalkCost || m_Room.size() + spanCells >= kWalk) {
+            m_Stack.push_back({element, 0, kWalk, 0});
+            return;
+        }
+        m_Stack.push_back({element, 0, std::uint32_t(m_Room.size()), std::uint32_t(spanCells)});
+        m_Cells.ForCells(m_Cells.SpanOfElement(element),
+                         [&](std::size_t cell) { m_Room.push_back(m_Cells.CellStart(cell)); });
+    }
+
+    // The lowest index from top.from up, not yet grouped, whose box meets
+    // top's: what a walk of top's candidates in rising order meets next.
+    std::uint32_t Next(Frame& top)
+    {
+        const CBox& box = m_Boxes[top.element];
+        if (top.room == kWalk) {
+            for (std::uint32_t j = top.from; j < m_Boxes.size(); ++j)
+                if (!m_Cells.Grouped(j) && box.Meets(m_Boxes[j]))
+                    return j;
+            return CUngroupedCells::kNone;
+        }
+        std::uint32_t best = CUngroupedCells::kNone;
+        std::uint32_t* place = m_Room.data() + top.room;
+        std::size_t cost = top.cost;
+        m_Cells.ForCells(m_Cells.SpanOfElement(top.element), [&](std::size_t) {
+            std::uint32_t at = *place;
+            for (;; ++at) {
+                ++cost;
+                at = m_Cells.Present(at);
+                const std::uint32_t j = m_Cells.Entry(at);
+                if (j >= best)
+                    break;
+                if (j >= top.from && box.Meets(m_Boxes[j])) {
+                    best = j;
+                    break;
+                }
+            }
+            *place++ = at;
+        });
+        top.cost = std::uint32_t(std::min<std::size_t>(cost, kWalk));
+        // The frame is the top one: its places are the last in the room.
+        if (top.cost >= m_WalkCost) {
+            m_Room.resize(top.room);
+            top.room = kWalk;
+        }
+        return best;
+    }
+};
+
 }  // namespace
 
 void BuildGroups(COffsetEngineLists& lists, CRefList<CIsoElement>& sources,
@@ -200,106 +317,101 @@ void BuildGroups(COffsetEngineLists& lists, CRefList<CIsoElement>& sources,
 
     const CRefList<CIsoElement> elements = sources;
     const std::vector<CBox> boxes = ReachBoxes(elements, d);
-    CUngroupedCells cells(boxes);
-    std::vector<Frame> stack;
-    // Each frame's place in each cell of its span: before it, every entry
-    // is grouped, below the frame's search or out of its reach.
-    std::vector<std::uint32_t> room;
+    CFlood flood(boxes);
     CRefList<CIsoGroup> made;
-    // A frame searches through the cells of its span until that has cost
-    // it about what a walk over every element costs; from then on (or at
-    // once, for a span of that many cells) it walks the elements from its
-    // search on. So a long stroke over the whole board with hundreds of
-    // pads along it costs no more than the walk.
-    const std::size_t walkCost = elements.size() / 8 + 64;
-    auto push = [&](std::uint32_t element) {
-        const std::size_t spanCells = cells.SpanOfElement(element).Cells();
-        if (spanCells >= walkCost || room.size() + spanCells >= kWalk) {
-            stack.push_back({element, 0, kWalk, 0});
-            return;
-        }
-        stack.push_back({element, 0, std::uint32_t(room.size()), std::uint32_t(spanCells)});
-        cells.ForCells(cells.SpanOfElement(element),
-                       [&](std::size_t cell) { room.push_back(cells.CellStart(cell)); });
-    };
-    // The lowest index from top.from up, not yet grouped, whose box meets
-    // top's: what a walk of top's candidates in rising order meets next.
-    auto next = [&](Frame& top) {
-        const CBox& box = boxes[top.element];
-        if (top.room == kWalk) {
-            for (std::uint32_t j = top.from; j < boxes.size(); ++j)
-                if (!cells.Grouped(j) && box.Meets(boxes[j]))
-                    return j;
-            return CUngroupedCells::kNone;
-        }
-        std::uint32_t best = CUngroupedCells::kNone;
-        std::uint32_t* place = room.data() + top.room;
-        std::size_t cost = top.cost;
-        cells.ForCells(cells.SpanOfElement(top.element), [&](std::size_t) {
-            std::uint32_t at = *place;
-            for (;; ++at) {
-                ++cost;
-                at = cells.Present(at);
-                const std::uint32_t j = cells.Entry(at);
-                if (j >= best)
-                    break;
-                if (j >= top.from && box.Meets(boxes[j])) {
-                    best = j;
-                    break;
-                }
-            }
-            *place++ = at;
-        });
-        top.cost = std::uint32_t(std::min<std::size_t>(cost, kWalk));
-        // The frame is the top one: its places are the last in the room.
-        if (top.cost >= walkCost) {
-            room.resize(top.room);
-            top.room = kWalk;
-        }
-        return best;
-    };
-
+    auto touch = [&](std::uint32_t a, std::uint32_t b) { return ElementsTouch(*elements[a], *elements[b], d) != 0; };
+    // A list that names an element twice: its other place is grouped already.
+    auto taken = [&](std::uint32_t i) { return elements[i]->GroupNo[mark] >= 0; };
     for (std::uint32_t seed = 0; seed < elements.size(); ++seed) {
-        if (cells.Grouped(seed) || elements[seed]->GroupNo[mark] >= 0)
+        if (flood.Grouped(seed) || taken(seed))
             continue;
         lists.m_IsoGroups.push_back(std::make_unique<CIsoGroup>());
         CIsoGroup* group = lists.m_IsoGroups.back().get();
         groups.push_back(group);
         made.push_back(group);
         group->GroupNo = ++lists.m_IsoGroupCount;
-        elements[seed]->GroupNo[mark] = group->GroupNo;
-        cells.Remove(seed);
-        group->Sources.push_back(elements[seed]);
-
-        push(seed);
-        while (!stack.empty()) {
-            Frame& top = stack.back();
-            const std::uint32_t found = next(top);
-            if (found == CUngroupedCells::kNone) {
-                if (top.room != kWalk)
-                    room.resize(top.room);
-                stack.pop_back();
-                continue;
-            }
-            top.from = found + 1;
-            CIsoElement& y = *elements[found];
-            // A list that names an element twice: its other place is
-            // grouped already.
-            if (y.GroupNo[mark] >= 0) {
-                cells.Remove(found);
-                continue;
-            }
-            if (!ElementsTouch(*elements[top.element], y, d))
-                continue;
-            y.GroupNo[mark] = group->GroupNo;
-            cells.Remove(found);
-            group->Sources.push_back(&y);
-            push(found);
-        }
+        flood.Grow(seed, touch, taken, [&](std::uint32_t i) {
+            elements[i]->GroupNo[mark] = group->GroupNo;
+            group->Sources.push_back(elements[i]);
+        });
         notice.ShowF("%ld", long(lists.m_IsoGroupCount));
     }
 
     sources.clear();
     for (CIsoGroup* group : made)
         sources.insert(sources.end(), group->Sources.begin(), group->Sources.end());
+}
+
+std::vector<std::int32_t> GroupNumbers(const CRefList<CIsoElement>& sources, float d)
+{
+    const std::size_t n = sources.size();
+    std::vector<std::int32_t> numbers(n, 0);
+    if (n == 0)
+        return numbers;
+    const std::vector<CBox> boxes = ReachBoxes(sources, d);
+    const double tilesWanted = double(kTilesPerThread) * double(std::max(WorkerThreads(), 1));
+    const CCellLayout tiles = LayOutCells(boxes, std::max(1.0, double(n) / tilesWanted), 0.0);
+    struct CTileSpan {
+        int c0, c1, r0, r1;
+    };
+    std::vector<CTileSpan> spans(n);
+    RunInPieces(n, kBoxPiece, [&](std::size_t from, std::size_t to) {
+        auto col = [&](double x) { return std::clamp(int((x - tiles.x0) / tiles.cell), 0, tiles.cols - 1); };
+        auto row = [&](double y) { return std::clamp(int((y - tiles.y0) / tiles.cell), 0, tiles.rows - 1); };
+        for (std::size_t i = from; i < to; ++i)
+            spans[i] = {col(boxes[i].x0), col(boxes[i].x1), row(boxes[i].y0), row(boxes[i].y1)};
+    });
+
+    // By tile, its elements in rising order and for each the first element of
+    // its group within the tile. Two elements that touch have boxes that
+    // meet, so some tile holds both, and its flood joins them.
+    const std::size_t tileCount = std::size_t(tiles.cols) * std::size_t(tiles.rows);
+    std::vector<std::vector<std::uint32_t>> members(tileCount), leaders(tileCount);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const CTileSpan& s = spans[i];
+        for (int r = s.r0; r <= s.r1; ++r)
+            for (int c = s.c0; c <= s.c1; ++c)
+                members[std::size_t(r) * std::size_t(tiles.cols) + std::size_t(c)].push_back(i);
+    }
+    RunInPieces(tileCount, 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t t = from; t < to; ++t) {
+            const std::vector<std::uint32_t>& in = members[t];
+            std::vector<CBox> local(in.size());
+            for (std::size_t k = 0; k < in.size(); ++k)
+                local[k] = boxes[in[k]];
+            std::vector<std::uint32_t>& lead = leaders[t];
+            lead.assign(in.size(), 0);
+            CFlood flood(local);
+            auto touch = [&](std::uint32_t a, std::uint32_t b) {
+                return ElementsTouch(*sources[in[a]], *sources[in[b]], d) != 0;
+            };
+            for (std::uint32_t seed = 0; seed < in.size(); ++seed)
+                if (!flood.Grouped(seed))
+                    flood.Grow(seed, touch, [](std::uint32_t) { return false; },
+                               [&](std::uint32_t k) { lead[k] = in[seed]; });
+        }
+    });
+
+    // Each set's root is its lowest element, so groups are numbered in the
+    // order of their seeds, as the flood numbers them.
+    std::vector<std::uint32_t> parent(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        parent[i] = i;
+    auto find = [&](std::uint32_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (std::size_t t = 0; t < tileCount; ++t)
+        for (std::size_t k = 0; k < members[t].size(); ++k) {
+            const std::uint32_t a = find(members[t][k]), b = find(leaders[t][k]);
+            if (a != b)
+                parent[std::max(a, b)] = std::min(a, b);
+        }
+    std::int32_t next = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t root = find(i);
+        numbers[i] = root == i ? ++next : numbers[root];
+    }
+    return numbers;
 }

@@ -5,6 +5,9 @@
 
 #include "records/offset_records.h"
 
+#include <cstdint>
+#include <vector>
+
 // Groups the elements of `sources` for cutter width d, writing each one's
 // group number (from 1) into GroupNo[mark]. New groups go to
 // `lists.m_IsoGroups` (the owner) and to `groups`; `lists.m_IsoGroupCount`
@@ -13,3 +16,8 @@
 // found from it. On return `sources` holds the same elements group by group.
 void BuildGroups(COffsetEngineLists& lists, CRefList<CIsoElement>& sources,
                  CRefList<CIsoGroup>& groups, float d, int mark);
+
+// The group number each element of `sources` takes in BuildGroups with the
+// same elements and d, found on all the calculation's threads; the order of
+// the members within their groups is not worked out.
+std::vector<std::int32_t> GroupNumbers(const CRefList<CIsoElement>& sources, float d);

@@ -105,6 +105,26 @@ void WriteGroupId(const CIsoElement& e, int groupNo, CArcRecords& arcs)
         arcs.ForId(track->recordNo, [&](std::int32_t& group, std::uint8_t&) { group = groupNo; });
 }
 
+// The numbers of GroupNumbers into the records, group after group as the
+// flood's groups write them, so that copper shared by two groups keeps the
+// later one's.
+void WriteGroupIds(const CRefList<CIsoElement>& sources, const std::vector<std::int32_t>& numbers,
+                   CArcRecords& arcs)
+{
+    // Numbers run from 1 without a gap: the elements are laid out by number.
+    const std::int32_t groups = numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end());
+    std::vector<std::uint32_t> first(std::size_t(groups) + 2, 0);
+    for (std::int32_t g : numbers)
+        ++first[std::size_t(g) + 1];
+    for (std::size_t g = 1; g < first.size(); ++g)
+        first[g] += first[g - 1];
+    std::vector<std::uint32_t> order(sources.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[first[std::size_t(numbers[i])]++] = i;
+    for (std::uint32_t i : order)
+        WriteGroupId(*sources[i], numbers[i], arcs);
+}
+
 // Whether more than ISO_EXACT_PAIR_LIMIT pairs of the round ends of the
 // group's sources (a stroke's two ends, a pad, an arc's two ends) lie
 // within reach of each other. Trimming cuts an arc at every arc it crosses:
@@ -150,42 +170,73 @@ CGridGroups GridGroups(const CPassList& groups, float d)
     return grid;
 }
 
-// Marks the copper of the grid's groups for the first grid pass; a line's
-// round ends become marked pads of its group at the head of the pad list,
-// which are returned so they can go again.
-std::vector<CFlashRecord*> MarkLargeGroups(CBoardModel& model, const CPassList& groups,
-                                           const CGridGroups& large, CArcRecords& arcs)
+// The grid's groups by number, judged as GridGroups judges the groups of
+// the elements that GroupNumbers numbered alike.
+std::vector<char> GridNumbers(const CRefList<CIsoElement>& sources,
+                              const std::vector<std::int32_t>& numbers, float d)
+{
+    const std::size_t count = numbers.empty() ? 0 : std::size_t(*std::max_element(numbers.begin(), numbers.end()));
+    std::vector<std::size_t> sizes(count + 1, 0);
+    for (std::int32_t g : numbers)
+        ++sizes[std::size_t(g)];
+    std::vector<CIsoGroup> small(count + 1);
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        if (sizes[std::size_t(numbers[i])] < ISO_EXACT_GROUP_LIMIT)
+            small[std::size_t(numbers[i])].Sources.push_back(sources[i]);
+    std::vector<char> grid(count + 1, 0);
+    RunInPieces(count + 1, 64, [&](std::size_t from, std::size_t to) {
+        for (std::size_t g = std::max<std::size_t>(from, 1); g < to; ++g)
+            grid[g] = sizes[g] >= ISO_EXACT_GROUP_LIMIT || DenseGroup(small[g], d);
+    });
+    return grid;
+}
+
+// Marks the copper of `elements` for the first grid pass, an arc's chords
+// and end pads with it, and no other.
+template <class Elements>
+void MarkCopper(CBoardModel& model, const Elements& elements, CArcRecords& arcs)
 {
     for (auto& t : model.m_TrackList)
         t->used = 0;
     for (auto& f : model.m_FlashList)
         f->used = 0;
+    elements([&](const CIsoElement& e) {
+        if (!e.Origin)
+            return;
+        if (e.Kind == ISO_ARC)
+            arcs.ForId(TrackOf(e)->recordNo, [](std::int32_t&, std::uint8_t& used) { used = 1; });
+        else if (e.Kind == ISO_CIRCLE)
+            FlashOf(e)->used = 1;
+        else
+            TrackOf(e)->used = 1;
+    });
+}
+
+// The round ends of the lines of the grid's groups become marked pads of
+// their groups at the head of the pad list, which are returned so they can
+// go again.
+std::vector<CFlashRecord*> MakeCaps(CBoardModel& model, const CPassList& groups,
+                                    const CGridGroups& large)
+{
     COwnedList<CFlashRecord> caps;
     for (const CIsoGroup* g : groups) {
         if (!large.count(g))
             continue;
         for (const CIsoElement* e : g->Sources) {
-            if (!e->Origin)
+            if (!e->Origin || e->Kind != ISO_LINE)
                 continue;
-            if (e->Kind == ISO_ARC) {
-                arcs.ForId(TrackOf(*e)->recordNo, [](std::int32_t&, std::uint8_t& used) { used = 1; });
-            } else if (e->Kind == ISO_CIRCLE) {
-                FlashOf(*e)->used = 1;
-            } else {
-                CTrackRecord* t = TrackOf(*e);
-                t->used = 1;
-                if (e->Kind != ISO_LINE || !(t->width > 0.0f))
-                    continue;
-                for (int end = 0; end < 2; ++end) {
-                    auto cap = std::make_unique<CFlashRecord>();
-                    cap->x = end == 0 ? t->x1 : t->x2;
-                    cap->y = end == 0 ? t->y1 : t->y2;
-                    cap->radius = t->width / 2.0f;
-                    cap->used = 1;
-                    cap->groupNo = t->groupNo;
-                    cap->recordNo = t->recordNo;
-                    caps.push_back(std::move(cap));
-                }
+            const CTrackRecord* t = TrackOf(*e);
+            if (!(t->width > 0.0f))
+                continue;
+            for (int end = 0; end < 2; ++end) {
+                auto cap = std::make_unique<CFlashRecord>();
+                cap->x = end == 0 ? t->x1 : t->x2;
+                cap->y = end == 0 ? t->y1 : t->y2;
+                cap->radius = t->width / 2.0f;
+                cap->used = 1;
+                cap->groupNo = t->groupNo;
+                cap->recordNo = t->recordNo;
+                caps.push_back(std::move(cap));
             }
         }
     }
@@ -280,8 +331,42 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
             ComputeSegmentNormal(*e, d0);
 
     notice.ShowF("群組資料 ");
+    CArcRecords arcs(model, model.m_IsoSources);
+    // The later passes all cut all the copper, each at its own distance:
+    // they depend neither on one another nor on the exact groups or the
+    // first pass, whose marks they do not read and whose caps they leave
+    // out, only on the group numbers in the records. Those are found on
+    // every thread first (which copper is one group does not depend on the
+    // order the flood finds it in), and the first pass's marks with them,
+    // so that the passes run beside the flood, which finds each group's
+    // members in order, the exact groups and the first pass; nothing writes
+    // the records until they are finished. Should the flood ever number an
+    // element or judge a group otherwise, the passes are dropped and start
+    // after it, as they would with nothing written beforehand. With one
+    // thread they wait for the first pass, which would otherwise share it.
+    const std::vector<float> later(table.distance + 1, table.distance + passes);
+    const bool sideBySide = hooks.startGridPasses && passes > 2 && WorkerThreads() > 1;
+    CIsoPassHooks::CFinishPasses finishLater;
+    const CRefList<CIsoElement> numbered = sideBySide ? model.m_IsoSources : CRefList<CIsoElement>{};
+    std::vector<std::int32_t> numbers;
+    std::vector<char> gridNumbers;
+    if (sideBySide) {
+        numbers = GroupNumbers(numbered, d0);
+        WriteGroupIds(numbered, numbers, arcs);
+        gridNumbers = GridNumbers(numbered, numbers, d0);
+        MarkCopper(model, [&](const auto& mark) {
+            for (std::size_t i = 0; i < numbered.size(); ++i)
+                if (gridNumbers[std::size_t(numbers[i])])
+                    mark(*numbered[i]);
+        }, arcs);
+        finishLater = hooks.startGridPasses(later, 0);
+    }
+
     CPassList grouping;
     BuildGroups(model, model.m_IsoSources, grouping, d0, 0);
+    for (std::size_t i = 0; finishLater && i < numbered.size(); ++i)
+        if (numbered[i]->GroupNo[0] != numbers[i])
+            finishLater = nullptr;
     char title[64];
     std::snprintf(title, sizeof title, "Count:%ld Group:%ld", long(model.m_IsoSources.size()),
                   long(model.m_IsoGroupCount));
@@ -289,15 +374,20 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
     if (hooks.setTitle)
         hooks.setTitle(title);
 
-    CArcRecords arcs(model, model.m_IsoSources);
     const CGridGroups large = GridGroups(grouping, d0);
+    for (const CIsoGroup* g : grouping)
+        if (finishLater && bool(gridNumbers[std::size_t(g->GroupNo)]) != bool(large.count(g)))
+            finishLater = nullptr;
+    // Numbers and marks written beforehand are the flood's own.
+    const bool written = bool(finishLater);
     for (CIsoGroup* g : grouping) {
         const bool exact = !large.count(g);
         CIsoGroup* n = exact ? model.AddGroup(g->GroupNo) : nullptr;
         if (n)
             passList[0].push_back(n);
         for (CIsoElement* e : g->Sources) {
-            WriteGroupId(*e, g->GroupNo, arcs);
+            if (!written)
+                WriteGroupId(*e, g->GroupNo, arcs);
             if (!n)
                 continue;
             n->Sources.push_back(e);
@@ -305,18 +395,15 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
         }
     }
 
-    const std::size_t caps = MarkLargeGroups(model, grouping, large, arcs).size();
-    // The later passes all cut all the copper, each at its own distance:
-    // they depend neither on one another nor on the exact groups or the
-    // first pass, whose marks they do not read and whose caps they leave
-    // out, and start now, beside them. Nothing writes the records until they
-    // are finished (the exact groups are made of the sources alone). With
-    // one thread they wait for the first pass, which would otherwise share
-    // it.
-    const std::vector<float> later(table.distance + 1, table.distance + passes);
-    const bool sideBySide = hooks.startGridPasses && passes > 2;
-    CIsoPassHooks::CFinishPasses finishLater;
-    if (sideBySide && WorkerThreads() > 1)
+    if (!written)
+        MarkCopper(model, [&](const auto& mark) {
+            for (const CIsoGroup* g : grouping)
+                if (large.count(g))
+                    for (const CIsoElement* e : g->Sources)
+                        mark(*e);
+        }, arcs);
+    const std::size_t caps = MakeCaps(model, grouping, large).size();
+    if (sideBySide && !finishLater)
         finishLater = hooks.startGridPasses(later, caps);
     notice.ShowF("合成圓弧資料 ");
     for (CIsoGroup* n : passList[0])
@@ -357,7 +444,7 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
         for (auto& f : model.m_FlashList)
             f->used = 1;
     };
-    if (sideBySide) {
+    if (hooks.startGridPasses && passes > 2) {
         if (!finishLater) {
             markAll();
             finishLater = hooks.startGridPasses(later, 0);

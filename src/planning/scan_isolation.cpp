@@ -99,6 +99,28 @@ public:
         m_Progress.SetPos(m_Bar, percent);
         return m_Progress.CheckCancelButton() != 0;
     }
+    // Counts `count` records as as many calls of Step() would, going
+    // straight to those that show or look for a cancel; true at the first
+    // that tells of one.
+    bool Advance(std::size_t count)
+    {
+        const std::size_t end = m_Done + count;
+        while (m_Done < end) {
+            std::size_t next = (m_Done / kCancelPollRecords + 1) * kCancelPollRecords;
+            if (m_Percent < 0)
+                next = m_Done + 1;
+            else if (m_Total)
+                next = std::min(next, ((std::size_t(m_Percent) + 1) * m_Total + 99) / 100);
+            if (next > end) {
+                m_Done = end;
+                return false;
+            }
+            m_Done = next - 1;
+            if (Step())
+                return true;
+        }
+        return false;
+    }
 
 private:
     CProgressDlg& m_Progress;
@@ -876,6 +898,11 @@ struct CSidePass {
     std::atomic<int> axesLeft{2};
     std::atomic<bool> missingPad{false};
     std::atomic<std::size_t> walked{0};   // 1 once walked
+    // The lines of its raster, which the cuts do not change.
+    std::size_t lines = 0;
+    // The last pass's raster stays for the document; the others go once
+    // walked, on the task that walked them.
+    bool keepsRaster = false;
     // The walk's steps, to be drawn on the calling thread.
     std::vector<std::pair<float, float>> drawn;
 };
@@ -908,23 +935,28 @@ void FinishPass(CSidePass& pass, CTaskGroup& tasks, bool drawSteps)
     if (drawSteps)
         draw = [&pass](float x, float y) { pass.drawn.emplace_back(x, y); };
     WalkTemplate(model, pass.distance, draw);
+    if (!pass.keepsRaster) {
+        model.m_RowList.clear();
+        model.m_ColumnList.clear();
+    }
     pass.walked.store(1);
     tasks.Report();
 }
 
-// The calling thread follows `done` up to `steps`, a meter step each, and
-// calls idle() when a wait for the tasks brought nothing; false when
-// meterStep() or idle() tells of a cancel, or the tasks stopped.
+// The calling thread follows `done` up to `steps`, advancing a meter by the
+// steps made since it last looked, and calls idle() when a wait for the
+// tasks brought nothing; false when advance() or idle() tells of a cancel,
+// or the tasks stopped.
 bool FollowSteps(const std::atomic<std::size_t>& done, std::size_t steps, CTaskGroup& tasks,
-                 const std::function<bool()>& meterStep, const std::function<bool()>& idle)
+                 const std::function<bool(std::size_t)>& advance, const std::function<bool()>& idle)
 {
     std::size_t followed = 0;
     while (followed < steps) {
         const unsigned seen = tasks.Reports();
         const std::size_t now = std::min(done.load(std::memory_order_relaxed), steps);
-        for (; followed < now; ++followed)
-            if (meterStep())
-                return false;
+        if (now > followed && advance(now - followed))
+            return false;
+        followed = std::max(followed, now);
         if (followed >= steps)
             break;
         if (tasks.Stopped())
@@ -952,30 +984,24 @@ bool FollowPass(CBoardModel& model, CSidePass& pass, CTaskGroup& tasks)
         // The records are only counted through, with the queue drained and
         // Cancel looked at, as a single pass does.
         const std::size_t records = model.m_FlashList.size() + model.m_TrackList.size();
-        {
-            CStageMeter meter(progress, kBarNets, records);
-            for (std::size_t i = 0; i < records; ++i)
-                if (meter.Step())
-                    return false;
-        }
+        if (CStageMeter(progress, kBarNets, records).Advance(records))
+            return false;
         notice.ShowId(IDS_CALC_STEP_REMOVE_TEMPLATES);
         notice.ShowId(IDS_CALC_STEP_TEMPLATE_START);
         // With nothing reported for a while, Cancel is looked at all the same.
         auto cancelled = [&] { return progress.CheckCancelButton() != 0; };
         CStageMeter meter(progress, kBarColumns, pass.steps);
         notice.ShowId(IDS_CALC_STEP_CUT_X);
-        if (!FollowSteps(pass.cut[0], pass.steps, tasks, [&] { return meter.Step(); }, cancelled))
+        if (!FollowSteps(pass.cut[0], pass.steps, tasks, [&](std::size_t n) { return meter.Advance(n); }, cancelled))
             return false;
         notice.ShowId(IDS_CALC_STEP_CUT_Y);
         meter.Restart(kBarRows);
-        if (!FollowSteps(pass.cut[1], pass.steps, tasks, [&] { return meter.Step(); }, cancelled))
+        if (!FollowSteps(pass.cut[1], pass.steps, tasks, [&](std::size_t n) { return meter.Advance(n); }, cancelled))
             return false;
         notice.ShowId(IDS_CALC_STEP_LINK_TEMPLATES);
         if (pass.run.linkEnds) {
-            const CBoardModel& own = pass.copper->Model();
-            const std::size_t lines = own.m_RowList.size() + own.m_ColumnList.size();
-            CStageMeter links(progress, kBarLinks, lines);
-            if (!FollowSteps(pass.linked, lines, tasks, [&] { return links.Step(); }, cancelled))
+            CStageMeter links(progress, kBarLinks, pass.lines);
+            if (!FollowSteps(pass.linked, pass.lines, tasks, [&](std::size_t n) { return links.Advance(n); }, cancelled))
                 return false;
             if (pass.missingPad.load())
                 AfxMessageBox(LoadResString(IDS_ARC_WITHOUT_PAD), MB_OK);
@@ -983,7 +1009,7 @@ bool FollowPass(CBoardModel& model, CSidePass& pass, CTaskGroup& tasks)
     }
     notice.ShowId(IDS_CALC_STEP_TEMPLATE_PATHS);
     // The walk has no meter: the window is only served.
-    return FollowSteps(pass.walked, 1, tasks, [] { return false; }, [] {
+    return FollowSteps(pass.walked, 1, tasks, [](std::size_t) { return false; }, [] {
         PumpMessages();
         return false;
     });
@@ -1016,9 +1042,15 @@ CGridPassesAhead::CGridPassesAhead(CBoardModel& model, const std::vector<float>&
                 hooks.layRaster(own);
             pass->run = AllCopperRun(distance);
             pass->steps = CutSteps(own, pass->run);
+            pass->lines = own.m_RowList.size() + own.m_ColumnList.size();
         }
         state.passes.push_back(std::move(pass));
     }
+    for (auto it = state.passes.rbegin(); it != state.passes.rend(); ++it)
+        if ((*it)->copper) {
+            (*it)->keepsRaster = true;
+            break;
+        }
     const bool drawSteps = bool(hooks.drawStep);
     CTaskGroup& tasks = state.tasks;
     for (auto& pass : state.passes) {
@@ -1077,8 +1109,10 @@ int CGridPassesAhead::Finish(std::vector<COwnedList<CGridPathSegment>>& made)
         made[i] = std::move(own.m_GridPathList);
         // The model keeps the last raster, as passes one after another leave it.
         model.m_GridStep = own.m_GridStep;
-        model.m_RowList = std::move(own.m_RowList);
-        model.m_ColumnList = std::move(own.m_ColumnList);
+        if (pass.keepsRaster) {
+            model.m_RowList = std::move(own.m_RowList);
+            model.m_ColumnList = std::move(own.m_ColumnList);
+        }
         model.m_IsolationDone = 1;
     }
     ForgetScanLineCopies();

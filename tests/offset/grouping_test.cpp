@@ -1,6 +1,7 @@
 // Grouping: the discovery order, the counter and the reordered source list,
-// the same on any number of threads, and groups equal to the connected
-// components of copper closer than d as the judge measures it.
+// the same on any number of threads, the numbers found without the order the
+// same as the flood's, and groups equal to the connected components of copper
+// closer than d as the judge measures it.
 #include "offset/box_grid.h"
 #include "offset/copper_distance.h"
 #include "offset/grouping.h"
@@ -54,6 +55,7 @@ TEST_F(Grouping, AnEmptyListMakesNoGroup)
     Group();
     EXPECT_EQ(lists.m_IsoGroupCount, 0);
     EXPECT_TRUE(groups.empty());
+    EXPECT_TRUE(GroupNumbers({}, kD).empty());
 }
 
 TEST_F(Grouping, MembersStandInTheOrderTheyWereFound)
@@ -140,19 +142,24 @@ void Grouping::ExpectGroups(const CRefList<CIsoElement>& elements,
         lists.m_IsoSources = elements;
         groups.clear();
         Group();
+        // The numbers alone, found tile by tile, are the flood's.
+        const std::vector<std::int32_t> numbers = GroupNumbers(elements, kD);
         SetWorkerThreads(0);
         ASSERT_EQ(groups.size(), expected.size()) << threads << " threads";
-        std::size_t wrong = 0, placed = 0;
+        ASSERT_EQ(numbers.size(), elements.size());
+        std::size_t wrong = 0, placed = 0, misnumbered = 0;
         for (std::size_t g = 0; g < expected.size(); ++g) {
             wrong += groups[g]->GroupNo != int(g + 1);
             for (std::size_t m = 0; m < expected[g].size(); ++m) {
                 const CIsoElement* e = elements[expected[g][m]];
                 wrong += m >= groups[g]->Sources.size() || groups[g]->Sources[m] != e ||
                          e->GroupNo[0] != int(g + 1) || lists.m_IsoSources[placed] != e;
+                misnumbered += numbers[expected[g][m]] != int(g + 1);
                 ++placed;
             }
         }
         EXPECT_EQ(wrong, 0u) << threads << " threads";
+        EXPECT_EQ(misnumbered, 0u) << threads << " threads";
     }
 }
 
@@ -270,12 +277,19 @@ TEST_F(Grouping, AnElementListedTwiceJoinsItsGroupOnce)
     CIsoElement* c = Add(MakeLine(200, 0, 300, 0, 10));
     CIsoElement* lone = Add(MakeCircle(0, 500, 10));
     lists.m_IsoSources.push_back(lone);
+    const CRefList<CIsoElement> listed = lists.m_IsoSources;
     Group();
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0]->Sources, (CRefList<CIsoElement>{a, b, c}));
     EXPECT_EQ(groups[1]->Sources, (CRefList<CIsoElement>{lone}));
     EXPECT_EQ(lists.m_IsoSources, (CRefList<CIsoElement>{a, b, c, lone}));
     EXPECT_EQ(lists.m_IsoGroupCount, 2);
+    // Each place of an element takes its group's number.
+    for (const int threads : {1, 8}) {
+        SetWorkerThreads(threads);
+        EXPECT_EQ(GroupNumbers(listed, kD), (std::vector<std::int32_t>{1, 1, 1, 1, 2, 2})) << threads;
+    }
+    SetWorkerThreads(0);
 }
 
 TEST_F(Grouping, OverlappingArcTracksFormOneGroup)
