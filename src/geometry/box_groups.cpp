@@ -3,6 +3,8 @@
 // stand together, without a list of its own for every square.
 #include "geometry/box_groups.h"
 
+#include "geometry/disjoint_sets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -31,17 +33,10 @@ bool Overlap(const CAreaBox& a, const CAreaBox& b)
 std::vector<std::vector<std::size_t>> OverlappingBoxGroups(const std::vector<CAreaBox>& boxes, double cell)
 {
     const std::size_t n = boxes.size();
-    std::vector<std::size_t> parent(n);
-    for (std::size_t i = 0; i < n; ++i)
-        parent[i] = i;
-    auto root = [&](std::size_t i) {
-        while (parent[i] != i)
-            i = parent[i] = parent[parent[i]];
-        return i;
-    };
+    CDisjointSets<std::size_t> sets(n);
     auto join = [&](std::size_t a, std::size_t b) {
         if (Overlap(boxes[a], boxes[b]))
-            parent[root(a)] = root(b);
+            sets.Join(a, b);
     };
 
     // Each square a box covers as (square, box).
@@ -83,7 +78,7 @@ std::vector<std::vector<std::size_t>> OverlappingBoxGroups(const std::vector<CAr
     std::vector<std::vector<std::size_t>> groups;
     std::vector<std::size_t> groupOf(n, n);
     for (std::size_t i = 0; i < n; ++i) {
-        std::size_t& g = groupOf[root(i)];
+        std::size_t& g = groupOf[sets.Root(i)];
         if (g == n) {
             g = groups.size();
             groups.emplace_back();

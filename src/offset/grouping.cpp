@@ -15,6 +15,7 @@
 // tiles that share an element are one.
 #include "offset/grouping.h"
 
+#include "geometry/disjoint_sets.h"
 #include "offset/box_grid.h"
 #include "offset/copper_distance.h"
 #include "offset/offset_constants.h"
@@ -392,25 +393,15 @@ std::vector<std::int32_t> GroupNumbers(const CRefList<CIsoElement>& sources, flo
         }
     });
 
-    // Each set's root is its lowest element, so groups are numbered in the
-    // order of their seeds, as the flood numbers them.
-    std::vector<std::uint32_t> parent(n);
-    for (std::uint32_t i = 0; i < n; ++i)
-        parent[i] = i;
-    auto find = [&](std::uint32_t i) {
-        while (parent[i] != i)
-            i = parent[i] = parent[parent[i]];
-        return i;
-    };
+    // Groups are numbered in the order of their lowest elements, their
+    // seeds in the flood.
+    CDisjointSets<std::uint32_t> sets(n);
     for (std::size_t t = 0; t < tileCount; ++t)
-        for (std::size_t k = 0; k < members[t].size(); ++k) {
-            const std::uint32_t a = find(members[t][k]), b = find(leaders[t][k]);
-            if (a != b)
-                parent[std::max(a, b)] = std::min(a, b);
-        }
+        for (std::size_t k = 0; k < members[t].size(); ++k)
+            sets.Join(members[t][k], leaders[t][k]);
     std::int32_t next = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t root = find(i);
+        const std::uint32_t root = sets.Root(i);
         numbers[i] = root == i ? ++next : numbers[root];
     }
     return numbers;
