@@ -416,6 +416,50 @@ TEST_F(DialogWindow, ProgressWindowKeepsTheMainWindowOutUntilItCloses)
     m_Host.SetMainWindow(nullptr);
 }
 
+// A long calculation sets its bars every few hundred records, most times to
+// where they stand: a bar drawn on every setting kept a dense board's
+// window busy nine times as long as the calculation itself. Each bar is
+// drawn again when it moves, with its new share filled.
+TEST_F(DialogWindow, ProgressBarIsDrawnWhenItMovesOnly)
+{
+    struct CPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    CProgressDlg progress;
+    ASSERT_EQ(progress.Create(), 1);
+    auto* window = dynamic_cast<CQtDialogWindow*>(progress.View());
+    ASSERT_NE(window, nullptr);
+    QProgressBar* bar = Widget<QProgressBar>(*window, IDC_PROGRESS_Y_BAR);
+    QApplication::processEvents();
+    bar->installEventFilter(&paints);
+    // The share of the bar's middle row drawn in the highlight's colour.
+    auto filled = [&] {
+        const QImage image = bar->grab().toImage();
+        const QColor mark = bar->palette().color(QPalette::Highlight);
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, image.height() / 2);
+            count += std::abs(c.hue() - mark.hue()) < 20 && c.saturation() > 80;
+        }
+        return double(count) / image.width();
+    };
+    for (const int percent : {37, 80}) {
+        const int before = paints.count;
+        for (int k = 0; k < 1000; ++k)
+            progress.SetPos(2, percent);
+        progress.CheckCancelButton();
+        EXPECT_GE(paints.count - before, 1) << percent;
+        EXPECT_LE(paints.count - before, 3) << percent;
+        EXPECT_NEAR(filled(), percent / 100.0, 0.08) << percent;
+    }
+    bar->removeEventFilter(&paints);
+}
+
 TEST_F(DialogWindow, NoticeShowsLongTextsWhole)
 {
     CMessageDlg notice;

@@ -337,10 +337,12 @@ void CQtDialogWindow::Refresh(unsigned id, QWidget* w)
         else
             button->setDown(state->check != 0);  // a push button's state: drawn pushed
     } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
+        // A long run sets its bars every few hundred records, mostly to
+        // where they stand. The bar draws itself again at once when it moves
+        // by a step that shows; a bar drawn on every setting would take the
+        // calculation's window several times the calculation's own time.
         bar->setRange(state->rangeMin, std::max(state->rangeMin, state->rangeMax));
         bar->setValue(std::clamp(state->position, bar->minimum(), bar->maximum()));
-        if (bar->isVisible())
-            bar->repaint();
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
         group->setTitle(text);
     } else if (auto* picture = dynamic_cast<CPictureBox*>(w)) {
