@@ -13,6 +13,7 @@
 #include "../app/qt_test_app.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
@@ -128,4 +129,37 @@ TEST_F(WidgetInputTest, TheCursorFollowsTheMode)
     view->m_TextMode = 1;
     Mouse(QEvent::MouseMove, QPoint(21, 20), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(widget->cursor().shape(), Qt::IBeamCursor);
+}
+
+// A walk draws its steps one at a time and serves the window between them:
+// the window is painted once a frame, not once a step, and the last step
+// is shown all the same.
+TEST_F(WidgetInputTest, StepsDrawnOneByOneArePaintedOnceAFrame)
+{
+    struct CPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    widget->installEventFilter(&paints);
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kSteps = 2000;
+    for (int k = 0; k < kSteps; ++k) {
+        view->DrawSegmentNow(float(k % 380 + 10), float(k / 380 * 10 + 10), RGB(255, 0, 0));
+        QCoreApplication::processEvents();
+    }
+    const qint64 took = clock.elapsed();
+    const int during = paints.count;
+    EXPECT_LE(during, took / 16 + 2) << kSteps << " steps in " << took << " ms";
+    // The last step reaches the window within a frame or so.
+    QElapsedTimer wait;
+    wait.start();
+    while (paints.count == during && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GT(paints.count, during);
+    widget->removeEventFilter(&paints);
 }

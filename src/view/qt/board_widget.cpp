@@ -12,6 +12,13 @@
 #include <QPainter>
 #include <QTimer>
 
+namespace {
+
+// The least time between two showings of the board image, ms.
+constexpr int kFrameMs = 16;
+
+}  // namespace
+
 CBoardWidget::CBoardWidget(CVelmDoc* doc, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("boardArea"));
@@ -32,6 +39,20 @@ CBoardWidget::~CBoardWidget()
 RECT CBoardWidget::ClientRect() const
 {
     return RECT{0, 0, width(), height()};
+}
+
+void CBoardWidget::SurfaceChanged()
+{
+    // Long work draws a step at a time (a walk's every step) and serves the
+    // window between steps: the window shows the image once a frame, not
+    // once a step.
+    if (m_ShowQueued)
+        return;
+    m_ShowQueued = true;
+    QTimer::singleShot(kFrameMs, this, [this] {
+        m_ShowQueued = false;
+        update();
+    });
 }
 
 void CBoardWidget::RequestRedraw()

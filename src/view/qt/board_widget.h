@@ -26,7 +26,7 @@ public:
     CDrawSurface& Surface() override { return m_Surface; }
     RECT ClientRect() const override;
     void RequestRedraw() override;
-    void SurfaceChanged() override { update(); }
+    void SurfaceChanged() override;
     void ShowPopupMenu(const CMenuNode& menu, POINT client) override;
 
 protected:
@@ -45,6 +45,7 @@ private:
     CQtImageSurface m_Surface;
     std::unique_ptr<CVelmView> m_View;
     bool m_RedrawQueued = false;
+    bool m_ShowQueued = false;
     bool m_Initialised = false;
 
     // The cursor the view's mode asks for.
