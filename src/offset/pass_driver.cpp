@@ -11,6 +11,7 @@
 #include "offset/offset_pieces.h"
 #include "offset/removal_passes.h"
 #include "offset/trimming.h"
+#include "platform/message_pump.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
 #include "platform/work_pool.h"
@@ -360,6 +361,9 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
                     mark(*numbered[i]);
         }, arcs);
         finishLater = hooks.startGridPasses(later, 0);
+        // The window is served between the numbers and the flood, neither
+        // of which stops for it.
+        PumpMessages();
     }
 
     CPassList grouping;
