@@ -12,6 +12,7 @@
 #include "platform/program_state.h"
 #include "resource_ids.h"
 #include "support/language.h"
+#include "support/paint_counter.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
 #include "ui/message_dlg.h"
@@ -422,21 +423,13 @@ TEST_F(DialogWindow, ProgressWindowKeepsTheMainWindowOutUntilItCloses)
 // drawn again when it moves, with its new share filled.
 TEST_F(DialogWindow, ProgressBarIsDrawnWhenItMovesOnly)
 {
-    struct CPaints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::Paint;
-            return false;
-        }
-    } paints;
     CProgressDlg progress;
     ASSERT_EQ(progress.Create(), 1);
     auto* window = dynamic_cast<CQtDialogWindow*>(progress.View());
     ASSERT_NE(window, nullptr);
     QProgressBar* bar = Widget<QProgressBar>(*window, IDC_PROGRESS_Y_BAR);
     QApplication::processEvents();
-    bar->installEventFilter(&paints);
+    CPaintCounter paints(*bar);
     // The share of the bar's middle row drawn in the highlight's colour.
     auto filled = [&] {
         const QImage image = bar->grab().toImage();
@@ -457,7 +450,6 @@ TEST_F(DialogWindow, ProgressBarIsDrawnWhenItMovesOnly)
         EXPECT_LE(paints.count - before, 3) << percent;
         EXPECT_NEAR(filled(), percent / 100.0, 0.08) << percent;
     }
-    bar->removeEventFilter(&paints);
 }
 
 TEST_F(DialogWindow, NoticeShowsLongTextsWhole)

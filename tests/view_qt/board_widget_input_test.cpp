@@ -5,6 +5,7 @@
 #include "platform/win_types.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
+#include "support/paint_counter.h"
 #include "support/record_makers.h"
 #include "view/qt/board_widget.h"
 #include "ui/qt/key_codes.h"
@@ -136,15 +137,7 @@ TEST_F(WidgetInputTest, TheCursorFollowsTheMode)
 // is shown all the same.
 TEST_F(WidgetInputTest, StepsDrawnOneByOneArePaintedOnceAFrame)
 {
-    struct CPaints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::Paint;
-            return false;
-        }
-    } paints;
-    widget->installEventFilter(&paints);
+    CPaintCounter paints(*widget);
     QElapsedTimer clock;
     clock.start();
     constexpr int kSteps = 2000;
@@ -161,5 +154,4 @@ TEST_F(WidgetInputTest, StepsDrawnOneByOneArePaintedOnceAFrame)
     while (paints.count == during && wait.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GT(paints.count, during);
-    widget->removeEventFilter(&paints);
 }
