@@ -63,21 +63,11 @@ void CBoxGrid::Layout()
             added.push_back(m_Boxes[i]);
     const std::size_t count = added.size();
     m_LaidOutFor = count;
-    m_X0 = m_Y0 = 0.0;
-    m_Cell = 1.0;
-    m_Cols = m_Rows = 1;
-    if (count > 0) {
-        // Cells no smaller than most boxes: a box spread over hundreds of
-        // cells costs hundreds of list entries to add and hundreds of lists
-        // to search.
-        const CCellLayout layout = LayOutCells(added, kBoxesPerCell, 1.0);
-        m_X0 = layout.x0;
-        m_Y0 = layout.y0;
-        m_Cell = layout.cell;
-        m_Cols = layout.cols;
-        m_Rows = layout.rows;
-    }
-    m_Cells.assign(std::size_t(m_Cols) * std::size_t(m_Rows), {});
+    // Cells no smaller than most boxes: a box spread over hundreds of
+    // cells costs hundreds of list entries to add and hundreds of lists to
+    // search.
+    m_Layout = count > 0 ? LayOutCells(added, kBoxesPerCell, 1.0) : CCellLayout{};
+    m_Cells.assign(m_Layout.CellCount(), {});
     // Counted first, so each cell's list is made once at its size; filed
     // in rising order, so each entry goes to the end.
     std::vector<std::uint32_t> sizes(m_Cells.size(), 0);
@@ -91,20 +81,13 @@ void CBoxGrid::Layout()
             ForCells(m_Boxes[i], [&](std::size_t cell) { m_Cells[cell].push_back(i); });
 }
 
-CBoxGrid::CSpan CBoxGrid::SpanOf(const CBox& box) const
-{
-    auto col = [&](double x) { return std::clamp(int((x - m_X0) / m_Cell), 0, m_Cols - 1); };
-    auto row = [&](double y) { return std::clamp(int((y - m_Y0) / m_Cell), 0, m_Rows - 1); };
-    return {col(box.x0), col(box.x1), row(box.y0), row(box.y1)};
-}
-
 template <class F>
 void CBoxGrid::ForCells(const CBox& box, F f)
 {
-    const CSpan span = SpanOf(box);
+    const CCellLayout::CSpan span = m_Layout.SpanOf(box);
     for (int r = span.r0; r <= span.r1; ++r)
         for (int c = span.c0; c <= span.c1; ++c)
-            f(std::size_t(r) * std::size_t(m_Cols) + std::size_t(c));
+            f(m_Layout.Cell(c, r));
 }
 
 // Cells stay in rising order, so a search from `first` skips the lower
@@ -140,7 +123,7 @@ void CBoxGrid::Add(std::uint32_t index, const CBox& box)
 
 void CBoxGrid::Move(std::uint32_t index, const CBox& box)
 {
-    const CSpan was = SpanOf(m_Boxes[index]), now = SpanOf(box);
+    const CCellLayout::CSpan was = m_Layout.SpanOf(m_Boxes[index]), now = m_Layout.SpanOf(box);
     m_Boxes[index] = box;
     if (was.c0 == now.c0 && was.c1 == now.c1 && was.r0 == now.r0 && was.r1 == now.r1)
         return;
@@ -165,7 +148,7 @@ void CBoxGrid::Find(const CBox& box, std::uint32_t first, std::vector<std::uint3
     if (rest == 0)
         return;
     auto meets = [&](std::uint32_t j) { return box.Meets(m_Boxes[j]); };
-    const CSpan span = SpanOf(box);
+    const CCellLayout::CSpan span = m_Layout.SpanOf(box);
     // One cell holds each index once, in rising order.
     if (span.c0 == span.c1 && span.r0 == span.r1) {
         const auto& cell = CellAt(span.c0, span.r0);

@@ -28,6 +28,23 @@ struct CBox {
 struct CCellLayout {
     double x0 = 0.0, y0 = 0.0, cell = 1.0;
     int cols = 1, rows = 1;
+
+    // The cells a box covers: columns c0..c1, rows r0..r1; a box beyond the
+    // cells falls into the border ones.
+    struct CSpan {
+        int c0, c1, r0, r1;
+        bool Holds(int c, int r) const { return c0 <= c && c <= c1 && r0 <= r && r <= r1; }
+        std::size_t Cells() const { return std::size_t(c1 - c0 + 1) * std::size_t(r1 - r0 + 1); }
+    };
+    CSpan SpanOf(const CBox& box) const
+    {
+        auto col = [&](double x) { return std::clamp(int((x - x0) / cell), 0, cols - 1); };
+        auto row = [&](double y) { return std::clamp(int((y - y0) / cell), 0, rows - 1); };
+        return {col(box.x0), col(box.x1), row(box.y0), row(box.y1)};
+    }
+    // Cells are numbered row by row.
+    std::size_t Cell(int c, int r) const { return std::size_t(r) * std::size_t(cols) + std::size_t(c); }
+    std::size_t CellCount() const { return std::size_t(cols) * std::size_t(rows); }
 };
 // `boxes` must not be empty.
 CCellLayout LayOutCells(const std::vector<CBox>& boxes, double boxesPerCell, double typicalTimes);
@@ -49,8 +66,7 @@ public:
     void Find(const CBox& box, std::uint32_t first, std::vector<std::uint32_t>& out);
 
 private:
-    double m_X0 = 0.0, m_Y0 = 0.0, m_Cell = 1.0;
-    int m_Cols = 1, m_Rows = 1;
+    CCellLayout m_Layout;
     std::vector<std::vector<std::uint32_t>> m_Cells;
     std::vector<CBox> m_Boxes;          // by index
     std::vector<std::uint8_t> m_Added;  // by index
@@ -65,16 +81,7 @@ private:
     // all, each cell's list reserved to its size at once.
     void Layout();
     void Insert(std::uint32_t index, const CBox& box);
-    // The cells a box covers: columns c0..c1, rows r0..r1.
-    struct CSpan {
-        int c0, c1, r0, r1;
-        bool Holds(int c, int r) const { return c0 <= c && c <= c1 && r0 <= r && r <= r1; }
-    };
-    CSpan SpanOf(const CBox& box) const;
-    std::vector<std::uint32_t>& CellAt(int c, int r)
-    {
-        return m_Cells[std::size_t(r) * std::size_t(m_Cols) + std::size_t(c)];
-    }
+    std::vector<std::uint32_t>& CellAt(int c, int r) { return m_Cells[m_Layout.Cell(c, r)]; }
     template <class F>
     void ForCells(const CBox& box, F f);
 };

@@ -70,7 +70,7 @@ public:
         Layout();
         m_Spans.resize(boxes.size());
         m_FirstPlace.resize(boxes.size() + 1);
-        std::vector<std::uint32_t> sizes(m_CellCount, 0);
+        std::vector<std::uint32_t> sizes(m_Grid.CellCount(), 0);
         RunInPieces(boxes.size(), kBoxPiece, [&](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i)
                 m_Spans[i] = SpanOf(boxes[i]);
@@ -84,9 +84,9 @@ public:
         m_FirstPlace[boxes.size()] = places;
         // Each cell ends with an entry that is never taken out and that
         // no search takes.
-        m_Start.resize(m_CellCount + 1);
+        m_Start.resize(m_Grid.CellCount() + 1);
         std::size_t at = 0;
-        for (std::size_t c = 0; c < m_CellCount; ++c) {
+        for (std::size_t c = 0; c < m_Grid.CellCount(); ++c) {
             m_Start[c] = std::uint32_t(at);
             at += sizes[c] + 1;
         }
@@ -94,7 +94,7 @@ public:
         // for that is too large for the memory as well.
         if (at >= kNone)
             throw std::bad_alloc();
-        m_Start[m_CellCount] = std::uint32_t(at);
+        m_Start[m_Grid.CellCount()] = std::uint32_t(at);
         m_Slots.resize(at);
         for (std::size_t k = 0; k < at; ++k)
             m_Slots[k] = {kNone, std::uint32_t(k)};
@@ -110,6 +110,7 @@ public:
 
     static constexpr std::uint32_t kNone = UINT32_MAX;
 
+    // A span kept in 16 bits a side: a grid has at most 2048 cells a side.
     struct CSpan {
         std::uint16_t c0, c1, r0, r1;
         std::size_t Cells() const { return std::size_t(c1 - c0 + 1) * std::size_t(r1 - r0 + 1); }
@@ -137,20 +138,17 @@ public:
     }
     std::uint32_t Entry(std::uint32_t at) const { return m_Slots[at].element; }
     std::uint32_t CellStart(std::size_t cell) const { return m_Start[cell]; }
-    std::size_t CellOf(int c, int r) const { return std::size_t(r) * std::size_t(m_Grid.cols) + std::size_t(c); }
-
     template <class F>
     void ForCells(const CSpan& span, F f) const
     {
         for (int r = span.r0; r <= span.r1; ++r)
             for (int c = span.c0; c <= span.c1; ++c)
-                f(CellOf(c, r));
+                f(m_Grid.Cell(c, r));
     }
 
 private:
     const std::vector<CBox>& m_Boxes;
     CCellLayout m_Grid;
-    std::size_t m_CellCount = 1;
     std::vector<std::uint8_t> m_Grouped;
     std::vector<CSpan> m_Spans;
     // By cell, where its entries begin; each entry, the element filed there
@@ -172,15 +170,11 @@ private:
         // search then looks through two or three cells, each fuller, and
         // a cell looked at costs more than an entry passed over.
         m_Grid = LayOutCells(m_Boxes, kBoxesPerCell, 2.0);
-        m_CellCount = std::size_t(m_Grid.cols) * std::size_t(m_Grid.rows);
     }
     CSpan SpanOf(const CBox& box) const
     {
-        const CCellLayout& g = m_Grid;
-        auto col = [&](double x) { return std::clamp(int((x - g.x0) / g.cell), 0, g.cols - 1); };
-        auto row = [&](double y) { return std::clamp(int((y - g.y0) / g.cell), 0, g.rows - 1); };
-        return {std::uint16_t(col(box.x0)), std::uint16_t(col(box.x1)), std::uint16_t(row(box.y0)),
-                std::uint16_t(row(box.y1))};
+        const CCellLayout::CSpan s = m_Grid.SpanOf(box);
+        return {std::uint16_t(s.c0), std::uint16_t(s.c1), std::uint16_t(s.r0), std::uint16_t(s.r1)};
     }
 };
 
@@ -352,27 +346,17 @@ std::vector<std::int32_t> GroupNumbers(const CRefList<CIsoElement>& sources, flo
     const std::vector<CBox> boxes = ReachBoxes(sources, d);
     const double tilesWanted = double(kTilesPerThread) * double(std::max(WorkerThreads(), 1));
     const CCellLayout tiles = LayOutCells(boxes, std::max(1.0, double(n) / tilesWanted), 0.0);
-    struct CTileSpan {
-        int c0, c1, r0, r1;
-    };
-    std::vector<CTileSpan> spans(n);
-    RunInPieces(n, kBoxPiece, [&](std::size_t from, std::size_t to) {
-        auto col = [&](double x) { return std::clamp(int((x - tiles.x0) / tiles.cell), 0, tiles.cols - 1); };
-        auto row = [&](double y) { return std::clamp(int((y - tiles.y0) / tiles.cell), 0, tiles.rows - 1); };
-        for (std::size_t i = from; i < to; ++i)
-            spans[i] = {col(boxes[i].x0), col(boxes[i].x1), row(boxes[i].y0), row(boxes[i].y1)};
-    });
 
     // By tile, its elements in rising order and for each the first element of
     // its group within the tile. Two elements that touch have boxes that
     // meet, so some tile holds both, and its flood joins them.
-    const std::size_t tileCount = std::size_t(tiles.cols) * std::size_t(tiles.rows);
+    const std::size_t tileCount = tiles.CellCount();
     std::vector<std::vector<std::uint32_t>> members(tileCount), leaders(tileCount);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const CTileSpan& s = spans[i];
+        const CCellLayout::CSpan s = tiles.SpanOf(boxes[i]);
         for (int r = s.r0; r <= s.r1; ++r)
             for (int c = s.c0; c <= s.c1; ++c)
-                members[std::size_t(r) * std::size_t(tiles.cols) + std::size_t(c)].push_back(i);
+                members[tiles.Cell(c, r)].push_back(i);
     }
     RunInPieces(tileCount, 1, [&](std::size_t from, std::size_t to) {
         for (std::size_t t = from; t < to; ++t) {
