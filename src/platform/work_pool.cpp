@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +98,22 @@ private:
     bool m_Closing = false;
 };
 
+// Throws the failure a worker left in state it shares with the caller,
+// taken out first: the worker may drop its hold on that state after the
+// caller has caught the exception, and the exception must end on the thread
+// that caught it (the count of holders in the runtime's exceptions is
+// invisible to ThreadSanitizer).
+void RethrowTaken(std::mutex& mutex, std::exception_ptr& failure)
+{
+    std::exception_ptr taken;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        taken = std::exchange(failure, nullptr);
+    }
+    if (taken)
+        std::rethrow_exception(taken);
+}
+
 }  // namespace
 
 bool OnWorkerThread() { return t_OnPool; }
@@ -136,15 +153,15 @@ void CBandCursor::Finished(std::size_t count)
     m_Tick->notify_all();
 }
 
-// The state the bands and the following thread share for one run.
-class CBandedRun {
+// The state the bands and the following thread share for one run. Each band
+// holds it as well: a band still wakes the following thread after it has
+// counted itself out, and that thread may then end the run at once.
+class CBandedRun : public std::enable_shared_from_this<CBandedRun> {
 public:
     CBandedRun(std::size_t bands, const CBandWork& work)
         : m_Work(work), m_Done(bands), m_Running(0)
     {
     }
-
-    ~CBandedRun() { WaitForBands(); }
 
     // Starts each band on [its count of steps done, to).
     void Start(std::size_t to)
@@ -156,8 +173,9 @@ public:
                 continue;
             m_Running.fetch_add(1);
             try {
-                CWorkPool::Shared().Post([this, band, from, to] { RunBand(band, from, to); },
-                                         threads);
+                CWorkPool::Shared().Post(
+                    [run = shared_from_this(), band, from, to] { run->RunBand(band, from, to); },
+                    threads);
             } catch (...) {
                 m_Running.fetch_sub(1);
                 throw;
@@ -213,9 +231,7 @@ public:
     void Rethrow()
     {
         WaitForBands();
-        std::lock_guard<std::mutex> lock(m_FailureMutex);
-        if (m_Failure)
-            std::rethrow_exception(m_Failure);
+        RethrowTaken(m_FailureMutex, m_Failure);
     }
 
 private:
@@ -252,7 +268,13 @@ private:
 bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
                     const std::function<bool(std::size_t step)>& stepDone)
 {
-    CBandedRun run(bands, work);
+    const auto shared = std::make_shared<CBandedRun>(bands, work);
+    CBandedRun& run = *shared;
+    // However this ends, no band may go on calling `work` after it.
+    struct CWaitForBands {
+        CBandedRun& run;
+        ~CWaitForBands() { run.WaitForBands(); }
+    } waitForBands{run};
     run.Start(steps);
     // The steps are followed a few at a time: the meters that follow them
     // show a change, and look at Cancel, once a percent or every few
@@ -348,8 +370,7 @@ void RunInPieces(std::size_t count, std::size_t piece,
     }
     serve();
     WaitForNone(shared->running);
-    if (shared->failure)
-        std::rethrow_exception(shared->failure);
+    RethrowTaken(shared->mutex, shared->failure);
 }
 
 CTaskGroup::CTaskGroup() : m_Shared(std::make_shared<CShared>()) {}
@@ -446,7 +467,5 @@ void CTaskGroup::WaitForReport(unsigned seen, std::chrono::milliseconds most) co
 void CTaskGroup::Join()
 {
     WaitForNone(m_Shared->unfinished);
-    std::lock_guard<std::mutex> lock(m_Shared->mutex);
-    if (m_Shared->failure)
-        std::rethrow_exception(m_Shared->failure);
+    RethrowTaken(m_Shared->mutex, m_Shared->failure);
 }

@@ -112,7 +112,8 @@ public:
     // reports or ends after `seen` of them, or for at most `most`.
     unsigned Reports() const { return m_Shared->reports.load(); }
     void WaitForReport(unsigned seen, std::chrono::milliseconds most) const;
-    // Waits for every task to end, then throws the first exception of one.
+    // Waits for every task to end, then throws the first exception of one
+    // (once: the group keeps it no longer).
     void Join();
 
 private:
