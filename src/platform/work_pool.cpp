@@ -270,11 +270,16 @@ bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
 {
     const auto shared = std::make_shared<CBandedRun>(bands, work);
     CBandedRun& run = *shared;
-    // However this ends, no band may go on calling `work` after it.
-    struct CWaitForBands {
+    // However this ends (an exception of `stepDone` among the ways), no band
+    // goes on calling `work` after it.
+    struct CEndBands {
         CBandedRun& run;
-        ~CWaitForBands() { run.WaitForBands(); }
-    } waitForBands{run};
+        ~CEndBands()
+        {
+            run.Stop();
+            run.WaitForBands();
+        }
+    } endBands{run};
     run.Start(steps);
     // The steps are followed a few at a time: the meters that follow them
     // show a change, and look at Cancel, once a percent or every few
@@ -282,22 +287,16 @@ bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
     const std::size_t batch = std::clamp<std::size_t>(steps / 1024, 1, 64);
     std::size_t followed = 0;
     bool stopped = false;
-    try {
-        while (followed < steps && !stopped) {
-            const std::size_t common = run.Common();
-            for (; followed < common && !stopped; ++followed)
-                stopped = stepDone(followed);
-            if (stopped || followed >= steps)
-                break;
-            // A band that failed ends short of the steps: nothing more comes.
-            if (run.Failed() && !run.AnyRunning())
-                break;
-            run.WaitForStep(std::min(steps, followed + batch));
-        }
-    } catch (...) {
-        run.Stop();
-        run.WaitForBands();
-        throw;
+    while (followed < steps && !stopped) {
+        const std::size_t common = run.Common();
+        for (; followed < common && !stopped; ++followed)
+            stopped = stepDone(followed);
+        if (stopped || followed >= steps)
+            break;
+        // A band that failed ends short of the steps: nothing more comes.
+        if (run.Failed() && !run.AnyRunning())
+            break;
+        run.WaitForStep(std::min(steps, followed + batch));
     }
     if (!stopped) {
         run.Rethrow();

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -128,6 +129,38 @@ TEST_F(WorkPool, BandExceptionReachesTheCallerAfterEveryBandEnded)
     EXPECT_EQ(running.load(), 1);   // the band that threw never came back down
     EXPECT_EQ(ended.load(), 5);
     EXPECT_LE(followed, 40u);
+}
+
+// The follower's own failure (a meter's, say) stops the bands, and reaches
+// the caller only once none of them runs the work any more.
+TEST_F(WorkPool, FollowerExceptionStopsTheBandsBeforeItReachesTheCaller)
+{
+    SetWorkerThreads(8);
+    constexpr std::size_t kSteps = 1000;
+    std::atomic<int> running{0}, ended{0};
+    // Past step 100 a band waits to be stopped: the run can end only so.
+    const CBandWork work = [&](std::size_t, std::size_t from, std::size_t to, CBandCursor& cursor) {
+        ++running;
+        for (std::size_t step = from; step < to && !cursor.Stopped(); ++step) {
+            while (step >= 100 && !cursor.Stopped())
+                std::this_thread::yield();
+            cursor.Finished(step + 1);
+        }
+        --running;
+        ++ended;
+    };
+    try {
+        RunBandedSteps(6, kSteps, work, [&](std::size_t step) -> bool {
+            if (step == 40)
+                throw std::runtime_error("meter failed");
+            return false;
+        });
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "meter failed");
+    }
+    EXPECT_EQ(running.load(), 0);
+    EXPECT_EQ(ended.load(), 6);
 }
 
 TEST_F(WorkPool, PiecesCoverTheRangeOnceOnAnyCountOfThreads)
