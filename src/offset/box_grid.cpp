@@ -84,10 +84,7 @@ void CBoxGrid::Layout()
 template <class F>
 void CBoxGrid::ForCells(const CBox& box, F f)
 {
-    const CCellLayout::CSpan span = m_Layout.SpanOf(box);
-    for (int r = span.r0; r <= span.r1; ++r)
-        for (int c = span.c0; c <= span.c1; ++c)
-            f(m_Layout.Cell(c, r));
+    m_Layout.ForCells(m_Layout.SpanOf(box), f);
 }
 
 // Cells stay in rising order, so a search from `first` skips the lower

@@ -44,6 +44,14 @@ struct CCellLayout {
     }
     // Cells are numbered row by row.
     std::size_t Cell(int c, int r) const { return std::size_t(r) * std::size_t(cols) + std::size_t(c); }
+    // f(cell) for each cell of `span`, row by row.
+    template <class F>
+    void ForCells(const CSpan& span, F f) const
+    {
+        for (int r = span.r0; r <= span.r1; ++r)
+            for (int c = span.c0; c <= span.c1; ++c)
+                f(Cell(c, r));
+    }
     std::size_t CellCount() const { return std::size_t(cols) * std::size_t(rows); }
 };
 // `boxes` must not be empty.

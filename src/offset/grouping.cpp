@@ -141,9 +141,7 @@ public:
     template <class F>
     void ForCells(const CSpan& span, F f) const
     {
-        for (int r = span.r0; r <= span.r1; ++r)
-            for (int c = span.c0; c <= span.c1; ++c)
-                f(m_Grid.Cell(c, r));
+        m_Grid.ForCells({span.c0, span.c1, span.r0, span.r1}, f);
     }
 
 private:
@@ -352,12 +350,8 @@ std::vector<std::int32_t> GroupNumbers(const CRefList<CIsoElement>& sources, flo
     // meet, so some tile holds both, and its flood joins them.
     const std::size_t tileCount = tiles.CellCount();
     std::vector<std::vector<std::uint32_t>> members(tileCount), leaders(tileCount);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const CCellLayout::CSpan s = tiles.SpanOf(boxes[i]);
-        for (int r = s.r0; r <= s.r1; ++r)
-            for (int c = s.c0; c <= s.c1; ++c)
-                members[tiles.Cell(c, r)].push_back(i);
-    }
+    for (std::uint32_t i = 0; i < n; ++i)
+        tiles.ForCells(tiles.SpanOf(boxes[i]), [&](std::size_t t) { members[t].push_back(i); });
     RunInPieces(tileCount, 1, [&](std::size_t from, std::size_t to) {
         for (std::size_t t = from; t < to; ++t) {
             const std::vector<std::uint32_t>& in = members[t];
