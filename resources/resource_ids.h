@@ -924,6 +924,13 @@ constexpr unsigned IDS_MACHINE_LOST_STOPPED = 63163;
 constexpr unsigned IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED = 63164;
 constexpr unsigned IDS_UPLOAD_NEEDS_LOCATING_HOLES = 63165;
 constexpr unsigned IDS_OUTLINE_INTERRUPTED_BY_HOME = 63166;
+// A machine that rests where it was not sent (a reset controller, a limit
+// switch) or reports an emergency stop; closing the window while a job runs;
+// Continue with another job loaded than the one interrupted
+constexpr unsigned IDS_MACHINE_POSITION_LOST = 63167;
+constexpr unsigned IDS_MACHINE_EMERGENCY_STOP = 63168;
+constexpr unsigned IDS_JOB_RUNNING_QUIT = 63169;
+constexpr unsigned IDS_NOTHING_TO_CONTINUE = 63170;
 // Gerber constructs the format does not draw: an arc whose end lies off its
 // circle, a single-quadrant arc no centre brings to its end, a stroke of a
 // macro aperture, a format statement of no X digits or of both notations;

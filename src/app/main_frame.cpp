@@ -5,6 +5,7 @@
 #include "app/tool_icons.h"
 #include "app/velm_app.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
@@ -265,6 +266,16 @@ void CMainFrame::ToggleBar(QToolBar* bar, int& flag)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A machine job is not left running behind a closed window: the
+    // operator is asked, and on yes the machine is stopped before anything
+    // unwinds. Asked once: the close that follows the unwinding goes on.
+    if (!m_QuitConfirmed && MachineJobRunning()) {
+        if (!StopJobForQuit()) {
+            event->ignore();
+            return;
+        }
+        m_QuitConfirmed = true;
+    }
     // Long work is pumping messages under us: stop it, let it unwind, and
     // close when the outermost command has returned.
     if (CommandRouter().RunningDepth() > 0) {

@@ -65,6 +65,8 @@ private:
     std::map<unsigned, QString> m_PaneTexts;
     int m_TimePaneIndex = 0;
     bool m_ClosePending = false;
+    // The operator agreed to stop the running machine job and quit.
+    bool m_QuitConfirmed = false;
 
     QToolBar* CreateToolBar(unsigned resource, const QString& name);
     void CreateStatusBar();

@@ -4,6 +4,7 @@
 
 #include "link/link_state.h"
 #include "link/machine_wait.h"
+#include "link/machine_watch.h"
 #include "settings/machine_param_dlg.h"
 #include "platform/host.h"
 #include "platform/message_pump.h"
@@ -173,7 +174,12 @@ int CAsciiLink::Send()
         return 0;
     if (m_Frame.size() + 1 > ASCII_MAX_FRAME)
         return 0;
-    return SendAcknowledged(m_Frame + static_cast<char>(m_Checksum));
+    if (!SendAcknowledged(m_Frame + static_cast<char>(m_Checksum)))
+        return 0;
+    // The frame was taken: where it sends the axes is where they must rest.
+    if (m_Frame.size() > 5 && !m_Body.empty())
+        WatchAsciiFrame(m_Frame.substr(3, 2), m_Body.substr(0, m_Body.size() - 1));
+    return 1;
 }
 
 namespace {
@@ -816,6 +822,25 @@ int CAsciiLink::ReadReply()
 
 bool CAsciiLink::IsReady() { return ReadyState() == 1; }
 
+void CAsciiLink::JudgeRestingWhileBusy()
+{
+    // Busy with no axis moving: the pause button, or an emergency stop that
+    // stopped the axes short of their targets. Only the position tells.
+    bool answered = false;
+    const unsigned char moving = g_BinLink.QueryDone(&answered);
+    if (!answered || (moving & 0x07))
+        return;
+    std::int32_t x = 0, y = 0, z = 0;
+    if (!g_BinLink.ReadPosition(&x, &y, &z))
+        return;
+    m_ReplyFields[0] = x;
+    m_ReplyFields[1] = y;
+    m_ReplyFields[2] = z;
+    m_ReplyFields[3] = m_ReplyFields[4] = m_ReplyFields[5] = 1;
+    m_ReplyFields[REPLY_BUSY_FLAG] = 1;
+    CheckWatchedPosition();
+}
+
 int CAsciiLink::ReadyState()
 {
     if (AsciiRoad()) {
@@ -831,8 +856,11 @@ int CAsciiLink::ReadyState()
     unsigned char status = g_BinLink.QueryByte('2', &answered);
     if (!answered)
         return -1;
-    if (status & 0x40)
+    if (status & 0x40) {
+        if (MachineWatched())
+            JudgeRestingWhileBusy();
         return 0;
+    }
     unsigned char done = g_BinLink.QueryDone(&answered);
     if (!answered)
         return -1;

@@ -132,8 +132,11 @@ public:
     // ---- Replies and readiness ----
     int ReadReply();
     bool IsReady();
-    // 1 ready, 0 busy, -1 when the controller gave no answer at all.
+    // 1 ready, 0 busy, -1 when the controller gave no answer at all. A
+    // binary controller busy with its axes at rest is judged where it
+    // stands while a job is watched (machine_watch.h).
     int ReadyState();
+    void JudgeRestingWhileBusy();
     bool CheckConnected();
     // 1 connected, 0 answered otherwise, -1 when no answer came.
     int ConnectedState();

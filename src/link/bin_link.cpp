@@ -5,6 +5,7 @@
 
 #include "link/link_state.h"
 #include "link/machine_wait.h"
+#include "link/machine_watch.h"
 #include "platform/host.h"
 
 #include <algorithm>
@@ -378,6 +379,9 @@ int CBinLink::PulseOutputsOff()
 
 int CBinLink::SetPosX(std::int32_t v)
 {
+    // A counter loaded is a new frame: the axis is judged again from its
+    // next move.
+    WatchForget(0x01);
     if (!Command32('$', v))
         return 0;
     m_PosX = v;
@@ -386,6 +390,9 @@ int CBinLink::SetPosX(std::int32_t v)
 
 int CBinLink::SetPosY(std::int32_t v)
 {
+    // A counter loaded is a new frame: the axis is judged again from its
+    // next move.
+    WatchForget(0x02);
     if (!Command32('%', v))
         return 0;
     m_PosY = v;
@@ -394,6 +401,9 @@ int CBinLink::SetPosY(std::int32_t v)
 
 int CBinLink::SetPosZ(std::int32_t v)
 {
+    // A counter loaded is a new frame: the axis is judged again from its
+    // next move.
+    WatchForget(0x04);
     if (!Command32('&', v))
         return 0;
     m_PosZ = v;
@@ -403,12 +413,14 @@ int CBinLink::SetPosZ(std::int32_t v)
 int CBinLink::StepMove(unsigned char positive, unsigned char negative, std::int32_t distance,
                        std::int32_t* stored)
 {
-    if (distance == 0)
-        return 1;
-    std::int32_t magnitude = distance < 0 ? -distance : distance;
-    if (!Command32(distance < 0 ? negative : positive, magnitude))
-        return 0;
-    *stored += distance;
+    const int axis = stored == &m_PosX ? 0 : stored == &m_PosY ? 1 : stored == &m_PosZ ? 2 : -1;
+    if (distance != 0) {
+        std::int32_t magnitude = distance < 0 ? -distance : distance;
+        if (!Command32(distance < 0 ? negative : positive, magnitude))
+            return 0;
+        *stored += distance;
+    }
+    WatchMoveTo(axis, *stored);
     return 1;
 }
 
@@ -447,6 +459,8 @@ int CBinLink::LineMoveXY(std::int32_t x, std::int32_t y)
         return 0;
     m_PosX += values[0];
     m_PosY += values[1];
+    WatchMoveTo(0, m_PosX);
+    WatchMoveTo(1, m_PosY);
     return 1;
 }
 
@@ -455,6 +469,9 @@ int CBinLink::TwoSegmentMove(unsigned char command, std::int32_t x1, std::int32_
 {
     if (g_AbortFlag)
         return 0;
+    // Where the arc itself ends is the controller's to round; the closing
+    // line below sets the end the axes must rest on.
+    WatchForget(0x03);
     double d1 = std::hypot(double(x1) - m_PosX, double(y1) - m_PosY);
     double d2 = std::hypot(double(x2) - x1, double(y2) - y1);
     double f = std::min(d1, d2) / (std::max(d1, d2) + 1.0);
@@ -486,6 +503,18 @@ int CBinLink::TwoSegmentMove(unsigned char command, std::int32_t x1, std::int32_
     if (!WaitPositionIdle() || !LineMoveXY(x2, y2) || !WaitPositionIdle())
         return 0;
     return 1;
+}
+
+int CBinLink::Cmd02(int v)
+{
+    WatchContactStop(v != 0);
+    return Command16(0x02, v);
+}
+
+int CBinLink::Reset()
+{
+    WatchForget(0x07);
+    return CommandNone('?');
 }
 
 int CBinLink::LineMove80(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)

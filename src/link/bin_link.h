@@ -74,7 +74,8 @@ public:
     int SetRateX(float f) { return Command24Rate(0x0C, f); }
     int SetRateY(float f) { return Command24Rate(0x0D, f); }
     int SetRateZ(float f) { return Command24Rate(0x0E, f); }
-    int Cmd02(int v) { return Command16(0x02, v); }
+    // The contact stop: a non-zero value ends a Z move down on the surface.
+    int Cmd02(int v);
     int Cmd03(int v) { return Command16(0x03, v); }
     int Cmd04(int v) { return Command16(0x04, v); }
     int Cmd05(int v) { return Command16(0x05, v); }
@@ -89,7 +90,8 @@ public:
     int CmdLess() { return CommandNone('<'); }
     int CmdSeven() { return CommandNone('7'); }
     int CmdEquals(std::int32_t v) { return Command32('=', v); }
-    int Reset() { return CommandNone('?'); }
+    // Stops every axis where it stands.
+    int Reset();
     int HomeStartX() { return CommandNone(0x27); }
     int HomeStartY() { return CommandNone('('); }
     int HomeStartZ() { return CommandNone(')'); }

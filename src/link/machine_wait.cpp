@@ -3,6 +3,7 @@
 #include "link/machine_wait.h"
 
 #include "link/link_state.h"
+#include "link/machine_watch.h"
 #include "platform/host.h"
 #include "platform/message_pump.h"
 #include "platform/program_objects.h"
@@ -14,6 +15,8 @@
 namespace {
 
 bool s_Halted = false;
+// The stop's frames went out since the machine was last let run.
+bool s_StopSent = false;
 
 const CAnswerRule* s_Rule = &kFrameAnswerRule;
 std::uint32_t s_RuleStart = 0;
@@ -21,6 +24,7 @@ unsigned s_RuleBudget = 0;
 
 const CProgramObjectReset s_Reset([] {
     s_Halted = false;
+    s_StopSent = false;
     s_Rule = &kFrameAnswerRule;
     s_RuleBudget = 0;
 });
@@ -130,7 +134,30 @@ EWaitEnd WaitMachine(const std::function<EPoll()>& poll, const CWaitLimits& limi
 
 bool MachineHalted() { return s_Halted; }
 
-void ReleaseMachineHalt() { s_Halted = false; }
+void ReleaseMachineHalt()
+{
+    s_Halted = false;
+    s_StopSent = false;
+}
+
+void NoteMachineStopSent() { s_StopSent = true; }
+
+void EndMachineJob()
+{
+    WatchMachine(false);
+    if (!g_AbortFlag || s_StopSent || PortClosed())
+        return;
+    HaltMachine();
+}
+
+void StopJobWithMessage(const std::string& text)
+{
+    HaltMachine();
+    // A controller lost while it was stopped has been reported as such.
+    if (PortClosed())
+        return;
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
 
 void HoldHalt()
 {
@@ -147,6 +174,7 @@ void HaltMachine()
 
 void SendMachineStop()
 {
+    s_StopSent = true;
     // The axes first, so nothing runs on while the spindle comes to rest.
     g_MachineLink.CmdST3();
     g_MachineLink.Send();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // How a wait ended.
 enum class EWaitEnd {
@@ -136,11 +137,26 @@ void HaltMachine();
 // The frames of that stop alone: the axes, then the spindle, any output a
 // pulse left on (the binary controller), then the drives.
 void SendMachineStop();
+// A stop of the same effect sent another way (the position window's STOP,
+// as that window sends it): the job's end does not send it again.
+void NoteMachineStopSent();
 // The halt's hold alone, for a controller given up as lost: nothing can be
 // sent to it, and no step of the job may take the run up again.
 void HoldHalt();
 bool MachineHalted();
 void ReleaseMachineHalt();
+
+// The one end every machine job passes through: the job gate after its
+// runner, the surface probing when it stops. A job that ended without
+// finishing its work (STOP, Home, the window closed, a step that set the
+// abort flag) leaves the machine as HaltMachine leaves it, unless the stop
+// went out already since the job was let run; a finished job has ended
+// with its own return home. The watch of the machine's position ends too.
+void EndMachineJob();
+// A job step that cannot go on (a touch-off that never touched): the
+// machine stopped first, so no spindle turns while the operator reads, then
+// `text` told once.
+void StopJobWithMessage(const std::string& text);
 
 // A machine that answers but did not finish what it was told in time (a
 // stalled axis, a jammed spindle): halted (HaltMachine), and the operator

@@ -4,6 +4,7 @@
 #include "machining/homing.h"
 
 #include "link/link_state.h"
+#include "link/machine_watch.h"
 #include "platform/host.h"
 #include "platform/program_objects.h"
 #include "platform/resources.h"
@@ -122,7 +123,13 @@ bool ReadPositionReply(unsigned pauseMs)
     g_MachineLink.SendQuery();
     Sleep(pauseMs);
     g_MachineLink.ReadReply();
-    return g_ControllerKind != 0 || g_MachineLink.m_ZZReceived == 1;
+    const bool replied = g_ControllerKind != 0 || g_MachineLink.m_ZZReceived == 1;
+    // Every position read while a job runs judges where the machine rests,
+    // the view timer's between the job's own: a controller that reset while
+    // the job paused is found before its next move is made in a new frame.
+    if (replied)
+        CheckWatchedPosition();
+    return replied;
 }
 
 bool PauseButtonHeld() { return g_MachineLink.m_ReplyFields[REPLY_BUSY_FLAG] != 0; }

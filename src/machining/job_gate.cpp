@@ -201,6 +201,9 @@ int RunJobCommand(unsigned id, CJobContext& context)
         CRunnerActive active;
         context.RunRunner(job.code, job.runnerArg);
     }
+    // However the runner ended, the machine is left stopped unless the job
+    // finished its work.
+    EndMachineJob();
     // The manual routines give the code back themselves.
     if (IsManual(job.code)) {
         if (job.code != JOB_FIND_LOCATING_HOLES) {
@@ -217,6 +220,23 @@ int RunJobCommand(unsigned id, CJobContext& context)
 }
 
 bool JobRunnerActive() { return s_RunnersActive > 0; }
+
+bool MachineJobRunning() { return s_RunnersActive > 0 || g_JobCode != JOB_IDLE; }
+
+bool StopJobForQuit()
+{
+    if (!MachineJobRunning())
+        return true;
+    if (AfxMessageBox(LoadResString(IDS_JOB_RUNNING_QUIT), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    // Stopped now, not when the job next looks at the abort flag: the
+    // program may be gone by the time a long step returns.
+    if (g_BinLink.m_Port.IsOpen())
+        HaltMachine();
+    else
+        HoldHalt();
+    return true;
+}
 
 void TellJobDone(unsigned messageId)
 {

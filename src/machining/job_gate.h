@@ -80,6 +80,15 @@ void InterruptJobForHome();
 // lost on the way home was the one word of the run: nothing more is said.
 void TellJobDone(unsigned messageId);
 
+// Whether a machine job is under way: a job command's runner, or a job that
+// holds the job code between the view timer's steps (the surface probing).
+bool MachineJobRunning();
+// Quitting while a machine job runs (the window closed, the desktop logging
+// out): the operator is asked first; on yes the machine is stopped at once
+// and the job unwinds through its end (EndMachineJob). True when the
+// program may close: no job runs, or the operator said yes.
+bool StopJobForQuit();
+
 // Runs the job command `id` through the gate. Returns 1 when its runner ran;
 // 0 when the gate refused, the controller never became ready, or the probe
 // test or the operator declined (then nothing is stored and the job code is

@@ -6,6 +6,7 @@
 #include "geometry/registration.h"
 #include "link/link_state.h"
 #include "link/machine_wait.h"
+#include "link/machine_watch.h"
 #include "machining/homing.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
@@ -183,6 +184,8 @@ void RunnerClaim()
     // A machine halted since the job's command (Home, a stalled move) stays
     // halted: the job ends at its next test.
     g_AbortFlag = MachineHalted() ? 1 : 0;
+    // From here every resting position is judged against the moves sent.
+    WatchMachine(!g_AbortFlag);
     g_ToolDown = 0;
     g_JobRunning = 1;
 }

@@ -2,6 +2,7 @@
 #include "machining/position_dlg.h"
 
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "machining/job_gate.h"
 #include "platform/program_objects.h"
 #include "resource_ids.h"
@@ -63,6 +64,13 @@ void CPositionDlg::StopMachine(bool fromButton)
     }
     g_MachineLink.CmdOutput(7, 0);
     g_MachineLink.Send();
+    if (fromButton) {
+        // An output a pulse left on stays on through a reset.
+        if (g_ControllerKind == 1)
+            g_BinLink.PulseOutputsOff();
+        // The whole stop went out: the job's end need not send it again.
+        NoteMachineStopSent();
+    }
 }
 
 void CPositionDlg::OnStop()

@@ -3,6 +3,7 @@
 
 #include "link/job_codes.h"
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "link/working_depth.h"
 #include "machining/plunge_speed_dlg.h"
 #include "machining/position_dlg.h"
@@ -128,8 +129,7 @@ bool EngraveHole(CRunnerView& view, const CDPoint& hole)
     RunnerReadPosition(100);
     const std::int32_t surface = g_MachineZ;
     if (TouchFailed(surface, touchEnd)) {
-        AfxMessageBox(LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED), MB_OK | MB_ICONSTOP);
-        g_AbortFlag = 1;
+        StopJobWithMessage(LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED));
         return false;
     }
     g_MachineLink.CmdDL3();

@@ -8,6 +8,8 @@
 #include "geometry/registration.h"
 #include "link/job_codes.h"
 #include "link/link_state.h"
+#include "link/machine_wait.h"
+#include "link/machine_watch.h"
 #include "machining/homing.h"
 #include "machining/job_runner.h"
 #include "machining/manual_moves.h"
@@ -99,6 +101,7 @@ int AbortExit()
     g_JobCode = 0;
     g_PositionPollOff = 0;
     SpindleOff();
+    EndMachineJob();
     return 1;
 }
 
@@ -226,6 +229,8 @@ void CPlaneDetectDlg::OnStartMeasure()
     if (m_View)
         m_View->StartTimer();
     g_AbortFlag = 0;
+    ReleaseMachineHalt();
+    WatchMachine(true);
     g_PositionPollOff = 1;
 
     RECT& area = g_LayoutExtent;
@@ -393,8 +398,11 @@ int CPlaneDetectDlg::FinishProbing()
         SpindleOff();
         g_JobCode = 0;
         g_PositionPollOff = 0;
+        EndMachineJob();
         return 1;
     }
+    // The run's homing below is no move the watch could follow.
+    EndMachineJob();
     if (ModelContains("Y"))
         AfxMessageBox(LoadResString(IDS_REMOVE_DETECT_WIRE));
     if (Binary())

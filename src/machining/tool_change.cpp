@@ -6,6 +6,7 @@
 
 #include "link/job_codes.h"
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "link/working_depth.h"
 #include "machining/plunge_speed_dlg.h"
 #include "machining/probe_test_dlg.h"
@@ -74,8 +75,7 @@ bool TakeTouch()
 {
     RunnerReadPosition(100);
     if (TouchFailed(g_MachineZ, TouchOffEnd())) {
-        AfxMessageBox(LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED), MB_OK | MB_ICONSTOP);
-        g_AbortFlag = 1;
+        StopJobWithMessage(LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED));
         return false;
     }
     g_MachineOffset = static_cast<int>(g_MachineZ - GetSurfaceHeight(g_MachineX, g_MachineY));

@@ -2,6 +2,7 @@
 #include "machining/tool_changer.h"
 
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "machining/homing.h"
 #include "machining/plunge_speed.h"
 #include "platform/host.h"
@@ -130,8 +131,7 @@ void Stop(unsigned message, const std::string& argument = {})
         std::snprintf(buffer, sizeof buffer, text.c_str(), argument.c_str());
         text = buffer;
     }
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-    g_AbortFlag = 1;
+    StopJobWithMessage(text);
 }
 
 // The cutter a change prompt asks for, or a table row names, read with the

@@ -128,6 +128,7 @@ bool CControllerSimulator::Start(Kind kind, unsigned baud)
     m_Duplicate = m_Truncate = false;
     m_HangUpOnNext = false;
     m_ContactStop = false;  // a setting of the controller, off at power-up
+    m_EmergencyStop = false;
     m_Thread = std::thread([this] { Run(); });
     return true;
 }
@@ -268,6 +269,10 @@ void CControllerSimulator::MoveAxes(const std::array<std::int64_t, 4>& to,
     double now = NowMs();
     if (commanded)
         m_Commanded.push_back({to, axes});
+    if (m_EmergencyStop) {
+        AddLog("not moved: emergency stop");
+        return;
+    }
     std::array<std::int64_t, 4> target = to;
     if (axes[2])
         target[2] = StopAtSurface(PositionOf(2, now), target[2]);
@@ -324,7 +329,7 @@ std::uint8_t CControllerSimulator::StatusByte() const
         if (m_Homed[static_cast<std::size_t>(i)])
             status |= static_cast<std::uint8_t>(0x02u << i);
     }
-    if (AnyMoving() || m_PauseButton)
+    if (AnyMoving() || m_PauseButton || m_EmergencyStop)
         status |= 0x40;
     return status;
 }
@@ -494,7 +499,10 @@ void CControllerSimulator::ExecuteBinary(unsigned char c, const std::vector<unsi
     case 0x1C: m_Speed[1] = args[0] * 10.0; break;
     case 0x1D: m_Speed[2] = args[0] * 10.0; break;
     case 'M': m_Speed[3] = args[0] * 10.0; break;
-    case 0x1E: m_Outputs = static_cast<std::uint16_t>(args[0]); break;
+    case 0x1E:
+        if (!m_EmergencyStop)
+            m_Outputs = static_cast<std::uint16_t>(args[0]);
+        break;
     case '$': m_LastLoad = args[0]; setCounter(0, args[0]); break;
     case '%': setCounter(1, args[0]); break;
     case '&': setCounter(2, args[0]); break;
@@ -620,7 +628,8 @@ std::string CControllerSimulator::PositionReport(double now) const
         text += std::to_string(PositionOf(i, now)) + ",";
     for (int i = 0; i < 3; ++i)
         text += ((moving >> i) & 1) ? "0," : "1,";
-    return text + (m_AirPressureFault ? "1" : "0") + ",0,0,0," + (m_PauseButton ? "1" : "0");
+    return text + (m_AirPressureFault ? "1" : "0") + ",0,0,0," +
+           (m_PauseButton || m_EmergencyStop ? "1" : "0");
 }
 
 void CControllerSimulator::ExecuteAscii(const std::string& code, const std::string& body, bool query)
@@ -633,7 +642,7 @@ void CControllerSimulator::ExecuteAscii(const std::string& code, const std::stri
         std::isdigit(static_cast<unsigned char>(body[1]))) {
         int output = std::atoi(body.substr(1, body.size() - 2).c_str());
         int state = body.back() - '0';
-        if (output >= 0 && output < 10)
+        if (output >= 0 && output < 10 && !m_EmergencyStop)
             m_AsciiOutputs[static_cast<std::size_t>(output)] = state;
         return;
     }
@@ -709,7 +718,7 @@ void CControllerSimulator::ExecuteAscii(const std::string& code, const std::stri
         m_ContactStop = letters == "EL";
         m_ContactStopArmings += m_ContactStop ? 1 : 0;
     } else if (letters == "EB") {
-        m_DrivesEnabled = !values.empty() && values[0] != 0.0;
+        m_DrivesEnabled = !m_EmergencyStop && !values.empty() && values[0] != 0.0;
     } else if (letters == "CA" && values.size() >= 3) {
         double angle = values[2] * 3.14159265358979 / 180.0;
         double dx = double(target[0]) - values[0], dy = double(target[1]) - values[1];

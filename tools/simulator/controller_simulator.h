@@ -91,6 +91,21 @@ public:
     void SetAirPressureFault(bool failed);
     void SetPosition(int axis, std::int32_t value);
 
+    // Faults of the machine itself (sim_machine_faults.cpp).
+    // The controller resets, as after a dip in its supply: the axes stop and
+    // its counters read 0 where they stand, its outputs, drives, speeds and
+    // contact stop are back to their power-up state, the replies it owed and
+    // the bytes it had half read are lost; it answers again at once.
+    void PowerDip();
+    // A limit switch: the axes stop where they stand, the counters keep
+    // counting true, and the controller takes the next commands as ever.
+    void TripLimitSwitch();
+    // The emergency stop pressed (held) or released: while held the axes
+    // stand, the spindle, every output and the drives are off and stay off,
+    // moves are taken but not made, and the controller reports itself
+    // paused (binary status bit 6, the ASCII position reply's pause field).
+    void SetEmergencyStop(bool held);
+
     // Faults for the next frames (each counts down per frame heard).
     void RefuseNext(int frames);   // binary: a refusing byte; ASCII: NAK
     void DropNext(int frames);     // not heard at all: no answer, no effect
@@ -248,6 +263,7 @@ private:
     int m_ContactStopArmings = 0;
     std::vector<CommandedMove> m_Commanded;
     bool m_PauseButton = false;
+    bool m_EmergencyStop = false;
     bool m_AirPressureFault = false;
     std::int32_t m_LastLoad = 0;
 

@@ -1,0 +1,228 @@
+// The targets of the moves sent while a job runs, and the judgement of a
+// resting machine against them.
+#include "link/machine_watch.h"
+
+#include "link/link_state.h"
+#include "link/machine_wait.h"
+#include "platform/host.h"
+#include "platform/program_objects.h"
+#include "platform/resources.h"
+#include "resource_ids.h"
+#include "ui/line_store.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct CWatch {
+    bool armed = false;
+    bool contactStop = false;
+    std::array<bool, 3> known{};
+    std::array<double, 3> target{};
+    // Z went down with the contact stop on: it may rest on the surface above
+    // its target, never below it.
+    bool zMayStopShort = false;
+};
+
+CWatch s_Watch;
+
+const CProgramObjectReset s_Reset([] { s_Watch = CWatch{}; });
+
+bool ValidAxis(int axis) { return axis >= 0 && axis < 3; }
+
+
+// The numbers after the two command letters of an ASCII body.
+std::vector<double> BodyValues(const std::string& body)
+{
+    std::vector<double> values;
+    if (body.size() <= 2)
+        return values;
+    const char* p = body.c_str() + 2;
+    for (;;) {
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p)
+            break;
+        values.push_back(v);
+        if (*end != ',')
+            break;
+        p = end + 1;
+    }
+    return values;
+}
+
+// The axes an ASCII frame code names: 22 Z, 33 X and Y, 66 all three.
+std::vector<int> CodeAxes(const std::string& code)
+{
+    if (code == "22")
+        return {2};
+    if (code == "33")
+        return {0, 1};
+    if (code == "66")
+        return {0, 1, 2};
+    return {};
+}
+
+bool AllAxesRest()
+{
+    const auto& f = g_MachineLink.m_ReplyFields;
+    return f[3] != 0 && f[4] != 0 && f[5] != 0;
+}
+
+bool StandsOffTarget()
+{
+    const std::array<std::int32_t, 3> at{g_MachineX, g_MachineY, g_MachineZ};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        if (!s_Watch.known[axis])
+            continue;
+        const double off = at[axis] - s_Watch.target[axis];
+        if (axis == 2 && s_Watch.zMayStopShort ? off > kWatchTolerancePulses
+                                               : std::fabs(off) > kWatchTolerancePulses)
+            return true;
+    }
+    return false;
+}
+
+// The binary controller answers the position, the status and the moving
+// axes to three queries: a move that ended between them looks like one that
+// stopped short. The moving axes are asked first this time, then where they
+// stand.
+bool BinaryStandsOffTarget()
+{
+    bool answered = false;
+    const unsigned char moving = g_BinLink.QueryDone(&answered);
+    if (!answered || (moving & 0x07))
+        return false;
+    std::int32_t x = 0, y = 0, z = 0;
+    if (!g_BinLink.ReadPosition(&x, &y, &z))
+        return false;
+    g_MachineX = x;
+    g_MachineY = y;
+    g_MachineZ = z;
+    g_MachineLink.m_ReplyFields[REPLY_BUSY_FLAG] = (g_BinLink.QueryStatus() & 0x40) ? 1 : 0;
+    return StandsOffTarget();
+}
+
+long Pulses(double v) { return std::lround(v); }
+
+}  // namespace
+
+void WatchMachine(bool on)
+{
+    // The contact stop is the controller's setting, which outlives a job;
+    // the targets are the job's.
+    CWatch fresh;
+    fresh.contactStop = s_Watch.contactStop;
+    fresh.armed = on;
+    s_Watch = fresh;
+}
+
+bool MachineWatched() { return s_Watch.armed; }
+
+void WatchMoveTo(int axis, double target)
+{
+    if (!ValidAxis(axis))
+        return;
+    const auto a = static_cast<std::size_t>(axis);
+    if (axis == 2) {
+        // Z grows downward: a move down may end on the surface.
+        const bool down = !s_Watch.known[a] || target > s_Watch.target[a];
+        s_Watch.zMayStopShort = s_Watch.contactStop && down;
+    }
+    s_Watch.known[a] = true;
+    s_Watch.target[a] = target;
+}
+
+void WatchMoveBy(int axis, double distance)
+{
+    if (!ValidAxis(axis))
+        return;
+    const auto a = static_cast<std::size_t>(axis);
+    if (!s_Watch.known[a]) {
+        if (axis == 2)
+            s_Watch.zMayStopShort = false;
+        return;
+    }
+    WatchMoveTo(axis, s_Watch.target[a] + distance);
+}
+
+void WatchForget(unsigned mask)
+{
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        if (mask & (1u << axis))
+            s_Watch.known[axis] = false;
+}
+
+void WatchContactStop(bool on) { s_Watch.contactStop = on; }
+
+void WatchArc(double centreX, double centreY, double angleDegrees)
+{
+    if (!s_Watch.known[0] || !s_Watch.known[1])
+        return;
+    const double angle = angleDegrees * 3.14159265358979323846 / 180.0;
+    const double dx = s_Watch.target[0] - centreX, dy = s_Watch.target[1] - centreY;
+    s_Watch.target[0] = centreX + dx * std::cos(angle) - dy * std::sin(angle);
+    s_Watch.target[1] = centreY + dx * std::sin(angle) + dy * std::cos(angle);
+}
+
+void WatchAsciiFrame(const std::string& code, const std::string& body)
+{
+    const std::string letters = body.substr(0, 2);
+    const std::vector<int> axes = CodeAxes(code);
+    const std::vector<double> values = BodyValues(body);
+    if (letters == "MA" || letters == "VA" || letters == "MR") {
+        for (std::size_t i = 0; i < axes.size() && i < values.size(); ++i) {
+            if (letters == "MR")
+                WatchMoveBy(axes[i], values[i]);
+            else
+                WatchMoveTo(axes[i], values[i]);
+        }
+    } else if (letters == "CA" && values.size() >= 3) {
+        WatchArc(values[0], values[1], values[2]);
+    } else if (letters == "HM") {
+        for (int axis : axes)
+            WatchForget(1u << axis);
+    } else if (letters == "ST") {
+        WatchForget(0x07);
+    } else if (letters == "EL" || letters == "DL") {
+        WatchContactStop(letters == "EL");
+    }
+}
+
+bool WatchedTarget(int axis, double* target)
+{
+    if (!ValidAxis(axis) || !s_Watch.known[static_cast<std::size_t>(axis)])
+        return false;
+    *target = s_Watch.target[static_cast<std::size_t>(axis)];
+    return true;
+}
+
+bool CheckWatchedPosition()
+{
+    if (!s_Watch.armed || !AllAxesRest() || !StandsOffTarget())
+        return true;
+    if (g_ControllerKind == 1 && !BinaryStandsOffTarget())
+        return true;
+    const CWatch seen = s_Watch;
+    const bool emergency = g_MachineLink.m_ReplyFields[REPLY_BUSY_FLAG] != 0;
+    const long x = g_MachineX, y = g_MachineY, z = g_MachineZ;
+    // Once: the stop's own replies must not judge the machine again.
+    WatchMachine(false);
+    HaltMachine();
+    // A controller lost on the way has been reported as such.
+    if (!g_BinLink.m_Port.IsOpen())
+        return false;
+    auto wanted = [&](std::size_t axis, long at) {
+        return seen.known[axis] ? Pulses(seen.target[axis]) : at;
+    };
+    if (emergency)
+        AfxMessageBox(FormatResText(IDS_MACHINE_EMERGENCY_STOP, x, y, z), MB_OK | MB_ICONSTOP);
+    else
+        AfxMessageBox(FormatResText(IDS_MACHINE_POSITION_LOST, x, y, z, wanted(0, x), wanted(1, y),
+                                    wanted(2, z)),
+                      MB_OK | MB_ICONSTOP);
+    return false;
+}
