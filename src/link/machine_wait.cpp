@@ -15,8 +15,7 @@
 namespace {
 
 bool s_Halted = false;
-// The stop's frames went out since the machine was last let run.
-bool s_StopSent = false;
+bool s_StopTold = false;
 
 const CAnswerRule* s_Rule = &kFrameAnswerRule;
 std::uint32_t s_RuleStart = 0;
@@ -24,7 +23,7 @@ unsigned s_RuleBudget = 0;
 
 const CProgramObjectReset s_Reset([] {
     s_Halted = false;
-    s_StopSent = false;
+    s_StopTold = false;
     s_Rule = &kFrameAnswerRule;
     s_RuleBudget = 0;
 });
@@ -137,15 +136,19 @@ bool MachineHalted() { return s_Halted; }
 void ReleaseMachineHalt()
 {
     s_Halted = false;
-    s_StopSent = false;
+    s_StopTold = false;
 }
 
-void NoteMachineStopSent() { s_StopSent = true; }
+void NoteMachineStopTold() { s_StopTold = true; }
+bool MachineStopTold() { return s_StopTold; }
 
 void EndMachineJob()
 {
     WatchMachine(false);
-    if (!g_AbortFlag || s_StopSent || PortClosed())
+    // Sent again even when a stop went out already: a step of the job may
+    // have switched something on after it (a homing under way enables the
+    // drives), and the stop changes nothing on a stopped machine.
+    if (!g_AbortFlag || PortClosed())
         return;
     HaltMachine();
 }
@@ -156,6 +159,7 @@ void StopJobWithMessage(const std::string& text)
     // A controller lost while it was stopped has been reported as such.
     if (PortClosed())
         return;
+    NoteMachineStopTold();
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
@@ -174,7 +178,6 @@ void HaltMachine()
 
 void SendMachineStop()
 {
-    s_StopSent = true;
     // The axes first, so nothing runs on while the spindle comes to rest.
     g_MachineLink.CmdST3();
     g_MachineLink.Send();
@@ -194,6 +197,7 @@ void MachineStalled()
     // A controller lost on the way has been reported as such.
     if (PortClosed())
         return;
+    NoteMachineStopTold();
     AfxMessageBox(FormatResText(IDS_MACHINE_STALLED, static_cast<long>(g_MachineX),
                                 static_cast<long>(g_MachineY), static_cast<long>(g_MachineZ)),
                   MB_OK | MB_ICONSTOP);

@@ -137,9 +137,12 @@ void HaltMachine();
 // The frames of that stop alone: the axes, then the spindle, any output a
 // pulse left on (the binary controller), then the drives.
 void SendMachineStop();
-// A stop of the same effect sent another way (the position window's STOP,
-// as that window sends it): the job's end does not send it again.
-void NoteMachineStopSent();
+// The operator was told this job's machine stopped for a fault (a stall,
+// a lost position, an emergency stop, a step that could not go on): the job
+// then says nothing of having finished. Cleared when the machine is let
+// run again (ReleaseMachineHalt).
+void NoteMachineStopTold();
+bool MachineStopTold();
 // The halt's hold alone, for a controller given up as lost: nothing can be
 // sent to it, and no step of the job may take the run up again.
 void HoldHalt();
@@ -149,9 +152,9 @@ void ReleaseMachineHalt();
 // The one end every machine job passes through: the job gate after its
 // runner, the surface probing when it stops. A job that ended without
 // finishing its work (STOP, Home, the window closed, a step that set the
-// abort flag) leaves the machine as HaltMachine leaves it, unless the stop
-// went out already since the job was let run; a finished job has ended
-// with its own return home. The watch of the machine's position ends too.
+// abort flag) leaves the machine as HaltMachine leaves it, whatever stop
+// went out before; a finished job has ended with its own return home. The
+// watch of the machine's position ends too.
 void EndMachineJob();
 // A job step that cannot go on (a touch-off that never touched): the
 // machine stopped first, so no spindle turns while the operator reads, then

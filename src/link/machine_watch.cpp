@@ -25,7 +25,15 @@ struct CWatch {
     // Z went down with the contact stop on: it may rest on the surface above
     // its target, never below it.
     bool zMayStopShort = false;
+    // Since when the machine rests with its pause field held (0: it does
+    // not), while it stands where it was sent.
+    bool paused = false;
+    std::uint32_t pausedSince = 0;
 };
+
+// A machine that rests this long with its pause field held is taken as
+// stopped by its emergency stop: the job cannot know it will go on.
+constexpr std::uint32_t kPauseAsStopMs = 500;
 
 CWatch s_Watch;
 
@@ -202,9 +210,21 @@ bool WatchedTarget(int axis, double* target)
 
 bool CheckWatchedPosition()
 {
-    if (!s_Watch.armed || !AllAxesRest() || !StandsOffTarget())
+    if (!s_Watch.armed || !AllAxesRest())
         return true;
-    if (g_ControllerKind == 1 && !BinaryStandsOffTarget())
+    const bool held = g_MachineLink.m_ReplyFields[REPLY_BUSY_FLAG] != 0;
+    bool stopped = false;
+    if (StandsOffTarget()) {
+        stopped = g_ControllerKind != 1 || BinaryStandsOffTarget();
+    } else if (!held) {
+        s_Watch.paused = false;
+    } else if (!s_Watch.paused) {
+        s_Watch.paused = true;
+        s_Watch.pausedSince = GetTickCount();
+    } else {
+        stopped = GetTickCount() - s_Watch.pausedSince >= kPauseAsStopMs;
+    }
+    if (!stopped)
         return true;
     const CWatch seen = s_Watch;
     const bool emergency = g_MachineLink.m_ReplyFields[REPLY_BUSY_FLAG] != 0;
@@ -215,6 +235,7 @@ bool CheckWatchedPosition()
     // A controller lost on the way has been reported as such.
     if (!g_BinLink.m_Port.IsOpen())
         return false;
+    NoteMachineStopTold();
     auto wanted = [&](std::size_t axis, long at) {
         return seen.known[axis] ? Pulses(seen.target[axis]) : at;
     };

@@ -48,5 +48,8 @@ bool WatchedTarget(int axis, double* target);
 // the pause field). True when the machine stands where it was sent, moves
 // still, or is not watched; false when the job was stopped for it: the
 // machine halted and the operator told once (an emergency stop when the
-// pause field is held, else a lost position).
+// pause field is held, else a lost position). A machine that stands where
+// it was sent with its pause field held half a second is stopped as by its
+// emergency stop: nothing tells the two apart, and a job cannot wait on a
+// machine that may never go on.
 bool CheckWatchedPosition();

@@ -189,7 +189,11 @@ void MachineHome(const std::function<void()>& resetController)
     g_AbortFlag = 0;
     if (resetController)
         resetController();
-    g_AbortFlag = 0;
+    // The set-up pauses with the window alive: a halt that came meanwhile
+    // (Home, the window closed) holds, and nothing is homed.
+    g_AbortFlag = MachineHalted() ? 1 : 0;
+    if (g_AbortFlag)
+        return;
     g_PositionPollOff = 1;
 
     bool homed = AwaitPauseReleased() && HomeAxes();

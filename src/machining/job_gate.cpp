@@ -165,6 +165,10 @@ int RunJobCommand(unsigned id, CJobContext& context)
         g_SkipProbeTest = 0;
     if (!GatePasses(job, context))
         return 0;
+    // The command lets the machine run again; a halt from here on (Home,
+    // the window closed while the controller is awaited or the probe
+    // tested) ends the job at its first step.
+    ReleaseMachineHalt();
     // The combined job may start after STOP; the flag goes now, or the wait
     // below would end at once on it.
     if (job.startsAfterAbort)
@@ -194,7 +198,6 @@ int RunJobCommand(unsigned id, CJobContext& context)
     }
     if (job.resetResumeBefore)
         context.ResumeCount() = 0;
-    ReleaseMachineHalt();
     if (s_RunnersActive == 0)
         s_JobDone = false;
     {
@@ -235,6 +238,9 @@ bool StopJobForQuit()
         HaltMachine();
     else
         HoldHalt();
+    // The question was the run's one word: the job says nothing more, not
+    // even that it had finished on its way home.
+    NoteMachineStopTold();
     return true;
 }
 
@@ -245,7 +251,9 @@ void TellJobDone(unsigned messageId)
     // already been told of, once, with what became of the spindle: the job
     // cannot also be said to have ended well.
     const bool lost = g_AbortFlag && !g_BinLink.m_Port.IsOpen();
-    if (messageId && !lost)
+    // Nor after the machine stopped for a fault on the way home: that was
+    // the run's one word.
+    if (messageId && !lost && !MachineStopTold())
         AfxMessageBox(LoadResString(messageId));
 }
 

@@ -64,13 +64,6 @@ void CPositionDlg::StopMachine(bool fromButton)
     }
     g_MachineLink.CmdOutput(7, 0);
     g_MachineLink.Send();
-    if (fromButton) {
-        // An output a pulse left on stays on through a reset.
-        if (g_ControllerKind == 1)
-            g_BinLink.PulseOutputsOff();
-        // The whole stop went out: the job's end need not send it again.
-        NoteMachineStopSent();
-    }
 }
 
 void CPositionDlg::OnStop()

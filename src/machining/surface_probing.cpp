@@ -148,6 +148,9 @@ void CPlaneDetectDlg::OnStartMeasure()
     g_ProbeTestDlg.m_Layout = m_View ? m_View->Layout() : nullptr;
     if (!g_MachineLink.IsReady() || g_JobCode == JOB_SURFACE_PROBE || s_Run.startLatch)
         return;
+    // The operator's Start lets the machine run again; a halt from here on
+    // (Home, the window closed) ends the run.
+    ReleaseMachineHalt();
     g_PositionDlg.CreateOnce();
     g_PositionDlg.ShowWindow(true);
     if (!UpdateData(true))
@@ -167,7 +170,7 @@ void CPlaneDetectDlg::OnStartMeasure()
             AfxMessageBox(FormatText(IDS_TARGET_BEYOND_TRAVEL, corner.x, corner.y), MB_ICONEXCLAMATION);
             return;
         }
-    g_AbortFlag = 0;
+    g_AbortFlag = MachineHalted() ? 1 : 0;
     if (m_View)
         m_View->MachineHome();
     if (g_AbortFlag)
@@ -228,9 +231,10 @@ void CPlaneDetectDlg::OnStartMeasure()
     }
     if (m_View)
         m_View->StartTimer();
-    g_AbortFlag = 0;
-    ReleaseMachineHalt();
-    WatchMachine(true);
+    // A machine halted while it homed (Home, the window closed) stays
+    // halted: the run ends at its first step.
+    g_AbortFlag = MachineHalted() ? 1 : 0;
+    WatchMachine(!g_AbortFlag);
     g_PositionPollOff = 1;
 
     RECT& area = g_LayoutExtent;
@@ -402,7 +406,7 @@ int CPlaneDetectDlg::FinishProbing()
         return 1;
     }
     // The run's homing below is no move the watch could follow.
-    EndMachineJob();
+    WatchMachine(false);
     if (ModelContains("Y"))
         AfxMessageBox(LoadResString(IDS_REMOVE_DETECT_WIRE));
     if (Binary())
@@ -414,9 +418,13 @@ int CPlaneDetectDlg::FinishProbing()
         m_View->MachineHome();
     g_MachineLink.CmdOutput(5, 0);
     SendFrame();
+    // A finished run leaves the drives released, as every job's end does.
+    g_MachineLink.CmdEB(0);
+    SendFrame();
     Sleep(20);
     g_JobCode = 0;
     g_PositionPollOff = 0;
+    EndMachineJob();
     AverageZ();
     m_HoleAvoid.clear();
     m_AreaRect = g_LayoutExtent;

@@ -72,8 +72,8 @@ protected:
 // STOP pressed while the job's runner waits for a long move: the machine
 // halts where it is, the spindle goes off, the runner's wait ends at once
 // on the abort flag, the window disappears and the code is free again. The
-// stop reaches the controller as the stop sequence: the stop twice, the
-// drives off, the spindle off.
+// stop reaches the controller as the window's stop sequence (the stop
+// twice, the drives off, the spindle off), then as the job's end sends it.
 TEST_P(MachineStopTest, StopDuringAMoveHaltsTheMachineAndEndsTheJob)
 {
     m_Sim.SetTimeScale(1.0);  // 40000 pulses take ten seconds of the test's clock
@@ -104,12 +104,14 @@ TEST_P(MachineStopTest, StopDuringAMoveHaltsTheMachineAndEndsTheJob)
     EXPECT_FALSE(state.spindleOn);
     EXPECT_GT(state.position[0], 0);
     EXPECT_LT(state.position[0], 40000);
+    // The window's stop, then the job's end, which stops a job that did not
+    // finish whatever stop went out before.
     if (Ascii()) {
-        EXPECT_EQ(LogLines("66 ST").size(), 2u);
-        EXPECT_EQ(LogLines("00 EB0").size(), 1u);
-        EXPECT_EQ(LogLines("22 O70").size(), 1u);
+        EXPECT_EQ(LogLines("66 ST").size(), 3u);
+        EXPECT_EQ(LogLines("00 EB0").size(), 2u);
+        EXPECT_EQ(LogLines("22 O70").size(), 2u);
     } else {
-        EXPECT_EQ(LogLines("0x3F").size(), 1u);  // the reset that halts the axes
+        EXPECT_EQ(LogLines("0x3F").size(), 2u);  // the reset that halts the axes
         EXPECT_FALSE(state.drivesEnabled);
     }
 }

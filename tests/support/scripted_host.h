@@ -30,6 +30,7 @@ public:
     // Answers for the next boxes, in order. A box with no queued answer takes
     // its first button and is counted in UnansweredBoxes().
     void QueueAnswer(int answer) { m_Answers.push_back(answer); }
+    void DropQueuedAnswers() { m_Answers.clear(); }
     // What the user does in the next modal dialog: the script sets controls
     // by id and presses buttons. A dialog that is still open after its script,
     // or that has no script, is cancelled and counted in UnansweredDialogs().

@@ -129,6 +129,7 @@ bool CControllerSimulator::Start(Kind kind, unsigned baud)
     m_HangUpOnNext = false;
     m_ContactStop = false;  // a setting of the controller, off at power-up
     m_EmergencyStop = false;
+    m_LimitOnNextMove = false;
     m_Thread = std::thread([this] { Run(); });
     return true;
 }
@@ -276,6 +277,14 @@ void CControllerSimulator::MoveAxes(const std::array<std::int64_t, 4>& to,
     std::array<std::int64_t, 4> target = to;
     if (axes[2])
         target[2] = StopAtSurface(PositionOf(2, now), target[2]);
+    if (commanded && m_LimitOnNextMove) {
+        m_LimitOnNextMove = false;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (axes[i])
+                target[i] = PositionOf(static_cast<int>(i), now) +
+                            (target[i] - PositionOf(static_cast<int>(i), now)) / 2;
+        AddLog("limit switch");
+    }
     RecordCut(now, target, axes);
     NoteDrilling(target, axes, now);
     CountMachineTime(target, axes, now);

@@ -100,6 +100,9 @@ public:
     // A limit switch: the axes stop where they stand, the counters keep
     // counting true, and the controller takes the next commands as ever.
     void TripLimitSwitch();
+    // The same met by the next move the controller is told to make: it
+    // stops half way (for a test whose moves take no time).
+    void TripLimitSwitchOnNextMove();
     // The emergency stop pressed (held) or released: while held the axes
     // stand, the spindle, every output and the drives are off and stay off,
     // moves are taken but not made, and the controller reports itself
@@ -264,6 +267,7 @@ private:
     std::vector<CommandedMove> m_Commanded;
     bool m_PauseButton = false;
     bool m_EmergencyStop = false;
+    bool m_LimitOnNextMove = false;
     bool m_AirPressureFault = false;
     std::int32_t m_LastLoad = 0;
 

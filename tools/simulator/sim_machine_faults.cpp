@@ -30,6 +30,12 @@ void CControllerSimulator::TripLimitSwitch()
     AddLog("limit switch");
 }
 
+void CControllerSimulator::TripLimitSwitchOnNextMove()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_LimitOnNextMove = true;
+}
+
 void CControllerSimulator::SetEmergencyStop(bool held)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

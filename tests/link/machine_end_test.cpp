@@ -1,0 +1,288 @@
+// How a machine job ends, off the line: every job of the view's commands
+// against the simulated controller on both protocols, ended by STOP, by
+// Home, by the window closed, by a controller that resets, by an emergency
+// stop, by a limit switch and by a lost link, at several points of the job.
+// After each, judged by the simulator: either every item was cut once and
+// the job said it was done, or the spindle, the drives and the outputs are
+// off (or the one message says they could not be confirmed), exactly one
+// message was shown, and nothing was cut after the fault.
+#include "fault_job_fixture.h"
+
+#include "link/machine_watch.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class EEnd { Completion, Stop, Home, WindowClosed, Reset, EmergencyStop, LimitStop, LostLink };
+
+struct CEnd {
+    EEnd end;
+    const char* name;
+};
+
+const CEnd kEnds[] = {
+    {EEnd::Completion, "completion"},
+    {EEnd::Stop, "STOP"},
+    {EEnd::Home, "Home"},
+    {EEnd::WindowClosed, "the window closed"},
+    {EEnd::Reset, "the controller reset"},
+    {EEnd::EmergencyStop, "an emergency stop"},
+    {EEnd::LimitStop, "a limit switch"},
+    {EEnd::LostLink, "the link lost"},
+};
+
+bool IsProbing(const CJob& job) { return job.command == ID_MACHINE_SURFACE_PROBE; }
+
+// Whether the text begins as the string `id` begins, up to its first field.
+bool StartsAs(const std::string& text, unsigned id)
+{
+    std::string format = LoadResString(id);
+    format = format.substr(0, format.find('%'));
+    return text.rfind(format, 0) == 0;
+}
+
+class MachineEndTest : public ControllerFaultJobTest {
+protected:
+    void TearDown() override
+    {
+        m_Sim.SetEmergencyStop(false);
+        ControllerFaultJobTest::TearDown();
+    }
+
+    // The end, given at the first pump after the controller heard `point`
+    // commands of the job; the view timer's position poll at every pump.
+    void EndAt(std::size_t point, EEnd end, const CJob& job)
+    {
+        m_Armed = false;
+        m_MovedAt = 0;
+        auto arm = [this, point, end, &job] {
+            if (m_Armed || end == EEnd::Completion)
+                return;
+            Settle();
+            if (m_Sim.Log().size() < point)
+                return;
+            m_Armed = true;
+            m_CutWhenArmed = CutSoFar(job).size();
+            m_MovesWhenArmed = m_Sim.CommandedMoves().size();
+            Give(end, job);
+        };
+        TestHost().OnPump([this, arm](int) {
+            arm();
+            // The operator lets go of the emergency stop when the homing
+            // asks for the pause button.
+            const std::vector<std::string> boxes = TestHost().BoxTexts();
+            if (!boxes.empty() && boxes.back() == LoadResString(IDS_RELEASE_PAUSE_BUTTON))
+                m_Sim.SetEmergencyStop(false);
+            if (m_Armed && !m_MovedAt && m_Sim.CommandedMoves().size() > m_MovesWhenArmed)
+                m_MovedAt = GetTickCount();
+            if (m_View.timer && !g_PositionPollOff && g_BinLink.m_Port.IsOpen())
+                ReadPositionReply(0);
+        });
+        // The probing's steps come from the view timer, with pauses but no
+        // pump between them: the end may come in one of those pauses. Only
+        // the controller's own faults: the operator's commands come with
+        // the window's messages.
+        const bool inPauses = IsProbing(job) && (end == EEnd::Reset || end == EEnd::EmergencyStop ||
+                                                 end == EEnd::LimitStop || end == EEnd::LostLink);
+        TestHost().OnSleep([this, arm, inPauses] {
+            Settle();
+            if (inPauses)
+                arm();
+        });
+    }
+
+    void Give(EEnd end, const CJob& job)
+    {
+        switch (end) {
+        case EEnd::Completion: break;
+        case EEnd::Stop:
+            if (IsProbing(job))
+                g_PlaneDetectDlg.PressButton(IDCANCEL);
+            else
+                g_PositionDlg.PressButton(IDC_POS_STOP);
+            break;
+        case EEnd::Home: InterruptJobForHome(); break;
+        case EEnd::WindowClosed:
+            TestHost().DropQueuedAnswers();
+            TestHost().QueueAnswer(IDYES);
+            EXPECT_TRUE(StopJobForQuit());
+            break;
+        case EEnd::Reset: m_Sim.PowerDip(); break;
+        case EEnd::EmergencyStop: m_Sim.SetEmergencyStop(true); break;
+        case EEnd::LimitStop: m_Sim.TripLimitSwitchOnNextMove(); break;
+        case EEnd::LostLink: m_Sim.HangUpOnNextFrame(); break;
+        }
+    }
+
+    // The spindle, the drives and every output the job switched are off.
+    void ExpectMachineOff()
+    {
+        Settle();
+        const CControllerSimulator::State state = m_Sim.GetState();
+        EXPECT_FALSE(state.spindleOn);
+        EXPECT_FALSE(state.moving[0] || state.moving[1] || state.moving[2]);
+        if (GetParam() == Kind::Ascii) {
+            EXPECT_FALSE(state.drivesEnabled);
+        } else {
+            EXPECT_EQ(state.outputs & 0x0111, 0x0111) << "the drives' disable bits";
+            EXPECT_EQ(state.outputs & 0x080E, 0) << "spindle, its pulses, the signal output";
+        }
+    }
+
+    // One run of `job` ended by `end` at `point`; false when the end never
+    // came (the job was over before the point).
+    void RunEnded(const CJob& job, const CEnd& end, std::size_t point,
+                  const std::vector<CCutItem>& expected)
+    {
+        EndAt(point, end.end, job);
+        // Each case on a machine switched off and on again: what the last
+        // case left on (a spindle behind a lost link) is not this one's.
+        m_Sim.PowerDip();
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        EXPECT_EQ(RunFresh(job), 1);
+        m_Sim.SetEmergencyStop(false);
+        const std::vector<std::string> shown = BoxesSince(boxes);
+        const std::vector<CCutItem> cut = CutSoFar(job);
+        const std::vector<std::string> done =
+            job.doneText ? std::vector<std::string>{LoadResString(job.doneText)}
+                         : std::vector<std::string>{};
+        EXPECT_EQ(g_JobCode, JOB_IDLE);
+        EXPECT_FALSE(MachineWatched());
+        if (end.end == EEnd::Completion) {
+            EXPECT_EQ(g_AbortFlag, 0);
+            EXPECT_EQ(shown, done);
+            ExpectEachCutOnce(expected, cut, nullptr);
+            ExpectMachineOff();
+            return;
+        }
+        ASSERT_TRUE(m_Armed);
+        const bool allCut = m_CutWhenArmed == expected.size();
+        // A fault that did the job no harm (a limit switch armed after the
+        // last move, a reset while the job homed, which the homing set
+        // right) leaves it finished: every item cut once, and said so. An
+        // emergency stop that came on the way home is released when the
+        // homing asks for the pause button.
+        // Home ends with a homing of its own, which lets the machine run.
+        if (!g_AbortFlag && end.end == EEnd::Home) {
+            EXPECT_LE(shown.size(), 1u);
+            EXPECT_LE(cut.size(), m_CutWhenArmed + 1);
+            ExpectMachineOff();
+            return;
+        }
+        if (!g_AbortFlag) {
+            std::vector<std::string> released = done;
+            released.insert(released.begin(), LoadResString(IDS_RELEASE_PAUSE_BUTTON));
+            EXPECT_TRUE(shown == done || (end.end == EEnd::EmergencyStop && shown == released))
+                << shown.size() << " messages";
+            ExpectEachCutOnce(expected, cut, nullptr);
+            ExpectMachineOff();
+            return;
+        }
+        // Nothing cut after the fault but the item under way, and no
+        // plunge into the board after it but the one under way.
+        EXPECT_LE(cut.size(), m_CutWhenArmed + 1);
+        EXPECT_LE(DeepMovesSince(m_MovesWhenArmed), 1u);
+        // The one message.
+        switch (end.end) {
+        case EEnd::Stop:
+            // The operator's own STOP: nothing to tell, but a finished job
+            // may say so.
+            EXPECT_TRUE(shown.empty() || (allCut && shown == done)) << shown.size();
+            break;
+        case EEnd::Home:
+            EXPECT_LE(shown.size(), 1u);
+            break;
+        case EEnd::WindowClosed:
+            ASSERT_GE(shown.size(), 1u);
+            EXPECT_EQ(shown[0], LoadResString(IDS_JOB_RUNNING_QUIT));
+            EXPECT_EQ(shown.size(), 1u) << shown.back();
+            break;
+        case EEnd::Reset:
+        case EEnd::LimitStop:
+            // During a touch-off the tool found no surface where it stood;
+            // a controller that reset while it homed never ends the homing.
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(StartsAs(shown[0], IDS_MACHINE_POSITION_LOST) ||
+                        shown[0] == LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED) ||
+                        (end.end == EEnd::Reset && StartsAs(shown[0], IDS_MACHINE_STALLED)))
+                << shown[0];
+            break;
+        case EEnd::EmergencyStop:
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(StartsAs(shown[0], IDS_MACHINE_EMERGENCY_STOP)) << shown[0];
+            // A machine at rest when the emergency stop came shows it at
+            // its next move: noticed within a second of that, not at the
+            // move's deadline.
+            if (m_MovedAt) {
+                EXPECT_LT(GetTickCount() - m_MovedAt, 1000u);
+            }
+            break;
+        case EEnd::LostLink:
+            EXPECT_EQ(shown, std::vector<std::string>{
+                                 LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED)});
+            return;  // nothing reaches the machine any more
+        case EEnd::Completion: break;
+        }
+        ExpectMachineOff();
+    }
+
+    // The moves since the `first` commanded that went into the board.
+    std::size_t DeepMovesSince(std::size_t first)
+    {
+        const auto moves = m_Sim.CommandedMoves();
+        std::size_t deep = 0;
+        for (std::size_t i = first; i < moves.size(); ++i)
+            deep += moves[i].axes[2] && moves[i].target[2] > kSurfaceZ ? 1 : 0;
+        return deep;
+    }
+
+    std::size_t m_MovesWhenArmed = 0;
+    // The clock at the first pump that found a move sent after the end.
+    std::uint32_t m_MovedAt = 0;
+};
+
+bool FullEndMatrix() { return FullMatrix(); }
+
+// Every job of the view's commands, every end, on both controllers: by
+// default each job meets each end at one point of it (the point turning
+// with the job), with ORDUNE_FAULT_MATRIX=full at 1/5 .. 4/5 of it.
+TEST_P(MachineEndTest, EveryJobEndsFinishedOrWithTheMachineStoppedAndOneMessage)
+{
+    int jobIndex = 0;
+    for (const CJob& job : kMatrixJobs) {
+        SCOPED_TRACE(job.name);
+        EndAt(0, EEnd::Completion, job);
+        ASSERT_EQ(RunFresh(job), 1);
+        ASSERT_EQ(g_AbortFlag, 0);
+        const std::vector<CCutItem> expected = CutSoFar(job);
+        ASSERT_FALSE(expected.empty());
+        const std::size_t heard = m_Sim.Log().size();
+        int endIndex = 0;
+        for (const CEnd& end : kEnds) {
+            // The probing's Home is the homing of the window, not of a job.
+            if (IsProbing(job) && end.end == EEnd::Home)
+                continue;
+            for (int fifth = 1; fifth <= 4; ++fifth) {
+                if (!FullEndMatrix() && fifth != 1 + (jobIndex + endIndex) % 4)
+                    continue;
+                const std::size_t point = heard * static_cast<std::size_t>(fifth) / 5;
+                SCOPED_TRACE(std::string(end.name) + " after " + std::to_string(point) + " of " +
+                             std::to_string(heard) + " commands");
+                RunEnded(job, end, point, expected);
+                if (end.end == EEnd::Completion)
+                    break;
+            }
+            ++endIndex;
+        }
+        ++jobIndex;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, MachineEndTest,
+                         ::testing::Values(Kind::Binary, Kind::Ascii), ProtocolName);
+
+}  // namespace
