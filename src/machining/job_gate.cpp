@@ -5,6 +5,8 @@
 #include "link/job_codes.h"
 #include "link/link_state.h"
 #include "link/machine_wait.h"
+#include "machining/job_fingerprint.h"
+#include "machining/job_runner.h"
 #include "machining/plane_data.h"
 #include "machining/number_input_dlg.h"
 #include "machining/probe_test_dlg.h"
@@ -169,6 +171,7 @@ int RunJobCommand(unsigned id, CJobContext& context)
     // the window closed while the controller is awaited or the probe
     // tested) ends the job at its first step.
     ReleaseMachineHalt();
+    SetRunningJobFingerprint(context.JobFingerprint());
     // The combined job may start after STOP; the flag goes now, or the wait
     // below would end at once on it.
     if (job.startsAfterAbort)
@@ -176,7 +179,7 @@ int RunJobCommand(unsigned id, CJobContext& context)
     // Stored only now: a refused command must not overwrite the resume name
     // of the job that runs.
     if (job.store == EWorkStore::AtGate)
-        RegSetString("WORK", job.work);
+        StoreWorkName(job.work);
     if (job.code == JOB_ENGRAVE && !context.SurfaceDataOk() &&
         AfxMessageBox(LoadResString(IDS_SURFACE_DATA_SUSPECT), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
@@ -186,7 +189,7 @@ int RunJobCommand(unsigned id, CJobContext& context)
         return 0;
     }
     if (job.store == EWorkStore::AfterWait)
-        RegSetString("WORK", job.work);
+        StoreWorkName(job.work);
     if (job.probeTest) {
         bool passed = ProbeTestPasses(context);
         if (job.code == JOB_ENGRAVE)
@@ -267,10 +270,18 @@ int Continue(CJobContext& context)
 {
     if (!context.IsReady() || g_AbortFlag)
         return 0;
-    std::string work;
-    RegGetString("WORK", work);
+    const CStoredWork storedWork = ReadStoredWork();
+    const std::string& work = storedWork.name;
     std::int32_t stored = 0;
     RegGetLong("count", stored);
+    // The progress belongs to the job it was counted on: with another job
+    // loaded since, it would skip that job's first items.
+    const std::uint64_t storedFingerprint = FingerprintFromText(storedWork.job);
+    const std::uint64_t now = context.JobFingerprint();
+    if (!work.empty() && storedFingerprint && now && storedFingerprint != now) {
+        AfxMessageBox(LoadResString(IDS_NOTHING_TO_CONTINUE), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
 
     CNumberInputDlg dlg;
     dlg.m_Prompt = LoadResString(IDS_RECORDS_BACK);

@@ -10,6 +10,7 @@
 #include "link/machine_wait.h"
 #include "settings/machine_param_dlg.h"
 
+#include <cstdint>
 #include <string>
 
 class CCmdUI;
@@ -59,6 +60,10 @@ public:
     // 0 when the last drawing of the surface map found a bad probed point.
     virtual int SurfaceDataOk() { return 1; }
     virtual int& ResumeCount() = 0;
+    // The fingerprint of the job data the runners would machine now
+    // (job_fingerprint.h); 0 when the context cannot tell, and then
+    // Continue takes up any stored progress.
+    virtual std::uint64_t JobFingerprint() { return 0; }
     virtual void Repaint() {}
     // Machine/Home, once the runner it interrupted has unwound.
     virtual void Home() {}

@@ -8,9 +8,11 @@
 #include "link/machine_wait.h"
 #include "link/machine_watch.h"
 #include "machining/homing.h"
+#include "machining/job_fingerprint.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "platform/host.h"
+#include "platform/program_objects.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
@@ -141,7 +143,34 @@ CDPoint BoardToMachine(const CLayoutBlock& block, const CDPoint& board, EAlign a
 
 void StoreProgress(long itemsDone) { RegSetLongValue("count", static_cast<std::int32_t>(itemsDone)); }
 
-void StoreWorkName(const std::string& name) { RegSetString("WORK", name); }
+namespace {
+
+std::uint64_t s_RunningFingerprint = 0;
+
+const CProgramObjectReset s_FingerprintReset([] { s_RunningFingerprint = 0; });
+
+}  // namespace
+
+void SetRunningJobFingerprint(std::uint64_t fingerprint) { s_RunningFingerprint = fingerprint; }
+
+void StoreWorkName(const std::string& name)
+{
+    RestoreStoredWork({name, name.empty() ? std::string() : FingerprintText(s_RunningFingerprint)});
+}
+
+CStoredWork ReadStoredWork()
+{
+    CStoredWork work;
+    RegGetString("WORK", work.name);
+    RegGetString("WORKJOB", work.job);
+    return work;
+}
+
+void RestoreStoredWork(const CStoredWork& work)
+{
+    RegSetString("WORK", work.name);
+    RegSetString("WORKJOB", work.job);
+}
 
 void ShowRunnerCaption(const std::string& text) { g_PositionDlg.SetWindowText(text); }
 

@@ -92,7 +92,19 @@ CDPoint BoardToMachine(const CLayoutBlock& block, const CDPoint& board, EAlign a
 // the one about to be worked, so Continue redoes the interrupted item.
 void StoreProgress(long itemsDone);
 // The name of the job Continue resumes ("WORK"); empty once a job finished.
+// The fingerprint of the job now running goes with it ("WORKJOB"), so that
+// Continue takes the progress up on that job alone (job_fingerprint.h).
 void StoreWorkName(const std::string& name);
+// The fingerprint of the job the gate lets run (0: none known).
+void SetRunningJobFingerprint(std::uint64_t fingerprint);
+// The stored resumption as it stands: the job's name and its fingerprint's
+// text; put back whole by a job that must leave it as it found it.
+struct CStoredWork {
+    std::string name;
+    std::string job;
+};
+CStoredWork ReadStoredWork();
+void RestoreStoredWork(const CStoredWork& work);
 // The position window's caption.
 void ShowRunnerCaption(const std::string& text);
 

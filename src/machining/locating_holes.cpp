@@ -4,6 +4,7 @@
 #include "geometry/plane_geometry.h"
 #include "link/link_state.h"
 #include "machining/job_gate.h"
+#include "machining/job_runner.h"
 #include "machining/homing.h"
 #include "machining/hole_text.h"
 #include "machining/manual_moves.h"
@@ -162,7 +163,7 @@ void RunLocatingHoleSearch(CHoleTextWalk& holes, const CMachineViewHooks& view)
         g_JobCode = 0;
         return;
     }
-    RegSetString("WORK", "");
+    StoreWorkName("");
     g_JobCode = 0;
     g_MachineLink.SetDefaultSpeed();
     g_MachineLink.CmdMA1(0.0f);

@@ -303,19 +303,18 @@ void PulseSignalOutput()
 }
 
 // The end of a finished outline or engraving: the signal pulse and the
-// machine home, then the message. "WORK" keeps what it held, as the outline
-// stores none.
+// machine home, then the message. "WORK" keeps what it held, with the job
+// it belongs to, as the outline stores none.
 void FinishPathJob(CRunnerView& view, unsigned messageId, bool keepWork)
 {
-    std::string work;
-    RegGetString("WORK", work);
+    const CStoredWork work = ReadStoredWork();
     PulseSignalOutput();
     g_JobCode = JOB_IDLE;
     g_JobRunning = 0;
     SendOutput(7, 0);
     RunnerReturnHome(view, false);
     if (keepWork)
-        StoreWorkName(work);
+        RestoreStoredWork(work);
     TellJobDone(messageId);
 }
 

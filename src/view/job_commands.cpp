@@ -6,7 +6,9 @@
 #include "link/job_codes.h"
 #include "exchange/machining_data_dlg.h"
 #include "link/link_state.h"
+#include "machining/job_fingerprint.h"
 #include "machining/job_gate.h"
+#include "machining/path_jobs.h"
 #include "machining/plane_data.h"
 #include "machining/surface_probing.h"
 #include "machining/probe_test_dlg.h"
@@ -32,6 +34,15 @@ public:
     void RunRunner(int code, unsigned start) override { m_View.RunJobRunner(code, start); }
     int SurfaceDataOk() override { return m_View.m_SurfaceDataPlausible; }
     int& ResumeCount() override { return m_View.m_ResumeCount; }
+    std::uint64_t JobFingerprint() override
+    {
+        CVelmDoc& doc = *m_View.GetDocument();
+        CPathJobData data;
+        data.isoSegments = &doc.m_GridPathList;
+        data.regions = &doc.m_ClearRegionList;
+        data.layers = &doc.m_PathLayerList;
+        return JobDataFingerprint(data, m_View.m_BlockList);
+    }
     void Repaint() override { m_View.Invalidate(); }
     void Home() override { m_View.OnMachineHome(); }
 

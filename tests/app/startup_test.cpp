@@ -5,7 +5,9 @@
 #include "app/splash_wnd.h"
 #include "app/velm_app.h"
 #include "document/velm_doc.h"
+#include "link/job_codes.h"
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
@@ -250,6 +252,44 @@ TEST(MainFrame, ClosingDuringLongWorkAbortsFirstThenCloses)
     for (int i = 0; i < 20 && frame.isVisible(); ++i)
         QApplication::processEvents();
     EXPECT_FALSE(frame.isVisible());  // closed once the work returned
+}
+
+// Closing the window while a machine job runs asks first. No: the job runs
+// on. Yes: the machine is halted at once, before the job has unwound, and
+// the window closes once it has, without asking again.
+TEST(MainFrame, ClosingDuringAMachineJobAsksAndStopsTheMachineFirst)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    CMainFrame& frame = s.Frame();
+    frame.show();
+    CCommandTable view;
+    bool haltedUnderTheJob = false, ranOnAfterNo = false;
+    view.OnCommand(ID_MACHINE_DRILL, [&] {
+        g_JobCode = JOB_DRILL;
+        frame.close();  // answered No
+        ranOnAfterNo = frame.isVisible() && !g_AbortFlag && !MachineHalted();
+        QTimer::singleShot(0, &frame, [&] { frame.close(); });  // answered Yes
+        for (int steps = 0; !g_AbortFlag && steps < 1000; ++steps)
+            QApplication::processEvents();
+        haltedUnderTheJob = MachineHalted() && frame.isVisible();
+        g_JobCode = JOB_IDLE;
+    });
+    CommandRouter().Attach(CommandLevel::View, &view);
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    TestHost().DropQueuedAnswers();
+    TestHost().QueueAnswer(IDNO);
+    TestHost().QueueAnswer(IDYES);
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_DRILL));
+    EXPECT_TRUE(ranOnAfterNo);
+    EXPECT_TRUE(haltedUnderTheJob);
+    for (int i = 0; i < 20 && frame.isVisible(); ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(frame.isVisible());
+    const std::vector<std::string> texts = TestHost().BoxTexts();
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(boxes), texts.end()),
+              std::vector<std::string>(2, LoadResString(IDS_JOB_RUNNING_QUIT)));
+    ReleaseMachineHalt();
 }
 
 TEST(StartUp, SplashSwitchRecentFilesAndTitle)

@@ -408,6 +408,39 @@ TEST_P(DrillJobTest, TouchOffSetsTheOffsetOrStopsTheJob)
     g_SurfaceGrid.m_Points.clear();
 }
 
+// The "H" models run the spindle for the touch-off. A touch that never
+// touches stops the job with the spindle, the drives and the axes stopped,
+// and says so once: the operator never reads the message over a turning
+// spindle, nor after it.
+TEST_P(DrillJobTest, AFailedTouchOffOfAnHModelStopsTheSpindle)
+{
+    g_MachineModel = "KX1300H";
+    m_Sim.ClearSurface();
+    g_JobCode = JOB_DRILL;
+    g_JobSpindle = 1;
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    bool spindleAtMessage = true;
+    TestHost().OnBox([&](const std::string&) {
+        Settle();
+        spindleAtMessage = m_Sim.GetState().spindleOn;
+    });
+    ChangeTool(m_View, "T1", 1);
+    TestHost().OnBox(nullptr);
+    EXPECT_FALSE(spindleAtMessage);
+    EXPECT_EQ(g_AbortFlag, 1);
+    const std::vector<std::string> texts = TestHost().BoxTexts();
+    ASSERT_EQ(texts.size(), boxes + 1);
+    EXPECT_EQ(texts.back(), LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED));
+    Settle();
+    const CControllerSimulator::State state = m_Sim.GetState();
+    EXPECT_FALSE(state.spindleOn);
+    if (Ascii()) {
+        EXPECT_FALSE(state.drivesEnabled);
+    } else {
+        EXPECT_EQ(state.outputs & 0x0111, 0x0111) << "the drives' disable bits";
+    }
+}
+
 // A real board: the holes the simulator drilled on two copies are the drill
 // file's holes placed by the pipeline, within one pulse.
 TEST_P(DrillJobTest, CorpusBoardHolesLandWhereThePipelinePutsThem)

@@ -6,6 +6,7 @@
 #include "link/job_codes.h"
 #include "machining/drill_job.h"
 #include "machining/homing.h"
+#include "machining/job_fingerprint.h"
 #include "machining/job_gate.h"
 #include "machining/job_runner.h"
 #include "machining/path_jobs.h"
@@ -65,6 +66,7 @@ public:
     }
     int RunProbeTest() override { return IDOK; }
     int& ResumeCount() override { return m_View.resume; }
+    std::uint64_t JobFingerprint() override { return JobDataFingerprint(m_Data, m_View.blocks); }
 
 private:
     CSimRunnerView& m_View;

@@ -15,6 +15,8 @@ std::vector<std::string> CScriptedHost::BoxTexts() const
 
 int CScriptedHost::MessageBox(const std::string& text, const std::string& caption, unsigned type)
 {
+    if (m_BoxAction)
+        m_BoxAction(text);
     int answer;
     if (m_Answers.empty()) {
         answer = DefaultMessageBoxAnswer(type);

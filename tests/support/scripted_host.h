@@ -31,6 +31,8 @@ public:
     // its first button and is counted in UnansweredBoxes().
     void QueueAnswer(int answer) { m_Answers.push_back(answer); }
     void DropQueuedAnswers() { m_Answers.clear(); }
+    // Called with each box's text as it is shown, before it is answered.
+    void OnBox(std::function<void(const std::string&)> action) { m_BoxAction = std::move(action); }
     // What the user does in the next modal dialog: the script sets controls
     // by id and presses buttons. A dialog that is still open after its script,
     // or that has no script, is cancelled and counted in UnansweredDialogs().
@@ -152,6 +154,7 @@ private:
     std::vector<Box> m_Boxes;
     std::vector<std::string> m_StatusTexts;
     std::function<void(int)> m_PumpAction;
+    std::function<void(const std::string&)> m_BoxAction;
     std::map<unsigned, std::function<void()>> m_Timers;
     int m_Unanswered = 0;
     int m_Pumps = 0;

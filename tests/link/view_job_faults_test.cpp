@@ -1,0 +1,225 @@
+// Faults off the line through the view's own Machine commands, on both
+// controllers: a controller that resets under the drilling, an emergency
+// stop and a limit switch under the outline, each stopping the job with its
+// one message and nothing cut after it; and Continue, which takes up an
+// interrupted job's progress on that job alone, never on another job loaded
+// since.
+#include "view_job_fixture.h"
+
+#include "link/job_codes.h"
+#include "machining/homing.h"
+#include "machining/position_dlg.h"
+#include "machining/probe_test_dlg.h"
+#include "platform/resources.h"
+#include "records/board_records.h"
+#include "resource_ids.h"
+#include "settings/registry.h"
+#include "support/record_makers.h"
+#include "ui/command_router.h"
+#include "view/velm_view.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = CControllerSimulator::Kind;
+
+// Whether the text begins as the string `id` begins, up to its first field.
+bool StartsAs(const std::string& text, unsigned id)
+{
+    std::string format = LoadResString(id);
+    format = format.substr(0, format.find('%'));
+    return text.rfind(format, 0) == 0;
+}
+
+class ViewJobFaultTest : public ViewJobTest {
+protected:
+    void SetUp() override
+    {
+        ViewJobTest::SetUp();
+        CPathRecord* route = doc->AddPathLayer("ROUTE", 59, 1, 5, RGB(0, 0, 0));
+        AddSegment(*route, 0, 0, 0, 400, 0);
+        AddSegment(*route, 0, 400, 0, 400, 300);
+        AddSegment(*route, 0, 400, 300, 0, 300);
+        AddSegment(*route, 0, 0, 300, 0, 0);
+    }
+    void TearDown() override
+    {
+        m_Sim.SetEmergencyStop(false);
+        ViewJobTest::TearDown();
+    }
+    void Holes(std::vector<CDPoint> holes)
+    {
+        g_HoleList.clear();
+        CDrillTool* tool = AddDrillTool(g_HoleList, 1, 30, 1, {});
+        for (const CDPoint& p : holes)
+            AddTail(tool->holes, std::make_unique<CDPoint>(p));
+    }
+    // The probe test passes at once and every tool prompt is answered.
+    void Answer(int prompts, bool dropQueued = true)
+    {
+        if (dropQueued)
+            TestHost().DropQueuedDialogs();
+        TestHost().QueueDialog(
+            [](CDialog& dlg) {
+                g_ProbeTestDlg.m_Success = 1;
+                dlg.PressButton(IDOK);
+            },
+            IDD_PROBE_TEST);
+        for (int i = 0; i < prompts; ++i)
+            TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PLUNGE_SPEED);
+    }
+    // At the first pump where `when` holds, `act` (once); the view timer's
+    // position poll at every pump.
+    void At(std::function<bool()> when, std::function<void()> act)
+    {
+        m_Done = false;
+        TestHost().OnPump([this, when, act](int) {
+            if (!m_Done && when()) {
+                m_Done = true;
+                act();
+            }
+            if (g_BinLink.m_Port.IsOpen())
+                ReadPositionReply(0);
+        });
+    }
+    std::size_t Holes() { return m_Sim.DrilledPositions().size(); }
+    std::vector<std::string> BoxesSince(std::size_t first)
+    {
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        return {texts.begin() + static_cast<std::ptrdiff_t>(first), texts.end()};
+    }
+    void ExpectMachineOff()
+    {
+        Settle();
+        const CControllerSimulator::State state = m_Sim.GetState();
+        EXPECT_FALSE(state.spindleOn);
+        if (GetParam() == Kind::Ascii) {
+            EXPECT_FALSE(state.drivesEnabled);
+        } else {
+            EXPECT_EQ(state.outputs & 0x0111, 0x0111) << "the drives' disable bits";
+        }
+    }
+
+    bool m_Done = false;
+};
+
+// The controller resets after the first hole: its counters read 0 where the
+// axes stood. The drilling stops at once with the one message that the
+// machine lost its position, drills nothing more, and never says it is
+// complete.
+TEST_P(ViewJobFaultTest, AControllerThatResetsStopsTheDrilling)
+{
+    Holes({{100, 50}, {200, 250}, {300, 150}});
+    Answer(1);
+    At([this] { return Holes() == 1; }, [this] { m_Sim.PowerDip(); });
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_DRILL));
+    ASSERT_TRUE(m_Done);
+    const std::vector<std::string> shown = BoxesSince(boxes);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(StartsAs(shown[0], IDS_MACHINE_POSITION_LOST)) << shown[0];
+    EXPECT_EQ(Holes(), 1u);
+    EXPECT_EQ(g_AbortFlag, 1);
+    ExpectMachineOff();
+}
+
+// The outline meets an emergency stop half way round, or a limit switch
+// that stops one of its moves short: it stops with the message that names
+// what happened, cuts nothing more and does not say "complete". The
+// binary controller's held busy bit is noticed within a second, not at the
+// move's deadline.
+TEST_P(ViewJobFaultTest, AnEmergencyStopOrALimitSwitchStopsTheOutline)
+{
+    Answer(1);
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_ROUTE));
+    const std::size_t pieces = m_Sim.ToolPath().size();
+    ASSERT_EQ(pieces, 4u);
+
+    struct CCase {
+        const char* name;
+        std::function<void(CControllerSimulator&)> fault;
+        unsigned message;
+    };
+    const CCase cases[] = {
+        {"an emergency stop", [](CControllerSimulator& sim) { sim.SetEmergencyStop(true); },
+         IDS_MACHINE_EMERGENCY_STOP},
+        {"a limit switch", [](CControllerSimulator& sim) { sim.TripLimitSwitchOnNextMove(); },
+         IDS_MACHINE_POSITION_LOST},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_HOME));
+        m_Sim.ClearToolPath();
+        Answer(1);
+        std::size_t cutAtFault = 0;
+        std::uint32_t faultAt = 0;
+        At([this] { return m_Sim.ToolPath().size() == 2; },
+           [&] {
+               cutAtFault = m_Sim.ToolPath().size();
+               faultAt = GetTickCount();
+               c.fault(m_Sim);
+           });
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_ROUTE));
+        ASSERT_TRUE(m_Done);
+        const std::vector<std::string> shown = BoxesSince(boxes);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(StartsAs(shown[0], c.message)) << shown[0];
+        EXPECT_LE(m_Sim.ToolPath().size(), cutAtFault + 1);
+        EXPECT_LT(GetTickCount() - faultAt, 1000u);
+        ExpectMachineOff();
+        m_Sim.SetEmergencyStop(false);
+    }
+}
+
+// Drilling stopped after two of four holes; another hole list loaded; Home;
+// Continue: there is nothing to continue for this job, and nothing is
+// drilled. With the first job back, Continue drills the two holes left.
+TEST_P(ViewJobFaultTest, ContinueResumesOnlyTheJobThatWasInterrupted)
+{
+    const std::vector<CDPoint> first{{50, 50}, {150, 50}, {250, 50}, {350, 50}};
+    Holes(first);
+    Answer(1);
+    At([this] { return Holes() == 2; }, [] { g_PositionDlg.PressButton(IDC_POS_STOP); });
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_DRILL));
+    ASSERT_TRUE(m_Done);
+    ASSERT_EQ(Holes(), 2u);
+    TestHost().OnPump(nullptr);
+
+    auto resume = [this] {
+        ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_HOME));
+        m_Sim.ClearDrilledPositions();
+        // Continue's count first, then the job's probe test and prompt.
+        TestHost().DropQueuedDialogs();
+        TestHost().QueueDialog([](CDialog& dlg) {
+            dlg.Control(1046).text = "0";
+            dlg.PressButton(IDOK);
+        });
+        Answer(1, false);
+        ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_CONTINUE));
+    };
+    Holes({{60, 60}, {160, 160}, {260, 60}});
+    std::size_t boxes = TestHost().BoxTexts().size();
+    resume();
+    EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{LoadResString(IDS_NOTHING_TO_CONTINUE)});
+    EXPECT_EQ(Holes(), 0u);
+
+    Holes(first);
+    boxes = TestHost().BoxTexts().size();
+    resume();
+    EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{LoadResString(IDS_DRILLING_DONE)});
+    // The third and fourth holes, the second again at most (the one STOP
+    // came at is redone).
+    const auto drilled = m_Sim.DrilledPositions();
+    ASSERT_GE(drilled.size(), 2u);
+    EXPECT_LE(drilled.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, ViewJobFaultTest,
+                         ::testing::Values(Kind::Binary, Kind::Ascii), ProtocolName);
+
+}  // namespace
