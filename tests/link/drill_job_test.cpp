@@ -11,6 +11,7 @@
 #include "geometry/registration.h"
 #include "import/drill_fixture.h"
 #include "link/job_codes.h"
+#include "link/machine_wait.h"
 #include "link/working_depth.h"
 #include "machining/drill_job.h"
 #include "machining/homing.h"
@@ -36,6 +37,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -514,6 +516,93 @@ TEST_P(DrillJobTest, RegistrationHolesAtTheirMillimetrePositions)
         }
         EXPECT_FALSE(g_HoleDataWnd.Edit().GetReadOnly());
     }
+}
+
+// The registration holes met after the first hole by each way a job ends
+// off the line, then ended as the job gate ends every job: nothing drilled
+// after the fault but the hole under way, one message from the fault on,
+// and the spindle and the drives off.
+TEST_P(DrillJobTest, AFaultAmongTheRegistrationHolesStopsTheMachine)
+{
+    struct CCase {
+        const char* name;
+        std::function<void(CControllerSimulator&)> fault;
+        unsigned message;  // 0: the window's question
+    };
+    const CCase cases[] = {
+        {"the controller reset", [](CControllerSimulator& sim) { sim.PowerDip(); },
+         IDS_MACHINE_POSITION_LOST},
+        {"an emergency stop", [](CControllerSimulator& sim) { sim.SetEmergencyStop(true); },
+         IDS_MACHINE_EMERGENCY_STOP},
+        {"a limit switch", [](CControllerSimulator& sim) { sim.TripLimitSwitchOnNextMove(); },
+         IDS_MACHINE_POSITION_LOST},
+        {"the window closed",
+         [](CControllerSimulator&) {
+             TestHost().DropQueuedAnswers();
+             TestHost().QueueAnswer(IDYES);
+             StopJobForQuit();
+         },
+         0},
+    };
+    g_HoleDataWnd.CreateOnce("holes");
+    g_HoleDataWnd.Edit().ClearAll();
+    g_HoleDataWnd.Edit().SetTextByUser("T30C1.25\r\nX10.0Y20.0\r\nX80.0Y20.0\r\nX150.0Y20.0\r\n");
+    g_HoleDataWnd.ShowWindow(true);
+    const std::vector<CRegistrationHole> holes = ReadRegistrationHoles();
+    ASSERT_EQ(holes.size(), 3u);
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_AbortFlag = 0;
+        ReleaseMachineHalt();
+        m_Sim.SetEmergencyStop(false);
+        m_Sim.SetSurface(kSurfaceZ);
+        m_Sim.ClearDrilledPositions();
+        std::vector<std::string> shown;
+        TestHost().DropQueuedDialogs();
+        AnswerPrompts(1, shown);
+        bool given = false;
+        std::size_t boxesAtFault = 0;
+        TestHost().OnPump([&](int) {
+            if (m_View.timer && !g_PositionPollOff && g_BinLink.m_Port.IsOpen())
+                ReadPositionReply(0);
+            if (!given && m_Sim.DrilledPositions().size() == 1) {
+                given = true;
+                boxesAtFault = TestHost().BoxTexts().size();
+                c.fault(m_Sim);
+            }
+        });
+        // Moves that take a while, so the waits pump between two holes.
+        m_Sim.SetTimeScale(0.02);
+        g_JobCode = JOB_DRILL_REG_HOLES;
+        DrillRegistrationHoles(m_View, holes, "ENGLISH");
+        EndMachineJob();
+        m_Sim.SetTimeScale(0.0);
+        g_JobCode = JOB_IDLE;
+        ASSERT_TRUE(given);
+        EXPECT_EQ(g_AbortFlag, 1);
+        EXPECT_LE(m_Sim.DrilledPositions().size(), 2u);
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        ASSERT_EQ(texts.size(), boxesAtFault + 1);
+        const std::string& told = texts.back();
+        if (c.message) {
+            std::string format = LoadResString(c.message);
+            EXPECT_EQ(told.rfind(format.substr(0, format.find('%')), 0), 0u) << told;
+        } else {
+            EXPECT_EQ(told, LoadResString(IDS_JOB_RUNNING_QUIT));
+        }
+        Settle();
+        const CControllerSimulator::State state = m_Sim.GetState();
+        EXPECT_FALSE(state.spindleOn);
+        if (Ascii()) {
+            EXPECT_FALSE(state.drivesEnabled);
+        } else {
+            EXPECT_EQ(state.outputs & 0x0111, 0x0111) << "the drives' disable bits";
+        }
+        m_Sim.SetEmergencyStop(false);
+        ResetController();
+    }
+    g_AbortFlag = 0;
+    ReleaseMachineHalt();
 }
 
 // The preview visits each hole with the camera, which sits AX, AY pulses

@@ -11,6 +11,7 @@
 #include "link/machine_watch.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -272,7 +273,15 @@ TEST_P(MachineEndTest, EveryJobEndsFinishedOrWithTheMachineStoppedAndOneMessage)
                 const std::size_t point = heard * static_cast<std::size_t>(fifth) / 5;
                 SCOPED_TRACE(std::string(end.name) + " after " + std::to_string(point) + " of " +
                              std::to_string(heard) + " commands");
+                const ::testing::TestResult& result =
+                    *::testing::UnitTest::GetInstance()->current_test_info()->result();
+                const int partsBefore = result.total_part_count();
                 RunEnded(job, end, point, expected);
+                // The full matrix prints one line a case, for its table.
+                if (FullEndMatrix())
+                    std::printf("ends | %s | %s | %d/5 | %s | %s\n", job.name, end.name, fifth,
+                                g_AbortFlag ? "stopped" : "finished",
+                                result.total_part_count() == partsBefore ? "pass" : "FAIL");
                 if (end.end == EEnd::Completion)
                     break;
             }

@@ -8,8 +8,10 @@
 
 #include "geometry/registration.h"
 #include "link/job_codes.h"
+#include "link/machine_wait.h"
 #include "link/working_depth.h"
 #include "machining/homing.h"
+#include "machining/job_gate.h"
 #include "machining/machine_setup.h"
 #include "machining/manual_runs.h"
 #include "machining/position_dlg.h"
@@ -287,6 +289,110 @@ TEST_P(ManualRunTest, StopDuringASizeSendsNothingMore)
     for (const std::string& line : after)
         EXPECT_EQ(line.back(), '?') << line;
     EXPECT_FALSE(g_PositionDlg.IsVisible());
+}
+
+// A size drilled on every copy, met after its first hole by each way a job
+// ends off the line. The run is given through the job gate, as the
+// Machine menu gives it, so it ends as every job does: nothing drilled
+// after the fault but the hole under way, one message, and the spindle and
+// the drives off.
+TEST_P(ManualRunTest, AFaultDuringASizeStopsTheRunWithTheMachineOff)
+{
+    class CManualContext : public CJobContext {
+    public:
+        CManualContext(std::function<void()> run, int& resume) : m_Run(std::move(run)), m_Resume(resume) {}
+        void RunRunner(int, unsigned) override { m_Run(); }
+        int& ResumeCount() override { return m_Resume; }
+
+    private:
+        std::function<void()> m_Run;
+        int& m_Resume;
+    };
+    struct CCase {
+        const char* name;
+        std::function<void(CControllerSimulator&)> fault;
+        unsigned message;  // 0: the window's question
+    };
+    const CCase cases[] = {
+        {"the controller reset", [](CControllerSimulator& sim) { sim.PowerDip(); },
+         IDS_MACHINE_POSITION_LOST},
+        {"an emergency stop", [](CControllerSimulator& sim) { sim.SetEmergencyStop(true); },
+         IDS_MACHINE_EMERGENCY_STOP},
+        {"a limit switch", [](CControllerSimulator& sim) { sim.TripLimitSwitchOnNextMove(); },
+         IDS_MACHINE_POSITION_LOST},
+        {"the window closed",
+         [](CControllerSimulator&) {
+             TestHost().DropQueuedAnswers();
+             TestHost().QueueAnswer(IDYES);
+             StopJobForQuit();
+         },
+         0},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_AbortFlag = 0;
+        ReleaseMachineHalt();
+        m_Sim.SetEmergencyStop(false);
+        ASSERT_TRUE(AwaitReady());
+        m_Sim.ClearDrilledPositions();
+        m_Mode = 1;
+        m_Started = false;
+        m_Acts.push_back([&] {
+            m_A = Placed(1, 0, 0);
+            m_Tab = 1;
+            // Moves that take a while, so the waits pump and the fault can
+            // come between two holes.
+            m_Sim.SetTimeScale(0.02);
+        });
+        TestHost().DropQueuedAnswers();
+        TestHost().QueueAnswer(IDNO);
+        bool given = false;
+        std::size_t drilledAtFault = 0;
+        m_BeforePump = [&] {
+            if (!given && m_Sim.DrilledPositions().size() == 1) {
+                given = true;
+                drilledAtFault = 1;
+                c.fault(m_Sim);
+            }
+        };
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        CManualContext context(
+            [this] {
+                CManualControls controls = Controls();
+                ManualDrill(m_View, controls);
+            },
+            m_View.resume);
+        EXPECT_EQ(RunJobCommand(ID_MANUAL_DRILL, context), 1);
+        m_BeforePump = nullptr;
+        ASSERT_TRUE(given);
+        EXPECT_EQ(g_AbortFlag, 1);
+        EXPECT_LE(m_Sim.DrilledPositions().size(), drilledAtFault + 1);
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        // The change question of the size, then the one word of the end.
+        ASSERT_EQ(texts.size(), boxes + 2);
+        const std::string& told = texts.back();
+        if (c.message) {
+            std::string format = LoadResString(c.message);
+            EXPECT_EQ(told.rfind(format.substr(0, format.find('%')), 0), 0u) << told;
+        } else {
+            EXPECT_EQ(told, LoadResString(IDS_JOB_RUNNING_QUIT));
+        }
+        Settle();
+        const CControllerSimulator::State state = m_Sim.GetState();
+        EXPECT_FALSE(state.spindleOn);
+        if (Ascii()) {
+            EXPECT_FALSE(state.drivesEnabled);
+        } else {
+            EXPECT_EQ(state.outputs & 0x0111, 0x0111) << "the drives' disable bits";
+        }
+        m_Sim.SetEmergencyStop(false);
+        m_Sim.SetTimeScale(0.0);
+        m_Acts.clear();
+        m_Ctrl = m_Shift = m_Tab = 0;
+        m_A = m_B = CDPoint(0.0, 0.0);
+    }
+    g_AbortFlag = 0;
+    ReleaseMachineHalt();
 }
 
 // C pressed with the pointer over no hole and let go again: the request is
