@@ -5,6 +5,7 @@
 // the touched-off tool; STOP and Continue drill every hole once; a touch
 // that finds no surface stops the job instead of taking a wrong height.
 #include "link_fixture.h"
+#include "machine_end_checks.h"
 #include "sim_runner_view.h"
 
 #include "document/velm_doc.h"
@@ -434,13 +435,7 @@ TEST_P(DrillJobTest, AFailedTouchOffOfAnHModelStopsTheSpindle)
     ASSERT_EQ(texts.size(), boxes + 1);
     EXPECT_EQ(texts.back(), LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED));
     Settle();
-    const CControllerSimulator::State state = m_Sim.GetState();
-    EXPECT_FALSE(state.spindleOn);
-    if (Ascii()) {
-        EXPECT_FALSE(state.drivesEnabled);
-    } else {
-        EXPECT_EQ(state.outputs & 0x0111, 0x0111) << "the drives' disable bits";
-    }
+    ExpectMachineOff(m_Sim);
 }
 
 // A real board: the holes the simulator drilled on two copies are the drill
@@ -524,33 +519,13 @@ TEST_P(DrillJobTest, RegistrationHolesAtTheirMillimetrePositions)
 // and the spindle and the drives off.
 TEST_P(DrillJobTest, AFaultAmongTheRegistrationHolesStopsTheMachine)
 {
-    struct CCase {
-        const char* name;
-        std::function<void(CControllerSimulator&)> fault;
-        unsigned message;  // 0: the window's question
-    };
-    const CCase cases[] = {
-        {"the controller reset", [](CControllerSimulator& sim) { sim.PowerDip(); },
-         IDS_MACHINE_POSITION_LOST},
-        {"an emergency stop", [](CControllerSimulator& sim) { sim.SetEmergencyStop(true); },
-         IDS_MACHINE_EMERGENCY_STOP},
-        {"a limit switch", [](CControllerSimulator& sim) { sim.TripLimitSwitchOnNextMove(); },
-         IDS_MACHINE_POSITION_LOST},
-        {"the window closed",
-         [](CControllerSimulator&) {
-             TestHost().DropQueuedAnswers();
-             TestHost().QueueAnswer(IDYES);
-             StopJobForQuit();
-         },
-         0},
-    };
     g_HoleDataWnd.CreateOnce("holes");
     g_HoleDataWnd.Edit().ClearAll();
     g_HoleDataWnd.Edit().SetTextByUser("T30C1.25\r\nX10.0Y20.0\r\nX80.0Y20.0\r\nX150.0Y20.0\r\n");
     g_HoleDataWnd.ShowWindow(true);
     const std::vector<CRegistrationHole> holes = ReadRegistrationHoles();
     ASSERT_EQ(holes.size(), 3u);
-    for (const CCase& c : cases) {
+    for (const CMachineFault& c : MachineFaults()) {
         SCOPED_TRACE(c.name);
         g_AbortFlag = 0;
         ReleaseMachineHalt();
@@ -568,7 +543,7 @@ TEST_P(DrillJobTest, AFaultAmongTheRegistrationHolesStopsTheMachine)
             if (!given && m_Sim.DrilledPositions().size() == 1) {
                 given = true;
                 boxesAtFault = TestHost().BoxTexts().size();
-                c.fault(m_Sim);
+                c.give(m_Sim);
             }
         });
         // Moves that take a while, so the waits pump between two holes.
@@ -583,21 +558,9 @@ TEST_P(DrillJobTest, AFaultAmongTheRegistrationHolesStopsTheMachine)
         EXPECT_LE(m_Sim.DrilledPositions().size(), 2u);
         const std::vector<std::string> texts = TestHost().BoxTexts();
         ASSERT_EQ(texts.size(), boxesAtFault + 1);
-        const std::string& told = texts.back();
-        if (c.message) {
-            std::string format = LoadResString(c.message);
-            EXPECT_EQ(told.rfind(format.substr(0, format.find('%')), 0), 0u) << told;
-        } else {
-            EXPECT_EQ(told, LoadResString(IDS_JOB_RUNNING_QUIT));
-        }
+        ExpectToldOf(c, texts.back());
         Settle();
-        const CControllerSimulator::State state = m_Sim.GetState();
-        EXPECT_FALSE(state.spindleOn);
-        if (Ascii()) {
-            EXPECT_FALSE(state.drivesEnabled);
-        } else {
-            EXPECT_EQ(state.outputs & 0x0111, 0x0111) << "the drives' disable bits";
-        }
+        ExpectMachineOff(m_Sim);
         m_Sim.SetEmergencyStop(false);
         ResetController();
     }

@@ -7,6 +7,7 @@
 // off (or the one message says they could not be confirmed), exactly one
 // message was shown, and nothing was cut after the fault.
 #include "fault_job_fixture.h"
+#include "machine_end_checks.h"
 
 #include "link/machine_watch.h"
 
@@ -37,14 +38,6 @@ const CEnd kEnds[] = {
 };
 
 bool IsProbing(const CJob& job) { return job.command == ID_MACHINE_SURFACE_PROBE; }
-
-// Whether the text begins as the string `id` begins, up to its first field.
-bool StartsAs(const std::string& text, unsigned id)
-{
-    std::string format = LoadResString(id);
-    format = format.substr(0, format.find('%'));
-    return text.rfind(format, 0) == 0;
-}
 
 class MachineEndTest : public ControllerFaultJobTest {
 protected:
@@ -107,11 +100,7 @@ protected:
                 g_PositionDlg.PressButton(IDC_POS_STOP);
             break;
         case EEnd::Home: InterruptJobForHome(); break;
-        case EEnd::WindowClosed:
-            TestHost().DropQueuedAnswers();
-            TestHost().QueueAnswer(IDYES);
-            EXPECT_TRUE(StopJobForQuit());
-            break;
+        case EEnd::WindowClosed: CloseWindowDuringJob(); break;
         case EEnd::Reset: m_Sim.PowerDip(); break;
         case EEnd::EmergencyStop: m_Sim.SetEmergencyStop(true); break;
         case EEnd::LimitStop: m_Sim.TripLimitSwitchOnNextMove(); break;
@@ -123,15 +112,7 @@ protected:
     void ExpectMachineOff()
     {
         Settle();
-        const CControllerSimulator::State state = m_Sim.GetState();
-        EXPECT_FALSE(state.spindleOn);
-        EXPECT_FALSE(state.moving[0] || state.moving[1] || state.moving[2]);
-        if (GetParam() == Kind::Ascii) {
-            EXPECT_FALSE(state.drivesEnabled);
-        } else {
-            EXPECT_EQ(state.outputs & 0x0111, 0x0111) << "the drives' disable bits";
-            EXPECT_EQ(state.outputs & 0x080E, 0) << "spindle, its pulses, the signal output";
-        }
+        ::ExpectMachineOff(m_Sim, true);
     }
 
     // One run of `job` ended by `end` at `point`; false when the end never
@@ -207,14 +188,14 @@ protected:
             // During a touch-off the tool found no surface where it stood;
             // a controller that reset while it homed never ends the homing.
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_TRUE(StartsAs(shown[0], IDS_MACHINE_POSITION_LOST) ||
+            EXPECT_TRUE(StartsAsResText(shown[0], IDS_MACHINE_POSITION_LOST) ||
                         shown[0] == LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED) ||
-                        (end.end == EEnd::Reset && StartsAs(shown[0], IDS_MACHINE_STALLED)))
+                        (end.end == EEnd::Reset && StartsAsResText(shown[0], IDS_MACHINE_STALLED)))
                 << shown[0];
             break;
         case EEnd::EmergencyStop:
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_TRUE(StartsAs(shown[0], IDS_MACHINE_EMERGENCY_STOP)) << shown[0];
+            EXPECT_TRUE(StartsAsResText(shown[0], IDS_MACHINE_EMERGENCY_STOP)) << shown[0];
             // A machine at rest when the emergency stop came shows it at
             // its next move: noticed within a second of that, not at the
             // move's deadline.

@@ -5,6 +5,7 @@
 // size sends nothing more; a key let go drops its request; a dragged line is
 // cut from its start to its end.
 #include "link_fixture.h"
+#include "machine_end_checks.h"
 
 #include "geometry/registration.h"
 #include "link/job_codes.h"
@@ -308,27 +309,7 @@ TEST_P(ManualRunTest, AFaultDuringASizeStopsTheRunWithTheMachineOff)
         std::function<void()> m_Run;
         int& m_Resume;
     };
-    struct CCase {
-        const char* name;
-        std::function<void(CControllerSimulator&)> fault;
-        unsigned message;  // 0: the window's question
-    };
-    const CCase cases[] = {
-        {"the controller reset", [](CControllerSimulator& sim) { sim.PowerDip(); },
-         IDS_MACHINE_POSITION_LOST},
-        {"an emergency stop", [](CControllerSimulator& sim) { sim.SetEmergencyStop(true); },
-         IDS_MACHINE_EMERGENCY_STOP},
-        {"a limit switch", [](CControllerSimulator& sim) { sim.TripLimitSwitchOnNextMove(); },
-         IDS_MACHINE_POSITION_LOST},
-        {"the window closed",
-         [](CControllerSimulator&) {
-             TestHost().DropQueuedAnswers();
-             TestHost().QueueAnswer(IDYES);
-             StopJobForQuit();
-         },
-         0},
-    };
-    for (const CCase& c : cases) {
+    for (const CMachineFault& c : MachineFaults()) {
         SCOPED_TRACE(c.name);
         g_AbortFlag = 0;
         ReleaseMachineHalt();
@@ -352,7 +333,7 @@ TEST_P(ManualRunTest, AFaultDuringASizeStopsTheRunWithTheMachineOff)
             if (!given && m_Sim.DrilledPositions().size() == 1) {
                 given = true;
                 drilledAtFault = 1;
-                c.fault(m_Sim);
+                c.give(m_Sim);
             }
         };
         const std::size_t boxes = TestHost().BoxTexts().size();
@@ -370,21 +351,9 @@ TEST_P(ManualRunTest, AFaultDuringASizeStopsTheRunWithTheMachineOff)
         const std::vector<std::string> texts = TestHost().BoxTexts();
         // The change question of the size, then the one word of the end.
         ASSERT_EQ(texts.size(), boxes + 2);
-        const std::string& told = texts.back();
-        if (c.message) {
-            std::string format = LoadResString(c.message);
-            EXPECT_EQ(told.rfind(format.substr(0, format.find('%')), 0), 0u) << told;
-        } else {
-            EXPECT_EQ(told, LoadResString(IDS_JOB_RUNNING_QUIT));
-        }
+        ExpectToldOf(c, texts.back());
         Settle();
-        const CControllerSimulator::State state = m_Sim.GetState();
-        EXPECT_FALSE(state.spindleOn);
-        if (Ascii()) {
-            EXPECT_FALSE(state.drivesEnabled);
-        } else {
-            EXPECT_EQ(state.outputs & 0x0111, 0x0111) << "the drives' disable bits";
-        }
+        ExpectMachineOff(m_Sim);
         m_Sim.SetEmergencyStop(false);
         m_Sim.SetTimeScale(0.0);
         m_Acts.clear();

@@ -4,6 +4,7 @@
 // one message and nothing cut after it; and Continue, which takes up an
 // interrupted job's progress on that job alone, never on another job loaded
 // since.
+#include "machine_end_checks.h"
 #include "view_job_fixture.h"
 
 #include "link/job_codes.h"
@@ -26,14 +27,6 @@
 namespace {
 
 using Kind = CControllerSimulator::Kind;
-
-// Whether the text begins as the string `id` begins, up to its first field.
-bool StartsAs(const std::string& text, unsigned id)
-{
-    std::string format = LoadResString(id);
-    format = format.substr(0, format.find('%'));
-    return text.rfind(format, 0) == 0;
-}
 
 class ViewJobFaultTest : public ViewJobTest {
 protected:
@@ -58,20 +51,7 @@ protected:
         for (const CDPoint& p : holes)
             AddTail(tool->holes, std::make_unique<CDPoint>(p));
     }
-    // The probe test passes at once and every tool prompt is answered.
-    void Answer(int prompts, bool dropQueued = true)
-    {
-        if (dropQueued)
-            TestHost().DropQueuedDialogs();
-        TestHost().QueueDialog(
-            [](CDialog& dlg) {
-                g_ProbeTestDlg.m_Success = 1;
-                dlg.PressButton(IDOK);
-            },
-            IDD_PROBE_TEST);
-        for (int i = 0; i < prompts; ++i)
-            TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PLUNGE_SPEED);
-    }
+    void Answer(int prompts, bool append = false) { AnswerJobDialogs(prompts, append); }
     // At the first pump where `when` holds, `act` (once); the view timer's
     // position poll at every pump.
     void At(std::function<bool()> when, std::function<void()> act)
@@ -95,13 +75,7 @@ protected:
     void ExpectMachineOff()
     {
         Settle();
-        const CControllerSimulator::State state = m_Sim.GetState();
-        EXPECT_FALSE(state.spindleOn);
-        if (GetParam() == Kind::Ascii) {
-            EXPECT_FALSE(state.drivesEnabled);
-        } else {
-            EXPECT_EQ(state.outputs & 0x0111, 0x0111) << "the drives' disable bits";
-        }
+        ::ExpectMachineOff(m_Sim);
     }
 
     bool m_Done = false;
@@ -121,7 +95,7 @@ TEST_P(ViewJobFaultTest, AControllerThatResetsStopsTheDrilling)
     ASSERT_TRUE(m_Done);
     const std::vector<std::string> shown = BoxesSince(boxes);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(StartsAs(shown[0], IDS_MACHINE_POSITION_LOST)) << shown[0];
+    EXPECT_TRUE(StartsAsResText(shown[0], IDS_MACHINE_POSITION_LOST)) << shown[0];
     EXPECT_EQ(Holes(), 1u);
     EXPECT_EQ(g_AbortFlag, 1);
     ExpectMachineOff();
@@ -168,7 +142,7 @@ TEST_P(ViewJobFaultTest, AnEmergencyStopOrALimitSwitchStopsTheOutline)
         ASSERT_TRUE(m_Done);
         const std::vector<std::string> shown = BoxesSince(boxes);
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_TRUE(StartsAs(shown[0], c.message)) << shown[0];
+        EXPECT_TRUE(StartsAsResText(shown[0], c.message)) << shown[0];
         EXPECT_LE(m_Sim.ToolPath().size(), cutAtFault + 1);
         EXPECT_LT(GetTickCount() - faultAt, 1000u);
         ExpectMachineOff();
@@ -199,7 +173,7 @@ TEST_P(ViewJobFaultTest, ContinueResumesOnlyTheJobThatWasInterrupted)
             dlg.Control(1046).text = "0";
             dlg.PressButton(IDOK);
         });
-        Answer(1, false);
+        Answer(1, true);
         ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_CONTINUE));
     };
     Holes({{60, 60}, {160, 160}, {260, 60}});

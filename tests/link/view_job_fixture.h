@@ -8,6 +8,8 @@
 #include "link_fixture.h"
 
 #include "link/working_depth.h"
+#include "machining/probe_test_dlg.h"
+#include "resource_ids.h"
 #include "records/board_extent.h"
 #include "records/board_records.h"
 #include "settings/machine_param_dlg.h"
@@ -66,6 +68,22 @@ protected:
         m_Sim.SetSurface(kSurfaceZ);
         m_Sim.SetCutLevel(kSurfaceZ + 1);
         m_Sim.SetDrillLevel(kSurfaceZ + 1);
+    }
+
+    // The probe test passes at once and the next `prompts` tool prompts
+    // are answered; the dialogs queued before are dropped unless `append`.
+    void AnswerJobDialogs(int prompts, bool append = false)
+    {
+        if (!append)
+            TestHost().DropQueuedDialogs();
+        TestHost().QueueDialog(
+            [](CDialog& dlg) {
+                g_ProbeTestDlg.m_Success = 1;
+                dlg.PressButton(IDOK);
+            },
+            IDD_PROBE_TEST);
+        for (int i = 0; i < prompts; ++i)
+            TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PLUNGE_SPEED);
     }
 
     std::unique_ptr<CVelmDoc> doc;

@@ -40,18 +40,7 @@ protected:
         AddSegment(*route, 0, 400, 0, 400, 300);
         g_ShowLayerT1Iso = 1;
     }
-    // The probe test passes at once and every tool prompt is answered.
-    void Answer(int prompts)
-    {
-        TestHost().QueueDialog(
-            [](CDialog& dlg) {
-                g_ProbeTestDlg.m_Success = 1;
-                dlg.PressButton(IDOK);
-            },
-            IDD_PROBE_TEST);
-        for (int i = 0; i < prompts; ++i)
-            TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PLUNGE_SPEED);
-    }
+    void Answer(int prompts) { AnswerJobDialogs(prompts, true); }
 };
 
 TEST_P(ViewJobSequenceTest, EngraveAndOutlineAfterAFinishedDrilling)
