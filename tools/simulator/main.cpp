@@ -1,7 +1,7 @@
 // ordune-simulator: a controller on a pseudo-terminal. Prints the device to
 // point the program at and how to do it (ORDUNE_COM1=<device>), then logs
 // every command it decodes until interrupted or until its standard input
-// closes.
+// closes; lines typed on it give the machine's own faults.
 #include "controller_simulator.h"
 #include "sim_upload.h"
 
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <poll.h>
 #include <unistd.h>
 
@@ -31,22 +33,56 @@ void Usage()
                  "                 Z per pulse along X and Y, a dome WARP pulses high over SPANX x SPANY\n");
 }
 
-// Waits until interrupted or until standard input closes.
-void WaitForTheEnd()
+// Waits until interrupted or until standard input closes. Each line read
+// meanwhile goes to `onLine` (without its line end), when there is one.
+void WaitForTheEnd(const std::function<void(const std::string&)>& onLine = {})
 {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    bool watchStdin = !isatty(STDIN_FILENO);
+    // A terminal is read only for the lines typed into it; other input
+    // closing ends the run.
+    const bool terminal = isatty(STDIN_FILENO);
+    bool watchStdin = !terminal || onLine;
+    std::string pending;
     while (!g_Interrupted) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
         if (watchStdin && ::poll(&p, 1, 200) > 0) {
             char buf[256];
-            if (::read(STDIN_FILENO, buf, sizeof buf) <= 0)
-                break;
+            const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (got <= 0) {
+                if (!terminal)
+                    break;
+                watchStdin = false;  // end of a terminal's input: Ctrl-C ends
+                continue;
+            }
+            pending.append(buf, static_cast<std::size_t>(got));
+            for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (onLine)
+                    onLine(line);
+            }
         } else if (!watchStdin) {
             ::usleep(200000);
         }
     }
+}
+
+// The faults of the machine that a line typed on standard input gives.
+void MachineFault(CControllerSimulator& simulator, const std::string& line)
+{
+    if (line == "reset")
+        simulator.PowerDip();
+    else if (line == "limit")
+        simulator.TripLimitSwitch();
+    else if (line == "estop")
+        simulator.SetEmergencyStop(true);
+    else if (line == "release")
+        simulator.SetEmergencyStop(false);
+    else if (!line.empty())
+        std::fprintf(stderr, "ordune-simulator: type reset, limit, estop or release\n");
 }
 
 int RunUploadController()
@@ -123,10 +159,12 @@ int main(int argc, char** argv)
     std::printf("# Point the program at it: start it with ORDUNE_COM1=%s (for example\n"
                 "#   ORDUNE_COM1=%s scripts/run) and keep COM1 in File > System settings.\n"
                 "# The machining tool bar's Home button connects and homes; Machine >\n"
-                "# Move control then jogs. Every command heard is listed below.\n",
+                "# Move control then jogs. Every command heard is listed below.\n"
+                "# Type reset, limit, estop or release (and Enter) for a controller that\n"
+                "# resets, a limit switch, the emergency stop pressed or let go.\n",
                 device, device);
     std::fflush(stdout);
-    WaitForTheEnd();
+    WaitForTheEnd([&simulator](const std::string& line) { MachineFault(simulator, line); });
     simulator.Stop();
     return 0;
 }
