@@ -837,7 +837,8 @@ int CDrillReader::ParseLine(const std::string& line)
     if (m_Declared.ReadUnitLine(m_LineText))
         return DRILL_NOTHING;
     if (m_LineText.rfind("ICI", 0) == 0) {   // incremental input of coordinates
-        m_Absolute = Contains(m_LineText, "ON") ? 0 : 1;
+        // A bare ICI turns it on as ICI,ON does; only ICI,OFF turns it off.
+        m_Absolute = Contains(m_LineText, "OFF") ? 1 : 0;
         return m_Absolute ? DRILL_ABSOLUTE : DRILL_INCREMENTAL;
     }
     for (const char* skipped : {"INCH", "DETECT", "FMAT"})

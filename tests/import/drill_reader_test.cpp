@@ -253,7 +253,7 @@ TEST(DrillLines, PositionsAreModalAbsoluteOrIncremental)
 
 // Lines that make more than a hole or none: a slot (G85, or a G01 cut while
 // the routing tool is down), a route-mode move, a tool select with its
-// first hole, ICI switching to incremental input.
+// first hole, ICI (bare or ON) switching to incremental input.
 TEST(DrillLines, SlotsRouteMovesToolLineHolesAndIncrementalInput)
 {
     SetFormat(2, 4, 1);
@@ -278,6 +278,10 @@ TEST(DrillLines, SlotsRouteMovesToolLineHolesAndIncrementalInput)
         {"X01Y01", DRILL_POSITION, {7000, 4000}, {}, false, false},
         {"ICI,OFF", DRILL_ABSOLUTE, {7000, 4000}, {}, false, false},
         {"X01Y01", DRILL_POSITION, {1000, 1000}, {}, false, false},
+        // A bare ICI turns incremental input on as ICI,ON does.
+        {"ICI", DRILL_INCREMENTAL, {1000, 1000}, {}, false, false},
+        {"X01Y02", DRILL_POSITION, {2000, 3000}, {}, false, false},
+        {"ICI,OFF", DRILL_ABSOLUTE, {2000, 3000}, {}, false, false},
     };
     CDrillReader reader;
     for (const Step& step : steps) {
