@@ -940,3 +940,4 @@ constexpr unsigned IDS_GERBER_QUADRANT_ARC_UNDRAWABLE = 63191;
 constexpr unsigned IDS_GERBER_MACRO_STROKE = 63192;
 constexpr unsigned IDS_COPPER_SIDES_EMPTY = 63193;
 constexpr unsigned IDS_GERBER_FORMAT_UNREADABLE = 63194;
+constexpr unsigned IDS_GERBER_FORMAT_AXES_DIFFER = 63195;

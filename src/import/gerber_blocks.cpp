@@ -615,6 +615,13 @@ void KeepStructure(CGerberSource& in, const std::string& param)
     }
 }
 
+// The refusal of a unit change (`what` names it) after apertures or
+// coordinates were given in the unit before.
+std::string UnitChangedAfterUse(const std::string& what)
+{
+    return what + " changes the unit after apertures or coordinates were given, which is not supported";
+}
+
 // Whether a format statement declares incremental coordinates: its
 // notation letter (A or I) follows "FS" and the zero letter, if any.
 bool DeclaresIncremental(const std::string& param)
@@ -626,7 +633,8 @@ bool DeclaresIncremental(const std::string& param)
 }
 
 // Why a format statement leaves its coordinates unreadable: it names both
-// notations (A and I), or no X digits. Empty for a sound one.
+// notations (A and I), or no X digits, or Y digits other than X's (the
+// numbers of both axes are read with one format). Empty for a sound one.
 std::string UnreadableFormatStatement(const std::string& param)
 {
     if (!StartsWith(param, "FS"))
@@ -638,9 +646,45 @@ std::string UnreadableFormatStatement(const std::string& param)
     while (at < command.size() && (command[at] == 'L' || command[at] == 'T' || command[at] == 'D'))
         ++at;
     const std::size_t x = command.find('X');
-    if (!(notation(at) && notation(at + 1)) && x != std::string::npos && digit(x + 1) && digit(x + 2))
-        return {};
+    if (!(notation(at) && notation(at + 1)) && x != std::string::npos && digit(x + 1) && digit(x + 2)) {
+        const std::size_t y = command.find('Y', x);
+        if (y == std::string::npos || !digit(y + 1) || !digit(y + 2) ||
+            command.compare(y + 1, 2, command, x + 1, 2) == 0)
+            return {};
+        return WithValues(IDS_GERBER_FORMAT_AXES_DIFFER, {command});
+    }
     return WithValues(IDS_GERBER_FORMAT_UNREADABLE, {command});
+}
+
+// A format statement's text without its notation letter: what decides how
+// its numbers are read.
+std::string NumberFormat(const std::string& param)
+{
+    std::string command = param.substr(0, param.find('*'));
+    std::size_t at = 2;
+    while (at < command.size() && (command[at] == 'L' || command[at] == 'T' || command[at] == 'D'))
+        ++at;
+    if (at < command.size() && (command[at] == 'A' || command[at] == 'I'))
+        command.erase(at, 1);
+    return command;
+}
+
+// Why a parameter cannot be taken where it stands: a unit statement that
+// changes the unit after apertures or coordinates were given in the other,
+// or a format statement that reads the numbers otherwise after coordinates
+// were read (the notation alone may change). Both would leave what came
+// before in another scale, as the unit codes G70 and G71 would. Empty when
+// it can.
+std::string ChangeAfterUse(const CGerberSource& in, const std::string& param)
+{
+    const bool toMetric = StartsWith(param, "MOMM"), toInch = StartsWith(param, "MOIN");
+    if (in.m_UnitInUse && ((toMetric && g_GerberFormatDlg.InchMM != 1) || (toInch && g_GerberFormatDlg.InchMM != 0)))
+        return UnitChangedAfterUse("the unit statement %" + param.substr(0, 4) + "*%");
+    if (StartsWith(param, "FS") && in.m_CoordinatesRead && !in.m_NumberFormat.empty() &&
+        NumberFormat(param) != in.m_NumberFormat)
+        return "the format statement %" + param.substr(0, param.find('*')) +
+               "*% changes how coordinates are read after coordinates were given, which is not supported";
+    return {};
 }
 
 // What a parameter does as the block reader meets it: applied, and a refusal
@@ -648,6 +692,16 @@ std::string UnreadableFormatStatement(const std::string& param)
 auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
 {
     return [&apertures, &in](const std::string& param) {
+        // Not taken at all: the file is refused at its line.
+        if (!in.m_RefusedValueLine) {
+            std::string why = ChangeAfterUse(in, param);
+            if (!why.empty()) {
+                in.m_RefusedValueLine = in.Line();
+                in.m_RefusedValue = std::move(why);
+                in.NoteRefusals();
+                return;
+            }
+        }
         if (!ApplyGerberParameter(param, apertures, in.m_Reading))
             RefuseGerberNumber();
         // A size no aperture can have would be kept in the job's aperture
@@ -670,6 +724,7 @@ auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
             in.m_UnitInUse = true;
         if (StartsWith(param, "FS")) {
             in.m_IncrementalFormat = DeclaresIncremental(param);
+            in.m_NumberFormat = NumberFormat(param);
             ++in.m_FormatStatements;
         }
     };
@@ -695,11 +750,10 @@ void ReadGerberBlock(CGerberSource& in, std::string& block, CApertureTable& aper
             apply(metric ? "MOMM" : "MOIN");
         } else if (!in.AnyRefusal()) {
             in.m_RefusedValueLine = in.Line();
-            in.m_RefusedValue = "the unit code " + block.substr(0, 3) +
-                                " changes the unit after apertures or coordinates were given, which is not supported";
+            in.m_RefusedValue = UnitChangedAfterUse("the unit code " + block.substr(0, 3));
         }
-    } else if (!in.m_UnitInUse && block.find_first_of("XY") != std::string::npos && !StartsWith(block, "G04")) {
-        in.m_UnitInUse = true;
+    } else if (!in.m_CoordinatesRead && block.find_first_of("XY") != std::string::npos && !StartsWith(block, "G04")) {
+        in.m_UnitInUse = in.m_CoordinatesRead = true;
     }
 }
 

@@ -85,6 +85,12 @@ public:
     // the notation up anew at each one.
     bool m_IncrementalFormat = false;
     int m_FormatStatements = 0;
+    // A coordinate has been read, and how the %FS parameter in force reads
+    // the numbers (its text without the notation letter): a later one that
+    // reads them otherwise would leave the coordinates before it in another
+    // scale.
+    bool m_CoordinatesRead = false;
+    std::string m_NumberFormat;
     // This reading of the file: the macros it defines are its own, which
     // its apertures alone take (two files may define one name each their
     // own way).

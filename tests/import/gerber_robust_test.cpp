@@ -315,6 +315,58 @@ TEST_F(GerberRobust, ArcsTheFormatCannotDrawAreRefusedByLine)
     }
 }
 
+// One rule for every way the unit or the number format changes mid-file:
+// taken while nothing was read in the old one, refused at its line once
+// apertures or coordinates were (a unit), or coordinates were (the
+// digits or the zeros; the notation alone may change). A format statement
+// whose Y digits are not its X digits is refused: both axes are read with
+// one format, and Y would come out ten or a hundred times too large.
+TEST_F(GerberRobust, AUnitOrFormatChangeMidFileIsOneRule)
+{
+    const std::string ap = "%ADD10C,0.010*%\n";
+    const std::string path = JoinPath(TestDir(), "layer.gbr");
+    auto refusal = [&](long line, const std::string& why) {
+        return WithValues(IDS_VALUE_NOT_KEPT, {path, std::to_string(line), why});
+    };
+    const std::string unitAfter = " changes the unit after apertures or coordinates were given, which is not supported";
+    struct Case {
+        std::string text;
+        std::string refused;  // empty: read, one flash at 1000, 2000 mil
+    } cases[] = {
+        {"%FSLAX23Y23*%\n%MOIN*%\n" + ap + "D10*X1000Y2000D03*\nM02*\n", ""},
+        {"%MOIN*%\n%FSLAX23Y23*%\n%MOIN*%\n" + ap + "D10*X1000Y2000D03*\n%MOIN*%\nM02*\n", ""},
+        {"%FSLAX23Y23*%\n%MOMM*%\n%MOIN*%\n" + ap + "D10*X1000Y2000D03*\nM02*\n", ""},
+        {"%FSLAX23Y23*%\n%MOIN*%\n" + ap + "D10*X1000Y2000D03*\n%FSLAX23Y23*%\nM02*\n", ""},
+        {"%FSLAX23Y23*%\n%MOIN*%\n" + ap + "%MOMM*%\nD10*X1000Y2000D03*\nM02*\n",
+         refusal(4, "the unit statement %MOMM*%" + unitAfter)},
+        {"%FSLAX23Y23*%\n%MOIN*%\n" + ap + "D10*X1000Y2000D03*\n%MOMM*%\nX0Y0D03*\nM02*\n",
+         refusal(5, "the unit statement %MOMM*%" + unitAfter)},
+        {"%FSLAX23Y23*%\n%MOIN*%\n" + ap + "D10*X1000Y2000D03*\n%FSLAX24Y24*%\nX0Y0D03*\nM02*\n",
+         refusal(5, "the format statement %FSLAX24Y24*% changes how coordinates are read after "
+                    "coordinates were given, which is not supported")},
+        {"%FSLAX23Y23*%\n%MOIN*%\n" + ap + "D10*X1000Y2000D03*\n%FSTAX23Y23*%\nX0Y0D03*\nM02*\n",
+         refusal(5, "the format statement %FSTAX23Y23*% changes how coordinates are read after "
+                    "coordinates were given, which is not supported")},
+        {"%FSLAX23Y34*%\n%MOIN*%\n" + ap + "D10*X1000Y20000D03*\nM02*\n",
+         refusal(1, WithValues(IDS_GERBER_FORMAT_AXES_DIFFER, {"FSLAX23Y34"}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        if (c.refused.empty()) {
+            ASSERT_EQ(ReadLayer(c.text), 1);
+            EXPECT_EQ(TestHost().BoxTexts().size(), boxes);
+            ASSERT_EQ(doc->m_FlashList.size(), 1u);
+            EXPECT_NEAR(doc->m_FlashList[0]->x, 1000, 0.01);
+            EXPECT_NEAR(doc->m_FlashList[0]->y, 2000, 0.01);
+            continue;
+        }
+        EXPECT_EQ(ReadLayer(c.text), 0);
+        ASSERT_EQ(TestHost().BoxTexts().size(), boxes + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(), c.refused);
+    }
+}
+
 // Coordinates declared incremental, in the format statement or by G91, add
 // to the position (an arc's offsets stay offsets from its start), exactly
 // however many steps there are; G90 or a later statement takes absolute
