@@ -146,6 +146,8 @@ void CGerberInterpreter::Read(CGerberSource& in)
     m_Sink.BeginFile(in.Path());
     ClearGerberRefusals();
     TakeMacroDivisionByZero();
+    std::string unreadMacro;
+    TakeMacroUnreadable(unreadMacro);
     POINT unused{};
     if (m_Options.wholeMil)
         ParseGerberBlock(m_Block, unused, m_DWord, 1);
@@ -154,6 +156,9 @@ void CGerberInterpreter::Read(CGerberSource& in)
     while (NextBlock()) {
         Interpret();
         m_Prev = m_Cur;
+        // A macro pad left unread would be a pad missing from the board.
+        if (TakeMacroUnreadable(unreadMacro))
+            RefuseConstruct(IDS_GERBER_MACRO_UNREADABLE, unreadMacro);
         // A macro flash may have computed a value no board can hold.
         if (Refused())
             break;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -17,6 +18,17 @@ constexpr double kMaxValue = 100000.0;
 constexpr int kMaxDepth = 64;
 
 bool g_MacroDivisionByZero = false;
+// The first thing in a macro since the last look that no reading follows.
+std::string g_MacroUnreadable;
+
+void NoteUnreadable(std::string what)
+{
+    if (g_MacroUnreadable.empty())
+        g_MacroUnreadable = std::move(what);
+}
+
+// The variables a macro may name: $1 to $9999.
+constexpr std::size_t kMostVariables = 9999;
 
 class CExpressionReader {
 public:
@@ -73,8 +85,11 @@ private:
             return c == '-' ? -v : v;
         }
         if (c == '(') {
-            if (depth >= kMaxDepth)
+            if (depth >= kMaxDepth) {
+                NoteUnreadable("an expression nested deeper than " + std::to_string(kMaxDepth) +
+                               " parentheses");
                 return Stop();
+            }
             ++m_At;
             const double v = Sum(depth + 1);
             if (Peek() == ')')
@@ -94,6 +109,11 @@ private:
             }
             if (m_At == start)
                 return Stop();
+            if (n > kMostVariables) {
+                NoteUnreadable("the variable $" + std::string(m_Text.substr(start, m_At - start)) +
+                               " (the variables go to $" + std::to_string(kMostVariables) + ")");
+                return Stop();
+            }
             return n >= 1 && n <= m_Vars.size() ? m_Vars[n - 1] : 0.0;
         }
         return Number();
@@ -173,14 +193,27 @@ bool ApplyMacroAssignment(const std::string& primitive, std::vector<double>& var
     const std::size_t equals = primitive.find('=');
     if (start == std::string::npos || primitive[start] != '$' || equals == std::string::npos)
         return false;
-    const int n = std::atoi(primitive.c_str() + start + 1);
-    if (n < 1 || n > 9999)
+    const std::size_t digits = primitive.find_first_not_of("0123456789", start + 1);
+    const std::string number = primitive.substr(start + 1, (digits == std::string::npos ? primitive.size() : digits) - start - 1);
+    if (number.size() > 4 || (number.size() == 4 && std::atoi(number.c_str()) > int(kMostVariables))) {
+        NoteUnreadable("the variable $" + number + " (the variables go to $" + std::to_string(kMostVariables) + ")");
+        return true;  // an assignment all the same: nothing is drawn of it
+    }
+    const int n = std::atoi(number.c_str());
+    if (n < 1)
         return false;
     const double value = EvalMacroExpression(std::string_view(primitive).substr(equals + 1), vars);
     if (vars.size() < std::size_t(n))
         vars.resize(std::size_t(n), 0.0);
     vars[std::size_t(n - 1)] = value;
     return true;
+}
+
+bool TakeMacroUnreadable(std::string& what)
+{
+    what = std::move(g_MacroUnreadable);
+    g_MacroUnreadable.clear();
+    return !what.empty();
 }
 
 bool TakeMacroDivisionByZero()

@@ -34,5 +34,11 @@ double EvalMacroOperand(const std::string& operand, const std::vector<float>& pa
 // primitive.
 bool ApplyMacroAssignment(const std::string& primitive, std::vector<double>& vars);
 
+// True, with what it was, once a macro held something no reading follows
+// since the last call (parentheses nested past the reader's depth, a
+// variable past $9999): the operand or assignment was left unread. Asking
+// clears it.
+bool TakeMacroUnreadable(std::string& what);
+
 // True once a macro divided by zero since the last call; asking clears it.
 bool TakeMacroDivisionByZero();

@@ -93,6 +93,43 @@ TEST_F(GerberRobust, MacroAssignmentsNamesAndDivisionByZero)
     }
 }
 
+// A macro the reader cannot follow (parentheses nested past its depth, a
+// variable past $9999) would leave its pads off the board: the file is
+// refused at the line of the first flash, naming what the macro holds.
+// Nesting to the reader's depth is read.
+TEST_F(GerberRobust, AMacroTheReaderCannotFollowIsRefusedNamingIt)
+{
+    const std::string path = JoinPath(TestDir(), "layer.gbr");
+    auto nested = [](int depth) {
+        return std::string(std::size_t(depth), '(') + "0.02" + std::string(std::size_t(depth), ')');
+    };
+    const std::string flashes = "D20*\nX0Y0D03*\nX500Y0D03*";
+    ASSERT_EQ(ReadLayer(Gerber("%AMDEEP*1,1," + nested(64) + ",0,0*%\n%ADD20DEEP*%\n", flashes)), 1);
+    ASSERT_EQ(doc->m_FlashList.size(), 2u);
+    EXPECT_NEAR(doc->m_FlashList[0]->radius, 10.0, 1e-3);
+    struct Case {
+        std::string macro;
+        std::string what;
+    } cases[] = {
+        {"%AMDEEP*1,1," + nested(65) + ",0,0*%\n", "an expression nested deeper than 64 parentheses"},
+        {"%AMFAR*1,1,$10000,0,0*%\n", "the variable $10000 (the variables go to $9999)"},
+        {"%AMFAR*$12345=0.02*1,1,$1,0,0*%\n", "the variable $12345 (the variables go to $9999)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macro);
+        const std::string text = Gerber(c.macro + "%ADD20" + c.macro.substr(3, c.macro.find('*') - 3) + "*%\n", flashes);
+        const std::size_t before = TestHost().BoxTexts().size();
+        EXPECT_EQ(ReadLayer(text), 0);
+        ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+        // The line of the first flash.
+        long line = 1;
+        for (std::size_t at = 0; at < text.find("X0Y0D03"); ++at)
+            line += text[at] == '\n' ? 1 : 0;
+        EXPECT_EQ(TestHost().BoxTexts().back(),
+                  WithValues(IDS_GERBER_MACRO_UNREADABLE, {path, std::to_string(line), c.what}));
+    }
+}
+
 // A moire of 100,000 rings a tenth of a mil wide is drawn with as many of
 // its outer rings as a pad can have, and the operator hears once that the
 // shape was cut short: the flash costs a bounded amount of work.
