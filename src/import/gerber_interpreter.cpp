@@ -323,6 +323,13 @@ void CGerberInterpreter::Arc(bool ccw)
         RefuseConstruct(IDS_GERBER_BLOCK_DRAWN, m_CurrentBlockCode);
         return;
     }
+    // A single-quadrant arc turns a quarter at most: one that ends where it
+    // starts turns not at all. Only a multi-quadrant one is a whole circle.
+    if (!arc.multiQuadrant && arc.end.x == from.x && arc.end.y == from.y) {
+        EmitDraw(from, arc.end);
+        m_Cur = arc.end;
+        return;
+    }
     m_Cur = EmitArc(from, arc);
 }
 

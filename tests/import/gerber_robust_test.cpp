@@ -404,6 +404,43 @@ TEST_F(GerberRobust, AUnitOrFormatChangeMidFileIsOneRule)
     }
 }
 
+// An arc that ends where it starts: in multi-quadrant mode (G75) a whole
+// circle, in single-quadrant mode (G74), which turns a quarter at most, no
+// turn at all: the aperture's dot where it stands, no ring.
+TEST_F(GerberRobust, AnArcThatEndsWhereItStartsIsACircleOnlyInMultiQuadrantMode)
+{
+    const std::string ap = "%ADD10C,0.010*%\n";
+    // What a stroke of no length draws: the aperture's dot.
+    ASSERT_EQ(ReadLayer(Gerber(ap, "D10*X1000Y1000D02*X1000Y1000D01*")), 1);
+    ASSERT_TRUE(doc->m_TrackList.empty());
+    ASSERT_EQ(doc->m_FlashList.size(), 1u);
+    const CFlashRecord dot = *doc->m_FlashList[0];
+    for (const bool multi : {true, false}) {
+        SCOPED_TRACE(multi ? "G75" : "G74");
+        const std::string body = std::string("D10*") + (multi ? "G75*" : "G74*") +
+                                 "X1000Y1000D02*\nG02X1000Y1000I100J0D01*\n";
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        ASSERT_EQ(ReadLayer(Gerber(ap, body)), 1);
+        EXPECT_EQ(TestHost().BoxTexts().size(), boxes);
+        if (multi) {
+            // The whole circle about 1100, 1000, of radius 100.
+            ASSERT_FALSE(doc->m_TrackList.empty());
+            const auto& arc = *doc->m_TrackList[0];
+            EXPECT_EQ(arc.type, 8);
+            EXPECT_NEAR(arc.x1, 1100.0f, 1e-3);
+            EXPECT_NEAR(arc.y1, 1000.0f, 1e-3);
+            EXPECT_NEAR(arc.width, 100.0f, 1e-3);
+            EXPECT_GT(doc->m_TrackList.size(), 8u);
+        } else {
+            EXPECT_TRUE(doc->m_TrackList.empty());
+            ASSERT_EQ(doc->m_FlashList.size(), 1u);
+            EXPECT_EQ(doc->m_FlashList[0]->x, dot.x);
+            EXPECT_EQ(doc->m_FlashList[0]->y, dot.y);
+            EXPECT_EQ(doc->m_FlashList[0]->radius, dot.radius);
+        }
+    }
+}
+
 // Coordinates declared incremental, in the format statement or by G91, add
 // to the position (an arc's offsets stay offsets from its start), exactly
 // however many steps there are; G90 or a later statement takes absolute
