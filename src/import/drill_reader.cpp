@@ -387,6 +387,10 @@ void CDrillReader::TakeLine(const std::string& raw)
     while (!m_LineText.empty() && (m_LineText.back() == '\r' || m_LineText.back() == ' ' ||
                                    m_LineText.back() == '\t'))
         m_LineText.pop_back();
+    // The words are read whatever their case ("m48", "inch,tz", "t1c0.03"),
+    // as the machines that drill from these files read them.
+    for (char& c : m_LineText)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
 void CDrillReader::ReadOrigin()

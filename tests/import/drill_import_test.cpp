@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -79,6 +80,36 @@ TEST_F(DrillImport, ToolsAndHolesSortedByDiameter)
     EXPECT_EQ(g_ToolSizes[2], 20.0f);
     EXPECT_EQ(g_DrillDataSet, 1);
     EXPECT_EQ(zoomed, 1);
+}
+
+// Words in lower case are read as in upper case: a file written so gives
+// the same tools and holes, with the same message, as its twin.
+TEST_F(DrillImport, LowerCaseWordsAreReadAsUpperCase)
+{
+    const std::string upper =
+        "M48\r\nINCH,TZ\r\nT1C0.0300\r\nT2C0.0400\r\n%\r\nT1\r\nX0100Y0200\r\nX0300Y0200\r\nT2\r\n"
+        "X0500Y0500\r\nM30\r\n";
+    std::string lower = upper;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::vector<CDPoint>> holes[2];
+    std::vector<std::string> said[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "lower case" : "upper case");
+        SetFreshDrillFormat(1);
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        Load(pass ? lower : upper);
+        ExpectTools({{1, 30.0f, 2}, {2, 40.0f, 1}});
+        for (const auto& tool : g_HoleList) {
+            holes[pass].emplace_back();
+            for (const auto& hole : tool->holes)
+                holes[pass].back().push_back(*hole);
+        }
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        said[pass].assign(texts.begin() + static_cast<std::ptrdiff_t>(boxes), texts.end());
+    }
+    EXPECT_EQ(holes[0], holes[1]);
+    EXPECT_EQ(said[0], said[1]);
 }
 
 TEST_F(DrillImport, SortHolesKeepsEqualSizesInOrder)
