@@ -685,8 +685,11 @@ void ReadDrillReport(const std::string& drillPath, COwnedList<CDrillTool>& holeL
         g_ToolSizes[30] = kDefaultDrillSize;
     }
 
-    // Tools the report names, so tools it leaves out keep their own size.
+    // Tools the report names, so tools it leaves out keep their own size;
+    // and those whose row names the unit of its size ("8mil (0.2032mm)"),
+    // which is taken as it is, not guessed from the mean of the sizes.
     std::array<bool, DRILL_TOOL_SIZES> named{};
+    std::array<bool, DRILL_TOOL_SIZES> stated{};
     long beyondTableLine = 0;
     int beyondTableTool = 0;
     for (; rowWaiting || file.ReadLine(line); rowWaiting = false) {
@@ -704,16 +707,27 @@ void ReadDrillReport(const std::string& drillPath, COwnedList<CDrillTool>& holeL
             }
             continue;
         }
-        const float size = static_cast<float>(std::atof(sizeWord.c_str()));
+        char* unitAt = nullptr;
+        const double number = std::strtod(sizeWord.c_str(), &unitAt);
+        const double perUnit = unitAt && *unitAt ? MilPerUnit(unitAt) : 0.0;
+        const float size = static_cast<float>(perUnit > 0.0 ? number * perUnit : number);
         if (!std::isfinite(size))
             continue;
         g_ToolSizes[tool] = size;
         named[tool] = true;
+        stated[tool] = perUnit > 0.0;
     }
     file.Close();
 
+    // The sizes given in a unit of their own are in mil already.
+    bool anyStated = false;
+    for (auto& tool : holeList)
+        if (InSizeTable(tool->toolNumber) && stated[tool->toolNumber]) {
+            tool->diameter = g_ToolSizes[tool->toolNumber];
+            anyStated = true;
+        }
     auto reportSize = [&](const CDrillTool& tool) -> float* {
-        if (!InSizeTable(tool.toolNumber) || !named[tool.toolNumber])
+        if (!InSizeTable(tool.toolNumber) || !named[tool.toolNumber] || stated[tool.toolNumber])
             return nullptr;
         return &g_ToolSizes[tool.toolNumber];
     };
@@ -732,8 +746,9 @@ void ReadDrillReport(const std::string& drillPath, COwnedList<CDrillTool>& holeL
                 tool->diameter = millimetres ? static_cast<float>(*size * 100.0 / 2.54) : *size;
                 *size = tool->diameter;
             }
-        SortHoles(holeList);
     }
+    if (holes > 0 || anyStated)
+        SortHoles(holeList);
 
     if (beyondTableLine)
         AfxMessageBox(FormatText(IDS_DRILL_TOOL_BEYOND_TABLE, reportPath.c_str(), beyondTableLine,

@@ -64,8 +64,8 @@ double DigitsValue(const std::string& digits)
     return digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr);
 }
 
-// The mil in one of the unit a word names ("MM", "mils", "in"); 0 for a
-// word that names no unit.
+}  // namespace
+
 double MilPerUnit(std::string word)
 {
     for (char& c : word)
@@ -78,6 +78,8 @@ double MilPerUnit(std::string word)
         return 1000.0;
     return 0.0;
 }
+
+namespace {
 
 // The size of a tool line that states its unit ("T1 Holesize 1. = 0.800000
 // Tolerance = +0.000000/-0.000000 PLATED MM Quantity = 5"): the number after

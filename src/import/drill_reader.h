@@ -24,6 +24,10 @@
 
 class CEditWnd;
 
+// The mil in one of the unit a word names ("MM", "mils", "in", in any case);
+// 0 for a word that names no unit.
+double MilPerUnit(std::string word);
+
 // What a line turned out to be.
 constexpr int DRILL_END = 255;          // end of the text (or no window)
 constexpr int DRILL_NOTHING = 254;

@@ -442,6 +442,15 @@ TEST_F(DrillImport, ReportsGiveTheToolSizes)
          "------------------------------------------------------------\n"
          "Totals                   3\n",
          31.0f, 40.0f},
+        // Rows that name their unit are taken in it: vias of 6 and 8 mil,
+        // whose mean (below 10) would read them as millimetres.
+        {"PROTEL", "job.v2/board.drr",
+         "Tool  Hole Size    Hole Count   Plated   Tool Travel\n"
+         "------------------------------------------------------------\n"
+         "T1    6mil (0.1524mm)    2                0.10 Inch (2.54 mm)\n"
+         "T2    8mil (0.2032mm)    1                0.00 Inch (0.00 mm)\n"
+         "------------------------------------------------------------\n",
+         6.0f, 8.0f},
         {"ORCAD", "job.v2/board.dts", "x\nTOOL SPEED FEED\n\n\nT1 30 2\nT2 40.5 1\n", 30.0f,
          40.5f},
         {"PADS", "job.v2/board.rep", "Tool list\n\n\n1 0.6 2\n2 0.9 1\n", 23.622f, 35.433f},
