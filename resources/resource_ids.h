@@ -942,3 +942,4 @@ constexpr unsigned IDS_COPPER_SIDES_EMPTY = 63193;
 constexpr unsigned IDS_GERBER_FORMAT_UNREADABLE = 63194;
 constexpr unsigned IDS_GERBER_FORMAT_AXES_DIFFER = 63195;
 constexpr unsigned IDS_GERBER_MACRO_UNREADABLE = 63196;
+constexpr unsigned IDS_DRILL_AFTER_PROGRAM_END = 63197;

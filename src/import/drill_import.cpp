@@ -127,6 +127,23 @@ CDrillTool* FindTool(COwnedList<CDrillTool>& tools, int toolNumber)
     return nullptr;
 }
 
+// Whether a line, its comment left out, begins a drill program (M48) or
+// holds an X or Y word with a value.
+bool HoldsProgramOrCoordinates(const std::string& line)
+{
+    std::string text = line.substr(0, line.find(';'));
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (text.find("M48") != std::string::npos)
+        return true;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if ((text[i] == 'X' || text[i] == 'Y') &&
+            (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '-' ||
+             text[i + 1] == '+' || text[i + 1] == '.'))
+            return true;
+    return false;
+}
+
 CDrillTool* AddTool(COwnedList<CDrillTool>& tools, int toolNumber, float diameter)
 {
     auto tool = std::make_unique<CDrillTool>();
@@ -234,6 +251,7 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     };
     COwnedList<CDrillTool> tools;
     CDrillTool* current = nullptr;
+    long endLine = 0, afterEndLine = 0;
     long repeatedHoles = 0;
     long patternHoles = 0;   // made by pattern repeats
     long patternLines = 0;   // read again by pattern repeats
@@ -340,9 +358,17 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         const int code = reader.ParseLineAt(index, line);
         if (reader.NumberTooLong())
             return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), lineNumber));
-        // M30 ends the program: what follows it is never drilled.
-        if (code == DRILL_M_CODE && reader.m_Code == 30)
+        // M30 ends the program: what follows it is never drilled. A second
+        // program or holes after it are told of, never dropped in silence.
+        if (code == DRILL_M_CODE && reader.m_Code == 30) {
+            endLine = lineNumber;
+            for (long after = lineNumber + 1; fresh && file.ReadLine(line); ++after)
+                if (HoldsProgramOrCoordinates(line)) {
+                    afterEndLine = after;
+                    break;
+                }
             break;
+        }
         // Canned text is drilled in the machine's own letters, and a routed
         // arc cuts along a circle: neither is a row of holes this reader
         // can make, so the file is refused at the line rather than read
@@ -600,6 +626,10 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
                                       (longestField > 0 && (declared.zeroSup < 0 || !digitsHold)));
     notes.reading = reader.CoordinateReading();
     notes.longestField = longestField;
+    if (afterEndLine) {
+        notes.endLine = endLine;
+        notes.afterEndLine = afterEndLine;
+    }
     if (told)
         *told = notes;
     else
@@ -629,6 +659,10 @@ void TellDrillLoad(const CDrillLoadNotes& notes)
     }
     if (!text.empty())
         AfxMessageBox(text, MB_OK);
+    if (notes.afterEndLine)
+        AfxMessageBox(FormatText(IDS_DRILL_AFTER_PROGRAM_END, notes.path.c_str(), notes.endLine,
+                                 notes.afterEndLine),
+                      MB_OK);
 }
 
 void SortHoles(COwnedList<CDrillTool>& tools)

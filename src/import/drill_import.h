@@ -49,6 +49,11 @@ struct CDrillLoadNotes {
     // coordinate of digits alone has (0 for none).
     CDrillReading reading;
     std::size_t longestField = 0;
+    // Where the program ended (its M30) with more after it that a drill
+    // program holds (another program's M48, or coordinates), and the line
+    // of that: it was not read. 0 when nothing followed.
+    long endLine = 0;
+    long afterEndLine = 0;
 };
 bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
                    const std::function<void()>& loaded, const CDrillReading* reading = nullptr,

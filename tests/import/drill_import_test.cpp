@@ -5,10 +5,12 @@
 #include "import/drill_import.h"
 #include "import/drill_fixture.h"
 #include "records/board_records.h"
+#include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
 #include "settings/work_order_dlg.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
+#include "ui/line_store.h"
 
 #include <gtest/gtest.h>
 
@@ -223,8 +225,28 @@ TEST_F(DrillImport, AGerberFileGivenAsDrillFileIsRefusedByName)
 // line of either, naming it, and the holes loaded before stay.
 TEST_F(DrillImport, ProgramEndCannedTextAndRoutedArcs)
 {
-    Load("M48\nINCH,TZ\nT1C0.030\n%\nT1\nX01Y01\nM30\nX02Y02\n");
-    ExpectTools({{1, 30.0f, 1}});
+    // What follows M30 is not drilled, but never dropped in silence: a lone
+    // hole after it, or a second program joined to the first, is told of
+    // with both lines. A comment or a blank after it is nothing to tell.
+    struct After {
+        const char* text;
+        long line;  // where what was not read begins; 0: nothing told
+    } afters[] = {
+        {"X02Y02\n", 8},
+        {"\n; the end\nM48\nINCH,TZ\nT1C0.040\n%\nT1\nX03Y03\nM30\n", 10},
+        {"\n; the end\n\n", 0},
+    };
+    for (const After& a : afters) {
+        SCOPED_TRACE(a.text);
+        const std::size_t before = TestHost().BoxTexts().size();
+        const std::string path = Load(std::string("M48\nINCH,TZ\nT1C0.030\n%\nT1\nX01Y01\nM30\n") + a.text);
+        ExpectTools({{1, 30.0f, 1}});
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        ASSERT_EQ(texts.size(), before + (a.line ? 1 : 0));
+        if (a.line) {
+            EXPECT_EQ(texts.back(), FormatResText(IDS_DRILL_AFTER_PROGRAM_END, path.c_str(), 7L, a.line));
+        }
+    }
     struct Case {
         const char* body;
         const char* named;
