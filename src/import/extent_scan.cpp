@@ -107,6 +107,10 @@ public:
 
     CDPoint Arc(const CDPoint& from, const CGerberArc& arc) override
     {
+        // A copy's arc is drawn where it stands, as a copy's stroke is,
+        // whatever the file measured before it.
+        if (m_Copying)
+            m_PointSeen = true;
         if (m_PointSeen) {
             AddArcSweep(m_Box, from, arc.end, arc.Centre(from), arc.ccw, m_HalfX, m_HalfX);
             NoteBeyond();

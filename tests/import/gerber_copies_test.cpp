@@ -200,6 +200,10 @@ TEST_F(GerberCopies, ThePreScanMeasuresTheCopies)
         {"%ABD12*%D10*X0Y0D03*%AB*%D12*X2000Y2000D03*X3000Y2500D03*", 1990, 1990, 3010, 2510},
         {"%SRX3Y2I1J0.5*%D10*X2000Y2000D03*%SR*%", 1990, 1990, 4010, 2510},
         {"%LS3*%D10*X2000Y2000D03*", 1970, 1970, 2030, 2030},
+        // A 2 x 2 panel of rings, the copies' arcs all the way round: the
+        // ring about 2500, 2000 of radius 500, 2000 and 1500 mil apart.
+        {"%SRX2Y2I2J1.5*%D10*X2000Y2000D02*G75*G03X2000Y2000I500J0D01*%SR*%", 1990, 1490, 5010,
+         4010},
     };
     // The pre-scan widens the points by the apertures of a copper side.
     g_HasComponentSide = 1;
