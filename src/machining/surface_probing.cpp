@@ -139,6 +139,14 @@ bool NextGridLine(std::int32_t& at, std::int32_t last, std::int32_t step)
 
 int RunProbingStep() { return g_PlaneDetectDlg.RunProbing(0); }
 
+void EndProbingForHome()
+{
+    if (g_JobCode != JOB_SURFACE_PROBE)
+        return;
+    HaltMachine();
+    RunProbingStep();
+}
+
 void CProbingView::AtcReturnTool() { ::AtcReturnTool(); }
 
 void CProbingView::AtcExchangeTool(const std::string& prompt) { AfxMessageBox(prompt); }

@@ -12,3 +12,7 @@ constexpr int kMaxProbeRetries = 3;
 // One step of the running probing job, from the view's timer; non-zero when
 // the run has ended.
 int RunProbingStep();
+// Machine/Home while the probing runs: the run ends as its STOP ends it (the
+// machine stopped, the spindle off, the points probed kept, the grid never
+// offered), before the homing takes the machine. Nothing when no run is on.
+void EndProbingForHome();

@@ -14,6 +14,7 @@
 #include "machining/jog_dlg.h"
 #include "machining/position_dlg.h"
 #include "machining/job_gate.h"
+#include "machining/surface_probing.h"
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
@@ -46,6 +47,9 @@ void CVelmView::OnMachineHome()
             InterruptJobForHome();
         return;
     }
+    // The probing runs between the timer's ticks, under no runner: it ends
+    // here, with its spindle, before the homing.
+    EndProbingForHome();
     if (!g_MachineLink.IsReady())
         return;
     ReleaseMachineHalt();

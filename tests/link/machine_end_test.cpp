@@ -99,7 +99,13 @@ protected:
             else
                 g_PositionDlg.PressButton(IDC_POS_STOP);
             break;
-        case EEnd::Home: InterruptJobForHome(); break;
+        case EEnd::Home:
+            // As the view's Home does: the probing runs under no runner.
+            if (IsProbing(job))
+                EndProbingForHome();
+            else
+                InterruptJobForHome();
+            break;
         case EEnd::WindowClosed: CloseWindowDuringJob(); break;
         case EEnd::Reset: m_Sim.PowerDip(); break;
         case EEnd::EmergencyStop: m_Sim.SetEmergencyStop(true); break;
@@ -245,9 +251,6 @@ TEST_P(MachineEndTest, EveryJobEndsFinishedOrWithTheMachineStoppedAndOneMessage)
         const std::size_t heard = m_Sim.Log().size();
         int endIndex = 0;
         for (const CEnd& end : kEnds) {
-            // The probing's Home is the homing of the window, not of a job.
-            if (IsProbing(job) && end.end == EEnd::Home)
-                continue;
             for (int fifth = 1; fifth <= 4; ++fifth) {
                 if (!FullEndMatrix() && fifth != 1 + (jobIndex + endIndex) % 4)
                     continue;
