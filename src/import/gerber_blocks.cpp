@@ -622,13 +622,20 @@ std::string UnitChangedAfterUse(const std::string& what)
     return what + " changes the unit after apertures or coordinates were given, which is not supported";
 }
 
-// Whether a format statement declares incremental coordinates: its
-// notation letter (A or I) follows "FS" and the zero letter, if any.
-bool DeclaresIncremental(const std::string& param)
+// Where a format statement's notation letter (A or I) stands: after "FS"
+// and the zero letter, if any.
+std::size_t NotationAt(const std::string& param)
 {
     std::size_t at = 2;
     while (at < param.size() && (param[at] == 'L' || param[at] == 'T' || param[at] == 'D'))
         ++at;
+    return at;
+}
+
+// Whether a format statement declares incremental coordinates.
+bool DeclaresIncremental(const std::string& param)
+{
+    const std::size_t at = NotationAt(param);
     return at < param.size() && param[at] == 'I';
 }
 
@@ -642,9 +649,7 @@ std::string UnreadableFormatStatement(const std::string& param)
     const std::string command = param.substr(0, param.find('*'));
     auto notation = [&](std::size_t at) { return at < command.size() && (command[at] == 'A' || command[at] == 'I'); };
     auto digit = [&](std::size_t at) { return at < command.size() && command[at] >= '0' && command[at] <= '9'; };
-    std::size_t at = 2;
-    while (at < command.size() && (command[at] == 'L' || command[at] == 'T' || command[at] == 'D'))
-        ++at;
+    const std::size_t at = NotationAt(command);
     const std::size_t x = command.find('X');
     if (!(notation(at) && notation(at + 1)) && x != std::string::npos && digit(x + 1) && digit(x + 2)) {
         const std::size_t y = command.find('Y', x);
@@ -661,9 +666,7 @@ std::string UnreadableFormatStatement(const std::string& param)
 std::string NumberFormat(const std::string& param)
 {
     std::string command = param.substr(0, param.find('*'));
-    std::size_t at = 2;
-    while (at < command.size() && (command[at] == 'L' || command[at] == 'T' || command[at] == 'D'))
-        ++at;
+    const std::size_t at = NotationAt(command);
     if (at < command.size() && (command[at] == 'A' || command[at] == 'I'))
         command.erase(at, 1);
     return command;

@@ -4,6 +4,7 @@
 #include "import/gerber_number.h"
 #include "settings/gerber_format_dlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,21 @@ void NoteUnreadable(std::string what)
 
 // The variables a macro may name: $1 to $9999.
 constexpr std::size_t kMostVariables = 9999;
+
+// The number of a variable's digits, kept from growing past the last one a
+// macro may name; false, with that noted, when it names one past it.
+bool VariableNumber(std::string_view digits, std::size_t& n)
+{
+    n = 0;
+    for (char c : digits)
+        if (n <= kMostVariables)
+            n = n * 10 + std::size_t(c - '0');
+    if (n <= kMostVariables)
+        return true;
+    NoteUnreadable("the variable $" + std::string(digits) + " (the variables go to $" +
+                   std::to_string(kMostVariables) + ")");
+    return false;
+}
 
 class CExpressionReader {
 public:
@@ -100,20 +116,12 @@ private:
         }
         if (c == '$') {
             ++m_At;
-            std::size_t n = 0;
             const std::size_t start = m_At;
-            while (m_At < m_Text.size() && IsDigit(m_Text[m_At])) {
-                if (n < 100000)
-                    n = n * 10 + std::size_t(m_Text[m_At] - '0');
+            while (m_At < m_Text.size() && IsDigit(m_Text[m_At]))
                 ++m_At;
-            }
-            if (m_At == start)
+            std::size_t n = 0;
+            if (m_At == start || !VariableNumber(m_Text.substr(start, m_At - start), n))
                 return Stop();
-            if (n > kMostVariables) {
-                NoteUnreadable("the variable $" + std::string(m_Text.substr(start, m_At - start)) +
-                               " (the variables go to $" + std::to_string(kMostVariables) + ")");
-                return Stop();
-            }
             return n >= 1 && n <= m_Vars.size() ? m_Vars[n - 1] : 0.0;
         }
         return Number();
@@ -193,13 +201,10 @@ bool ApplyMacroAssignment(const std::string& primitive, std::vector<double>& var
     const std::size_t equals = primitive.find('=');
     if (start == std::string::npos || primitive[start] != '$' || equals == std::string::npos)
         return false;
-    const std::size_t digits = primitive.find_first_not_of("0123456789", start + 1);
-    const std::string number = primitive.substr(start + 1, (digits == std::string::npos ? primitive.size() : digits) - start - 1);
-    if (number.size() > 4 || (number.size() == 4 && std::atoi(number.c_str()) > int(kMostVariables))) {
-        NoteUnreadable("the variable $" + number + " (the variables go to $" + std::to_string(kMostVariables) + ")");
+    const std::size_t end = std::min(primitive.find_first_not_of("0123456789", start + 1), primitive.size());
+    std::size_t n = 0;
+    if (!VariableNumber(std::string_view(primitive).substr(start + 1, end - start - 1), n))
         return true;  // an assignment all the same: nothing is drawn of it
-    }
-    const int n = std::atoi(number.c_str());
     if (n < 1)
         return false;
     const double value = EvalMacroExpression(std::string_view(primitive).substr(equals + 1), vars);

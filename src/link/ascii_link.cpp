@@ -822,25 +822,6 @@ int CAsciiLink::ReadReply()
 
 bool CAsciiLink::IsReady() { return ReadyState() == 1; }
 
-void CAsciiLink::JudgeRestingWhileBusy()
-{
-    // Busy with no axis moving: the pause button, or an emergency stop that
-    // stopped the axes short of their targets. Only the position tells.
-    bool answered = false;
-    const unsigned char moving = g_BinLink.QueryDone(&answered);
-    if (!answered || (moving & 0x07))
-        return;
-    std::int32_t x = 0, y = 0, z = 0;
-    if (!g_BinLink.ReadPosition(&x, &y, &z))
-        return;
-    m_ReplyFields[0] = x;
-    m_ReplyFields[1] = y;
-    m_ReplyFields[2] = z;
-    m_ReplyFields[3] = m_ReplyFields[4] = m_ReplyFields[5] = 1;
-    m_ReplyFields[REPLY_BUSY_FLAG] = 1;
-    CheckWatchedPosition();
-}
-
 int CAsciiLink::ReadyState()
 {
     if (AsciiRoad()) {
@@ -857,8 +838,7 @@ int CAsciiLink::ReadyState()
     if (!answered)
         return -1;
     if (status & 0x40) {
-        if (MachineWatched())
-            JudgeRestingWhileBusy();
+        JudgeBinaryRestWhileBusy();
         return 0;
     }
     unsigned char done = g_BinLink.QueryDone(&answered);

@@ -136,7 +136,6 @@ public:
     // binary controller busy with its axes at rest is judged where it
     // stands while a job is watched (machine_watch.h).
     int ReadyState();
-    void JudgeRestingWhileBusy();
     bool CheckConnected();
     // 1 connected, 0 answered otherwise, -1 when no answer came.
     int ConnectedState();

@@ -41,7 +41,6 @@ const CProgramObjectReset s_Reset([] { s_Watch = CWatch{}; });
 
 bool ValidAxis(int axis) { return axis >= 0 && axis < 3; }
 
-
 // The numbers after the two command letters of an ASCII body.
 std::vector<double> BodyValues(const std::string& body)
 {
@@ -96,9 +95,11 @@ bool StandsOffTarget()
 
 // The binary controller answers the position, the status and the moving
 // axes to three queries: a move that ended between them looks like one that
-// stopped short. The moving axes are asked first this time, then where they
-// stand.
-bool BinaryStandsOffTarget()
+// stopped short. Here the moving axes are asked first, then where they
+// stand, into the reply fields; the pause field from the status when
+// `askStatus`, else held (the caller has just read it so). False when an
+// axis moves or a query went unanswered.
+bool ReadBinaryRest(bool askStatus)
 {
     bool answered = false;
     const unsigned char moving = g_BinLink.QueryDone(&answered);
@@ -107,11 +108,13 @@ bool BinaryStandsOffTarget()
     std::int32_t x = 0, y = 0, z = 0;
     if (!g_BinLink.ReadPosition(&x, &y, &z))
         return false;
-    g_MachineX = x;
-    g_MachineY = y;
-    g_MachineZ = z;
-    g_MachineLink.m_ReplyFields[REPLY_BUSY_FLAG] = (g_BinLink.QueryStatus() & 0x40) ? 1 : 0;
-    return StandsOffTarget();
+    auto& f = g_MachineLink.m_ReplyFields;
+    f[0] = x;
+    f[1] = y;
+    f[2] = z;
+    f[3] = f[4] = f[5] = 1;
+    f[REPLY_BUSY_FLAG] = !askStatus || (g_BinLink.QueryStatus() & 0x40) ? 1 : 0;
+    return true;
 }
 
 long Pulses(double v) { return std::lround(v); }
@@ -200,22 +203,19 @@ void WatchAsciiFrame(const std::string& code, const std::string& body)
     }
 }
 
-bool WatchedTarget(int axis, double* target)
-{
-    if (!ValidAxis(axis) || !s_Watch.known[static_cast<std::size_t>(axis)])
-        return false;
-    *target = s_Watch.target[static_cast<std::size_t>(axis)];
-    return true;
-}
+namespace {
 
-bool CheckWatchedPosition()
+// The judgement of the reply fields; `confirmed`: read in an order no move's
+// end can fall between (ReadBinaryRest), else a binary reply is read again
+// so before the machine is stopped for it.
+bool Judge(bool confirmed)
 {
     if (!s_Watch.armed || !AllAxesRest())
         return true;
     const bool held = g_MachineLink.m_ReplyFields[REPLY_BUSY_FLAG] != 0;
     bool stopped = false;
     if (StandsOffTarget()) {
-        stopped = g_ControllerKind != 1 || BinaryStandsOffTarget();
+        stopped = confirmed || g_ControllerKind != 1 || (ReadBinaryRest(true) && StandsOffTarget());
     } else if (!held) {
         s_Watch.paused = false;
     } else if (!s_Watch.paused) {
@@ -246,4 +246,14 @@ bool CheckWatchedPosition()
                                     wanted(2, z)),
                       MB_OK | MB_ICONSTOP);
     return false;
+}
+
+}  // namespace
+
+bool CheckWatchedPosition() { return Judge(false); }
+
+void JudgeBinaryRestWhileBusy()
+{
+    if (s_Watch.armed && ReadBinaryRest(false))
+        Judge(true);
 }

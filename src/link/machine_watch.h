@@ -41,9 +41,6 @@ void WatchArc(double centreX, double centreY, double angleDegrees);
 // code and body as the controller reads them.
 void WatchAsciiFrame(const std::string& code, const std::string& body);
 
-// The last target of `axis`; false when it is not known.
-bool WatchedTarget(int axis, double* target);
-
 // Judges the position reply just read (g_MachineX, Y, Z, the idle flags and
 // the pause field). True when the machine stands where it was sent, moves
 // still, or is not watched; false when the job was stopped for it: the
@@ -53,3 +50,7 @@ bool WatchedTarget(int axis, double* target);
 // emergency stop: nothing tells the two apart, and a job cannot wait on a
 // machine that may never go on.
 bool CheckWatchedPosition();
+// A binary controller that reports itself busy with no axis moving: the
+// pause button, or an emergency stop that stopped the axes short of their
+// targets. Where it stands is read and judged as above.
+void JudgeBinaryRestWhileBusy();

@@ -2,7 +2,6 @@
 #include "machining/position_dlg.h"
 
 #include "link/link_state.h"
-#include "link/machine_wait.h"
 #include "machining/job_gate.h"
 #include "platform/program_objects.h"
 #include "resource_ids.h"

@@ -233,8 +233,6 @@ protected:
     std::uint32_t m_MovedAt = 0;
 };
 
-bool FullEndMatrix() { return FullMatrix(); }
-
 // Every job of the view's commands, every end, on both controllers: by
 // default each job meets each end at one point of it (the point turning
 // with the job), with ORDUNE_FAULT_MATRIX=full at 1/5 .. 4/5 of it.
@@ -252,7 +250,7 @@ TEST_P(MachineEndTest, EveryJobEndsFinishedOrWithTheMachineStoppedAndOneMessage)
         int endIndex = 0;
         for (const CEnd& end : kEnds) {
             for (int fifth = 1; fifth <= 4; ++fifth) {
-                if (!FullEndMatrix() && fifth != 1 + (jobIndex + endIndex) % 4)
+                if (!FullMatrix() && fifth != 1 + (jobIndex + endIndex) % 4)
                     continue;
                 const std::size_t point = heard * static_cast<std::size_t>(fifth) / 5;
                 SCOPED_TRACE(std::string(end.name) + " after " + std::to_string(point) + " of " +
@@ -262,7 +260,7 @@ TEST_P(MachineEndTest, EveryJobEndsFinishedOrWithTheMachineStoppedAndOneMessage)
                 const int partsBefore = result.total_part_count();
                 RunEnded(job, end, point, expected);
                 // The full matrix prints one line a case, for its table.
-                if (FullEndMatrix())
+                if (FullMatrix())
                     std::printf("ends | %s | %s | %d/5 | %s | %s\n", job.name, end.name, fifth,
                                 g_AbortFlag ? "stopped" : "finished",
                                 result.total_part_count() == partsBefore ? "pass" : "FAIL");
