@@ -4,12 +4,15 @@
 #include "app/splash_wnd.h"
 #include "app/tool_icons.h"
 #include "app/velm_app.h"
+#include "document/velm_doc.h"
 #include "link/link_state.h"
 #include "machining/job_gate.h"
+#include "platform/host.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
+#include "ui/progress_dlg.h"
 #include "ui/qt/menu_builder.h"
 #include "view/qt/board_widget.h"
 
@@ -49,7 +52,7 @@ constexpr unsigned kIdleUpdateMs = 250;
 
 }  // namespace
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(CVelmDoc* document) : m_Document(document)
 {
     setObjectName(QStringLiteral("mainFrame"));
     m_Commands.OnCommand(ID_VIEW_TOOLBAR, [this] { ToggleBar(m_EditBar, m_EditBarVisible); });
@@ -106,7 +109,7 @@ bool CMainFrame::OnCreate(bool show)
                   ID_INDICATOR_NUM, ID_INDICATOR_SCRL});
 
     // The board window with the view of the application's document.
-    auto* central = new CBoardWidget(theApp.Document(), this);
+    auto* central = new CBoardWidget(m_Document, this);
     setCentralWidget(central);
 
     if (show) {
@@ -276,15 +279,32 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         }
         m_QuitConfirmed = true;
     }
-    // Long work is pumping messages under us: stop it, let it unwind, and
-    // close when the outermost command has returned.
+    // Long work is pumping messages under us: stop it (a calculation as by
+    // its Cancel), let it unwind, and close when the outermost command has
+    // returned.
     if (CommandRouter().RunningDepth() > 0) {
         g_AbortFlag = 1;
+        CProgressDlg::SetClosing(true);
         m_ClosePending = true;
         event->ignore();
         return;
     }
+    CProgressDlg::SetClosing(false);
     m_ClosePending = false;
+    // Work the project does not hold yet is offered for saving; Cancel, or
+    // a save that did not happen, keeps the window open.
+    CVelmDoc* doc = m_Document;
+    if (doc && doc->HasUnsavedWork()) {
+        const int answer =
+            AfxMessageBox(LoadResString(IDS_SAVE_CHANGES), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES)
+            doc->OnFileSave();
+        if (answer == IDCANCEL || (answer == IDYES && doc->HasUnsavedWork())) {
+            m_QuitConfirmed = false;
+            event->ignore();
+            return;
+        }
+    }
     QMainWindow::closeEvent(event);
 }
 

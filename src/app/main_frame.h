@@ -12,12 +12,14 @@
 
 class CQtMenuBuilder;
 class QLabel;
+class CVelmDoc;
 class QToolBar;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    CMainFrame();
+    // `document`: the job the window shows and offers for saving on close.
+    explicit CMainFrame(CVelmDoc* document = nullptr);
     ~CMainFrame() override;
 
     // Builds the bars and panes, shows the splash window and the frame
@@ -65,6 +67,7 @@ private:
     std::map<unsigned, QString> m_PaneTexts;
     int m_TimePaneIndex = 0;
     bool m_ClosePending = false;
+    CVelmDoc* m_Document = nullptr;
     // The operator agreed to stop the running machine job and quit.
     bool m_QuitConfirmed = false;
 

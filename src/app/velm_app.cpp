@@ -4,6 +4,7 @@
 #include "app/main_frame.h"
 #include "app/splash_wnd.h"
 #include "document/velm_doc.h"
+#include "machining/job_runner.h"
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
@@ -13,6 +14,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -53,6 +57,17 @@ bool CVelmApp::LoadLanguage()
         return false;
     }
     m_LanguageLoaded = ::LanguageLibraryLoaded();
+    // The program's own Chinese texts: the file dialogs and the other
+    // windows Qt makes speak it too, from Qt's own translations.
+    if (library.empty() && qApp && !m_QtTranslator) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QLocale(QLocale::Chinese, QLocale::Taiwan), QStringLiteral("qtbase"),
+                             QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator.get());
+            m_QtTranslator = std::move(translator);
+        }
+    }
     return true;
 }
 
@@ -81,7 +96,7 @@ bool CVelmApp::InitInstance(const std::vector<std::string>& args, bool show)
     if (!m_DocumentName.empty())
         AddToRecentFileList(m_DocumentName);
 
-    m_Frame = std::make_unique<CMainFrame>();
+    m_Frame = std::make_unique<CMainFrame>(m_Document.get());
     m_Frame->setWindowTitle(QString::fromStdString(Title()));
     m_Document->m_ViewHooks.titleChanged = [this] {
         if (m_Frame)
@@ -106,6 +121,7 @@ int CVelmApp::ExitInstance()
     if (m_Document)
         m_Document->m_ViewHooks.titleChanged = nullptr;
     m_Frame.reset();
+    DropResumeProjectWhenDone();
     // Closing the frame ends the document: the options are stored, the open
     // text windows closed and every record freed.
     m_Document.reset();
@@ -114,6 +130,10 @@ int CVelmApp::ExitInstance()
     // Every window made from the library's resources is gone by now.
     FreeLanguageLibrary();
     m_LanguageLoaded = false;
+    if (m_QtTranslator) {
+        QCoreApplication::removeTranslator(m_QtTranslator.get());
+        m_QtTranslator.reset();
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/command_router.h"
 
 #include <QObject>
+#include <QTranslator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ private:
     std::string m_DocumentName;
     bool m_LanguageLoaded = false;
     bool m_Filtering = false;
+    // Qt's own texts in the program's language, while it is Chinese.
+    std::unique_ptr<QTranslator> m_QtTranslator;
 };
 
 extern CVelmApp theApp;

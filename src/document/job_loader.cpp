@@ -8,11 +8,13 @@
 #include "document/job_loader.h"
 
 #include "document/kept_job.h"
+#include "document/project_file.h"
 #include "document/velm_doc.h"
 #include "editing/drill_alignment.h"
 #include "editing/drill_point_edit.h"
 #include "geometry/plane_geometry.h"
 #include "geometry/small_utils.h"
+#include "import/file_kind.h"
 #include "import/aperture_table.h"
 #include "import/drill_import.h"
 #include "import/drill_reader.h"
@@ -105,6 +107,27 @@ bool Readable(const std::string& paths, bool list, unsigned openError)
     return true;
 }
 
+// A file that is plainly something else (an archive, a document, a drill
+// program given as copper) is said to be that, by name, instead of being
+// read into a message that only says it could not be read.
+bool OfItsKind(const std::string& paths, bool list, bool photoplot)
+{
+    std::vector<std::string> names;
+    std::string rest = paths, name;
+    if (!list)
+        names.push_back(paths);
+    while (list && NextGerberPath(rest, name))
+        names.push_back(name);
+    for (const std::string& each : names) {
+        const std::string message = each.empty() ? std::string() : ForeignFileMessage(each, photoplot);
+        if (!message.empty()) {
+            AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+            return false;
+        }
+    }
+    return true;
+}
+
 // The files of the work order that can be read, each checked once before
 // anything of the open job is given up: a file that cannot be read is left
 // out of this load with one message, instead of one from every reader.
@@ -153,17 +176,18 @@ ReadableFiles CheckWorkOrderFiles()
 {
     ReadableFiles files;
     auto check = [&files](const std::string& main, bool list, unsigned openError,
-                          const std::string& apertures) {
+                          const std::string& apertures, bool copper = false) {
         if (main.empty())
             return false;
         const bool readable = Readable(main, list, openError) &&
-                              Readable(apertures, false, IDS_CANNOT_READ_FILE);
+                              Readable(apertures, false, IDS_CANNOT_READ_FILE) &&
+                              OfItsKind(main, list, copper) && OfItsKind(apertures, false, false);
         files.allNamed &= readable;
         return readable;
     };
     files.component = check(g_ComponentGerberFile, true, IDS_CANNOT_READ_FILE,
-                            g_ComponentApertureFile);
-    files.solder = check(g_SolderGerberFile, true, IDS_CANNOT_READ_FILE, g_SolderApertureFile);
+                            g_ComponentApertureFile, true);
+    files.solder = check(g_SolderGerberFile, true, IDS_CANNOT_READ_FILE, g_SolderApertureFile, true);
     files.drill = check(g_DrillFile, false, IDS_DRILL_OPEN_ERROR, "");
     files.route = check(g_RouteFile, true, IDS_CANNOT_READ_FILE, "");
     return files;
@@ -774,8 +798,20 @@ std::vector<CDrillReading> OpenDrillReadings()
     return readings;
 }
 
-// Whether the holes span no more than the longest side of a machine table.
-bool HolesWithinATable(const COwnedList<CDrillTool>& tools)
+// The readings the copper's alignment tries, standing against the zeros and
+// digits the file declares.
+std::vector<CDrillReading> OverDeclaredReadings(std::vector<CDrillReading> readings)
+{
+    for (CDrillReading& reading : readings)
+        reading.overDeclared = true;
+    return readings;
+}
+
+// How far the holes reach across and up (0 x 0 for none).
+struct HoleSpan {
+    double x = 0.0, y = 0.0;
+};
+HoleSpan SpanOfHoles(const COwnedList<CDrillTool>& tools)
 {
     double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
     for (const auto& tool : tools)
@@ -785,8 +821,21 @@ bool HolesWithinATable(const COwnedList<CDrillTool>& tools)
             maxX = std::max(maxX, hole->x);
             maxY = std::max(maxY, hole->y);
         }
+    return minX > maxX ? HoleSpan{} : HoleSpan{maxX - minX, maxY - minY};
+}
+
+// Whether the holes span no more than the longest side of a machine table,
+// and lie where a job can keep them.
+bool HolesWithinATable(const COwnedList<CDrillTool>& tools)
+{
+    for (const auto& tool : tools)
+        for (const auto& hole : tool->holes)
+            if (!(std::fabs(hole->x) <= BOARD_TABLE_LIMIT_MIL &&
+                  std::fabs(hole->y) <= BOARD_TABLE_LIMIT_MIL))
+                return false;
+    const HoleSpan span = SpanOfHoles(tools);
     const double table = LargestTableSide();
-    return minX > maxX || (maxX - minX <= table && maxY - minY <= table);
+    return span.x <= table && span.y <= table;
 }
 
 // A drill file whose digits neither it nor the settings give right (a unit
@@ -796,11 +845,17 @@ bool HolesWithinATable(const COwnedList<CDrillTool>& tools)
 // holes on the pads of every side, inside a machine table, is kept when
 // that is the share the alignment accepts. Otherwise the stored reading
 // comes back. `notes` takes what the kept reading has to tell.
+// With `overDeclared` the readings stand against the zeros and digits the
+// file declares, and `placed` takes how many holes of how many the kept one
+// puts on the pads.
 bool PlaceInTheCopperReading(CVelmDoc& doc, const CopperSides& sides,
-                             const ToolSizeTable& sizesBefore, CDrillLoadNotes& notes)
+                             const ToolSizeTable& sizesBefore, CDrillLoadNotes& notes,
+                             bool overDeclared = false,
+                             std::pair<std::size_t, std::size_t>* placed = nullptr)
 {
     const CDPoint move(-(sides.origin.x + sides.shift.x), -(sides.origin.y + sides.shift.y));
-    const std::vector<CDrillReading> readings = OpenDrillReadings();
+    const std::vector<CDrillReading> readings =
+        overDeclared ? OverDeclaredReadings(OpenDrillReadings()) : OpenDrillReadings();
     const ToolSizeTable storedSizes = g_ToolSizes;
     std::size_t bestOnPads = 0, bestHoles = 0;
     const CDrillReading* best = nullptr;
@@ -830,6 +885,8 @@ bool PlaceInTheCopperReading(CVelmDoc& doc, const CopperSides& sides,
         if (doc.LoadDrillFile(g_DrillFile, best, &notes)) {
             doc.ReadDrillReport(g_DrillFile);
             ShiftHoles(g_HoleList, move);
+            if (placed)
+                *placed = {bestOnPads, bestHoles};
             return true;
         }
         g_HoleList = std::move(storedHoles);
@@ -850,7 +907,7 @@ std::string Formatted(unsigned id, ...)
 
 // Whether most holes lie on a 50-mil grid (a 100-mil grid is on it too),
 // each within half a mil.
-bool MostHolesOnTheGrid(const COwnedList<CDrillTool>& tools)
+std::size_t HolesOnTheGrid(const COwnedList<CDrillTool>& tools)
 {
     constexpr double kGrid = 50.0, kReach = 0.5;
     auto on = [](double v) {
@@ -861,19 +918,22 @@ bool MostHolesOnTheGrid(const COwnedList<CDrillTool>& tools)
     for (const auto& tool : tools)
         for (const auto& hole : tool->holes)
             onGrid += on(hole->x) && on(hole->y) ? 1 : 0;
+    return onGrid;
+}
+bool MostHolesOnTheGrid(const COwnedList<CDrillTool>& tools)
+{
     // The share of holes the alignment asks on pads.
-    return MostHolesOnPads(onGrid, HoleCount(tools));
+    return MostHolesOnPads(HolesOnTheGrid(tools), HoleCount(tools));
 }
 
-// Whether the holes could be a board's: inside a machine table, and no more
-// than half of them (the rows of slots left out, and holes drilled twice
-// at one spot) running into another. A file read at a tenth of its size
-// puts nearly every hole into its neighbour.
-bool HolesCouldBeABoard(const COwnedList<CDrillTool>& tools,
-                        const std::vector<const CDPoint*>& slotHoles)
+// How many holes (the rows of slots left out, and holes drilled twice at
+// one spot) run into another, of how many.
+struct HoleCrowd {
+    std::size_t into = 0, holes = 0;
+};
+HoleCrowd CrowdOfHoles(const COwnedList<CDrillTool>& tools,
+                       const std::vector<const CDPoint*>& slotHoles)
 {
-    if (!HolesWithinATable(tools))
-        return false;
     struct Hole {
         double x, y, radius;
     };
@@ -896,7 +956,50 @@ bool HolesCouldBeABoard(const COwnedList<CDrillTool>& tools,
             if (d >= 0.01 && d < holes[i].radius + holes[j].radius)
                 into[i] = into[j] = true;
         }
-    return std::size_t(std::count(into.begin(), into.end(), true)) * 2 <= holes.size();
+    return {std::size_t(std::count(into.begin(), into.end(), true)), holes.size()};
+}
+
+// Whether the holes could be a board's: inside a machine table, and no more
+// than half of them running into another. A file read at a tenth of its
+// size puts nearly every hole into its neighbour.
+bool HolesCouldBeABoard(const COwnedList<CDrillTool>& tools,
+                        const std::vector<const CDPoint*>& slotHoles)
+{
+    if (!HolesWithinATable(tools))
+        return false;
+    const HoleCrowd crowd = CrowdOfHoles(tools, slotHoles);
+    return crowd.into * 2 <= crowd.holes;
+}
+
+// What makes the holes no board, in words.
+std::string NoBoardFindings(const COwnedList<CDrillTool>& tools,
+                            const std::vector<const CDPoint*>& slotHoles)
+{
+    if (!HolesWithinATable(tools)) {
+        const HoleSpan span = SpanOfHoles(tools);
+        return Formatted(IDS_DRILL_FOUND_SPAN, span.x, span.y);
+    }
+    const HoleCrowd crowd = CrowdOfHoles(tools, slotHoles);
+    return Formatted(IDS_DRILL_FOUND_OVERLAPS, long(crowd.into), long(crowd.holes));
+}
+
+// Whether a drill file declares how its numbers are written (its zeros or
+// its digits), and that declaration as its header writes it.
+bool DeclaresItsNumbers(const CDrillDeclaration& declared)
+{
+    return declared.zeroSup >= 0 || declared.digitsStated;
+}
+std::string DeclarationAsHeader(const CDrillDeclaration& declared)
+{
+    std::string text;
+    if (declared.inchMM >= 0)
+        text = declared.inchMM == 1 ? "METRIC" : "INCH";
+    if (declared.zeroSup == 0 || declared.zeroSup == 1)
+        text += std::string(text.empty() ? "" : ",") + (declared.zeroSup == 0 ? "TZ" : "LZ");
+    if (declared.digitsStated)
+        text += std::string(text.empty() ? "" : " ") + ";FILE_FORMAT=" +
+                std::to_string(declared.unitInt) + ":" + std::to_string(declared.unitDec);
+    return text;
 }
 
 // Whether two readings of one file put every hole at one place.
@@ -932,69 +1035,123 @@ std::string ReadingAsHeader(const CDrillLoadNotes& notes)
            " ;FILE_FORMAT=" + std::to_string(integer) + ":" + std::to_string(decimals);
 }
 
+// The one reading of a drill file, of `readings`, that puts most holes on a
+// 50-mil grid inside a machine table as a board's: with it the hole list is
+// read again and `notes` take what it has to tell. False, with the hole
+// list and the sizes as they were, where no reading or several do.
+bool TakeTheGridReading(CVelmDoc& doc, const ToolSizeTable& sizesBefore, CDrillLoadNotes& notes,
+                        const std::vector<CDrillReading>& readings)
+{
+    const ToolSizeTable storedSizes = g_ToolSizes;
+    const CDrillReading* taken = nullptr;
+    COwnedList<CDrillTool> takenHoles;
+    bool several = false;
+    for (const CDrillReading& reading : readings) {
+        g_ToolSizes = sizesBefore;
+        COwnedList<CDrillTool> trial;
+        CDrillLoadNotes quiet;
+        quiet.quiet = true;
+        if (!::LoadDrillFile(g_DrillFile, trial, nullptr, &reading, &quiet) ||
+            !MostHolesOnTheGrid(trial) || !HolesCouldBeABoard(trial, quiet.slotHoles) ||
+            (taken && SameHoles(trial, takenHoles)))
+            continue;
+        several = taken != nullptr;
+        if (several)
+            break;
+        taken = &reading;
+        takenHoles = std::move(trial);
+        PumpMessages();
+    }
+    g_ToolSizes = sizesBefore;
+    bool onGrid = false;
+    if (taken && !several) {
+        COwnedList<CDrillTool> storedHoles = std::move(g_HoleList);
+        g_HoleList.clear();
+        CDrillLoadNotes takenNotes;
+        onGrid = doc.LoadDrillFile(g_DrillFile, taken, &takenNotes) != 0;
+        if (onGrid) {
+            doc.ReadDrillReport(g_DrillFile);
+            notes = std::move(takenNotes);
+        } else {
+            g_HoleList = std::move(storedHoles);
+        }
+    }
+    if (!onGrid)
+        g_ToolSizes = storedSizes;
+    return onGrid;
+}
+
+// A drill file alone that declares how its numbers are written, read so,
+// is judged as any other: holes that could be no board mean the numbers
+// are not written as declared (a header of INCH,TZ over numbers that keep
+// their leading zeros puts a board into a few mil). The reading that puts
+// them on a board's grid is taken, or the operator is told.
+void ReadLoneDeclaredDrills(CVelmDoc& doc, const ToolSizeTable& sizesBefore,
+                            CDrillLoadNotes& notes)
+{
+    if (!DeclaresItsNumbers(notes.declared))
+        return;
+    // A few holes off the grid say nothing: by chance another reading may
+    // put them on it.
+    constexpr std::size_t kGridEvidence = 5;
+    const bool board = HolesCouldBeABoard(g_HoleList, notes.slotHoles);
+    if (board && (HoleCount(g_HoleList) < kGridEvidence || MostHolesOnTheGrid(g_HoleList)))
+        return;
+    const std::string declared = DeclarationAsHeader(notes.declared);
+    const std::string found =
+        board ? Formatted(IDS_DRILL_FOUND_OFF_GRID,
+                          long(HoleCount(g_HoleList) - HolesOnTheGrid(g_HoleList)),
+                          long(HoleCount(g_HoleList)))
+              : NoBoardFindings(g_HoleList, notes.slotHoles);
+    // The likeliest slip is the zeros named the wrong way round (numbers at
+    // a tenth of their size may still look like a board, off the grid):
+    // that reading first; holes that are no board at all, any reading.
+    CDrillReading swapped = notes.reading;
+    swapped.zeroSup = swapped.zeroSup == 0 ? 1 : 0;
+    swapped.overDeclared = true;
+    bool taken = TakeTheGridReading(doc, sizesBefore, notes, {swapped});
+    if (!taken && board)
+        return;   // off the grid, but a board as declared: so be it
+    if (!taken)
+        taken = TakeTheGridReading(doc, sizesBefore, notes, OverDeclaredReadings(OpenDrillReadings()));
+    if (!taken) {
+        AfxMessageBox(Formatted(IDS_DRILL_DECLARED_NO_BOARD, notes.path.c_str(), declared.c_str(),
+                                found.c_str()),
+                      MB_OK);
+        return;
+    }
+    const HoleSpan span = SpanOfHoles(g_HoleList);
+    AfxMessageBox(Formatted(IDS_DRILL_DECLARED_READ_ON_GRID, notes.path.c_str(), declared.c_str(),
+                            found.c_str(), ReadingAsHeader(notes).c_str(), span.x, span.y),
+                  MB_OK);
+}
+
 // A drill file without copper to align it to, which leaves open how its
 // coordinates read: read as the drill format settings fill in what it does
 // not say, a file of 8-digit fields under a unit line, or one without a
 // header, comes out at a hundredth or a tenth of its size. When the holes
-// so read could be no board, the one reading of the file (of those the
+// so read could be no board, or have more digits than the settings' reading
+// holds and lie off the grid, the one reading of the file (of those the
 // copper's alignment tries) that puts most holes on a 50-mil grid inside a
 // machine table, as a board's, is taken; with none or several the reading
 // stays. The operator is told which reading was taken and what the holes
 // span, as the file did not say.
 void ReadLoneDrills(CVelmDoc& doc, const ToolSizeTable& sizesBefore, CDrillLoadNotes& notes)
 {
-    if (!notes.readingOpen)
+    if (!notes.readingOpen) {
+        ReadLoneDeclaredDrills(doc, sizesBefore, notes);
         return;
-    bool onGrid = false;
-    if (!HolesCouldBeABoard(g_HoleList, notes.slotHoles)) {
-        const std::vector<CDrillReading> readings = OpenDrillReadings();
-        const ToolSizeTable storedSizes = g_ToolSizes;
-        const CDrillReading* taken = nullptr;
-        COwnedList<CDrillTool> takenHoles;
-        bool several = false;
-        for (const CDrillReading& reading : readings) {
-            g_ToolSizes = sizesBefore;
-            COwnedList<CDrillTool> trial;
-            CDrillLoadNotes quiet;
-            quiet.quiet = true;
-            if (!::LoadDrillFile(g_DrillFile, trial, nullptr, &reading, &quiet) ||
-                !MostHolesOnTheGrid(trial) || !HolesCouldBeABoard(trial, quiet.slotHoles) ||
-                (taken && SameHoles(trial, takenHoles)))
-                continue;
-            several = taken != nullptr;
-            if (several)
-                break;
-            taken = &reading;
-            takenHoles = std::move(trial);
-            PumpMessages();
-        }
-        g_ToolSizes = sizesBefore;
-        CDrillLoadNotes takenNotes;
-        if (taken && !several) {
-            COwnedList<CDrillTool> storedHoles = std::move(g_HoleList);
-            g_HoleList.clear();
-            onGrid = doc.LoadDrillFile(g_DrillFile, taken, &takenNotes) != 0;
-            if (onGrid) {
-                doc.ReadDrillReport(g_DrillFile);
-                notes = std::move(takenNotes);
-            } else {
-                g_HoleList = std::move(storedHoles);
-            }
-        }
-        if (!onGrid)
-            g_ToolSizes = storedSizes;
     }
-    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-    for (const auto& tool : g_HoleList)
-        for (const auto& hole : tool->holes) {
-            minX = std::min(minX, hole->x);
-            minY = std::min(minY, hole->y);
-            maxX = std::max(maxX, hole->x);
-            maxY = std::max(maxY, hole->y);
-        }
+    const CDrillFormatDlg& format = g_DrillFormatDlg;
+    const bool digitsBeyond =
+        notes.longestField > std::size_t(std::max(format.dUnitInt, 0) + std::max(format.dUnitDec, 0));
+    bool onGrid = false;
+    if (!HolesCouldBeABoard(g_HoleList, notes.slotHoles) ||
+        (digitsBeyond && !MostHolesOnTheGrid(g_HoleList)))
+        onGrid = TakeTheGridReading(doc, sizesBefore, notes, OpenDrillReadings());
+    const HoleSpan span = SpanOfHoles(g_HoleList);
     AfxMessageBox(Formatted(onGrid ? IDS_DRILL_READ_ON_GRID : IDS_DRILL_READ_AS_SET,
-                            notes.path.c_str(), ReadingAsHeader(notes).c_str(), maxX - minX,
-                            maxY - minY),
+                            notes.path.c_str(), ReadingAsHeader(notes).c_str(), span.x, span.y),
                   MB_OK);
 }
 
@@ -1010,10 +1167,29 @@ void AlignDrills(CVelmDoc& doc, const CopperSides& sides, const ToolSizeTable& s
         PlaceInTheDetectedFormat(doc, sides, sizesBefore, notes) ||
         PlaceInTheCopperReading(doc, sides, sizesBefore, notes))
         return;
+    // A file that declares how its numbers are written may not write them
+    // so: read against its declaration, the holes may yet land on the pads,
+    // and the operator is told.
+    const bool declares = DeclaresItsNumbers(notes.declared);
+    const std::string declared = DeclarationAsHeader(notes.declared);
+    const bool noBoard = declares && !HolesCouldBeABoard(g_HoleList, notes.slotHoles);
+    const std::string found = noBoard ? NoBoardFindings(g_HoleList, notes.slotHoles) : "";
+    std::pair<std::size_t, std::size_t> placed;
+    if (declares && PlaceInTheCopperReading(doc, sides, sizesBefore, notes, true, &placed)) {
+        AfxMessageBox(Formatted(IDS_DRILL_DECLARED_ALIGNED, notes.path.c_str(), declared.c_str(),
+                                ReadingAsHeader(notes).c_str(), int(placed.first),
+                                int(placed.second)),
+                      MB_OK);
+        return;
+    }
     char text[512];
     std::snprintf(text, sizeof text, LoadResString(IDS_DRILLS_NOT_ALIGNED).c_str(), int(onPads),
                   int(HoleCount(g_HoleList)));
-    AfxMessageBox(text, MB_OK);
+    std::string said = text;
+    if (noBoard)
+        said += "\n" + Formatted(IDS_DRILL_DECLARED_NO_BOARD, notes.path.c_str(), declared.c_str(),
+                                 found.c_str());
+    AfxMessageBox(said, MB_OK);
 }
 
 // The drill file with its report. Beside copper the holes are aligned to
@@ -1109,16 +1285,28 @@ bool ReadRoute(CVelmDoc& doc, CMessageDlg& notice, bool copper, const CDPoint& s
     return true;
 }
 
-// A default outline 50 mil outside the copper, as the "route" layer: left
-// edge up, top edge right, right edge down, bottom edge left. A "route"
-// layer that is there already (from a route file that draws nothing, as a
-// board profile without lines) takes it.
+// A default outline 50 mil outside the copper and every hole (its whole
+// circle), as the "route" layer: left edge up, top edge right, right edge
+// down, bottom edge left. A mounting hole beyond the copper is the board's
+// too: the outline must not cut through it. A "route" layer that is there
+// already (from a route file that draws nothing, as a board profile without
+// lines) takes it.
 void AddDefaultOutline(CVelmDoc& doc)
 {
     const CExtent& copper = doc.m_GerberExtent;
     // In double: an extent at the edge of the int range must not wrap.
-    const float l = float(double(copper.minX) - 50), b = float(double(copper.minY) - 50);
-    const float r = float(double(copper.maxX) + 50), t = float(double(copper.maxY) + 50);
+    double minX = copper.minX, minY = copper.minY, maxX = copper.maxX, maxY = copper.maxY;
+    for (const auto& tool : g_HoleList) {
+        const double radius = std::max(0.0, double(tool->diameter) / 2.0);
+        for (const auto& hole : tool->holes) {
+            minX = std::min(minX, hole->x - radius);
+            minY = std::min(minY, hole->y - radius);
+            maxX = std::max(maxX, hole->x + radius);
+            maxY = std::max(maxY, hole->y + radius);
+        }
+    }
+    const float l = float(minX - 50), b = float(minY - 50);
+    const float r = float(maxX + 50), t = float(maxY + 50);
     CNamedLayer* route = doc.FindNamedLayer("route");
     if (!route) {
         auto made = std::make_unique<CNamedLayer>();
@@ -1140,6 +1328,24 @@ void FinishExtents(CVelmDoc& doc)
     Widen(board, doc.m_DrillExtent);
     Widen(board, doc.m_DataExtent);
     SetBoardExtent(Grown(board, 100));
+}
+
+// Whether the job just read saves as a project that opens again: what a
+// project could not hold (a reader let through a value past the board's
+// limit, a drill file a hole off the board) is named, and the job refused.
+bool FitsAProject(CVelmDoc& doc)
+{
+    const CUnholdableValue beyond = ValueNoProjectHolds(doc);
+    if (beyond.what.empty())
+        return true;
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%.0f", BOARD_TABLE_LIMIT_MIL / 1000.0);
+    std::string file = beyond.file.empty() ? CopperFileNames() : beyond.file;
+    if (file.empty())
+        file = g_DrillFile.empty() ? g_RouteFile : g_DrillFile;
+    AfxMessageBox(WithValues(IDS_JOB_BEYOND_PROJECT, {PrintableText(file), beyond.what, limit}),
+                  MB_OK | MB_ICONSTOP);
+    return false;
 }
 
 }  // namespace
@@ -1171,6 +1377,7 @@ void CVelmDoc::OnFileNew()
     if (g_WorkOrderDlg.DoModal() == IDOK && LoadWorkOrder(orderBefore)) {
         // A new job gets its own resume project.
         m_ResumeProjectSaved = 0;
+        NoteWorkUnsaved();
     }
 }
 
@@ -1302,6 +1509,23 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
             if (files.route)
                 allRead &= ReadRoute(*this, notice, copper, sides.shift);
         }
+        // Copper is never left without an outline to cut it out. An HPGL
+        // plot named as the route file gives none (its unit and its frame
+        // against the copper are its plotter's): the operator hears that
+        // the default outline stands in for it.
+        if (allRead && copper && RouteEmpty(*this)) {
+            std::string rest = files.route ? g_RouteFile : std::string(), name;
+            while (NextGerberPath(rest, name))
+                if (!name.empty() && IsHpglPlot(name)) {
+                    AfxMessageBox(WithName(IDS_ROUTE_HPGL_BESIDE_COPPER, name), MB_OK);
+                    break;
+                }
+            AddDefaultOutline(*this);
+        }
+        if (allRead) {
+            FinishExtents(*this);
+            allRead = FitsAProject(*this);
+        }
         // A file that was refused part way (its reader said where): the
         // job that was open comes back whole, as if File/New had not run.
         if (!allRead) {
@@ -1316,26 +1540,12 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
             return false;
         }
         keptJob.Release();
-        // Copper is never left without an outline to cut it out. An HPGL
-        // plot named as the route file gives none (its unit and its frame
-        // against the copper are its plotter's): the operator hears that
-        // the default outline stands in for it.
-        if (copper && RouteEmpty(*this)) {
-            std::string rest = files.route ? g_RouteFile : std::string(), name;
-            while (NextGerberPath(rest, name))
-                if (!name.empty() && IsHpglPlot(name)) {
-                    AfxMessageBox(WithName(IDS_ROUTE_HPGL_BESIDE_COPPER, name), MB_OK);
-                    break;
-                }
-            AddDefaultOutline(*this);
-        }
 
         CDocumentViewHooks::Run(m_ViewHooks.updateAllViews);
         SaveProgramOptions();
         g_Calculating = 0;
     }
 
-    FinishExtents(*this);
     CDocumentViewHooks::Run(m_ViewHooks.zoomToFit);
 
     // A method chosen while the macro text had methods, none of which are

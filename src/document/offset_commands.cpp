@@ -92,8 +92,13 @@ int CVelmDoc::IsoPassDriver(float)
         return StartGridPasses(distances, capPads);
     };
     hooks.sortSegments = [this] { SortSegmentList(m_GridPathList); };
+    // The counts show in the caption while the passes run; the caption
+    // names the job again when they are done.
     hooks.setTitle = [this](const std::string& title) { SetTitle(title); };
-    return ::IsoPassDriver(*this, IsoToolSettings(), g_CurrentSide, hooks);
+    const std::string title = GetTitle();
+    const int done = ::IsoPassDriver(*this, IsoToolSettings(), g_CurrentSide, hooks);
+    SetTitle(title);
+    return done;
 }
 
 int CVelmDoc::GenerateIsolationPaths(int)

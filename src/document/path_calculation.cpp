@@ -94,6 +94,10 @@ void CVelmDoc::OnPathCalculation()
 {
     if (g_JobCode != 0)
         return;
+    if (!m_WorkDataLoaded && m_TrackList.empty() && m_FlashList.empty()) {
+        AfxMessageBox(LoadResString(IDS_NO_JOB_TO_CALCULATE), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     CPathCalcDlg dlg;
     if (ReadStoredTools()) {
         RegGetInt("T1Select", dlg.T1Select);

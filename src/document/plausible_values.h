@@ -1,36 +1,35 @@
 // The values a project or side file holds as the program writes them. A
 // file's format has no check sum, but a damaged byte often leaves a value
-// the program never writes: a coordinate off any machine's table, a size
+// the program never writes: a coordinate past the board's limit, a size
 // below 0 or one that is not a number, a flag that is neither 0 nor 1, a
-// kind no list knows.
+// kind no list knows. The loader holds a job to the same values, so that
+// what it keeps saves as a project that opens again.
 #pragma once
 
 #include "import/gerber_number.h"
+#include "records/board_extent.h"
 #include "records/board_records.h"
 #include "records/copper_records.h"
-#include "settings/model_defaults.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
-// How far from the origin a board position may lie: the longest side of the
-// largest machine table, and twice as much again for data that a CAD file
-// placed off its own origin or copies laid out past the table's corner.
-inline double BoardReach()
-{
-    static const double reach = 3.0 * LargestTableSide();
-    return reach;
-}
+// How far from the origin a board position may lie, and how large a width,
+// radius or diameter may be: the one limit of a board (records/board_extent.h),
+// which the readers hold a job's files to as well, so that whatever a load
+// keeps a project can hold.
+constexpr double BoardReach() { return BOARD_TABLE_LIMIT_MIL; }
 inline bool PlausiblePosition(double v) { return v >= -BoardReach() && v <= BoardReach(); }
-// A width, radius or diameter: none at all, or one that a table can hold.
+// A width, radius or diameter: none at all, or one within the limit.
 // Below a thousandth of a mil is no tool or aperture but a damaged exponent.
 constexpr double SMALLEST_SIZE_MIL = 1e-3;
 inline bool PlausibleSize(double v)
 {
-    // Asked of every record of a side: the table's side is looked up once.
-    static const double largest = LargestTableSide();
-    return v == 0.0 || (v >= SMALLEST_SIZE_MIL && v <= largest);
+    return v == 0.0 || (v >= SMALLEST_SIZE_MIL && v <= BOARD_TABLE_LIMIT_MIL);
 }
 // The room the loader leaves round the data it read (the board reaches up
 // to 200 mil past the copper, the default outline 50 mil and its width):
@@ -82,19 +81,100 @@ inline CBoardArea AreaAround(double minX, double minY, double maxX, double maxY)
     return area;
 }
 
+// The area round the data extent and the board extent a project's head
+// stores (min x, min y, max x, max y; either may be empty).
+using CExtentWords = std::array<std::int32_t, 4>;
+inline CBoardArea AreaOfExtents(const CExtentWords& data, const CExtentWords& board)
+{
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (const CExtentWords& e : {data, board})
+        if (e[0] <= e[2] && e[1] <= e[3]) {
+            minX = std::min(minX, double(e[0]));
+            minY = std::min(minY, double(e[1]));
+            maxX = std::max(maxX, double(e[2]));
+            maxY = std::max(maxY, double(e[3]));
+        }
+    return AreaAround(minX, minY, maxX, maxY);
+}
+// Both extents hold a board's data; a job without any keeps one empty (its
+// least above its most), as the loaders start it, within what a Gerber file
+// can name.
+inline bool PlausibleExtents(const CExtentWords& data, const CExtentWords& board)
+{
+    for (const CExtentWords& e : {data, board}) {
+        const bool empty = e[0] > e[2] || e[1] > e[3];
+        for (std::int32_t v : e)
+            if (empty ? std::fabs(double(v)) > GERBER_MAX_POSITION_MIL : !PlausibleExtent(v))
+                return false;
+    }
+    return true;
+}
+
 // A draw or flash record of copper or of the route as the readers make it.
 // An arc record (type 8) holds its angles where a track has its end.
+// Every coded field holds one of the values some reader or pass writes: a
+// track's shape (round, square, oval, the curved tracks of other readers,
+// an arc record), a pad's (round, square, oval, a stroke's end pad), the
+// used and joined flags, the marks of an arc's chords and their end pads
+// (100; 1 for the joints the copper editing adds).
 constexpr std::uint8_t ARC_TRACK_TYPE = 8;
+constexpr std::uint8_t LAST_CURVED_TRACK_TYPE = 4;
+constexpr std::uint8_t LAST_PAD_TYPE = 3;
+constexpr std::int32_t ARC_CHORD_MARK = 100;
+inline bool PlausibleTrackCodes(const CTrackRecord& t)
+{
+    return (t.type <= LAST_CURVED_TRACK_TYPE || t.type == ARC_TRACK_TYPE) && t.used <= 1 &&
+           PlausibleFlag(t.joined) && (t.chordMark == 0 || t.chordMark == ARC_CHORD_MARK);
+}
+inline bool PlausibleFlashCodes(const CFlashRecord& f)
+{
+    return f.type <= LAST_PAD_TYPE && f.used <= 1 && PlausibleFlag(f.spare40) &&
+           (PlausibleFlag(f.arcMark) || f.arcMark == ARC_CHORD_MARK);
+}
 inline bool PlausibleTrack(const CTrackRecord& t, const CBoardArea& area)
 {
     return area.Holds(t.x1, t.y1) &&
            (t.type == ARC_TRACK_TYPE ? std::isfinite(t.x2) && std::isfinite(t.y2) : area.Holds(t.x2, t.y2)) &&
-           PlausibleSize(t.width) && PlausibleSize(t.arcHalfWidth);
+           PlausibleSize(t.width) && PlausibleSize(t.arcHalfWidth) && PlausibleTrackCodes(t);
 }
 inline bool PlausibleFlash(const CFlashRecord& f, const CBoardArea& area)
 {
-    return area.Holds(f.x, f.y) && PlausibleSize(f.radius);
+    return area.Holds(f.x, f.y) && PlausibleSize(f.radius) && PlausibleFlashCodes(f);
 }
+
+// A record in words, for a message that names what a project cannot hold:
+// where it lies and how large it is, in inches, and its coded fields when
+// one of them is what no reader writes.
+inline std::string InchText(double mil)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3f", mil / 1000.0);
+    return text;
+}
+inline std::string DescribeTrack(const CTrackRecord& t)
+{
+    std::string text = "a track at (" + InchText(t.x1) + ", " + InchText(t.y1) + ") in";
+    if (t.type != ARC_TRACK_TYPE)
+        text += " to (" + InchText(t.x2) + ", " + InchText(t.y2) + ") in";
+    text += ", " + InchText(t.width) + " in wide";
+    if (!PlausibleTrackCodes(t))
+        text += ", of type " + std::to_string(t.type) + " (used " + std::to_string(t.used) + ", joined " +
+                std::to_string(t.joined) + ", chord mark " + std::to_string(t.chordMark) + ")";
+    return text;
+}
+inline std::string DescribeFlash(const CFlashRecord& f)
+{
+    std::string text = "a pad at (" + InchText(f.x) + ", " + InchText(f.y) + ") in, " +
+                       InchText(2.0 * double(f.radius)) + " in across";
+    if (!PlausibleFlashCodes(f))
+        text += ", of type " + std::to_string(f.type) + " (used " + std::to_string(f.used) + ", mark " +
+                std::to_string(f.arcMark) + ", last word " + std::to_string(f.spare40) + ")";
+    return text;
+}
+// The first record of the side file at `path` that a project could not
+// hold within `area`, in words; "" when all could or the file is empty (a
+// file that does not read whole is named as such).
+std::string ImplausibleSideRecord(const std::string& path, const CBoardArea& area);
 
 // Path items are lines (0), arcs of either direction (1, 2), and the
 // circles, wide lines and edges of the DXF and Gerber imports (3 to 5).

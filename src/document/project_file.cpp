@@ -314,17 +314,8 @@ bool ReadHead(CBinaryReader& in, CProjectContent& c)
         in.FixedText(text, TEXT_FIELD);
     for (std::uint32_t& v : c.workOrder)
         in.U32(v);
-    // Round both extents the head holds (either may be empty).
-    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
     const CExtent& d = c.dataExtent;
-    for (const auto& e : {std::array<std::int32_t, 4>{d.minX, d.minY, d.maxX, d.maxY}, c.board})
-        if (e[0] <= e[2] && e[1] <= e[3]) {
-            minX = std::min(minX, double(e[0]));
-            minY = std::min(minY, double(e[1]));
-            maxX = std::max(maxX, double(e[2]));
-            maxY = std::max(maxY, double(e[3]));
-        }
-    c.area = AreaAround(minX, minY, maxX, maxY);
+    c.area = AreaOfExtents({d.minX, d.minY, d.maxX, d.maxY}, c.board);
     return in.Ok();
 }
 
@@ -753,15 +744,9 @@ bool WindowText(std::span<const std::uint8_t> bytes) { return bytes.empty() || b
 
 bool PlausibleHead(const CProjectContent& c)
 {
-    // An extent holds a board's data; a job without any keeps it empty
-    // (its least above its most), as the loaders start it.
     const CExtent& d = c.dataExtent;
-    for (const auto& e : {std::array<std::int32_t, 4>{d.minX, d.minY, d.maxX, d.maxY}, c.board}) {
-        const bool empty = e[0] > e[2] || e[1] > e[3];
-        for (std::int32_t v : e)
-            if (empty ? std::fabs(double(v)) > GERBER_MAX_POSITION_MIL : !PlausibleExtent(v))
-                return false;
-    }
+    if (!PlausibleExtents({d.minX, d.minY, d.maxX, d.maxY}, c.board))
+        return false;
     if (!std::all_of(c.texts.begin(), c.texts.end(), PlainText))
         return false;
     auto value = [&](std::size_t i) { return static_cast<std::int32_t>(c.workOrder[i]); };
@@ -779,12 +764,16 @@ bool PlausibleHead(const CProjectContent& c)
            std::fabs(double(value(18))) <= GERBER_MAX_POSITION_MIL;
 }
 
+bool PlausibleAperture(const CApertureRecord& a)
+{
+    return PlausibleSize(a.width) && PlausibleSize(a.height) && std::isfinite(a.userValue) &&
+           PlainText(a.dCode) && PlainText(a.shape) && PlainText(a.comment);
+}
+
 bool PlausibleApertures(const CProjectContent& c)
 {
-    return std::all_of(c.apertures.begin(), c.apertures.end(), [](const auto& a) {
-        return PlausibleSize(a->width) && PlausibleSize(a->height) && std::isfinite(a->userValue) &&
-               PlainText(a->dCode) && PlainText(a->shape) && PlainText(a->comment);
-    });
+    return std::all_of(c.apertures.begin(), c.apertures.end(),
+                       [](const auto& a) { return PlausibleAperture(*a); });
 }
 
 bool PlausiblePanel(const CProjectContent& c)
@@ -861,17 +850,25 @@ bool PlausibleDrillMode(std::int32_t mode)
     return InRange(mode, 0, 2) || ((mode & 0xF) == 3 && InRange(mode >> 4, 0, MOST_DRILL_REPEATS));
 }
 
+// The first hole of `tool` off the area, or null; the tool itself first.
+const CDPoint* HoleOffTheArea(const CDrillTool& tool, const CBoardArea& area)
+{
+    for (const auto& hole : tool.holes)
+        if (!area.Holds(hole->x, hole->y))
+            return hole.get();
+    return nullptr;
+}
+
+bool PlausibleTool(const CDrillTool& tool)
+{
+    return PlausibleSize(tool.diameter) && tool.toolNumber >= 0 && PlausibleDrillMode(tool.mode);
+}
+
 bool PlausibleTools(const CProjectContent& c)
 {
-    for (const auto& tool : c.tools) {
-        if (!PlausibleSize(tool->diameter) || tool->toolNumber < 0 ||
-            !PlausibleDrillMode(tool->mode))
-            return false;
-        for (const auto& hole : tool->holes)
-            if (!c.area.Holds(hole->x, hole->y))
-                return false;
-    }
-    return true;
+    return std::all_of(c.tools.begin(), c.tools.end(), [&](const auto& tool) {
+        return PlausibleTool(*tool) && !HoleOffTheArea(*tool, c.area);
+    });
 }
 
 bool PlausibleRoute(const CProjectContent& c)
@@ -893,7 +890,23 @@ bool PlausibleMachineValues(const CProjectContent& c)
            PlausibleDepthMM(m[5]) && InRange(m[6], 0.5, 42.0) && InRange(m[7], 0.5, 42.0);
 }
 
-bool SidesWhole(const CProjectContent&) { return true; }
+// Each side is read whole, to its own end, when the block is read. The
+// head says which sides the job has and which one it works on, and the work
+// stage block holds the working side's layout flag: the program embeds every
+// side the job has (it saves no project without one), and the working side
+// just as the document held it, its layout flag the document's. A side file
+// of some other job or the two sides' files swapped seldom agree with both.
+bool SidesAgreeWithTheHead(const CProjectContent& c)
+{
+    auto value = [&](std::size_t i) { return static_cast<std::int32_t>(c.workOrder[i]); };
+    if ((value(0) && c.topSide.empty()) || (value(1) && c.bottomSide.empty()))
+        return false;
+    const std::int32_t current = value(15);
+    if (current != 0 && current != 1)
+        return true;
+    const std::span<const std::uint8_t>& working = current == 0 ? c.topSide : c.bottomSide;
+    return working.empty() || working.back() == c.layoutDone;
+}
 
 // The blocks after the version, in file order, each from the version that
 // brought it: how it is read, and whether what was read can be a job's.
@@ -910,8 +923,7 @@ constexpr CProjectBlock kProjectBlocks[] = {
     {"drill text and sizes", 0, ReadDrills, PlausibleDrills},
     {"route text", 0, ReadRouteText, PlausibleRouteText},
     {"work stage", 0, ReadStage, PlausibleStage},
-    // Each side is read whole, to its own end, when the block is read.
-    {"side files", 0, ReadSides, SidesWhole},
+    {"side files", 0, ReadSides, SidesAgreeWithTheHead},
     {"path layers", 0, ReadPaths, PlausiblePaths},
     {"number formats and layer names", 34, ReadSetup, PlausibleSetup},
     {"layer visibility", 35, ReadVisibility, PlausibleVisibility},
@@ -941,6 +953,56 @@ std::string ReadProject(CBinaryReader& in, CProjectContent& c)
 }
 
 }  // namespace
+
+CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc)
+{
+    const CExtent& d = doc.m_DataExtent;
+    const CExtentWords data{d.minX, d.minY, d.maxX, d.maxY};
+    const CExtentWords board{g_BoardMinX, g_BoardMinY, g_BoardMaxX, g_BoardMaxY};
+    // The board and the apertures are the copper files' ("" names them).
+    const std::string copper;
+    auto corner = [](const CExtentWords& e) {
+        return "(" + InchText(e[0]) + ", " + InchText(e[1]) + ") to (" + InchText(e[2]) + ", " + InchText(e[3]) +
+               ") in";
+    };
+    // The records first: a value past the limit stretches the extents too,
+    // and the record names it.
+    const CBoardArea area = AreaOfExtents(data, board);
+
+    for (const auto& aperture : doc.m_ApertureList)
+        if (!PlausibleAperture(*aperture))
+            return {copper, "the aperture " + PrintableText(aperture->dCode) + ", " +
+                                InchText(aperture->width) + " by " + InchText(aperture->height) + " in"};
+    // Both sides as their files hold them: the working side was just
+    // written to its own.
+    for (const auto& [name, file] : {std::pair{"top.tmp", &g_ComponentGerberFile},
+                                     std::pair{"bot.tmp", &g_SolderGerberFile}}) {
+        if (std::string what = ImplausibleSideRecord(WorkingFilePath(name), area); !what.empty())
+            return {*file, what};
+    }
+    for (std::size_t i = 0; i < g_ToolSizes.size(); ++i)
+        if (!PlausibleSize(g_ToolSizes[i]))
+            return {g_DrillFile, "the drill size " + std::to_string(i) + ", " + InchText(g_ToolSizes[i]) + " in"};
+    for (const auto& tool : g_HoleList) {
+        const std::string name = "T" + std::to_string(tool->toolNumber);
+        if (!PlausibleTool(*tool))
+            return {g_DrillFile, "the tool " + name + ", " + InchText(tool->diameter) + " in across"};
+        if (const CDPoint* hole = HoleOffTheArea(*tool, area))
+            return {g_DrillFile,
+                    "a hole of " + name + " at (" + InchText(hole->x) + ", " + InchText(hole->y) + ") in"};
+    }
+    if (const CNamedLayer* route = doc.FindNamedLayer("route")) {
+        for (const auto& t : route->tracks)
+            if (!PlausibleTrack(*t, area))
+                return {g_RouteFile, DescribeTrack(*t)};
+        for (const auto& f : route->flashes)
+            if (!PlausibleFlash(*f, area))
+                return {g_RouteFile, DescribeFlash(*f)};
+    }
+    if (!PlausibleExtents(data, board))
+        return {copper, "the board from " + corner(board) + ", its data from " + corner(data)};
+    return {};
+}
 
 bool AppendFileToStream(const std::string& name, CBinaryWriter& out)
 {
@@ -1237,6 +1299,7 @@ void CVelmDoc::OnFileOpenProject()
     }
     CDocumentViewHooks::Run(m_ViewHooks.zoomToFit);
     m_DataChanged = 1;
+    NoteWorkSaved();
 }
 
 void CVelmDoc::OnFileSave()
@@ -1250,6 +1313,8 @@ void CVelmDoc::OnFileSave()
     }
     SetCurrentDirectory(g_SystemDir);
     const std::string project = WithDefaultExtension(path, ".prj");
-    if (SaveProject(project))
+    if (SaveProject(project)) {
         SetTitle(project);
+        NoteWorkSaved();
+    }
 }

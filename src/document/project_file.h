@@ -11,6 +11,7 @@
 class CBinaryReader;
 class CBinaryWriter;
 class CLayoutBlock;
+class CVelmDoc;
 struct CDrillTool;
 
 // Embeds the working file `name`: its length, then its bytes (length 0 when the
@@ -36,3 +37,12 @@ constexpr std::size_t OLD_LAYOUT_BLOCK_IMAGE = 52;
 void WriteRecord72(const CLayoutBlock& block, CBinaryWriter& out);
 bool ReadRecord72(CLayoutBlock& block, CBinaryReader& in);
 bool ReadOldRecord52(CLayoutBlock& block, CBinaryReader& in);
+
+// What of the job just loaded a project could not hold: the file it came
+// from ("" for the copper files) and the value in words, or an empty value
+// when the whole job fits.
+// A job the loader keeps must save as a project that opens again.
+struct CUnholdableValue {
+    std::string file, what;
+};
+CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc);

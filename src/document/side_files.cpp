@@ -296,14 +296,16 @@ int SaveSideFile(const std::string& name, const CSideLists& side, bool report = 
 
 }  // namespace
 
-bool IsSideFileImage(std::span<const std::uint8_t> bytes, const CBoardArea& area)
+namespace {
+
+// Judges a side file's image record by record; each record is read into
+// one on the stack and judged there: the verdict is the same as of the side
+// read into its lists, without the records of a large side made and freed
+// again, and a file is read a window at a time. `bad` hears of the first
+// record that could not be a reader's.
+template <class Bad>
+bool JudgeSideImage(CBinaryReader& in, const CBoardArea& area, const Bad& bad)
 {
-    if (bytes.empty())
-        return true;
-    // Each record is read into one on the stack and judged there: the
-    // verdict is the same as of the side read into its lists, without the
-    // records of a large side made and freed again.
-    CBinaryReader in(bytes.data(), bytes.size());
     std::int32_t magic = 0;
     if (!in.I32(magic) || magic != SIDE_FILE_MAGIC)
         return false;
@@ -312,12 +314,16 @@ bool IsSideFileImage(std::span<const std::uint8_t> bytes, const CBoardArea& area
         std::int32_t count = 0;
         if (!ReadCount(in, Record::kImageSize, count))
             return false;
-        // ReadCount saw that the bytes hold them all.
-        const std::uint8_t* image = in.Image(static_cast<std::size_t>(count) * Record::kImageSize);
-        for (std::int32_t i = 0; i < count; ++i, image += Record::kImageSize) {
-            record.TakeImage(image);
-            if (!plausible(record))
+        for (std::int32_t i = 0; i < count; ++i) {
+            // A file that shrank under the reader gives no image.
+            const std::uint8_t* image = in.Image(Record::kImageSize);
+            if (!image)
                 return false;
+            record.TakeImage(image);
+            if (!plausible(record)) {
+                bad(record);
+                return false;
+            }
         }
         return true;
     };
@@ -330,6 +336,34 @@ bool IsSideFileImage(std::span<const std::uint8_t> bytes, const CBoardArea& area
            in.Skip(static_cast<std::size_t>(referenceCount) * 4) && records(CFlashRecord(), flash) &&
            records(CFlashRecord(), flash) && in.I32(isolationDone) && in.U8(layoutDone) && in.AtEnd() &&
            PlausibleFlag(isolationDone) && PlausibleFlag(layoutDone);
+}
+
+}  // namespace
+
+bool IsSideFileImage(std::span<const std::uint8_t> bytes, const CBoardArea& area)
+{
+    if (bytes.empty())
+        return true;
+    CBinaryReader in(bytes.data(), bytes.size());
+    return JudgeSideImage(in, area, [](const auto&) {});
+}
+
+std::string ImplausibleSideRecord(const std::string& path, const CBoardArea& area)
+{
+    CFileWindowReader in;
+    // A side the job has not (its file empty or never made) holds nothing.
+    if (!in.Open(path) || in.AtEnd())
+        return {};
+    std::string found;
+    auto bad = [&](const auto& record) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(record)>, CTrackRecord>)
+            found = DescribeTrack(record);
+        else
+            found = DescribeFlash(record);
+    };
+    if ((!JudgeSideImage(in, area, bad) || in.Failed()) && found.empty())
+        found = "a side file that does not read whole";
+    return found;
 }
 
 bool ReadCount(CBinaryReader& in, std::size_t elementSize, std::int32_t& count)

@@ -103,7 +103,14 @@ void CVelmDoc::OnFileSystemSettings()
 {
     LoadSettings();
     const std::string before = g_SystemDir;
-    if (g_SystemSettingsDlg.DoModal() != IDOK || SameFolder(before, g_SystemDir))
+    const std::string language = g_SystemSettingsDlg.m_Language;
+    if (g_SystemSettingsDlg.DoModal() != IDOK)
+        return;
+    // The menus, dialogs and texts are the language library's, loaded at
+    // the start: a new language shows from the next start, and is said so.
+    if (g_SystemSettingsDlg.m_Language != language)
+        AfxMessageBox(LoadResString(IDS_LANGUAGE_AT_NEXT_START), MB_OK | MB_ICONINFORMATION);
+    if (SameFolder(before, g_SystemDir))
         return;
     if (CopyJobFiles(before, g_SystemDir)) {
         DropInstanceFolder(before);
@@ -240,6 +247,9 @@ void CVelmDoc::OnUpdatePlanToolWidthTest(CCmdUI& cmdUI)
 // Forgets every stored value; the options in memory come back at shut-down.
 void CVelmDoc::OnFileClearSystemMemory()
 {
+    // Every stored setting goes at once and cannot be had back: asked first.
+    if (AfxMessageBox(LoadResString(IDS_CLEAR_MEMORY_ASK), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
     CRegistryKey key;
     key.DeleteKey(HKEY_CURRENT_USER, g_ProgramKeyPath);
 }

@@ -94,6 +94,15 @@ public:
     const std::string& GetTitle() const { return m_Title; }
     virtual int IsModified() { return m_Modified; }
     virtual void SetModifiedFlag(int modified) { m_Modified = modified; }
+    // Whether the loaded job holds work its project does not: loaded and
+    // never saved, or changed since it was saved or opened
+    // (unsaved_work.cpp). The window asks to save it before it closes.
+    bool HasUnsavedWork();
+    void NoteWorkSaved();
+    void NoteWorkUnsaved();
+    // A sum of the job's content: copper of both sides, holes, paths,
+    // named layers, copies and outline.
+    std::uint64_t WorkDigest();
 
     // Clearing (velm_doc.cpp).
     void ClearSideData();
@@ -545,6 +554,7 @@ private:
 
     std::string m_Title;
     int m_Modified = 0;
+    std::uint64_t m_SavedWorkDigest = 0;   // 0: the job was never saved
 };
 
 // Reads an int32 count of items of `elementSize` bytes each; false when it

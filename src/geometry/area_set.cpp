@@ -177,6 +177,86 @@ void SortBySweep(std::vector<Edge>& edges)
     }
 }
 
+// Whether edges e and f, whose boxes meet, may both stand as they are:
+// false for a touch or an overlap along a line (or any meeting, without
+// `crossings`); a crossing is listed, and `found` tells of it.
+template <class Edge>
+bool PairMeeting(const Edge& e, const Edge& f, const IntPoint* corners, std::vector<Crossing>* crossings,
+                 Meeting& found)
+{
+    if (e.next == f.id || f.next == e.id)
+        return true;  // neighbours share a corner; spikes were caught before
+    const IntPoint &a = corners[e.id], &b = corners[e.next], &c = corners[f.id], &d = corners[f.next];
+    if (!Meet(a, b, c, d))
+        return true;
+    if (!crossings || Side(a, b, c) * Side(a, b, d) >= 0 || Side(c, d, a) * Side(c, d, b) >= 0)
+        return false;
+    const double ex = double(b.X - a.X), ey = double(b.Y - a.Y);
+    const double fx = double(d.X - c.X), fy = double(d.Y - c.Y);
+    const double det = ex * fy - ey * fx;
+    const double cx = double(c.X - a.X), cy = double(c.Y - a.Y);
+    crossings->push_back({e.id, f.id, (cx * fy - cy * fx) / det, (cx * ey - cy * ex) / det});
+    found = Meeting::kCrossings;
+    return true;
+}
+
+// The meeting search of Sweep by squares, for edges that stand by the
+// hundred across the sweep: each edge is listed in the squares its box
+// covers, about as many squares as edges, and compared with the edges of
+// those squares; a pair is judged in the square of the lowest corner their
+// boxes share. kUnknown when the edges would fill the squares too densely.
+template <class Edge>
+Meeting MeetingsBySquares(const std::vector<Edge>& edges, const IntPoint* corners, std::vector<Crossing>* crossings)
+{
+    const std::size_t count = edges.size();
+    double hi = 1.0, crossHi = 1.0;
+    for (const Edge& e : edges) {
+        hi = std::max(hi, double(e.hi));
+        crossHi = std::max(crossHi, double(e.crossHi));
+    }
+    const double side = std::max(1.0, std::ceil(std::sqrt(hi * crossHi / double(count))));
+    const auto columns = std::uint64_t(hi / side) + 1;
+    thread_local std::vector<std::pair<std::uint64_t, std::uint32_t>> listed;
+    listed.clear();
+    const std::size_t most = 16 * count + 4096;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Edge& e = edges[i];
+        const auto c0 = std::uint64_t(double(e.lo) / side), c1 = std::uint64_t(double(e.hi) / side);
+        const auto r0 = std::uint64_t(double(e.crossLo) / side), r1 = std::uint64_t(double(e.crossHi) / side);
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) > most - listed.size())
+            return Meeting::kUnknown;
+        for (std::uint64_t r = r0; r <= r1; ++r)
+            for (std::uint64_t c = c0; c <= c1; ++c)
+                listed.push_back({r * columns + c, i});
+    }
+    std::sort(listed.begin(), listed.end());
+    std::size_t budget = 64 * count + 4096;
+    Meeting found = Meeting::kNone;
+    for (std::size_t first = 0; first < listed.size();) {
+        std::size_t end = first + 1;
+        while (end < listed.size() && listed[end].first == listed[first].first)
+            ++end;
+        const std::uint64_t square = listed[first].first;
+        for (std::size_t k = first; k < end; ++k)
+            for (std::size_t m = k + 1; m < end; ++m) {
+                if (--budget == 0)
+                    return Meeting::kUnknown;
+                const Edge& e = edges[listed[k].second];
+                const Edge& f = edges[listed[m].second];
+                if (f.hi < e.lo || e.hi < f.lo || f.crossHi < e.crossLo || e.crossHi < f.crossLo)
+                    continue;
+                const auto c = std::uint64_t(double(std::max(e.lo, f.lo)) / side);
+                const auto r = std::uint64_t(double(std::max(e.crossLo, f.crossLo)) / side);
+                if (r * columns + c != square)
+                    continue;
+                if (!PairMeeting(e, f, corners, crossings, found))
+                    return Meeting::kUnknown;
+            }
+        first = end;
+    }
+    return found;
+}
+
 // The sweep of FindMeetings over edges of one coordinate type: on a board
 // they fit in 32 bits, which makes the edges smaller to sort.
 template <class Coord>
@@ -223,29 +303,24 @@ Meeting Sweep(const Paths& paths, std::size_t total, bool alongY, cInt minX, cIn
     SortBySweep(edges);
     const Edge* const sorted = edges.data();
     const std::size_t count = edges.size();
+    const std::size_t listed = crossings ? crossings->size() : 0;
     std::size_t budget = 64 * count + 4096;
     Meeting found = Meeting::kNone;
     for (std::size_t k = 0; k < count; ++k) {
         const Edge& e = sorted[k];
         for (std::size_t m = k + 1; m < count && sorted[m].lo <= e.hi; ++m) {
-            if (--budget == 0)
-                return Meeting::kUnknown;
+            if (--budget == 0) {
+                // Many edges side by side across the sweep (the teeth of a
+                // comb): squares find the edges near each other instead.
+                if (crossings)
+                    crossings->resize(listed);
+                return MeetingsBySquares(edges, corners, crossings);
+            }
             const Edge& f = sorted[m];
             if (f.crossHi < e.crossLo || e.crossHi < f.crossLo)
                 continue;
-            if (e.next == f.id || f.next == e.id)
-                continue;  // neighbours share a corner; spikes were caught above
-            const IntPoint &a = corners[e.id], &b = corners[e.next], &c = corners[f.id], &d = corners[f.next];
-            if (!Meet(a, b, c, d))
-                continue;
-            if (!crossings || Side(a, b, c) * Side(a, b, d) >= 0 || Side(c, d, a) * Side(c, d, b) >= 0)
-                return Meeting::kUnknown;  // a touch, or an overlap along a line
-            const double ex = double(b.X - a.X), ey = double(b.Y - a.Y);
-            const double fx = double(d.X - c.X), fy = double(d.Y - c.Y);
-            const double det = ex * fy - ey * fx;
-            const double cx = double(c.X - a.X), cy = double(c.Y - a.Y);
-            crossings->push_back({e.id, f.id, (cx * fy - cy * fx) / det, (cx * ey - cy * ex) / det});
-            found = Meeting::kCrossings;
+            if (!PairMeeting(e, f, corners, crossings, found))
+                return Meeting::kUnknown;
         }
     }
     return found;
@@ -882,7 +957,11 @@ bool CAreaSet::AddRings(const std::vector<CRing>& rings)
         area = std::move(drawn);
     } else {
         ClipperLib::Clipper own;
-        own.AddPaths(drawn, ClipperLib::ptSubject, true);
+        // Rings that enclose nothing (their corners on one line) give the
+        // library no edge: they add nothing, as a region of no area draws
+        // nothing, rather than fail as a ring beyond any board.
+        if (!own.AddPaths(drawn, ClipperLib::ptSubject, true))
+            return true;
         if (!Run(own, ClipperLib::ctUnion, area, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
             return false;
     }
@@ -900,20 +979,104 @@ bool CAreaSet::AddRings(const std::vector<CRing>& rings)
     return true;
 }
 
-void CAreaSet::Unite(const std::vector<const CAreaSet*>& others)
+double UnionSweepCost(const std::vector<CAreaBox>& boxes)
+{
+    // The library sweeps upwards, holding every edge the sweep line crosses
+    // in one list that each set's lowest corner is inserted into by a walk
+    // along it: the sets times the most that one line crosses.
+    std::vector<std::pair<double, int>> events;
+    events.reserve(2 * boxes.size());
+    for (const CAreaBox& b : boxes)
+        if (!b.Empty()) {
+            events.push_back({b.minY, 1});
+            events.push_back({b.maxY, -1});
+        }
+    // A set that ends where another starts still meets its line.
+    std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && a.second > b.second);
+    });
+    long crossed = 0, most = 0;
+    for (const auto& e : events)
+        most = std::max(most, crossed += e.second);
+    return double(events.size() / 2) * double(most);
+}
+
+namespace {
+
+bool UniteAtOnePass(const std::vector<const Paths*>& sets, Paths& out)
 {
     ClipperLib::Clipper clipper;
+    for (const Paths* set : sets)
+        clipper.AddPaths(*set, ClipperLib::ptSubject, true);
+    return Run(clipper, ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+}
+
+// The union of the sets `order[first, end)` name, by halves: the sets are
+// split across the longer side of their boxes, each half united on its own
+// and the two results last. Sets that overlap by the hundred, or stand by
+// the thousand along the sweep, are mostly inside each other's union: a
+// half's union keeps its outline only, which the next union takes up.
+bool UniteByHalves(const std::vector<const Paths*>& sets, const std::vector<CAreaBox>& boxes,
+                   std::vector<std::size_t>& order, std::size_t first, std::size_t end, Paths& out)
+{
+    constexpr std::size_t kFewSets = 32;
+    if (end - first <= kFewSets) {
+        std::vector<const Paths*> few;
+        for (std::size_t k = first; k < end; ++k)
+            few.push_back(sets[order[k]]);
+        return UniteAtOnePass(few, out);
+    }
+    CAreaBox all;
+    for (std::size_t k = first; k < end; ++k)
+        all.Add(boxes[order[k]]);
+    const bool alongX = all.maxX - all.minX >= all.maxY - all.minY;
+    auto centre = [&](std::size_t i) {
+        const CAreaBox& b = boxes[i];
+        return alongX ? b.minX + b.maxX : b.minY + b.maxY;
+    };
+    // Ties in the set's order, so the split is the same on every run.
+    std::sort(order.begin() + std::ptrdiff_t(first), order.begin() + std::ptrdiff_t(end),
+              [&](std::size_t a, std::size_t b) {
+                  return centre(a) < centre(b) || (centre(a) == centre(b) && a < b);
+              });
+    const std::size_t middle = first + (end - first) / 2;
+    Paths low, high;
+    if (!UniteByHalves(sets, boxes, order, first, middle, low) ||
+        !UniteByHalves(sets, boxes, order, middle, end, high))
+        return false;
+    return UniteAtOnePass({&low, &high}, out);
+}
+
+}  // namespace
+
+void CAreaSet::Unite(const std::vector<const CAreaSet*>& others)
+{
+    std::vector<const Paths*> sets;
+    std::vector<CAreaBox> boxes;
+    if (!m_Paths.empty()) {
+        sets.push_back(&m_Paths);
+        boxes.push_back(m_Box);
+    }
     bool any = false;
-    clipper.AddPaths(m_Paths, ClipperLib::ptSubject, true);
     for (const CAreaSet* other : others)
         if (other && !other->m_Paths.empty()) {
-            clipper.AddPaths(other->m_Paths, ClipperLib::ptSubject, true);
+            sets.push_back(&other->m_Paths);
+            boxes.push_back(other->m_Box);
             any = true;
         }
     if (!any)
         return;
     Paths united;
-    if (Run(clipper, ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
+    bool done;
+    if (UnionSweepCost(boxes) <= kMostUnionSweep) {
+        done = UniteAtOnePass(sets, united);
+    } else {
+        std::vector<std::size_t> order(sets.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        done = UniteByHalves(sets, boxes, order, 0, order.size(), united);
+    }
+    if (done)
         SetPaths(std::move(united));
 }
 

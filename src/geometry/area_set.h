@@ -44,7 +44,12 @@ public:
     // finite or lies beyond any board.
     bool AddRings(const std::vector<CRing>& rings);
     bool AddRing(const CRing& ring) { return AddRings({ring}); }
-    // The union of several sets into this one, at one pass.
+    // The union of several sets into this one: at one pass, unless that
+    // pass would cost more than kMostUnionSweep (UnionSweepCost), as
+    // thousands of copies of a shape overlapping one another or standing in
+    // one row do; such sets are united half by half, in time that grows
+    // with their number rather than its square.
+    static constexpr double kMostUnionSweep = 2e7;
     void Unite(const std::vector<const CAreaSet*>& others);
     void Unite(const CAreaSet& other) { Unite(std::vector<const CAreaSet*>{&other}); }
     // Takes `clear` out of this set.
@@ -68,6 +73,10 @@ private:
     ClipperLib::Paths m_Paths;
     CAreaBox m_Box;
 };
+
+// What a union at one pass of sets with these boxes costs the clipping
+// library's sweep, in steps of its walk along the edges it holds.
+double UnionSweepCost(const std::vector<CAreaBox>& boxes);
 
 // The sets work out what a shape repeated across a board gives (its shrink,
 // where its edges meet) once, and keep it for the next copy. Forgets what

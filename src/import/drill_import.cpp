@@ -119,14 +119,6 @@ std::string FormatText(unsigned id, ...)
     return text;
 }
 
-CDrillTool* FindTool(COwnedList<CDrillTool>& tools, int toolNumber)
-{
-    for (auto& tool : tools)
-        if (tool->toolNumber == toolNumber)
-            return tool.get();
-    return nullptr;
-}
-
 // Whether a line, its comment left out, begins a drill program (M48) or
 // holds an X or Y word with a value.
 bool HoldsProgramOrCoordinates(const std::string& line)
@@ -269,8 +261,18 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         CDrillTool* tool;
         long line;
         const CommentSize* comment;
+        long sizedLine = 0;   // where a size came after holes were drilled
     };
     std::vector<Sizeless> sizeless;
+    // The tool each number drills with now, and its size as the file wrote
+    // it (before any unit is settled): a tool given a new size in the body
+    // drills its later holes at that size.
+    struct InForce {
+        CDrillTool* tool;
+        float read;
+    };
+    std::map<int, InForce> toolsInForce;
+    std::map<const CDrillTool*, float> sizeAsRead;
     // Tools whose size was stated with its unit: in mil already, they take
     // no part in the unit check.
     std::vector<CDrillTool*> sizeInMil;
@@ -287,9 +289,18 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         CDrillTool* tool = nullptr;
         CDPoint at{0.0, 0.0};
     } routeStart;
+    auto slotTool = [&](const CDrillTool* tool) {
+        return std::any_of(slots.begin(), slots.end(),
+                           [&](const Slot& slot) { return slot.tool == tool; });
+    };
     auto currentTool = [&]() {
-        if (!current)
+        if (!current) {
+            // Holes before any tool: a tool 1 of its own; a later T1 with
+            // another size drills its holes at that size.
             current = AddTool(tools, 1, 1.0f);
+            sizeAsRead[current] = 1.0f;
+            toolsInForce[1] = {current, 1.0f};
+        }
         return current;
     };
     auto settleSizeUnit = [&](CDrillTool* tool) {
@@ -301,9 +312,12 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         const int readIn = g_DrillFormatDlg.dInchMMSize;
         if (unit == readIn)
             return;
+        const float was = tool->diameter;
         tool->diameter = unit == 1 ? static_cast<float>(tool->diameter / 25.4)
                                    : static_cast<float>(tool->diameter * 25.4);
-        if (InSizeTable(tool->toolNumber))
+        // The table holds a number's first size; another size of the
+        // number lives in its own tool only.
+        if (InSizeTable(tool->toolNumber) && g_ToolSizes[tool->toolNumber] == was)
             g_ToolSizes[tool->toolNumber] = tool->diameter;
     };
     auto drillHole = [&](double x, double y) {
@@ -358,6 +372,9 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         const int code = reader.ParseLineAt(index, line);
         if (reader.NumberTooLong())
             return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), lineNumber));
+        if (!reader.UnreadableWord().empty())
+            return refuse(FormatText(IDS_DRILL_WORD_UNREADABLE, path.c_str(), lineNumber,
+                                     reader.UnreadableWord().c_str()));
         // M30 ends the program: what follows it is never drilled. A second
         // program or holes after it are told of, never dropped in silence.
         if (code == DRILL_M_CODE && reader.m_Code == 30) {
@@ -409,11 +426,12 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
             float diameter = reader.m_ToolSize;
             bool sizeRead = reader.m_ToolSize != 0.0f;
             bool inMil = reader.ToolSizeInMil();
-            current = FindTool(tools, number);
+            auto inForce = toolsInForce.find(number);
+            CDrillTool* before = inForce == toolsInForce.end() ? nullptr : inForce->second.tool;
             // A tool the file first names with no size at all takes the
             // size a comment states for it.
             const CommentSize* comment = nullptr;
-            if (!current && diameter == 0.0f &&
+            if (!before && diameter == 0.0f &&
                 (!InSizeTable(number) || g_ToolSizes[number] == 0.0f)) {
                 auto found = commentSizes.find(number);
                 if (found != commentSizes.end() && !found->second.ambiguous) {
@@ -422,19 +440,61 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
                     sizeRead = inMil = true;
                 }
             }
-            if (InSizeTable(number)) {
-                sizeRead = sizeRead && g_ToolSizes[number] == 0.0f;
-                if (g_ToolSizes[number] == 0.0f)
-                    g_ToolSizes[number] = diameter;
-                diameter = g_ToolSizes[number];
+            // A size the table held before the file (from a report or the
+            // operator) is the tool's whatever the file writes.
+            if (InSizeTable(number) && sizesBefore[number] != 0.0f) {
+                diameter = sizesBefore[number];
+                sizeRead = false;
             }
-            if (!current) {
+            if (!before) {
                 current = AddTool(tools, number, diameter);
+                sizeAsRead[current] = diameter;
                 if (diameter == 0.0f || comment)
                     sizeless.push_back({current, lineNumber, comment});
-            } else if (!InSizeTable(number) && current->diameter == 0.0f && diameter != 0.0f) {
-                current->diameter = diameter;   // sized after its first select
+                if (InSizeTable(number) && g_ToolSizes[number] == 0.0f)
+                    g_ToolSizes[number] = diameter;
+            } else if (!sizeRead || diameter == inForce->second.read) {
+                current = before;   // selected again, at the size in force
+            } else if (before->diameter == 0.0f) {
+                // Sized only after its first select: the holes drilled
+                // before had no size in force and take this one.
+                current = before;
+                current->diameter = diameter;
+                sizeAsRead[current] = diameter;
+                if (!current->holes.empty())
+                    for (Sizeless& tool : sizeless)
+                        if (tool.tool == current && !tool.sizedLine)
+                            tool.sizedLine = lineNumber;
+                if (InSizeTable(number) && g_ToolSizes[number] == 0.0f)
+                    g_ToolSizes[number] = diameter;
+            } else if (before->holes.empty() && !slotTool(before)) {
+                // Redefined before it drilled anything: the new size only.
+                if (InSizeTable(number) && g_ToolSizes[number] == before->diameter)
+                    g_ToolSizes[number] = diameter;
+                current = before;
+                current->diameter = diameter;
+                sizeAsRead[current] = diameter;
+                sizeInMil.erase(std::remove(sizeInMil.begin(), sizeInMil.end(), current),
+                                sizeInMil.end());
+                sizeUnitOpen.erase(
+                    std::remove(sizeUnitOpen.begin(), sizeUnitOpen.end(), current),
+                    sizeUnitOpen.end());
+            } else {
+                // Redefined after drilling: the holes from here on are
+                // drilled at the new size, a tool of its own with the same
+                // number (one already made for this size, if any).
+                current = nullptr;
+                for (const auto& tool : tools)
+                    if (tool->toolNumber == number && sizeAsRead[tool.get()] == diameter)
+                        current = tool.get();
+                if (!current) {
+                    current = AddTool(tools, number, diameter);
+                    sizeAsRead[current] = diameter;
+                }
+                if (InSizeTable(number) && g_ToolSizes[number] == 0.0f)
+                    g_ToolSizes[number] = diameter;
             }
+            toolsInForce[number] = {current, sizeAsRead[current]};
             if (sizeRead && inMil) {
                 if (!statedInMil(current))
                     sizeInMil.push_back(current);
@@ -569,8 +629,9 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
             for (auto& tool : tools) {
                 if (statedInMil(tool.get()))
                     continue;
+                const float was = tool->diameter;
                 tool->diameter *= factor;
-                if (InSizeTable(tool->toolNumber))
+                if (InSizeTable(tool->toolNumber) && g_ToolSizes[tool->toolNumber] == was)
                     g_ToolSizes[tool->toolNumber] = tool->diameter;
             }
     }
@@ -598,11 +659,12 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     notes.path = path;
     notes.slots = static_cast<long>(slots.size());
     for (const Sizeless& tool : sizeless) {
-        if (!tool.comment && tool.tool->diameter != 0.0f)
-            continue;   // sized after its first select
+        if (!tool.comment && !tool.sizedLine && tool.tool->diameter != 0.0f)
+            continue;   // sized after its first select, before any hole
         notes.sizeless.push_back({tool.tool->toolNumber, tool.line, tool.tool->diameter,
                                   tool.comment ? tool.comment->line : 0,
-                                  tool.comment ? tool.comment->written : std::string()});
+                                  tool.comment ? tool.comment->written : std::string(),
+                                  tool.sizedLine});
     }
 
     holeList = std::move(tools);
@@ -625,6 +687,7 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     notes.readingOpen = anyHole && (declared.inchMM < 0 ||
                                       (longestField > 0 && (declared.zeroSup < 0 || !digitsHold)));
     notes.reading = reader.CoordinateReading();
+    notes.declared = declared;
     notes.longestField = longestField;
     if (afterEndLine) {
         notes.endLine = endLine;
@@ -648,7 +711,10 @@ void TellDrillLoad(const CDrillLoadNotes& notes)
         if (InSizeTable(tool.tool) && g_ToolSizes[tool.tool] != tool.size)
             continue;
         std::string one;
-        if (tool.commentLine)
+        if (tool.sizedLine)
+            one = FormatText(IDS_DRILL_SIZED_AFTER_HOLES, notes.path.c_str(), tool.line, tool.tool,
+                             tool.sizedLine, double(tool.size));
+        else if (tool.commentLine)
             one = FormatText(IDS_DRILL_SIZE_FROM_COMMENT, notes.path.c_str(), tool.line, tool.tool,
                              tool.comment.c_str(), tool.commentLine, double(tool.size));
         else if (!InSizeTable(tool.tool))

@@ -30,6 +30,9 @@ struct CDrillSizelessTool {
     float size = 0.0f;      // mil
     long commentLine = 0;   // the comment its size came from; 0: none
     std::string comment;    // the size as that comment writes it
+    // Where the file gave the size after the tool had drilled holes without
+    // one (they took that size); 0: not so.
+    long sizedLine = 0;
 };
 struct CDrillLoadNotes {
     bool quiet = false;   // in: a refusal is not shown either
@@ -49,6 +52,8 @@ struct CDrillLoadNotes {
     // coordinate of digits alone has (0 for none).
     CDrillReading reading;
     std::size_t longestField = 0;
+    // What the file declares of its number format.
+    CDrillDeclaration declared;
     // Where the program ended (its M30) with more after it that a drill
     // program holds (another program's M48, or coordinates), and the line
     // of that: it was not read. 0 when nothing followed.

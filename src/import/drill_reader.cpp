@@ -59,6 +59,22 @@ std::string NumberField(const char* word, bool* tooLong)
     return field;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// Where the number of a word ends: after its sign, digits and points; `word`
+// points at the letter.
+const char* FieldEnd(const char* word)
+{
+    const char* p = word + 1;
+    if (IsNumberStart(*p))
+        ++p;
+    while ((*p >= '0' && *p <= '9') || *p == '.')
+        ++p;
+    return p;
+}
+
 double DigitsValue(const std::string& digits)
 {
     return digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr);
@@ -284,12 +300,8 @@ int CDrillReader::ParseNumber(const char* word, double* value, int metric)
     if (tooLong)
         m_NumberTooLong = true;
     // What the file declared rules; the settings fill in the rest.
-    const CDrillFormatDlg& settings = g_DrillFormatDlg;
-    const auto pick = [](int declared, int setting) { return declared >= 0 ? declared : setting; };
-    const bool ownDigits = m_Declared.digitsStated || m_Reading.unitInt < 0;
-    const int unitInt = ownDigits ? pick(m_Declared.unitInt, settings.dUnitInt) : m_Reading.unitInt;
-    const int unitDec = ownDigits ? pick(m_Declared.unitDec, settings.dUnitDec) : m_Reading.unitDec;
-    const int zeroSup = pick(m_Declared.zeroSup, pick(m_Reading.zeroSup, settings.dZeroSup));
+    const CDrillReading used = CoordinateReading();
+    const int unitInt = used.unitInt, unitDec = used.unitDec, zeroSup = used.zeroSup;
     if (m_Declared.inchMM >= 0)
         metric = m_Declared.inchMM;
     double result;
@@ -344,11 +356,14 @@ CDrillReading CDrillReader::CoordinateReading() const
 {
     const CDrillFormatDlg& settings = g_DrillFormatDlg;
     const auto pick = [](int declared, int setting) { return declared >= 0 ? declared : setting; };
-    const bool ownDigits = m_Declared.digitsStated || m_Reading.unitInt < 0;
+    const bool ownDigits =
+        m_Reading.unitInt < 0 || (m_Declared.digitsStated && !m_Reading.overDeclared);
     CDrillReading used;
     used.unitInt = ownDigits ? pick(m_Declared.unitInt, settings.dUnitInt) : m_Reading.unitInt;
     used.unitDec = ownDigits ? pick(m_Declared.unitDec, settings.dUnitDec) : m_Reading.unitDec;
-    used.zeroSup = pick(m_Declared.zeroSup, pick(m_Reading.zeroSup, settings.dZeroSup));
+    used.zeroSup = m_Reading.overDeclared && m_Reading.zeroSup >= 0
+                       ? m_Reading.zeroSup
+                       : pick(m_Declared.zeroSup, pick(m_Reading.zeroSup, settings.dZeroSup));
     used.inchMM = pick(m_Declared.inchMM, pick(m_Reading.inchMM, settings.dInchMM));
     return used;
 }
@@ -395,14 +410,36 @@ void CDrillReader::TakeLine(const std::string& raw)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
+void CDrillReader::CheckWord(const char* word)
+{
+    if (!word || !m_UnreadableWord.empty())
+        return;
+    const char* end = FieldEnd(word);
+    const bool digits = std::any_of(word + 1, end, [](char c) { return c >= '0' && c <= '9'; });
+    // A letter right after another is a word of its own ("TCST", "XYSWAP"
+    // in a header); anything else where a number belongs is a broken one.
+    if (end == word + 1 && (IsLetter(*end) || *end == '\0'))
+        return;
+    if (digits && (*end == '\0' || IsLetter(*end) || IsBlank(*end)))
+        return;
+    const char* wordEnd = end;
+    while (*wordEnd && !IsLetter(*wordEnd) && !IsBlank(*wordEnd))
+        ++wordEnd;
+    m_UnreadableWord.assign(word, wordEnd);
+}
+
 void CDrillReader::ReadOrigin()
 {
+    CheckWord(Word(m_LineText, 'X'));
+    CheckWord(Word(m_LineText, 'Y'));
     ParseCoordWord(Word(m_LineText, 'X'), &m_OriginX);
     ParseCoordWord(Word(m_LineText, 'Y'), &m_OriginY);
 }
 
 void CDrillReader::ReadToolWords()
 {
+    for (char letter : {'T', 'C', 'D'})
+        CheckWord(Word(m_LineText, letter));
     ParseIntWord(Word(m_LineText, 'T'), &m_ToolNumber);
     ParseSizeWord(Word(m_LineText, 'D'), &m_ToolSize);
     ParseSizeWord(Word(m_LineText, 'C'), &m_ToolSize);
@@ -423,6 +460,7 @@ void CDrillReader::ReadAxes(bool negate, bool* moved)
             continue;
         *previous[axis] = *current[axis];
         float value = 0.0f;
+        CheckWord(word);
         ParseCoordWord(word, &value);
         if (negate && axis == 1 && m_NegateY)
             value = -value;
@@ -805,6 +843,7 @@ int CDrillReader::ReadSlotLine(std::size_t g85)
 int CDrillReader::ParseLine(const std::string& line)
 {
     m_NumberTooLong = false;
+    m_UnreadableWord.clear();
     m_ToolLineDrills = false;
     m_RouteMove = false;
     m_ToolSizeInMil = false;
@@ -836,8 +875,11 @@ int CDrillReader::ParseLine(const std::string& line)
     if (Contains(m_LineText, "M48"))
         return DRILL_M_CODE;
     const bool allegro = g_CadDialect == "ALLEGRO";
+    // The Allegro variant's tool selects (M00 the next tool, G90 the
+    // first) state no size: the size of the last tool line is not theirs.
     if (Contains(m_LineText, "M00") && allegro) {
         ++m_ToolNumber;
+        m_ToolSize = 0.0f;
         return DRILL_TOOL;
     }
     if (m_Declared.ReadUnitLine(m_LineText))
@@ -855,6 +897,7 @@ int CDrillReader::ParseLine(const std::string& line)
     if (Contains(m_LineText, "G90")) {
         if (allegro) {
             m_ToolNumber = 1;
+            m_ToolSize = 0.0f;
             return DRILL_TOOL;
         }
         m_Absolute = 1;
@@ -884,6 +927,8 @@ int CDrillReader::ParseLine(const std::string& line)
     if (m_LineText[0] == 'R') {
         ParseIntWord(m_LineText.c_str(), &m_RepeatCount);
         m_RepeatStepX = m_RepeatStepY = 0.0f;
+        CheckWord(Word(m_LineText, 'X'));
+        CheckWord(Word(m_LineText, 'Y'));
         ParseCoordWord(Word(m_LineText, 'X'), &m_RepeatStepX);
         ParseCoordWord(Word(m_LineText, 'Y'), &m_RepeatStepY);
         return DRILL_REPEAT;

@@ -89,6 +89,10 @@ struct CDrillReading {
     int unitDec = -1;
     int inchMM = -1;    // coordinates only: the sizes' unit is the size check's
     int zeroSup = -1;
+    // The zeros and digits of this reading stand also against those the
+    // file declares (its unit stays): for a file whose numbers are not
+    // written as its header says.
+    bool overDeclared = false;
 };
 
 // The store base is kept for the callers that treat a reader as a line store;
@@ -146,6 +150,10 @@ public:
     bool DrawFlag() const { return m_Code >= 1 && m_Code <= 3; }
     // A number field of the last ParseLine was longer than DRILL_NUMBER_FIELD.
     bool NumberTooLong() const { return m_NumberTooLong; }
+    // A word of the last ParseLine whose number cannot be read ("X:0100",
+    // "Y01,00", "C-"): as written, or empty when every word was readable.
+    // Read on, such a word would be a 0 or a number cut short.
+    const std::string& UnreadableWord() const { return m_UnreadableWord; }
     // What the lines read so far declared of the number format.
     const CDrillDeclaration& Declaration() const { return m_Declared; }
     // The reading the coordinates are decoded in now: what the file declared,
@@ -211,8 +219,11 @@ private:
     void TakeOutput();
     void FileRepeatCode(int code);
     int ReadSlotLine(std::size_t g85);
+    // Notes `word` (its letter; null: none) when its number cannot be read.
+    void CheckWord(const char* word);
 
     bool m_NumberTooLong = false;
+    std::string m_UnreadableWord;
     bool m_ToolLineDrills = false;
     bool m_RouteMove = false;
     bool m_ArcMove = false;

@@ -55,32 +55,11 @@ struct CScanBox {
     }
 };
 
-// The box an arc sweeps about `c` from `start` to `end`, turning as the
-// copper reader chords it (start = end is the whole circle): its ends and
-// every axis point the turn passes. An arc whose centre lies far off sweeps
-// far beyond its end points.
+// The box an arc sweeps, widened by the aperture's half sizes.
 void AddArcSweep(CScanBox& box, const CDPoint& start, const CDPoint& end, const CDPoint& c,
                  bool ccw, double hx, double hy)
 {
-    const double r = std::hypot(start.x - c.x, start.y - c.y);
-    const double twoPi = 2.0 * M_PI;
-    double a1 = std::atan2(start.y - c.y, start.x - c.x);
-    double a2 = std::atan2(end.y - c.y, end.x - c.x);
-    if (ccw) {
-        if (a2 <= a1)
-            a2 += twoPi;
-    } else {
-        if (a1 <= a2)
-            a1 += twoPi;
-        std::swap(a1, a2);
-    }
-    // Now a1 < a2 counter-clockwise; the axis points k * 90 degrees between.
-    for (double k = std::ceil(a1 / (M_PI / 2)); k * (M_PI / 2) <= a2; k += 1.0) {
-        const double a = k * (M_PI / 2);
-        box.Add(c.x + r * std::cos(a), c.y + r * std::sin(a), hx, hy);
-    }
-    box.Add(start.x, start.y, hx, hy);
-    box.Add(end.x, end.y, hx, hy);
+    ForEachArcBound(start, end, c, ccw, [&](const CDPoint& p) { box.Add(p.x, p.y, hx, hy); });
 }
 
 // Measures Gerber files into `box`, block by block in whole mil: every

@@ -14,6 +14,7 @@
 #include "import/gerber_number.h"
 #include "import/gerber_reader_state.h"
 #include "import/gerber_tokens.h"
+#include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/line_reader.h"
 #include "platform/resources.h"
@@ -424,7 +425,7 @@ void DetectDrillFormat(CBoardModel& model, const std::string& paths, COwnedList<
 
     CTextLineReader file;
     if (!file.Open(path)) {
-        AfxMessageBox(LoadResString(IDS_DRILL_OPEN_ERROR), MB_OK);
+        AfxMessageBox(WithName(IDS_DRILL_OPEN_ERROR, path), MB_OK);
         return;
     }
     model.m_ReaderState = 1;

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/file_messages.h"
 #include "platform/memory_use.h"
+#include "records/board_extent.h"
 #include "resource_ids.h"
 #include "settings/gerber_format_dlg.h"
 #include "settings/work_order_dlg.h"
@@ -24,8 +25,11 @@ namespace {
 
 constexpr double kTwoPi = 2 * 3.1415925;
 constexpr float kMmToInch = 39.37f / 1000.0f;
-// No board has an aperture this large or a D code above this.
+// No aperture takes a value this large or a D code above this; and the
+// sizes a standard aperture keeps (as the file's value times 1000) stay
+// within the board's limit, which the job's project holds them to.
 constexpr double kMaxApertureInches = 100000.0;
+constexpr double kMaxApertureSize = BOARD_TABLE_LIMIT_MIL / 1000.0;
 constexpr int kMaxDCode = 99999;
 
 bool StartsWith(const std::string& text, const char* prefix)
@@ -812,8 +816,11 @@ bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures, l
             RefuseGerberDCode("D" + param.substr(3, digits - 3));
             return true;
         }
-        for (float v : values)
-            if (!(std::fabs(v) <= kMaxApertureInches))
+        // The round and polygon templates keep their first value, the
+        // others their first two.
+        const std::size_t kept = name == "C" || name == "P" ? 1 : name == "R" || name == "O" ? 2 : 0;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (!(std::fabs(values[i]) <= (i < kept ? kMaxApertureSize : kMaxApertureInches)))
                 return false;
         apertures.Define(param, reading);
         fmt.AutoFormat = 0;

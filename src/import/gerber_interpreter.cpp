@@ -8,6 +8,7 @@
 #include "records/aperture_records.h"
 #include "import/macro_expression.h"
 #include "import/gerber_reader_state.h"
+#include "records/board_extent.h"
 #include "resource_ids.h"
 
 #include <algorithm>
@@ -142,6 +143,7 @@ void CGerberInterpreter::Read(CGerberSource& in)
     m_ExchangeAxes = m_MultiQuadrant = false;
     m_Clear = false;
     m_FormatStatements = 0;
+    m_PointSeen = false;
     m_Apertures.BeginFile(in.Path());
     m_Sink.BeginFile(in.Path());
     ClearGerberRefusals();
@@ -213,6 +215,10 @@ bool CGerberInterpreter::NextBlock()
         } else {
             m_Kind = ParseGerberBlock2(m_Block, m_Words, m_Cur, m_DWord);
         }
+        // What a file draws is measured from its first point on (the pen
+        // stands at the origin before it, which it need not draw near).
+        if (m_Kind >= 1 && m_Kind <= 3 && m_Open.empty())
+            m_PointSeen = true;
     }
     if (Refused())
         return false;
@@ -331,6 +337,33 @@ void CGerberInterpreter::Arc(bool ccw)
         return;
     }
     m_Cur = EmitArc(from, arc);
+}
+
+bool CGerberInterpreter::Reach(const CDPoint& p)
+{
+    if (!m_Options.refuseBeyondTable || !m_PointSeen)
+        return true;
+    m_MinX = std::min(m_MinX, p.x);
+    m_MinY = std::min(m_MinY, p.y);
+    m_MaxX = std::max(m_MaxX, p.x);
+    m_MaxY = std::max(m_MaxY, p.y);
+    // The pre-scan measures in whole mil: a fraction more is no reason to
+    // refuse a file it took.
+    constexpr double kLimit = BOARD_TABLE_LIMIT_MIL + 1.0;
+    if (!(m_MaxX - m_MinX > kLimit || m_MaxY - m_MinY > kLimit))
+        return true;
+    const long line = std::max(m_In->Line(), 1L);
+    m_In->RefuseConstruct(line, BoardBeyondTableMessage(m_In->Path(), line));
+    return false;
+}
+
+bool CGerberInterpreter::ReachArc(const CDPoint& from, const CDPoint& end, const CDPoint& centre, bool ccw)
+{
+    if (!m_Options.refuseBeyondTable || !m_PointSeen)
+        return true;
+    bool within = true;
+    ForEachArcBound(from, end, centre, ccw, [&](const CDPoint& p) { within = Reach(p) && within; });
+    return within;
 }
 
 // True, with the file ended at this line, once a number no board can hold
@@ -605,6 +638,10 @@ void CGerberInterpreter::EndOfFile()
 {
     if (m_Open.empty() || m_In->AnyRefusal())
         return;
+    // A file cut short is refused by such a reader: the copies its open
+    // step and repeat would make (up to millions) are not worth making.
+    if (m_Options.refuseCutShort && !m_In->ProblemMessage(m_Options.needEndCode).empty())
+        return;
     for (const auto& open : m_Open)
         if (!open->code.empty()) {
             m_StructureLine = open->line;
@@ -655,10 +692,10 @@ void CGerberInterpreter::SelectCode(const std::string& code)
 
 void CGerberInterpreter::EmitMove(const CDPoint& to)
 {
-    if (m_Open.empty())
-        m_Sink.Move(to);
-    else
+    if (!m_Open.empty())
         Record(CRecordedOp::Shape(CRecordedOp::kMove, to));
+    else if (Reach(to))
+        m_Sink.Move(to);
 }
 
 void CGerberInterpreter::EmitDraw(const CDPoint& from, const CDPoint& to)
@@ -667,6 +704,8 @@ void CGerberInterpreter::EmitDraw(const CDPoint& from, const CDPoint& to)
         Record(CRecordedOp::Shape(CRecordedOp::kDraw, from, to, m_Transform));
         return;
     }
+    if (!Reach(from) || !Reach(to))
+        return;
     SinkTransform(m_Transform);
     m_Sink.Draw(from, to);
 }
@@ -694,6 +733,8 @@ void CGerberInterpreter::EmitFlash(const CDPoint& at)
         Record(CRecordedOp::Shape(CRecordedOp::kFlash, at, CDPoint(), m_Transform));
         return;
     }
+    if (!Reach(at))
+        return;
     SinkTransform(m_Transform);
     m_Sink.Flash(at);
 }
@@ -706,6 +747,8 @@ CDPoint CGerberInterpreter::EmitArc(const CDPoint& from, const CGerberArc& arc)
         Record(std::move(op));
         return arc.end;
     }
+    if (!ReachArc(from, arc.end, arc.Centre(from), arc.ccw))
+        return arc.end;
     SinkTransform(m_Transform);
     return m_Sink.Arc(from, arc);
 }
@@ -744,6 +787,8 @@ void CGerberInterpreter::SinkTransform(const CApertureTransform& t)
 
 void CGerberInterpreter::Replay(const CRecording& body, const CPlacement& place, bool toggle)
 {
+    // The copies are drawn where they stand, whatever the file named before.
+    m_PointSeen = true;
     for (const CRecordedOp& op : body.ops) {
         if (g_GerberNumberRefused || !g_GerberRefusedDCode.empty() || m_In->AnyRefusal() || m_Sink.Stopped())
             return;
@@ -755,10 +800,14 @@ void CGerberInterpreter::Replay(const CRecording& body, const CPlacement& place,
             m_Sink.Move(place.At(op.a));
             break;
         case CRecordedOp::kDraw:
+            if (!Reach(place.At(op.a)) || !Reach(place.At(op.b)))
+                return;
             SinkTransform(place.m * op.transform);
             m_Sink.Draw(place.At(op.a), place.At(op.b));
             break;
         case CRecordedOp::kFlash:
+            if (!Reach(place.At(op.a)))
+                return;
             SinkTransform(place.m * op.transform);
             m_Sink.Flash(place.At(op.a));
             break;
@@ -772,6 +821,8 @@ void CGerberInterpreter::Replay(const CRecording& body, const CPlacement& place,
             arc.multiQuadrant = true;
             // A mirror turns the arc the other way.
             arc.ccw = op.flag != place.m.Mirrored();
+            if (!ReachArc(from, arc.end, centre, arc.ccw))
+                return;
             m_Sink.Arc(from, arc);
             break;
         }

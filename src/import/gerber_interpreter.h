@@ -13,9 +13,11 @@
 #include "import/gerber_blocks.h"
 #include "import/gerber_tokens.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CApertureTable;
@@ -53,6 +55,34 @@ struct CGerberArc {
 
     CDPoint Centre(const CDPoint& start) const;
 };
+
+// The points that bound what an arc about `c` from `start` to `end` sweeps,
+// turning as the copper reader chords it (start = end is the whole circle):
+// its ends and every axis point the turn passes. An arc whose centre lies
+// far off sweeps far beyond its end points.
+template <class Visit>
+void ForEachArcBound(const CDPoint& start, const CDPoint& end, const CDPoint& c, bool ccw, Visit visit)
+{
+    const double r = std::hypot(start.x - c.x, start.y - c.y);
+    const double twoPi = 2.0 * M_PI;
+    double a1 = std::atan2(start.y - c.y, start.x - c.x);
+    double a2 = std::atan2(end.y - c.y, end.x - c.x);
+    if (ccw) {
+        if (a2 <= a1)
+            a2 += twoPi;
+    } else {
+        if (a1 <= a2)
+            a1 += twoPi;
+        std::swap(a1, a2);
+    }
+    // Now a1 < a2 counter-clockwise; the axis points k * 90 degrees between.
+    for (double k = std::ceil(a1 / (M_PI / 2)); k * (M_PI / 2) <= a2; k += 1.0) {
+        const double a = k * (M_PI / 2);
+        visit(CDPoint(c.x + r * std::cos(a), c.y + r * std::sin(a)));
+    }
+    visit(start);
+    visit(end);
+}
 
 // What a reader hears of a file. Every event does nothing unless the reader
 // overrides it.
@@ -127,6 +157,18 @@ public:
         // UndrawableGerberArc); the format detection, which reads a file in
         // formats that may not be its own, reads past it.
         bool refuseUndrawableArcs = true;
+        // The copper layer readers refuse a file at the first point that
+        // puts what the files of the list draw beyond any machine table (as
+        // the extent pre-scan does, without the apertures' reach), before
+        // its records are made: an arc of a radius of metres would give
+        // thousands of chords, a step and repeat thousands of copies, only
+        // for the job to be refused.
+        bool refuseBeyondTable = false;
+        // A reader that refuses a file cut short (CGerberSource::
+        // ProblemMessage, asking for the end code with `needEndCode`) draws
+        // no copies of a step and repeat such a file leaves open at its end.
+        bool refuseCutShort = false;
+        bool needEndCode = false;
     };
 
     CGerberInterpreter(CApertureTable& apertures, CGerberSink& sink);
@@ -151,6 +193,11 @@ private:
         return NoteRefusal();
     }
     bool NoteRefusal();
+    // Widens what the files drew by `p` (once a point has been named), and
+    // refuses the file when that now spans more than any machine table;
+    // false then.
+    bool Reach(const CDPoint& p);
+    bool ReachArc(const CDPoint& from, const CDPoint& end, const CDPoint& centre, bool ccw);
 
     // ---- aperture blocks, step and repeat, aperture transformations ----
     struct CRecordedOp;
@@ -221,5 +268,13 @@ private:
     int m_FormatStatements = 0;  // the %FS parameters of the file taken up
     // Across files.
     CDPoint m_LastMove;
+    // What the files drew, once a point was named (refuseBeyondTable).
+    bool m_PointSeen = false;
+    double m_MinX = HUGE_VAL, m_MinY = HUGE_VAL, m_MaxX = -HUGE_VAL, m_MaxY = -HUGE_VAL;
     int m_ArcMode = 0;   // 3 after a counter-clockwise arc, 2 clockwise, 0 straight
 };
+
+// How the copper layer readers read: a lone "D01" draws where the pen
+// stands, and a file no board can come of is refused before its work.
+inline constexpr CGerberInterpreter::Options kCopperLayerReading{
+    .loneDrawGoesBack = false, .refuseBeyondTable = true, .refuseCutShort = true, .needEndCode = true};

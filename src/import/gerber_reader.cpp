@@ -277,7 +277,7 @@ public:
             // Room that cannot be set aside now is taken as the lists grow.
         }
 
-        CGerberInterpreter interpreter(m_Apertures, *this, {.loneDrawGoesBack = false});
+        CGerberInterpreter interpreter(m_Apertures, *this, kCopperLayerReading);
         std::string rest = paths;
         std::string name;
         while (NextGerberPath(rest, name)) {

@@ -33,7 +33,7 @@ public:
         // The aperture file is the copper side's, whose reading has told
         // of any failure already.
         m_Apertures.Load(false);
-        CGerberInterpreter interpreter(m_Apertures, *this, {.explicitArcs = true});
+        CGerberInterpreter interpreter(m_Apertures, *this, {.explicitArcs = true, .refuseCutShort = true});
         std::string rest = paths;
         std::string name;
         while (NextGerberPath(rest, name)) {

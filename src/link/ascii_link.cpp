@@ -294,7 +294,7 @@ int CAsciiLink::SendQuery()
     int ok = WriteBytes(m_Frame.data(), static_cast<unsigned>(m_Frame.size()));
     if (!ok)
         g_AbortFlag = 1;
-    Sleep(12);
+    Sleep(kQueryPauseMs);
     return ok;
 }
 
@@ -394,7 +394,7 @@ const char* CAsciiLink::CmdVA2(float x, float y)
 {
     const char* frame = BuildMove("33", "VA", Format("%.1f,%.1f", x, y));
     if (!AsciiRoad() && !g_AbortFlag &&
-        !g_BinLink.LineMoveXY(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)))
+        !g_BinLink.LineMoveXY(BinPulses(x), BinPulses(y)))
         return nullptr;
     return frame;
 }
@@ -423,8 +423,8 @@ const char* CAsciiLink::CmdMA1(float z)
 const char* CAsciiLink::CmdMA2(float x, float y)
 {
     const char* frame = BuildMove("33", "MA", Format("%.1f,%.1f", x, y));
-    if (!AsciiRoad() && !(WaitIdleForMove(0x03) && g_BinLink.MoveXTo(static_cast<std::int32_t>(x)) &&
-                          g_BinLink.MoveYTo(static_cast<std::int32_t>(y))))
+    if (!AsciiRoad() && !(WaitIdleForMove(0x03) && g_BinLink.MoveXTo(BinPulses(x)) &&
+                          g_BinLink.MoveYTo(BinPulses(y))))
         return nullptr;
     return frame;
 }
@@ -829,7 +829,7 @@ int CAsciiLink::ReadyState()
         if (!SendQuery())
             return -1;
         std::string frame;
-        if (!ReplyFrame(AwaitReplyText(15), "id", frame))
+        if (!ReplyFrame(AwaitReplyText(kReadyReplyPauseMs), "id", frame))
             return -1;
         return frame.rfind("id1", 0) == 0 ? 1 : 0;
     }
@@ -861,7 +861,7 @@ int CAsciiLink::ConnectedState()
     if (!SendQuery())
         return -1;
     std::string frame;
-    if (!ReplyFrame(AwaitReplyText(20), "mp", frame))
+    if (!ReplyFrame(AwaitReplyText(kConnectedReplyPauseMs), "mp", frame))
         return -1;
     return frame.rfind("mp0", 0) == 0 ? 1 : 0;
 }

@@ -20,6 +20,13 @@ constexpr char ASCII_NAK = 0x15;
 
 // The longest frame with its checksum that the controller takes.
 constexpr std::size_t ASCII_MAX_FRAME = 63;
+// The rate the ASCII controller listens at.
+constexpr unsigned kAsciiBaud = 9600;
+// The pauses of a question: after it goes out, then before its reply is
+// read (the readiness "ID", the connection check "MP"), in milliseconds.
+constexpr unsigned kQueryPauseMs = 12;
+constexpr unsigned kReadyReplyPauseMs = 15;
+constexpr unsigned kConnectedReplyPauseMs = 20;
 constexpr int REPLY_FIELD_COUNT = 30;
 // Where the position reply keeps what: X, Y, Z, the X, Y and Z idle flags
 // (fields 3 to 5), the controller's status word (bit 0: the air pressure

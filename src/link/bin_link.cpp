@@ -9,6 +9,7 @@
 #include "platform/host.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -30,6 +31,117 @@ std::int32_t GetBig32(const unsigned char* p)
 {
     return static_cast<std::int32_t>((std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
                                      (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]));
+}
+
+// ---- The arc the controller draws ----
+//
+// The controller turns the table about the centre it is given, keeps the
+// radius it starts on, and ends on that circle toward the end it is given,
+// which the link puts about a pulse inside the circle. From a start on a
+// whole pulse a centre on a whole pulse has a radius that misses the
+// planned end's by up to a pulse or so, and the end's direction bends by
+// up to a pulse more: the centre and the end given are chosen among the
+// whole pulses near the plan for the arc that keeps closest to it.
+
+struct CArcPoint {
+    double x, y;
+};
+
+double Gap(const CArcPoint& a, const CArcPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The turn from angle `from` to angle `to` the arc's way round (radians).
+double TurnBetween(double from, double to, bool counterClockwise)
+{
+    constexpr double kTurn = 2.0 * 3.14159265358979323846;
+    double turn = std::remainder(to - from, kTurn);
+    if (counterClockwise && turn <= 0.0)
+        turn += kTurn;
+    if (!counterClockwise && turn >= 0.0)
+        turn -= kTurn;
+    return turn;
+}
+
+// Points of an arc about `centre` from `startAngle` by `turn` (radians) at
+// a quarter, half and three quarters of its way.
+std::array<CArcPoint, 3> ArcSamples(const CArcPoint& centre, double radius, double startAngle,
+                                    double turn)
+{
+    std::array<CArcPoint, 3> at{};
+    for (int i = 0; i < 3; ++i) {
+        const double a = startAngle + turn * (i + 1) / 4.0;
+        at[static_cast<std::size_t>(i)] = {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)};
+    }
+    return at;
+}
+
+struct CArcFit {
+    std::int32_t centreX = 0, centreY = 0;  // absolute pulses
+    std::int32_t towardX = 0, towardY = 0;  // the end given, inside the circle
+    bool found = false;
+};
+
+// The frame's centre and end for the arc from the pulse (px, py) about
+// the planned centre to the planned end, whose pulse is (tx, ty).
+CArcFit FitArc(std::int32_t px, std::int32_t py, const CArcPoint& plannedCentre,
+               const CArcPoint& plannedEnd, std::int32_t tx, std::int32_t ty, bool counterClockwise)
+{
+    const CArcPoint start{double(px), double(py)};
+    const CArcPoint target{double(tx), double(ty)};
+    const double startAngle = std::atan2(start.y - plannedCentre.y, start.x - plannedCentre.x);
+    const double plannedTurn = TurnBetween(
+        startAngle, std::atan2(plannedEnd.y - plannedCentre.y, plannedEnd.x - plannedCentre.x),
+        counterClockwise);
+    const std::array<CArcPoint, 3> planned =
+        ArcSamples(plannedCentre, Gap(plannedEnd, plannedCentre), startAngle, plannedTurn);
+    // A centre further from the planned one than this bends the arc more
+    // than the radius it would save.
+    constexpr double kCentreReach = 1.5;
+    // An arc that ends off the end's pulse needs a line of its own after
+    // it: one that ends on it is taken first, as long as it keeps this close
+    // to the plan (pulses) all along.
+    constexpr double kOnEndShape = 1.5;
+    CArcFit best;
+    bool bestOnEnd = false;
+    double bestCost = 0.0;
+    const std::int32_t rx = BinPulses(plannedCentre.x), ry = BinPulses(plannedCentre.y);
+    for (std::int32_t cy = ry - 2; cy <= ry + 2; ++cy)
+        for (std::int32_t cx = rx - 2; cx <= rx + 2; ++cx) {
+            const CArcPoint centre{double(cx), double(cy)};
+            if ((cx != rx || cy != ry) && Gap(centre, plannedCentre) > kCentreReach)
+                continue;
+            const double radius = Gap(start, centre);
+            const double reach = Gap(target, centre);
+            if (radius < 1.0 || reach <= 0.0)
+                continue;
+            // As the rule of the frames has it: the end scaled toward the
+            // centre by min / (max + 1) of the two radii; then the whole
+            // pulses around that point, for the one whose direction is best.
+            const double f = std::min(radius, reach) / (std::max(radius, reach) + 1.0);
+            const std::int32_t qx0 = BinPulses(cx + (tx - cx) * f);
+            const std::int32_t qy0 = BinPulses(cy + (ty - cy) * f);
+            for (std::int32_t qy = qy0 - 2; qy <= qy0 + 2; ++qy)
+                for (std::int32_t qx = qx0 - 2; qx <= qx0 + 2; ++qx) {
+                    const double inward = Gap({double(qx), double(qy)}, centre);
+                    if (inward < 1.0 || inward >= radius)
+                        continue;
+                    const CArcPoint end{cx + (qx - cx) * radius / inward, cy + (qy - cy) * radius / inward};
+                    const double angle = std::atan2(start.y - cy, start.x - cx);
+                    const double turn =
+                        TurnBetween(angle, std::atan2(end.y - cy, end.x - cx), counterClockwise);
+                    const std::array<CArcPoint, 3> drawn = ArcSamples(centre, radius, angle, turn);
+                    double cost = Gap(end, plannedEnd);
+                    for (std::size_t i = 0; i < drawn.size(); ++i)
+                        cost = std::max(cost, Gap(drawn[i], planned[i]));
+                    const bool onEnd =
+                        BinPulses(end.x) == tx && BinPulses(end.y) == ty && cost <= kOnEndShape;
+                    if (!best.found || (onEnd && !bestOnEnd) || (onEnd == bestOnEnd && cost < bestCost)) {
+                        best = {cx, cy, qx, qy, true};
+                        bestOnEnd = onEnd;
+                        bestCost = cost;
+                    }
+                }
+        }
+    return best;
 }
 
 }  // namespace
@@ -92,6 +204,14 @@ std::vector<unsigned char> BinFrame4x16(unsigned char command, const std::int32_
         sum += ByteSum(values[i]);
     }
     return BuildBinFrame(command, p.data(), p.size(), sum);
+}
+
+std::int32_t BinPulses(double v)
+{
+    if (!(v == v))
+        return 0;
+    constexpr double kMost = 2147483647.0;
+    return static_cast<std::int32_t>(std::lround(std::clamp(v, -kMost, kMost)));
 }
 
 std::int32_t BinRateValue(float frequency)
@@ -492,6 +612,12 @@ int CBinLink::TwoSegmentMove(unsigned char command, std::int32_t x1, std::int32_
         values[2] = static_cast<std::int32_t>(x1 + (x2 - x1) * f);
         values[3] = static_cast<std::int32_t>(y1 + (y2 - y1) * f);
     }
+    return SendArc(command, values, x2, y2);
+}
+
+int CBinLink::SendArc(unsigned char command, const std::int32_t values[4], std::int32_t endX,
+                      std::int32_t endY)
+{
     if (!SendFrames32(command, values, 4))
         return 0;
     if (command == 0x82) {
@@ -500,9 +626,35 @@ int CBinLink::TwoSegmentMove(unsigned char command, std::int32_t x1, std::int32_
     }
     // The last wait read back where the table stands: adding the second pair
     // once more would put the next absolute move off by the arc's travel.
-    if (!WaitPositionIdle() || !LineMoveXY(x2, y2) || !WaitPositionIdle())
+    if (!WaitPositionIdle() || !LineMoveXY(endX, endY) || !WaitPositionIdle())
         return 0;
     return 1;
+}
+
+int CBinLink::ArcMove(double centreX, double centreY, double endX, double endY, double sweep)
+{
+    if (g_AbortFlag)
+        return 0;
+    const unsigned char command = sweep > 0.0 ? 0x80 : 0x82;
+    const std::int32_t tx = BinPulses(endX), ty = BinPulses(endY);
+    // Relative frames know no pulse the table stands on: the rule as it is.
+    if (!m_AbsoluteMode)
+        return TwoSegmentMove(command, BinPulses(centreX), BinPulses(centreY), tx, ty);
+    if (std::abs(tx - m_PosX) <= 1 && std::abs(ty - m_PosY) <= 1) {
+        // Back where it started: a ring, which the controller turns whole
+        // when given its own start, and which ends where the tool stands;
+        // a sliver of an arc is the step to its end.
+        if (std::fabs(sweep) <= 180.0)
+            return LineMoveXY(tx, ty);
+        return TwoSegmentMove(command, BinPulses(centreX), BinPulses(centreY), m_PosX, m_PosY);
+    }
+    const CArcFit fit = FitArc(m_PosX, m_PosY, {centreX, centreY}, {endX, endY}, tx, ty, sweep > 0.0);
+    if (!fit.found)
+        return LineMoveXY(tx, ty);  // no circle to turn on
+    WatchForget(0x03);
+    const std::int32_t values[4] = {fit.centreX - m_PosX, fit.centreY - m_PosY, fit.towardX - m_PosX,
+                                    fit.towardY - m_PosY};
+    return SendArc(command, values, tx, ty);
 }
 
 int CBinLink::Cmd02(int v)
@@ -519,12 +671,12 @@ int CBinLink::Reset()
 
 int CBinLink::LineMove80(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
-    return TwoSegmentMove(0x80, x1, y1, x2, y2);
+    return ArcMove(x1, y1, x2, y2, 360.0);
 }
 
 int CBinLink::LineMove82(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
-    return TwoSegmentMove(0x82, x1, y1, x2, y2);
+    return ArcMove(x1, y1, x2, y2, -360.0);
 }
 
 int CBinLink::LoadAxisParam(int mask, std::int32_t value, int subCode)

@@ -28,6 +28,9 @@ std::vector<unsigned char> BinFrame32(unsigned char command, const std::int32_t*
 std::vector<unsigned char> BinFrame4x16(unsigned char command, const std::int32_t values[4]);
 // The 24-bit rate value of a frequency: truncate(8,000,000 / f).
 std::int32_t BinRateValue(float frequency);
+// A coordinate in pulses as the controller is given it: the nearest whole
+// pulse, so that negative coordinates fall no farther off than positive ones.
+std::int32_t BinPulses(double v);
 
 class CBinLink {
 public:
@@ -122,8 +125,18 @@ public:
     int MoveYBy(std::int32_t distance);
     int MoveZBy(std::int32_t distance);
     int LineMoveXY(std::int32_t x, std::int32_t y);
+    // The arcs about (x1, y1) to (x2, y2): 0x80 counter-clockwise, 0x82
+    // clockwise; an end on the pulse the table stands on is a whole turn.
     int LineMove80(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
     int LineMove82(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+    // An arc cut from the pulse the table stands on about the planned centre
+    // to the planned end (pulses, unrounded), counter-clockwise for a
+    // positive sweep (degrees). The controller keeps the radius it starts
+    // on, so the centre and the end it is given are whole pulses chosen for
+    // the arc it draws from there to run on the plan and end on the planned
+    // end's pulse. An end on the pulse the table stands on is a whole turn
+    // when the sweep is beyond half a turn, else no arc at all.
+    int ArcMove(double centreX, double centreY, double endX, double endY, double sweep);
     int LoadAxisParam10(int mask, std::int32_t value) { return LoadAxisParam(mask, value, 10); }
     int LoadAxisParam11(int mask, std::int32_t value) { return LoadAxisParam(mask, value, 11); }
     int LoadAxisParam12(int mask, std::int32_t value) { return LoadAxisParam(mask, value, 12); }
@@ -172,4 +185,8 @@ private:
     int ReadBlock(unsigned char command, std::int32_t* values, int count);
     int TwoSegmentMove(unsigned char command, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                        std::int32_t y2);
+    // Sends an arc frame of relative `values`, then brings the table from
+    // where the arc ended to (endX, endY).
+    int SendArc(unsigned char command, const std::int32_t values[4], std::int32_t endX,
+                std::int32_t endY);
 };

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kPortCount = 10;
-constexpr unsigned kAsciiBaud = 9600;
 
 // The set-up message names 9600 baud; the binary attempt uses another rate.
 std::string SetupFailedText(const std::string& name, unsigned baud)

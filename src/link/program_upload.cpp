@@ -364,6 +364,7 @@ void BuildDrillBody(CUplProgram& program, const COwnedList<CDrillTool>& tools,
                     const COwnedList<CLayoutBlock>& blocks, const std::vector<float>& feeds)
 {
     int previous = -1;
+    float previousSize = 0.0f;
     bool any = false;
     for (const auto& tool : tools) {
         if (tool->holes.empty())
@@ -373,12 +374,14 @@ void BuildDrillBody(CUplProgram& program, const COwnedList<CDrillTool>& tools,
                 continue;
             g_CurrentToolNo = tool->toolNumber;
             const bool drills = tool->mode == 1 || (tool->mode & 0x0F) == 3;
-            if ((!any || tool->toolNumber != previous) && drills) {
+            // One number drilled at two sizes is two drills.
+            if ((!any || tool->toolNumber != previous || tool->diameter != previousSize) && drills) {
                 const auto n = static_cast<std::size_t>(tool->toolNumber);
                 program.Tool(static_cast<float>(tool->toolNumber),
                              static_cast<float>(tool->diameter * kMilToMM));
                 program.Feed(n < feeds.size() ? feeds[n] : 0.0f);
                 previous = tool->toolNumber;
+                previousSize = tool->diameter;
                 any = true;
             }
             if (tool->mode == 0)

@@ -72,9 +72,11 @@ std::optional<CGridCell> FindCell(const CProbeGrid& grid, int x, int y)
     return cell;
 }
 
-std::int64_t SquaredDistance(const CProbePoint& p, int x, int y)
+// In double: the points come from a file, and two of them 2^32 pulses apart
+// square past any integer. Below 2^26 pulses a side, the sums are exact.
+double SquaredDistance(const CProbePoint& p, int x, int y)
 {
-    const std::int64_t dx = std::int64_t(p.x) - x, dy = std::int64_t(p.y) - y;
+    const double dx = double(p.x) - x, dy = double(p.y) - y;
     return dx * dx + dy * dy;
 }
 

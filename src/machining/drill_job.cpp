@@ -27,16 +27,48 @@ int g_LastDrillTool = -1;
 
 namespace {
 
-const CProgramObjectReset s_Reset([] { g_LastDrillTool = -1; });
+// The size of the drill g_LastDrillTool names: one number may be drilled at
+// two sizes, and each is its own change of drill.
+float s_LastDrillSize = 0.0f;
+// The tool the job last made current, with its size, for the prompts that
+// know only g_CurrentToolNo.
+int s_TakenTool = -1;
+float s_TakenSize = 0.0f;
 
-float ToolSizeMil(int toolNumber)
+const CProgramObjectReset s_Reset([] {
+    g_LastDrillTool = -1;
+    s_LastDrillSize = 0.0f;
+    s_TakenTool = -1;
+    s_TakenSize = 0.0f;
+});
+
+float TableSizeMil(int toolNumber)
 {
     return toolNumber >= 0 && toolNumber < DRILL_TOOL_SIZES
                ? g_ToolSizes[static_cast<std::size_t>(toolNumber)]
                : 0.0f;
 }
 
+// A tool's size: its own, or the table's where the tool has none.
+float ToolSizeMil(const CDrillTool& tool)
+{
+    return tool.diameter > 0.0f ? tool.diameter : TableSizeMil(tool.toolNumber);
+}
+
 float DiameterMM(const CDrillTool& tool) { return tool.diameter / 39.37f; }
+
+void MakeCurrent(const CDrillTool& tool)
+{
+    g_CurrentToolNo = tool.toolNumber;
+    s_TakenTool = tool.toolNumber;
+    s_TakenSize = ToolSizeMil(tool);
+}
+
+void SetLastDrill(const CDrillTool& tool)
+{
+    g_LastDrillTool = tool.toolNumber;
+    s_LastDrillSize = ToolSizeMil(tool);
+}
 
 // The caption of a hole: the tool and the holes of this tool still to do in
 // this copy, counting down.
@@ -52,7 +84,7 @@ void ShowHoleCaption(int toolNumber, std::size_t remaining)
 void TakeTool(CRunnerView& view, const CDrillTool& tool)
 {
     SelectZelta6DrillParam(DiameterMM(tool));
-    g_CurrentToolNo = tool.toolNumber;
+    MakeCurrent(tool);
     if (DiameterMM(tool) > g_SimDrillSize && g_FixedPlungeMode == 0)
         view.LargeHoleMode() = 1;
 }
@@ -120,9 +152,9 @@ struct CDrillRun {
 
     // A hole larger than the largest drill: the router goes down on its
     // edge at the routing depth and mills the full circle.
-    bool MillHole(const CDPoint& centre, int toolNumber)
+    bool MillHole(const CDPoint& centre, const CDrillTool& tool)
     {
-        const CDPoint start(centre.x + ToolSizeMil(toolNumber) / 2.0 * g_PulsesPerMil -
+        const CDPoint start(centre.x + ToolSizeMil(tool) / 2.0 * g_PulsesPerMil -
                                 g_SimToolSize * g_XYPulsesPerMM / 2.0,
                             centre.y);
         SendDefaultSpeed();
@@ -151,13 +183,15 @@ struct CDrillRun {
     {
         if (DiameterMM(tool) <= g_SimDrillSize)
             view.LargeHoleMode() = 0;
-        if (tool.toolNumber == g_LastDrillTool || tool.mode == 0 || view.LargeHoleMode()) {
-            g_LastDrillTool = tool.toolNumber;
-            g_CurrentToolNo = tool.toolNumber;
+        const bool sameDrill =
+            tool.toolNumber == g_LastDrillTool && ToolSizeMil(tool) == s_LastDrillSize;
+        if (sameDrill || tool.mode == 0 || view.LargeHoleMode()) {
+            SetLastDrill(tool);
+            MakeCurrent(tool);
             return true;
         }
-        g_LastDrillTool = tool.toolNumber;
-        const std::string prompt = DrillToolPrompt(tool.toolNumber);
+        SetLastDrill(tool);
+        const std::string prompt = DrillToolPrompt(tool);
         TakeTool(view, tool);
         if (tool.mode == 1 || (tool.mode & 0xF) == 3)
             view.ChangeTool(prompt, detect);
@@ -197,13 +231,25 @@ std::vector<CHoleVisit> DrillOrder(const COwnedList<CDrillTool>& tools,
     return order;
 }
 
-std::string DrillToolPrompt(int toolNumber)
+std::string DrillToolPrompt(const CDrillTool& tool)
 {
-    const float size = ToolSizeMil(toolNumber);
+    const float size = ToolSizeMil(tool);
     if (size == 0.0f)
-        return FormatResText(IDS_CHANGE_TOOL_NUMBER, toolNumber);
-    return FormatResText(IDS_CHANGE_DRILL, toolNumber, static_cast<double>(size),
+        return FormatResText(IDS_CHANGE_TOOL_NUMBER, tool.toolNumber);
+    return FormatResText(IDS_CHANGE_DRILL, tool.toolNumber, static_cast<double>(size),
                          static_cast<double>(size) * 0.0254);
+}
+
+float DrillSizeOf(int toolNumber)
+{
+    if (toolNumber == s_TakenTool)
+        return s_TakenSize;
+    if (const float size = TableSizeMil(toolNumber); size != 0.0f)
+        return size;
+    for (const auto& tool : g_HoleList)
+        if (tool->toolNumber == toolNumber && tool->diameter > 0.0f)
+            return tool->diameter;
+    return 0.0f;
 }
 
 int PeckCount(int mode)
@@ -242,8 +288,8 @@ void RunDrillJob(CRunnerView& view)
     std::size_t next = ResumeStart(view, order.size());
     if (const CDrillTool* resumed = ResumedTool(order, next)) {
         const CDrillTool& tool = *resumed;
-        g_LastDrillTool = tool.toolNumber;
-        const std::string prompt = DrillToolPrompt(tool.toolNumber);
+        SetLastDrill(tool);
+        const std::string prompt = DrillToolPrompt(tool);
         TakeTool(view, tool);
         view.ChangeTool(prompt, run.detect);
         if (RunnerStopped())
@@ -272,7 +318,7 @@ void RunDrillJob(CRunnerView& view)
             break;
         const CDPoint at =
             BoardToMachine(*blocks[visit.block], *tool.holes[visit.hole], EAlign::Registration);
-        const bool done = view.LargeHoleMode() ? run.MillHole(at, tool.toolNumber)
+        const bool done = view.LargeHoleMode() ? run.MillHole(at, tool)
                                                : run.DrillHole(at, tool.mode);
         if (!done)
             break;
@@ -325,9 +371,9 @@ void RunDrillPreview(CRunnerView& view)
     if (const CDrillTool* resumed = ResumedTool(order, next)) {
         const CDrillTool& tool = *resumed;
         visiting = tool.toolNumber;
-        const std::string prompt = DrillToolPrompt(tool.toolNumber);
+        const std::string prompt = DrillToolPrompt(tool);
         SelectZelta6DrillParam(DiameterMM(tool));
-        g_CurrentToolNo = tool.toolNumber;
+        MakeCurrent(tool);
         view.ChangeTool(prompt, 1);
         if (g_AbortFlag)
             return;
@@ -339,7 +385,7 @@ void RunDrillPreview(CRunnerView& view)
         const CDrillTool& tool = *g_HoleList[visit.tool];
         if (tool.toolNumber != visiting) {
             visiting = tool.toolNumber;
-            g_CurrentToolNo = tool.toolNumber;
+            MakeCurrent(tool);
         }
         ShowHoleCaption(tool.toolNumber, tool.holes.size() - visit.hole);
         StoreProgress(static_cast<long>(next));

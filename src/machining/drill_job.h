@@ -36,8 +36,15 @@ std::vector<CHoleVisit> DrillOrder(const COwnedList<CDrillTool>& tools,
                                    const COwnedList<CLayoutBlock>& blocks, ESelectedCopies selected);
 
 // The prompt for a drill tool: its number with its size in mil and mm, or
-// only its number when the size is unknown.
-std::string DrillToolPrompt(int toolNumber);
+// only its number when the size is unknown. The size is the tool's own: a
+// file may number tools past the size table, or drill one number at two
+// sizes.
+std::string DrillToolPrompt(const CDrillTool& tool);
+
+// The size in mil of the drill a tool number names (g_CurrentToolNo for the
+// prompts): the one the drilling job last took for it, else the size
+// table's or the tool list's; 0 when none is known.
+float DrillSizeOf(int toolNumber);
 
 // The number of plunges of a tool's mode: n for (n << 4) | 3, else 1. A
 // count of 0 or 1 is one plunge.

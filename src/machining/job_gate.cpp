@@ -167,6 +167,13 @@ int RunJobCommand(unsigned id, CJobContext& context)
         g_SkipProbeTest = 0;
     if (!GatePasses(job, context))
         return 0;
+    // An outline with nothing to cut would test the detector and home the
+    // machine for nothing, and end without a word: the operator is told
+    // where its paths come from instead.
+    if (job.code == JOB_ROUTE && !context.HasOutline()) {
+        AfxMessageBox(LoadResString(IDS_NO_OUTLINE_PATHS), MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
     // The command lets the machine run again; a halt from here on (Home,
     // the window closed while the controller is awaited or the probe
     // tested) ends the job at its first step.
@@ -196,6 +203,7 @@ int RunJobCommand(unsigned id, CJobContext& context)
             context.Repaint();
         if (!passed) {
             g_JobCode = 0;
+            AfxMessageBox(LoadResString(IDS_JOB_NOT_STARTED_PROBE), MB_OK | MB_ICONINFORMATION);
             return 0;
         }
     }

@@ -67,6 +67,8 @@ public:
     virtual void Repaint() {}
     // Machine/Home, once the runner it interrupted has unwound.
     virtual void Home() {}
+    // Whether the outline job has route paths to cut (shown ones).
+    virtual bool HasOutline() { return true; }
 };
 
 // Whether a job command's runner is running (further down the stack, while

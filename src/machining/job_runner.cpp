@@ -18,11 +18,15 @@
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
 #include "settings/registry.h"
+#include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
+#include "platform/paths.h"
 #include "ui/line_store.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <filesystem>
 
 namespace {
 
@@ -31,8 +35,6 @@ void Transmit() { g_MachineLink.Send(); }
 float F(double v) { return static_cast<float>(v); }
 
 }  // namespace
-
-std::int32_t WholePulses(double v) { return static_cast<std::int32_t>(std::trunc(v)); }
 
 std::size_t ResumeStart(CRunnerView& view, std::size_t items)
 {
@@ -89,8 +91,8 @@ void SendDrives(int on)
 void SendFullCircle(const CDPoint& centre, const CDPoint& start)
 {
     if (g_ControllerKind == 1)
-        g_BinLink.LineMove82(WholePulses(centre.x), WholePulses(centre.y), WholePulses(start.x),
-                             WholePulses(start.y));
+        g_BinLink.LineMove82(BinPulses(centre.x), BinPulses(centre.y), BinPulses(start.x),
+                             BinPulses(start.y));
     // The arc command builds nothing on the binary road.
     g_MachineLink.CmdCA(F(centre.x), F(centre.y), 360.0f);
     Transmit();
@@ -170,6 +172,14 @@ void RestoreStoredWork(const CStoredWork& work)
 {
     RegSetString("WORK", work.name);
     RegSetString("WORKJOB", work.job);
+}
+
+void DropResumeProjectWhenDone()
+{
+    if (!ReadStoredWork().name.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(JoinPath(g_SystemDir, ResumeProjectName(g_SystemDir)), ignored);
 }
 
 void ShowRunnerCaption(const std::string& text) { g_PositionDlg.SetWindowText(text); }

@@ -105,6 +105,10 @@ struct CStoredWork {
 };
 CStoredWork ReadStoredWork();
 void RestoreStoredWork(const CStoredWork& work);
+// At the program's end: this copy's resume project, kept so that an
+// interrupted job can be opened again and continued, is removed when no job
+// is left to continue (the last one finished); otherwise it stays.
+void DropResumeProjectWhenDone();
 // The position window's caption.
 void ShowRunnerCaption(const std::string& text);
 
@@ -118,8 +122,6 @@ bool ModelContainsAnyOf(std::initializer_list<unsigned> nameIds);
 bool ToolChangeAtFront();
 float ToolChangeFrontY();
 
-// Truncation toward zero into whole pulses, as the binary line move takes them.
-std::int32_t WholePulses(double v);
 class CRunnerView;
 // Where a resumed job starts among `items` work items: the view's resume
 // count, none when it is 0 or less, all of them at most.

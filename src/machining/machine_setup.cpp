@@ -4,6 +4,7 @@
 
 #include "link/link_state.h"
 #include "link/machine_wait.h"
+#include "link/motion_time.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
 
@@ -24,13 +25,19 @@ int Truncated(double value)
     return static_cast<int>(std::clamp(value, -kLimit, kLimit));
 }
 
+// The acceleration values of the two controllers' set-ups, in their units.
+double AsciiXYAcceleration() { return g_XYAcceleration * 20000.0; }
+double AsciiZAcceleration() { return g_ZSpeed * 20000.0; }
+int BinaryXYAcceleration() { return Truncated(g_XYAcceleration * g_XYPulsesPerMM / 8); }
+int BinaryZAcceleration() { return Truncated(g_ZSpeed * g_ZPulsesPerMM / 10); }
+
 void SetUpAsciiController()
 {
     CAsciiLink& link = g_MachineLink;
     auto send = [&link](const char*) { link.Send(); };
     send(link.CmdEB(1));
-    send(link.CmdAC2(g_XYAcceleration * 20000));
-    send(link.CmdAC1(g_ZSpeed * 20000));
+    send(link.CmdAC2(static_cast<float>(AsciiXYAcceleration())));
+    send(link.CmdAC1(static_cast<float>(AsciiZAcceleration())));
     float rapid = g_RapidSpeed * g_XYPulsesPerMM;
     send(link.CmdSP2(rapid, rapid));
     send(link.CmdSP1(g_PlungeSpeed * g_ZPulsesPerMM));
@@ -52,9 +59,9 @@ void SetUpBinaryController()
     link.SetRateX(10.0f);
     link.SetRateY(7.072136f);
     link.SetRateZ(10.0f);
-    link.Cmd12(Truncated(g_XYAcceleration * xy / 8));
-    link.Cmd13(Truncated(g_XYAcceleration * xy / 8));
-    link.Cmd14(Truncated(g_ZSpeed * z / 10));
+    link.Cmd12(BinaryXYAcceleration());
+    link.Cmd13(BinaryXYAcceleration());
+    link.Cmd14(BinaryZAcceleration());
     link.SetSpeedX(Truncated(g_RapidSpeed * xy / 10));
     link.SetSpeedY(Truncated(g_RapidSpeed * xy / 10 * 1.414));
     link.SetSpeedZ(Truncated(g_PlungeSpeed * z / 10));
@@ -87,6 +94,16 @@ const bool s_SpindleSpeedSetterInstalled = [] {
 }();
 
 }  // namespace
+
+double XYAccelerationSent(int controllerKind)
+{
+    return controllerKind == 0 ? AsciiXYAcceleration() : BinaryXYAcceleration() * kBinaryAccelerationUnit;
+}
+
+double ZAccelerationSent(int controllerKind)
+{
+    return controllerKind == 0 ? AsciiZAcceleration() : BinaryZAcceleration() * kBinaryAccelerationUnit;
+}
 
 void ResetController()
 {

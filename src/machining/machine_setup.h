@@ -5,3 +5,9 @@
 // Sends the whole set-up from the machine parameters to the controller that
 // is connected (none: nothing is sent), then pauses 200 ms.
 void ResetController();
+
+// The accelerations the set-up gives the controller of kind `controllerKind`
+// (0 the ASCII one, else the binary one), in pulses/s^2 as the controller
+// takes them: the table's axes and Z.
+double XYAccelerationSent(int controllerKind);
+double ZAccelerationSent(int controllerKind);

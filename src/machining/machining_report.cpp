@@ -8,6 +8,7 @@
 #include "settings/machine_settings.h"
 #include "ui/line_control.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -39,20 +40,20 @@ private:
 CNameSums<float> s_RapidLengths;
 CNameSums<float> s_CutLengths;
 CNameSums<int> s_PlungeCounts;
+CNameSums<float> s_MachineSeconds;
 const CProgramObjectReset s_Reset([] {
     s_RapidLengths = CNameSums<float>();
     s_CutLengths = CNameSums<float>();
     s_PlungeCounts = CNameSums<int>();
+    s_MachineSeconds = CNameSums<float>();
 });
-
-// Seconds for a distance at a speed; nothing for a speed not above 0.
-double Seconds(double distance, double speed) { return speed > 0.0 ? distance / speed : 0.0; }
 
 }  // namespace
 
 float AddRapidLength(const std::string& name, float value) { return s_RapidLengths.Add(name, value); }
 float AddCutLength(const std::string& name, float value) { return s_CutLengths.Add(name, value); }
 int AddPlungeCount(const std::string& name, int value) { return s_PlungeCounts.Add(name, value); }
+float AddMachineSeconds(const std::string& name, float value) { return s_MachineSeconds.Add(name, value); }
 
 CMachiningReportDlg::CMachiningReportDlg() : CDialog(IDD_MACHINING_REPORT)
 {
@@ -78,20 +79,22 @@ void CMachiningReportDlg::OnOK() { ShowWindow(false); }
 
 void CMachiningReportDlg::ShowText() { ShowLinesInControl(*this, IDC_MR_TEXT, m_ReportText); }
 
+int WritePartSummary(const std::string& name, double lengthMM, double seconds)
+{
+    const double held = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 2147483647.0) : 0.0;
+    const long whole = static_cast<long>(held);
+    CLineEdit& report = g_ReportDlg.m_ReportText;
+    report.WriteLineF("%s : %g mm", name.c_str(), std::isfinite(lengthMM) ? lengthMM : 0.0);
+    report.WriteLineF(LoadResString(IDS_ESTIMATED_TIME).c_str(), whole / 3600, whole % 3600 / 60, whole % 60);
+    return static_cast<int>(whole);
+}
+
 int WriteToolTimeSummary(const std::string& name)
 {
     const double rapid = AddRapidLength(name, 0.0f);
     const double cut = AddCutLength(name, 0.0f);
-    const int plunges = AddPlungeCount(name, 0);
     const double perMM = g_XYPulsesPerMM > 0.0f ? g_XYPulsesPerMM : 0.0;
     const double rapidMM = perMM > 0.0 ? rapid / perMM : 0.0;
     const double cutMM = perMM > 0.0 ? cut / perMM : 0.0;
-    const double plungeTime = g_PlungeSpeed > 0.0f ? plunges / double(g_PlungeSpeed) * 2.0 : 0.0;
-    const double total = plungeTime + (Seconds(cutMM, g_EngraveSpeed) + Seconds(rapidMM, g_RapidSpeed));
-    const long seconds = static_cast<long>(std::min(total, 2147483647.0));
-    CLineEdit& report = g_ReportDlg.m_ReportText;
-    report.WriteLineF("%s : %g mm", name.c_str(), rapidMM + cutMM);
-    report.WriteLineF(LoadResString(IDS_ESTIMATED_TIME).c_str(), seconds / 3600, seconds % 3600 / 60,
-                      seconds % 60);
-    return static_cast<int>(seconds);
+    return WritePartSummary(name, rapidMM + cutMM, AddMachineSeconds(name, 0.0f));
 }

@@ -91,7 +91,7 @@ private:
 void ShowCount(long count, double total)
 {
     char text[80];
-    std::snprintf(text, sizeof text, "Count: %ld  Ratio: %.2f", count,
+    std::snprintf(text, sizeof text, "Count: %ld  Ratio: %.2f%%", count,
                   total > 0.0 ? static_cast<double>(count) / total * 100.0 : 0.0);
     ShowRunnerCaption(text);
 }
@@ -199,8 +199,8 @@ bool PlungeTool(float feed)
 void FollowLine(CRunnerView& view, const CDPoint& q, double length, double limit)
 {
     if (length <= 30.0) {
-        g_MachineX = WholePulses(q.x);
-        g_MachineY = WholePulses(q.y);
+        g_MachineX = BinPulses(q.x);
+        g_MachineY = BinPulses(q.y);
         view.UpdatePositionDisplay();
         return;
     }
@@ -239,21 +239,16 @@ void CutSegment(CRunnerView& view, const CCopy& copy, const CCutSegment& seg, co
         SendXYSpeed(rules.arcSpeed);
     const bool mirrored = rules.mirrorArcs && copy.Mirrors();
     const CDPoint centre = copy.Machine(seg.centre);
-    if (!AsciiLinkInUse()) {
-        int direction = seg.type == 1 ? 1 : -1;
-        if (mirrored)
-            direction = -direction;
-        const CDPoint end = copy.Machine(seg.end);
-        if (direction == -1)
-            g_BinLink.LineMove82(WholePulses(centre.x), WholePulses(centre.y), WholePulses(end.x),
-                                 WholePulses(end.y));
-        else
-            g_BinLink.LineMove80(WholePulses(centre.x), WholePulses(centre.y), WholePulses(end.x),
-                                 WholePulses(end.y));
-    }
     double sweep = ArcSweep(seg.type, a, b);
     if (mirrored)
         sweep = -sweep;
+    if (!AsciiLinkInUse()) {
+        // The binary controller is given whole pulses: the link picks them
+        // from the unrounded plan and the pulse the tool stands on.
+        const int direction = (seg.type == 1) != mirrored ? 1 : -1;
+        const CDPoint end = copy.Machine(seg.end);
+        g_BinLink.ArcMove(centre.x, centre.y, end.x, end.y, direction * std::fabs(sweep));
+    }
     g_MachineLink.CmdCA(F(centre.x), F(centre.y), F(sweep));
     g_MachineLink.Send();
     if (rules.arcProgress && rules.nowName)
@@ -407,7 +402,7 @@ struct CEngraveRun {
         RunnerPause(50);
         ShowRunnerCaption(LoadResString(IDS_MACHINE_POSITION));
         rules.feed = g_EngraveSpeed;
-        rules.arcLimit = 8.0f;
+        rules.arcLimit = kEngraveArcLimit;
         return true;
     }
 
@@ -1025,7 +1020,7 @@ void RunEngraveJob(CRunnerView& view, CPathJobData& data)
     const std::vector<CLayerVisit> order = LayerOrder(layers, &blocks);
     if (!run.Open(order, true))
         return;
-    run.rules.arcSpeed = 6.0f;
+    run.rules.arcSpeed = kEngraveArcSpeed;
     const std::size_t next = ResumeStart(view, order.size());
     run.toolStart = NowSeconds();
     view.ToolChangeRequest() = 1;

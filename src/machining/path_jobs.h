@@ -48,6 +48,11 @@ bool CopyMirrors(const CLayoutBlock& block);
 
 // ---- Outline passes and tool prompts ----
 
+// The board's engraving cuts its arcs at kEngraveArcSpeed (mm/s) when the
+// cutting speed is above kEngraveArcLimit, else at the cutting speed.
+constexpr float kEngraveArcLimit = 8.0f;
+constexpr float kEngraveArcSpeed = 6.0f;
+
 // The depths (mm) of the outline passes for a total depth: passes of 0.6 mm
 // and the last at the total when `stepped`, else one pass at the total; none
 // for a total of 0 or less.

@@ -8,6 +8,7 @@
 #include "link/link_state.h"
 #include "link/machine_wait.h"
 #include "link/working_depth.h"
+#include "machining/drill_job.h"
 #include "machining/plunge_speed_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "machining/spindle_speed_dlg.h"
@@ -20,6 +21,7 @@
 #include "settings/system_settings_dlg.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -113,9 +115,7 @@ void PromptOperator(CRunnerView& view, const std::string& prompt)
         dlg.DoModal();
         if (!dlg.m_Simulate)
             return;
-        const int tool = g_CurrentToolNo;
-        const float drillMil = tool >= 0 && tool < DRILL_TOOL_SIZES ? g_ToolSizes[static_cast<std::size_t>(tool)] : 0.0f;
-        const float drillMM = drillMil / 39.37f;
+        const float drillMM = DrillSizeOf(g_CurrentToolNo) / 39.37f;
         if (g_SimToolSize < drillMM) {
             AfxMessageBox(FormatResText(IDS_CHANGE_TO_ROUTING_CUTTER, static_cast<double>(g_SimToolSize)));
             g_PlungeSpeed = 2.0f;
@@ -276,13 +276,40 @@ bool TouchFailed(std::int32_t touchZ, double target)
     return touchZ == 9800 || touchZ == 6000 || touchZ >= static_cast<std::int32_t>(std::lround(target)) - 1;
 }
 
+namespace {
+
+std::function<void(bool)> s_ToolChangeObserver;
+
+// Tells the observer of a change from its beginning to its end.
+class CToolChangeSpan {
+public:
+    CToolChangeSpan()
+    {
+        if (s_ToolChangeObserver)
+            s_ToolChangeObserver(true);
+    }
+    ~CToolChangeSpan()
+    {
+        if (s_ToolChangeObserver)
+            s_ToolChangeObserver(false);
+    }
+    CToolChangeSpan(const CToolChangeSpan&) = delete;
+    CToolChangeSpan& operator=(const CToolChangeSpan&) = delete;
+};
+
+}  // namespace
+
+void SetToolChangeObserver(std::function<void(bool)> observer) { s_ToolChangeObserver = std::move(observer); }
+
 void ChangeTool(CRunnerView& view, const std::string& prompt, int detect)
 {
+    const CToolChangeSpan span;
     RunChange(view, prompt, detect, false);
 }
 
 void ChangeToolConfirm(CRunnerView& view, const std::string& prompt)
 {
+    const CToolChangeSpan span;
     RunChange(view, prompt, 1, true);
 }
 

@@ -8,6 +8,7 @@
 
 #include "machining/job_runner.h"
 
+#include <functional>
 #include <string>
 
 // The tool change of every runner; the height is detected when `detect` is
@@ -20,6 +21,12 @@ void ChangeTool(CRunnerView& view, const std::string& prompt, int detect);
 void ChangeToolConfirm(CRunnerView& view, const std::string& prompt);
 // A height re-test of the tool in the spindle, without a change.
 void ProbeToolHeight(CRunnerView& view);
+
+// Told with true as each tool change (ChangeTool, ChangeToolConfirm)
+// begins and with false as it ends, however it ends: for a caller that
+// keeps the machine's time of the changes apart from the cutting's. An
+// empty function tells no one.
+void SetToolChangeObserver(std::function<void(bool)> observer);
 
 // The touch-off move ends at `target` (Z pulses) when the tool touched
 // nothing on the way: that Z is no surface.

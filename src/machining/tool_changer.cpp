@@ -3,6 +3,7 @@
 
 #include "link/link_state.h"
 #include "link/machine_wait.h"
+#include "machining/drill_job.h"
 #include "machining/homing.h"
 #include "machining/plunge_speed.h"
 #include "platform/host.h"
@@ -331,19 +332,23 @@ int AtcDrillTool(CAtcToolTable& table, const std::string& prompt,
     if (!AtcReturnTool())
         return 0;
     if (!found) {
-        // The rack is offered the job's drill tools, the wanted one first.
-        std::vector<int> offered{number};
-        for (const auto& tool : tools)
-            if (!tool->holes.empty() && tool->toolNumber != number)
-                offered.push_back(tool->toolNumber);
+        // The rack is offered the job's drill tools, the wanted one first,
+        // each with its own size (a file may number tools past the size
+        // table).
+        std::vector<std::pair<int, float>> offered{{number, DrillSizeOf(number)}};
+        for (const auto& tool : tools) {
+            const bool listed = std::any_of(offered.begin(), offered.end(), [&](const auto& o) {
+                return o.first == tool->toolNumber;
+            });
+            if (!tool->holes.empty() && !listed)
+                offered.push_back({tool->toolNumber, tool->diameter});
+        }
         table.ClearRows();
         table.SetUnits("mm", "mm", "mm/s");
         for (int row = 1; row <= CAtcToolTable::kRows && row <= static_cast<int>(offered.size());
              ++row) {
-            const int tool = offered[static_cast<std::size_t>(row - 1)];
+            const auto [tool, size] = offered[static_cast<std::size_t>(row - 1)];
             table.Number(row) = std::to_string(tool);
-            const float size =
-                tool >= 0 && tool < DRILL_TOOL_SIZES ? g_ToolSizes[static_cast<std::size_t>(tool)] : 0.0f;
             const float mm = size * 0.0254f;
             if (size != 0.0f) {
                 char name[32];

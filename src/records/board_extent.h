@@ -6,7 +6,10 @@
 
 // A board wider or taller than this (mil, 100 inches) is larger than any
 // machine table the program knows: it cannot be machined, and its
-// calculation would take memory and time out of all measure.
+// calculation would take memory and time out of all measure. It is the one
+// limit of a job: no position lies farther from the origin and no aperture,
+// track or tool is larger. The readers refuse what goes past it, the loader
+// keeps no job with such a value, and a project holding one is damaged.
 constexpr double BOARD_TABLE_LIMIT_MIL = 100000.0;
 
 // mil

@@ -108,10 +108,16 @@ int CProgressDlg::SetPos(int bar, int position)
     return previous;
 }
 
+namespace {
+bool g_ProgressClosing = false;
+}
+
+void CProgressDlg::SetClosing(bool closing) { g_ProgressClosing = closing; }
+
 int CProgressDlg::CheckCancelButton()
 {
     Drain();
-    int cancel = m_Cancel;
+    int cancel = m_Cancel || g_ProgressClosing;
     m_Cancel = 0;
     return cancel;
 }

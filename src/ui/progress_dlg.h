@@ -21,8 +21,13 @@ public:
     // previous position (0 for a bar number out of range, which changes
     // nothing). The message queue drains first.
     int SetPos(int bar, int position);
-    // 1 once after Cancel was pressed, else 0. The message queue drains first.
+    // 1 once after Cancel was pressed, else 0; 1 at every call while the
+    // main window waits to close. The message queue drains first.
     int CheckCancelButton();
+    // The main window was asked to close while a calculation runs: every
+    // progress window's calculation is cancelled as by its Cancel, until
+    // the close has gone through (or been taken back).
+    static void SetClosing(bool closing);
 
     void SetRange(int lower, int upper)
     {

@@ -45,6 +45,12 @@ public:
     }
     void Repaint() override { m_View.Invalidate(); }
     void Home() override { m_View.OnMachineHome(); }
+    bool HasOutline() override
+    {
+        return !OutlineRouteLayers(m_View.GetDocument()->m_PathLayerList, [this](const std::string& name) {
+                    return m_View.IsLayerVisible(name.c_str()) != 0;
+                }).empty();
+    }
 
 private:
     CVelmView& m_View;

@@ -8,6 +8,7 @@
 #include "link/working_depth.h"
 #include "machining/machining_report.h"
 #include "machining/surface_probing.h"
+#include "view/view_runner.h"
 #include "resource_ids.h"
 #include "settings/layer_dlg.h"
 #include "settings/machine_param_dlg.h"
@@ -187,6 +188,9 @@ void CVelmView::OnEstimateTime()
     CEstimateInput input;
     input.pathLayers = &m_Doc.m_PathLayerList;
     input.blocks = &m_BlockList;
+    input.drillTools = &g_HoleList;
+    for (const CRegistrationHole& hole : ReadRegistrationHoles())
+        input.registrationHoles.push_back(hole.at);
     input.resumeCount = m_ResumeCount;
     input.layerVisible = [this](const std::string& name) { return IsLayerVisible(name.c_str()) != 0; };
     report.Estimate(input);

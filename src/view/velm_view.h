@@ -106,6 +106,14 @@ public:
     void OnZoomWindow();
     void OnZoomPrevious();
     void OnWindowAll();
+    // Scrolling (view_zoom.cpp): what there is to scroll over, in pixels
+    // from the board origin's pixel at the present scale (the machine table
+    // in the layout and machining stages, the board in the others), and the
+    // view moved by pixels or to a visible top-left corner in that frame.
+    // The scale stays; each move is a step of the zoom history, as a drag.
+    CExtent ScrollContentPixels() const;
+    void ScrollBy(double dx, double dy);
+    void ScrollTo(double left, double top);
     void OnLayerControl();
     void OnDisplayStyle();
     // Clearing-area commands (clearing_area_commands.cpp): the board inset

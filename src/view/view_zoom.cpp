@@ -155,6 +155,31 @@ void CVelmView::OnWindowAll()
     Invalidate();
 }
 
+CExtent CVelmView::ScrollContentPixels() const
+{
+    const CVelmDoc& doc = *const_cast<CVelmView*>(this)->GetDocument();
+    const int stage = doc.m_WorkStage;
+    CExtent mil = stage == 3 || stage == 5 ? CExtent{0, 0, int(g_TableWidth), int(g_TableHeight)}
+                                           : doc.m_ViewExtent;
+    const double scale = m_Scale > 0.0f ? double(m_Scale) : 1.0;
+    return CExtent{int(std::floor(mil.minX / scale)), int(std::floor(mil.minY / scale)),
+                   int(std::ceil(mil.maxX / scale)), int(std::ceil(mil.maxY / scale))};
+}
+
+void CVelmView::ScrollBy(double dx, double dy)
+{
+    ScrollTo(-m_Origin.x + dx, -m_Origin.y + dy);
+}
+
+void CVelmView::ScrollTo(double left, double top)
+{
+    if (-m_Origin.x == left && -m_Origin.y == top)
+        return;
+    m_Origin = CDPoint(-left, -top);
+    m_ZoomHistIndex = (m_ZoomHistIndex + 1) % ZOOM_HISTORY;
+    Invalidate();
+}
+
 void CVelmView::DrawBand()
 {
     CViewDC v(*this);

@@ -13,12 +13,20 @@
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/registry.h"
+#include "settings/system_settings_dlg.h"
+#include "settings/working_files.h"
+#include "platform/paths.h"
+#include "support/test_paths.h"
+#include "ui/progress_dlg.h"
 #include "support/language.h"
 #include "support/scripted_host.h"
 #include "ui/menu_resource.h"
 #include "ui/qt/menu_builder.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +35,10 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -92,6 +104,26 @@ TEST(StartUp, LanguageValues)
         }
         SetHost(&TestHost());
     }
+}
+
+// In Chinese the windows Qt makes itself (the file dialogs) speak Chinese
+// too, where Qt's translations are installed; back in English after the end.
+TEST(StartUp, QtsOwnWindowsFollowTheChineseLanguage)
+{
+    TestQtApp();
+    const QString open = QCoreApplication::translate("QFileDialog", "Look in:");
+    ASSERT_EQ(open, QStringLiteral("Look in:"));
+    RegSetString("Language", "CHINESE");
+    {
+        Started s;
+        ASSERT_TRUE(s.ok);
+        if (QCoreApplication::translate("QFileDialog", "Look in:") == open &&
+            !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_TW.qm"))
+            GTEST_SKIP() << "Qt's translations are not installed";
+        EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), open);
+    }
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), open);
+    RegSetString("Language", "ENGLISH");
 }
 
 TEST(StartUp, AMissingLibraryEndsTheStartBeforeAnyWindow)
@@ -290,6 +322,140 @@ TEST(MainFrame, ClosingDuringAMachineJobAsksAndStopsTheMachineFirst)
     EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(boxes), texts.end()),
               std::vector<std::string>(2, LoadResString(IDS_JOB_RUNNING_QUIT)));
     ReleaseMachineHalt();
+}
+
+// A job the project does not hold yet is offered for saving when the window
+// closes: Cancel keeps the window, Yes saves it (a save that did not happen
+// keeps the window too), No closes without it. A job saved, or changed and
+// changed back, closes without a question.
+TEST(MainFrame, ClosingWithUnsavedWorkAsksToSaveIt)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    CMainFrame& frame = s.Frame();
+    CVelmDoc& doc = *s.app.Document();
+    doc.m_WorkDataLoaded = 1;
+    auto flash = std::make_unique<CFlashRecord>();
+    flash->x = 1000;
+    flash->y = 1000;
+    flash->radius = 30;
+    doc.m_FlashList.push_back(std::move(flash));
+    doc.NoteWorkUnsaved();
+    const std::string project = TestDir() + "/closing.prj";
+    std::filesystem::remove(project);
+
+    struct Step {
+        const char* what;
+        std::vector<int> answers;
+        std::vector<std::vector<std::string>> files;
+        bool closes;
+        std::size_t questions;
+    };
+    const Step steps[] = {
+        {"Cancel", {IDCANCEL}, {}, false, 1},
+        {"Yes, then the file chooser cancelled", {IDYES}, {{}}, false, 1},
+        {"Yes, saved", {IDYES}, {{project}}, true, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        frame.show();
+        TestHost().DropQueuedAnswers();
+        for (int answer : step.answers)
+            TestHost().QueueAnswer(answer);
+        for (const auto& files : step.files)
+            TestHost().QueueFileChoice(files);
+        const std::size_t before = TestHost().BoxTexts().size();
+        frame.close();
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        EXPECT_EQ(std::count(texts.begin() + std::ptrdiff_t(before), texts.end(),
+                             LoadResString(IDS_SAVE_CHANGES)),
+                  std::ptrdiff_t(step.questions));
+        EXPECT_EQ(frame.isVisible(), !step.closes);
+    }
+    EXPECT_TRUE(std::filesystem::exists(project));
+    EXPECT_FALSE(doc.HasUnsavedWork());
+
+    // Saved: no question. Changed: asked again; No closes without saving.
+    // Changed back: nothing unsaved.
+    const auto time = std::filesystem::last_write_time(project);
+    frame.show();
+    const std::size_t quiet = TestHost().BoxTexts().size();
+    frame.close();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(TestHost().BoxTexts().size(), quiet);
+    doc.m_FlashList.front()->x += 10;
+    EXPECT_TRUE(doc.HasUnsavedWork());
+    frame.show();
+    TestHost().QueueAnswer(IDNO);
+    frame.close();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(std::filesystem::last_write_time(project), time);
+    doc.m_FlashList.front()->x -= 10;
+    EXPECT_FALSE(doc.HasUnsavedWork());
+    doc.m_FlashList.clear();
+    doc.m_WorkDataLoaded = 0;
+}
+
+// Closing the window while a calculation runs cancels the calculation as
+// its Cancel does; once it has returned, the unsaved job is offered for
+// saving before the window closes.
+TEST(MainFrame, ClosingDuringACalculationCancelsItThenAsks)
+{
+    Started s;
+    ASSERT_TRUE(s.ok);
+    CMainFrame& frame = s.Frame();
+    CVelmDoc& doc = *s.app.Document();
+    doc.m_WorkDataLoaded = 1;
+    doc.NoteWorkUnsaved();
+    frame.show();
+    CCommandTable view;
+    bool cancelled = false;
+    std::size_t asked = 0;
+    view.OnCommand(ID_PATH_CALCULATION, [&] {
+        CProgressDlg progress;
+        progress.Create();
+        QTimer::singleShot(0, &frame, [&] { frame.close(); });
+        for (int steps = 0; !cancelled && steps < 1000; ++steps) {
+            QApplication::processEvents();
+            cancelled = progress.CheckCancelButton() == 1;
+        }
+        progress.DestroyWindow();
+        asked = TestHost().BoxTexts().size();
+    });
+    CommandRouter().Attach(CommandLevel::View, &view);
+    TestHost().DropQueuedAnswers();
+    TestHost().QueueAnswer(IDNO);
+    const std::size_t before = TestHost().BoxTexts().size();
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_PATH_CALCULATION));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(asked, before);  // nothing asked under the running work
+    for (int i = 0; i < 20 && frame.isVisible(); ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(frame.isVisible());
+    const std::vector<std::string> texts = TestHost().BoxTexts();
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + std::ptrdiff_t(before), texts.end()),
+              std::vector<std::string>{LoadResString(IDS_SAVE_CHANGES)});
+    doc.m_WorkDataLoaded = 0;
+}
+
+// The resume project a drilling run saves is kept at the end only while a
+// job is left to continue; once the last job finished it is removed, so the
+// system folder does not fill with a project a run.
+TEST(StartUp, TheResumeProjectOutlivesTheProgramOnlyForAJobToContinue)
+{
+    for (const char* work : {"DRILL", ""}) {
+        SCOPED_TRACE(*work ? "a job to continue" : "nothing to continue");
+        std::string resume;
+        {
+            Started s;
+            ASSERT_TRUE(s.ok);
+            resume = JoinPath(g_SystemDir, ResumeProjectName(g_SystemDir));
+            std::ofstream(resume) << "project";
+            RegSetString("WORK", work);
+        }
+        EXPECT_EQ(std::filesystem::exists(resume), *work != 0);
+        std::filesystem::remove(resume);
+    }
 }
 
 TEST(StartUp, SplashSwitchRecentFilesAndTitle)

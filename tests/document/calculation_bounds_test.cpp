@@ -90,13 +90,17 @@ protected:
 TEST_F(CalculationBounds, CopperBeyondAnyTableIsRefusedAtLoadAndTheOpenJobIsCalculated)
 {
     const std::string ap = "%ADD10C,0.020*%\n";
-    struct Case { const char* name; std::string text; long line; } cases[] = {
+    using Message = std::string (*)(const std::string&, long);
+    struct Case { const char* name; std::string text; long line; Message message; } cases[] = {
         // A far-off arc centre: the arc sweeps a circle of 180 inches.
-        {"arc.gbr", Gerber(ap, "G75*D10*X1000Y1000D02*\nG03X1100Y1000I90000J0D01*\n"), 5},
-        // A flash of a 150-inch aperture.
-        {"flash.gbr", Gerber(ap + "%ADD11C,150.0*%\n", "D10*X1000Y1000D03*\nD11*X1500Y1000D03*\n"), 6},
+        {"arc.gbr", Gerber(ap, "G75*D10*X1000Y1000D02*\nG03X1100Y1000I90000J0D01*\n"), 5,
+         BoardBeyondTableMessage},
+        // A 150-inch aperture: refused where it is defined, used or not.
+        {"flash.gbr", Gerber(ap + "%ADD11C,150.0*%\n", "D10*X1000Y1000D03*\nD11*X1500Y1000D03*\n"), 4,
+         RefusedNumberMessage},
         // The largest coordinate a 4.6 millimetre file can write.
-        {"limit.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*X0Y0D03*\nX9999999999Y0D03*\nM02*\n", 5},
+        {"limit.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*X0Y0D03*\nX9999999999Y0D03*\nM02*\n", 5,
+         BoardBeyondTableMessage},
     };
     for (int fileAuto : {1, 0})
         for (const Case& c : cases) {
@@ -112,7 +116,7 @@ TEST_F(CalculationBounds, CopperBeyondAnyTableIsRefusedAtLoadAndTheOpenJobIsCalc
             EXPECT_FALSE(doc->LoadWorkOrder());
             ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
             EXPECT_EQ(TestHost().BoxTexts().back(),
-                      BoardBeyondTableMessage(g_ComponentGerberFile, c.line));
+                      c.message(g_ComponentGerberFile, c.line));
             EXPECT_EQ(g_HasComponentSide, 0);
             ASSERT_EQ(g_HasSolderSide, 1);
             EXPECT_EQ(RoundPads(), 3u);
@@ -141,6 +145,9 @@ TEST_F(CalculationBounds, ABoardAtTheLimitOfTheTableIsCalculated)
     EXPECT_GT(SideLayers(1), 0u);
     EXPECT_EQ(doc->CalculateOffsetPathLayers(), 1);
     EXPECT_GT(SideLayers(1), 0u);
+    // The offset engine shows its counts in the caption while it runs; the
+    // caption names the job again afterwards.
+    EXPECT_EQ(doc->GetTitle(), g_SolderGerberFile);
 }
 
 // A board that reaches beyond any table (a project of an earlier load) is

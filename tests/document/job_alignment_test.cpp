@@ -740,6 +740,9 @@ TEST(JobAlignment, ADrillFileAloneIsReadWhereItsHolesLieOnAGrid)
     const std::vector<Point> offGrid = {{225, 230}, {240, 385}, {310, 410}, {340, 235}, {420, 260},
                                         {450, 600}, {455, 395}, {515, 260}, {635, 435}, {1000, 220},
                                         {1000, 320}, {1000, 420}, {1000, 520}};
+    // Mounting holes on a 6-inch board, on the 50-mil grid, not the 100.
+    const std::vector<Point> sparse = {{1050, 1000}, {7050, 1000}, {1000, 7050}, {7000, 7000},
+                                       {4050, 4000}};
     auto drill = [](const std::string& header, const Writing& w, const std::vector<Point>& holes) {
         std::string text = header;
         for (const Point& h : holes)
@@ -773,6 +776,9 @@ TEST(JobAlignment, ADrillFileAloneIsReadWhereItsHolesLieOnAGrid)
          small, 0.1, IDS_DRILL_READ_AS_SET, "INCH,LZ ;FILE_FORMAT=2:6"},
         {"INCH,LZ with its 6-digit fields", drill(lz, Writing{false, 2, 4, Zeros::None, false}, board),
          board, 1.0, 0, ""},
+        // Read 2.6 its holes are a board of 60 mil, apart and off the grid.
+        {"no header, a sparse board of 4:4 fields", drill(none, inch44, sparse), sparse, 1.0,
+         IDS_DRILL_READ_ON_GRID, "INCH,TZ ;FILE_FORMAT=4:4"},
     };
     int load = 0;
     for (const Case& c : cases) {
@@ -800,6 +806,74 @@ TEST(JobAlignment, ADrillFileAloneIsReadWhereItsHolesLieOnAGrid)
                       c.header, spanX, spanY);
         ASSERT_EQ(loaded.said.size(), 1u) << Said(loaded.said);
         EXPECT_EQ(loaded.said[0], expected);
+    }
+}
+
+// A header that declares how the numbers are written over numbers written
+// otherwise (INCH,TZ over fields that keep their leading zeros): read as
+// declared the holes make a board of a few mil that lands on no pad. Alone,
+// the reading that puts them on a board's grid is taken; beside copper, the
+// one that puts them on the pads; either way the operator is told what was
+// declared and what was found. Holes that no reading makes a board are
+// read as declared, and the operator is told so.
+TEST(JobAlignment, ADeclaredFormatIsJudgedLikeAnyReading)
+{
+    std::vector<Point> board;
+    for (int i = 0; i < 12; ++i)
+        board.push_back({1000 + 200 * i, 2000 + 50 * ((i * 7) % 9)});
+    // Overlapping holes off every grid at any scale a reading gives.
+    std::vector<Point> crowd;
+    for (int i = 0; i < 12; ++i)
+        crowd.push_back({1003 + 7 * i, 1001 + 3 * i});
+    auto drill = [](const std::string& name, const std::vector<Point>& holes) {
+        const Writing keptLeading{false, 2, 4, Zeros::Trailing, false};
+        std::string text = "M48\nINCH,TZ\nT1C0.035\n%\nT1\n";
+        for (const Point& h : holes)
+            text += keptLeading.Hole(h) + "\n";
+        return Write(name, text + "M30\n");
+    };
+    const std::string said = LoadResString(IDS_DRILL_DECLARED_READ_ON_GRID);
+    struct Case {
+        const char* name;
+        Job job;
+        std::vector<Point> holes;
+        const char* message;   // how the one message begins, after the path
+        bool onPads;
+    };
+    const Case cases[] = {
+        {"alone", MakeJob("alone", "", "", drill("declared.drl", board), ""), board,
+         " 宣告為 INCH,TZ, 但依此讀取的鑽孔點不像電路板: ", false},
+        {"beside copper",
+         MakeJob("copper", Side("declared-top.gbr", board), Side("declared-bot.gbr", board),
+                 drill("declared-copper.drl", board), ""),
+         board, " 宣告為 INCH,TZ, 但依此讀取的鑽孔點不在任何焊墊上。", true},
+        {"no reading makes a board", MakeJob("crowd", "", "", drill("crowd.drl", crowd), ""), {},
+         " 宣告為 INCH,TZ, 但依此讀取的鑽孔點不像電路板: ", false},
+    };
+    int load = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded loaded =
+            LoadFresh(c.job, 1, JoinPath(TestDir(), "declared" + std::to_string(++load)));
+        ASSERT_EQ(loaded.said.size(), 1u) << Said(loaded.said);
+        EXPECT_EQ(loaded.said[0].rfind(c.job.drill + c.message, 0), 0u) << loaded.said[0];
+        if (c.holes.empty()) {
+            EXPECT_NE(loaded.said[0].find("個鑽孔點與其他鑽孔重疊。沒有其他讀法能成為電路板"),
+                      std::string::npos);
+            continue;
+        }
+        EXPECT_NE(loaded.said[0].find("INCH,LZ ;FILE_FORMAT=2:"), std::string::npos)
+            << loaded.said[0];
+        ASSERT_EQ(loaded.holes, c.holes.size());
+        if (c.onPads) {
+            EXPECT_EQ(loaded.onComponent, int(c.holes.size()));
+            EXPECT_EQ(loaded.onSolder, int(c.holes.size()));
+            continue;
+        }
+        for (std::size_t i = 0; i < c.holes.size(); ++i) {
+            EXPECT_NEAR(loaded.drilled[i].at.x, c.holes[i].x, 1.0) << i;
+            EXPECT_NEAR(loaded.drilled[i].at.y, c.holes[i].y, 1.0) << i;
+        }
     }
 }
 

@@ -318,17 +318,21 @@ TEST_F(JobLoaderTest, DrillOnlyJob)
     EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>(2, said));
 }
 
-TEST_F(JobLoaderTest, ADamagedHugeDrillCoordinateStaysInRange)
+TEST_F(JobLoaderTest, ADamagedHugeDrillCoordinateIsRefusedByItsHole)
 {
     // A coordinate far beyond any table: the extent saturates instead of
-    // wrapping round when the 100-mil margin is added.
+    // wrapping round when the 100-mil margin is added, and no project could
+    // hold the hole, so the job is refused by it and the open job stays.
     g_DrillFormatDlg.dZeroSup = 0;
     g_DrillFormatDlg.dUnitInt = 2;
     g_DrillFormatDlg.dUnitDec = 3;
     g_DrillFile = WriteFile("d.drl", "M48\nT1C0.040\n%\nT1\nX-99999999999Y2000\nX3000Y2500\nM30\n");
-    doc->LoadWorkOrder();
-    EXPECT_EQ(g_BoardMinX, INT32_MIN);
-    EXPECT_EQ(g_BoardMaxX, 3100);
+    EXPECT_FALSE(doc->LoadWorkOrder());
+    ASSERT_FALSE(TestHost().BoxTexts().empty());
+    // The hole as the reader kept it, a float.
+    EXPECT_EQ(TestHost().BoxTexts().back(),
+              WithValues(IDS_JOB_BEYOND_PROJECT, {g_DrillFile, "a hole of T1 at (-99999997.952, 2.000) in", "100"}));
+    EXPECT_TRUE(g_HoleList.empty());
 }
 
 TEST_F(JobLoaderTest, RouteOnlyJobTakesItsOwnOrigin)
@@ -497,14 +501,21 @@ TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
     const std::string cutOff = WriteFile("cut.gbr", "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.060*%\n"
                                                     "D10*X1000Y1000D03*\nX1500Y1000D03*\n");
     const std::string missing = JoinPath(TestDir(), "missing.drl");
+    const std::string zip = WriteFile("board.zip", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) +
+                                                       "top.gbr\x01\x02\x03");
+    const std::string pdf = WriteFile("board.pdf", "%PDF-1.7\n%\xe2\xe3\n1 0 obj\n");
     struct Case {
         const char* name;
         unsigned control;
         std::string path;
-        const char* said;   // a part of the one message
+        std::string said;   // a part of the one message
     };
     const Case cases[] = {
-        {"drill file as copper", IDC_WO_COMPONENT_GERBER, drillAsCopper, "drill_as.gbr"},
+        {"drill file as copper", IDC_WO_COMPONENT_GERBER, drillAsCopper,
+         WithName(IDS_FILE_IS_DRILL_NOT_GERBER, drillAsCopper)},
+        {"ZIP archive as copper", IDC_WO_SOLDER_GERBER, zip,
+         WithValues(IDS_FILE_IS_ARCHIVE, {zip, "ZIP"})},
+        {"PDF as the drill file", IDC_WO_DRILL, pdf, WithValues(IDS_FILE_IS_DOCUMENT, {pdf, "PDF"})},
         {"copper cut off", IDC_WO_SOLDER_GERBER, cutOff, "cut.gbr"},
         {"missing drill file", IDC_WO_DRILL, missing, "missing.drl"},
     };

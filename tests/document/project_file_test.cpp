@@ -569,6 +569,78 @@ TEST_F(ProjectFile, BadFilesAreRefusedAndTheOpenJobStays)
         << TestHost().Boxes().back().text;
 }
 
+// Blocks of another job, or a side's records holding a kind no reader
+// makes, where the file holds a fact twice: the sides the head says the job
+// has, the working side's layout flag in the work stage block, the codes of
+// each record. Such a project is refused, not opened as some other board.
+TEST_F(ProjectFile, BlocksThatDisagreeWithTheHeadAreRefused)
+{
+    FillJob();
+    ASSERT_EQ(doc->SaveProject(ProjectPath("good.prj")), 1);
+    const auto good = FileBytes(ProjectPath("good.prj"));
+    const auto [top, bottom] = EmbeddedSides(good);
+    ASSERT_FALSE(top.empty());
+    ASSERT_FALSE(bottom.empty());
+    // The side files' block: the top side's length, then the bottom's.
+    auto lengthOf = [](const std::vector<std::uint8_t>& side) {
+        std::vector<std::uint8_t> bytes(4);
+        const auto n = static_cast<std::uint32_t>(side.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[std::size_t(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+        return bytes;
+    };
+    std::vector<std::uint8_t> block = lengthOf(top);
+    block.insert(block.end(), top.begin(), top.end());
+    const auto bottomLength = lengthOf(bottom);
+    block.insert(block.end(), bottomLength.begin(), bottomLength.end());
+    block.insert(block.end(), bottom.begin(), bottom.end());
+    const auto at = std::search(good.begin(), good.end(), block.begin(), block.end());
+    ASSERT_NE(at, good.end());
+    auto withSides = [&](const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second) {
+        std::vector<std::uint8_t> bytes(good.begin(), at);
+        for (const auto* side : {&first, &second}) {
+            const auto length = lengthOf(*side);
+            bytes.insert(bytes.end(), length.begin(), length.end());
+            bytes.insert(bytes.end(), side->begin(), side->end());
+        }
+        bytes.insert(bytes.end(), at + std::ptrdiff_t(block.size()), good.end());
+        return bytes;
+    };
+    // The working (solder) side's records: the flash (5, 5) of radius 3 and
+    // the track of record number 1, the first of its kind in the bottom side.
+    auto withBottomByte = [&](std::size_t offset, std::uint8_t value) {
+        auto side = bottom;
+        side[offset] = value;
+        return withSides(top, side);
+    };
+    const std::size_t track = 8, references = track + CTrackRecord::kImageSize;
+    ASSERT_EQ(bottom[references], 0);   // no track references: the flashes' count follows
+    const std::size_t flash = references + 4 + 4;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"the two sides' files swapped", withSides(bottom, top)},
+        {"the component side the head says the job has left out", withSides({}, bottom)},
+        {"a flash of type 19", withBottomByte(flash + 12, 19)},
+        {"a flash used 7", withBottomByte(flash + 36, 7)},
+        {"a track of type 19", withBottomByte(track + 28, 19)},
+        {"a track joined 2", withBottomByte(track + 44, 2)},
+    };
+    // The good project opens; each other one is refused by its side files.
+    ASSERT_EQ(withSides(top, bottom), good);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutFile(ProjectPath("bad.prj"), c.bytes);
+        EXPECT_EQ(doc->LoadProject(ProjectPath("bad.prj")), 0);
+        EXPECT_EQ(TestHost().Boxes().back().text,
+                  WithValues(IDS_PROJECT_DAMAGED, {ProjectPath("bad.prj"), "side files"}));
+        ExpectJobUntouched();
+    }
+    PutFile(ProjectPath("bad.prj"), good);
+    EXPECT_EQ(doc->LoadProject(ProjectPath("bad.prj")), 1);
+}
+
 TEST_F(ProjectFile, SaveFailuresAreToldAndLeaveTheOldFile)
 {
     FillJob();

@@ -5,6 +5,7 @@
 #include "doc_fixture.h"
 
 #include "platform/program_state.h"
+#include "platform/resources.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
 #include "settings/machine_settings.h"
@@ -185,18 +186,36 @@ TEST_F(DocumentTest, ToolWidthTestEngravesEighteenDeepeningLines)
     EXPECT_EQ(layouts, 1);
 }
 
-TEST_F(DocumentTest, ClearSystemMemoryForgetsEveryStoredValue)
+// Clear system memory deletes every stored value, so it asks first and
+// names what goes; No keeps them all.
+TEST_F(DocumentTest, ClearSystemMemoryAsksThenForgetsEveryStoredValue)
 {
-    RegSetString("Machine", "TQ615");
-    RegSetInt("Unit", 1);
-    doc->OnFileClearSystemMemory();
-    std::string machine = "none";
-    int unit = -1;
-    RegGetString("Machine", machine);
-    RegGetInt("Unit", unit);
-    EXPECT_EQ(machine, "none");
-    EXPECT_EQ(unit, -1);
-    EXPECT_TRUE(TestHost().Boxes().empty());
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        RegSetString("Machine", "TQ615");
+        RegSetInt("Unit", 1);
+        const std::size_t before = TestHost().Boxes().size();
+        TestHost().QueueAnswer(answer);
+        doc->OnFileClearSystemMemory();
+        std::string machine = "none";
+        int unit = -1;
+        RegGetString("Machine", machine);
+        RegGetInt("Unit", unit);
+        EXPECT_EQ(machine, answer == IDYES ? "none" : "TQ615");
+        EXPECT_EQ(unit, answer == IDYES ? -1 : 1);
+        ASSERT_EQ(TestHost().Boxes().size(), before + 1);
+        EXPECT_EQ(TestHost().Boxes().back().text, LoadResString(IDS_CLEAR_MEMORY_ASK));
+    }
+}
+
+// Path calculation with no job says there is nothing to calculate, rather
+// than opening its dialog and reporting paths it never made.
+TEST_F(DocumentTest, PathCalculationWithoutAJobSaysSo)
+{
+    doc->OnPathCalculation();
+    EXPECT_TRUE(TestHost().DialogsShown().empty());
+    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>(1, LoadResString(IDS_NO_JOB_TO_CALCULATE)));
+    EXPECT_TRUE(doc->m_PathLayerList.empty());
 }
 
 TEST_F(DocumentTest, PadSnapMovesHolesOntoTheFirstPadThatReachesThem)
@@ -269,6 +288,33 @@ TEST_F(DocumentTest, SystemSettingsCommandReadsTheSettingsFileThenRunsTheDialog)
     EXPECT_GT(g_SettingsTextWnd.Edit().GetLineCount(), 0);
     // The settings text window (178) is made hidden by the reading.
     EXPECT_EQ(TestHost().DialogsShown(), (std::vector<unsigned>{178, 185}));
+}
+
+// The texts are the language library's, loaded at the start: a language
+// chosen in the system settings is said to show from the next start; the
+// settings left as they were say nothing.
+TEST_F(DocumentTest, ANewLanguageIsSaidToShowFromTheNextStart)
+{
+    RegSetString("Language", "ENGLISH");
+    for (const bool change : {true, false}) {
+        SCOPED_TRACE(change ? "changed" : "kept");
+        TestHost().QueueDialog(
+            [change](CDialog& d) {
+                const int count = d.GetCount(IDC_SYS_LANGUAGE);
+                ASSERT_GT(count, 1);
+                for (int i = 0; change && i < count; ++i)
+                    if (d.GetLBText(IDC_SYS_LANGUAGE, i) == "CHINESE")
+                        d.SetCurSel(IDC_SYS_LANGUAGE, i);
+                d.PressButton(IDOK);
+            },
+            IDD_SYSTEM_SETTINGS);
+        const std::size_t before = TestHost().Boxes().size();
+        ASSERT_TRUE(doc->OnCmdMsg(ID_FILE_SYSTEM_SETTINGS));
+        const auto texts = TestHost().BoxTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + std::ptrdiff_t(before), texts.end()),
+                  change ? std::vector<std::string>(1, LoadResString(IDS_LANGUAGE_AT_NEXT_START))
+                         : std::vector<std::string>());
+    }
 }
 
 TEST_F(DocumentTest, DestructionClosesTheOpenTextWindows)

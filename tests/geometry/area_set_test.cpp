@@ -209,6 +209,18 @@ TEST(AreaSet, ShrunkAreaIsTheLibrarysOffset)
                                             {{10, 10}, {10, 50}, {50, 50}, {50, 30.5}, {35, 30.5}, {35, 35}, {25, 35},
                                              {25, 25}, {35, 25}, {35, 29.5}, {50, 29.5}, {50, 10}}}});
     cases.push_back({"hole out at a neck", {BittenStrip(30, 100, {{50, 1, 12}}), {{2, 40}, {2, 60}, {10, 60}, {10, 40}}}});
+    // A comb of 80 long teeth whose sides step in and out: more edges side
+    // by side across any sweep than a sweep compares in its time.
+    CRing comb;
+    for (int t = 0; t < 80; ++t) {
+        for (int k = 0; k < 200; ++k)
+            comb.emplace_back(10.0 * t + (k % 2 ? 0.1 : 0.0), 20.0 + 0.5 * k);
+        for (int k = 0; k < 200; ++k)
+            comb.emplace_back(10.0 * t + 5.0 - (k % 2 ? 0.1 : 0.0), 120.0 - 0.5 * k);
+    }
+    comb.emplace_back(795.0, 0.0);
+    comb.emplace_back(0.0, 0.0);
+    cases.push_back({"comb", {comb}});
 
     for (double distance : {1.5, 0.5}) {
         for (const Case& c : cases) {
@@ -320,5 +332,92 @@ TEST(AreaSet, ShapeShrinksTheSameWhereverItStands)
                 }
             }
         }
+    }
+}
+
+namespace {
+
+CRing Square(double x, double y, double side)
+{
+    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+}  // namespace
+
+// The sweep of a union at one pass costs the sets times the most of them
+// one line across the sweep meets: a row along the sweep line is the
+// costly way round, and boxes that only meet end to end still share a line.
+TEST(AreaSet, UnionSweepCostCountsTheSetsOnOneLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<CAreaBox> boxes;
+        double cost;
+    };
+    std::vector<CAreaBox> row, column;
+    for (int k = 0; k < 100; ++k) {
+        row.push_back({double(k), 0.0, k + 12.0, 12.0});
+        column.push_back({0.0, 20.0 * k, 12.0, 20.0 * k + 12.0});
+    }
+    const std::vector<Case> cases = {
+        {"none", {}, 0.0},
+        {"row", row, 100.0 * 100.0},
+        {"column apart", column, 100.0},
+        {"end to end", {{0, 0, 1, 1}, {0, 1, 1, 2}, {0, 2, 1, 3}}, 3.0 * 2.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnionSweepCost(c.boxes), c.cost) << c.name;
+}
+
+// Copies by the thousand that overlap along a row, or round a frame with a
+// hole in it, cost a pass of the clipping library more than it is given, and
+// are united half by half: the area is the one a single pass finds, a
+// rectangle, or a frame whose hole stays a hole.
+TEST(AreaSet, ManyOverlappingSetsUniteAsOnePassDoes)
+{
+    struct Case {
+        const char* name;
+        std::vector<CDPoint> corners;  // of 12-mil squares
+        double area;                   // mil²
+        std::size_t rings;
+        std::vector<CDPoint> inside, outside;
+    };
+    std::vector<CDPoint> row, frame;
+    for (int k = 0; k < 5000; ++k)
+        row.emplace_back(k, 0);
+    for (int k = 0; k <= 2500; ++k)
+        for (const CDPoint& p : {CDPoint(k, 0), CDPoint(2500, k), CDPoint(k, 2500), CDPoint(0, k)})
+            frame.push_back(p);
+    const std::vector<Case> cases = {
+        {"row", row, 5011.0 * 12.0, 1, {{6, 6}, {5010, 11}}, {{5012, 6}, {6, 13}}},
+        {"frame", frame, 2512.0 * 2512.0 - 2488.0 * 2488.0, 2, {{6, 1000}, {2506, 2506}}, {{1256, 1256}, {2513, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CAreaSet> copies(c.corners.size());
+        std::vector<CRing> rings;
+        std::vector<const CAreaSet*> others;
+        std::vector<CAreaBox> boxes;
+        for (std::size_t k = 0; k < c.corners.size(); ++k) {
+            rings.push_back(Square(c.corners[k].x, c.corners[k].y, 12.0));
+            ASSERT_TRUE(copies[k].AddRing(rings.back()));
+            others.push_back(&copies[k]);
+            boxes.push_back(copies[k].Box());
+        }
+        ASSERT_GT(UnionSweepCost(boxes), CAreaSet::kMostUnionSweep);
+        CAreaSet united;
+        united.Unite(others);
+        CAreaSet onePass;
+        ASSERT_TRUE(onePass.AddRings(rings));
+        EXPECT_DOUBLE_EQ(united.AreaSize(), c.area);
+        EXPECT_DOUBLE_EQ(onePass.AreaSize(), c.area);
+        EXPECT_EQ(united.Rings().size(), c.rings);
+        int pieces = 0;
+        united.ForEachPiece([&](const CAreaSet&) { ++pieces; });
+        EXPECT_EQ(pieces, 1);
+        for (const CDPoint& p : c.inside)
+            EXPECT_TRUE(united.Contains(p)) << p.x << " " << p.y;
+        for (const CDPoint& p : c.outside)
+            EXPECT_FALSE(united.Contains(p)) << p.x << " " << p.y;
     }
 }

@@ -91,3 +91,37 @@ TEST(BoxGroups, ChainsAndTouches)
     EXPECT_EQ(OverlappingBoxGroups(boxes, 64.0), expected);
     EXPECT_EQ(EveryPairGroups(boxes), expected);
 }
+
+// Thousands of copies of a shape heaped on one another, in a grid whose
+// copies only touch, in rows crossed by long boxes, and mixed with a few
+// large ones: the squares are made smaller than the usual box and most
+// boxes cover one whole; the groups are still those of every pair compared.
+TEST(BoxGroups, CrowdedCopiesGroupAsEveryPairComparedDoes)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> place(0.0, 400.0), unit(0.0, 1.0);
+    struct Case {
+        const char* name;
+        std::vector<CAreaBox> boxes;
+    };
+    std::vector<Case> cases(4);
+    cases[0].name = "heaped";
+    cases[1].name = "touching grid";
+    cases[2].name = "rows and long boxes";
+    cases[3].name = "random with large ones";
+    for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 40; ++i) {
+            cases[0].boxes.push_back({0.5 * i, 0.5 * j, 0.5 * i + 12, 0.5 * j + 12});
+            cases[1].boxes.push_back({12.0 * i, 12.0 * j, 12.0 * i + 12, 12.0 * j + 12});
+            cases[2].boxes.push_back({12.5 * i, 30.0 * j, 12.5 * i + 12, 30.0 * j + 12});
+        }
+    for (int j = 0; j < 40; j += 3)
+        cases[2].boxes.push_back({100.0, 30.0 * j + 11.9, 101.0, 30.0 * j + 30.5});
+    cases[2].boxes.push_back({-5.0, 0.0, 600.0, 0.1});
+    for (int k = 0; k < 1600; ++k) {
+        const double x = place(random), y = place(random), side = unit(random) < 0.02 ? 150.0 : 2.0 + 10 * unit(random);
+        cases[3].boxes.push_back({x, y, x + side, y + side});
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(OverlappingBoxGroups(c.boxes, 256.0), EveryPairGroups(c.boxes)) << c.name;
+}

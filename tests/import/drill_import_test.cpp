@@ -341,6 +341,129 @@ TEST_F(DrillImport, AMissingOrBrokenFileLeavesTheHoleListAsItWas)
     EXPECT_EQ(g_DrillDataSet, 0);
 }
 
+// A number word with a stray character ("X:0100", "Y01:00", a sign alone)
+// would read as 0 or as a number cut short: the file is refused at the line
+// with the word, and the holes loaded before stay. A header word that only
+// begins with a word's letter (TCST) is no number word.
+TEST_F(DrillImport, WordsWhoseNumberCannotBeReadRefuseTheFile)
+{
+    Load("M48\nTCST,ON\nT1C0.030\n%\nT1\nX01Y01\n");
+    ExpectTools({{1, 30.0f, 1}});
+    ASSERT_TRUE(TestHost().BoxTexts().empty());
+    const struct {
+        const char* text;
+        const char* word;
+    } cases[] = {
+        {"T2C0.040\nX01Y01\nX:0100Y0100\n", "X:0100"},
+        {"T2C0.040\nX01Y01\nX0100Y01:00\n", "Y01:00"},
+        {"T2C0.040\nX01Y01\nX0100Y-\n", "Y-"},
+        {"T2C0.040\nX01Y01\nT:3\n", "T:3"},
+        {"T2C0.040\nX01Y01\nT3C0,8\n", "C0,8"},
+        {"T2C0.040\nX01Y01\nR2X:01\n", "X:01"},
+        {"T2C0.040\nX01Y01\nG93X#1Y0\n", "X#1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::size_t before = TestHost().BoxTexts().size();
+        const std::string path = Load(c.text, "junk.drl");
+        ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(),
+                  "鑽孔檔 " + path + " 無法讀取: 第 3 行的字 \"" + c.word + "\" 其數字無法讀取 !");
+        ExpectTools({{1, 30.0f, 1}});
+        EXPECT_EQ(g_ToolSizes[2], 0.0f);
+    }
+}
+
+// A tool given a new size in the body drills its later holes at that size:
+// they are a tool of their own with the same number, sorted by size like
+// any tool; the table keeps the number's first size. A size given before
+// the tool drilled anything simply replaces the first.
+TEST_F(DrillImport, AToolRedefinedInTheBodyDrillsAtTheSizeInForce)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<Tool> tools;
+        float table;
+    } cases[] = {
+        {"redefined after holes",
+         "M48\nMETRIC,LZ\nT1C0.800\n%\nT1\nX1.0Y1.0\nX2.0Y1.0\nT1C1.200\nX3.0Y1.0\nM30\n",
+         {{1, 31.496f, 2}, {1, 47.244f, 1}}, 31.496f},
+        {"and back again",
+         "M48\nMETRIC,LZ\nT1C1.200\nT2C0.500\n%\nT1\nX1.0Y1.0\nT1C0.800\nX2.0Y1.0\nT2\n"
+         "X4.0Y1.0\nT1C1.200\nX3.0Y1.0\nM30\n",
+         {{2, 19.685f, 1}, {1, 31.496f, 1}, {1, 47.244f, 2}}, 47.244f},
+        {"redefined before any hole",
+         "M48\nMETRIC,LZ\nT1C0.800\n%\nT1C1.200\nX1.0Y1.0\nX2.0Y1.0\nM30\n",
+         {{1, 47.244f, 2}}, 47.244f},
+        {"no header", "T1C0.030\nX01Y01\nT1C0.040\nX02Y01\nX03Y01\n",
+         {{1, 30.0f, 1}, {1, 40.0f, 2}}, 30.0f},
+        {"holes before any tool keep the tool 1 of size 1.0",
+         "X01Y01\nT1C0.030\nX02Y01\nX03Y01\n", {{1, 1.0f, 1}, {1, 30.0f, 2}}, 30.0f},
+        {"the same size again is the same tool",
+         "M48\nMETRIC,LZ\nT1C0.800\n%\nT1C0.8\nX1.0Y1.0\nT1C0.800\nX2.0Y1.0\nM30\n",
+         {{1, 31.496f, 2}}, 31.496f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ToolSizes.fill(0.0f);
+        Load(c.text);
+        ExpectTools(c.tools);
+        EXPECT_NEAR(g_ToolSizes[1], c.table, 0.01);
+    }
+    EXPECT_TRUE(TestHost().BoxTexts().empty());
+    // The variant's tool selects (G90 the first tool, M00 the next) state
+    // no size: the size of the header's last tool line is not the first
+    // tool's, so nothing is redefined.
+    const std::string dialect = g_CadDialect;
+    g_CadDialect = "ALLEGRO";
+    g_ToolSizes.fill(0.0f);
+    Load("M48\nMETRIC,TZ\nT1C0.800\nT2C1.001\n%\nG90\nG05\nT1\nX1.0Y1.0\nT2\nX2.0Y1.0\n"
+         "M00\nX3.0Y1.0\nM30\n");
+    g_CadDialect = dialect;
+    ExpectTools({{3, 0.0f, 1}, {1, 31.496f, 1}, {2, 39.409f, 1}});
+    // The hole after the redefinition is the larger tool's.
+    g_ToolSizes.fill(0.0f);
+    Load("M48\nMETRIC,LZ\nT1C0.800\n%\nT1\nX1.0Y1.0\nT1C1.200\nX3.0Y1.0\nM30\n");
+    ASSERT_EQ(g_HoleList.size(), 2u);
+    EXPECT_EQ(*g_HoleList[1]->holes[0], CDPoint(3.0 / 0.0254, 1.0 / 0.0254));
+}
+
+// Holes drilled before the file gives their tool a size take the size the
+// file gives it later, and the operator is told where; a tool only selected
+// before its size (no hole yet) is no news.
+TEST_F(DrillImport, HolesDrilledBeforeTheirSizeTakeTheLaterSizeAndAreToldOf)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<Tool> tools;
+        const char* message;   // after the path; null: none
+    } cases[] = {
+        {"sized in the body",
+         "M48\nMETRIC,LZ\n%\nT1\nX1.0Y1.0\nX2.0Y1.0\nT1C0.800\nX3.0Y1.0\nM30\n",
+         {{1, 31.496f, 3}},
+         " 第 4 行: 刀具 T1 在檔案給出尺寸 (第 7 行) 之前已鑽孔; 這些鑽孔採用該尺寸 31.4961 mil, 請確認 !"},
+        {"past the size table",
+         "M48\nINCH,LZ\nT7C0.030\n%\nT105\nX1.0Y1.0\nT105C0.040\nX2.0Y1.0\nT7\nX3.0Y1.0\n",
+         {{7, 30.0f, 1}, {105, 40.0f, 2}},
+         " 第 5 行: 刀具 T105 在檔案給出尺寸 (第 7 行) 之前已鑽孔; 這些鑽孔採用該尺寸 40 mil, 請確認 !"},
+        {"selected before its size, no hole", "M48\nINCH,LZ\nT1\nT1C0.030\n%\nT1\nX1.0Y1.0\n",
+         {{1, 30.0f, 1}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ToolSizes.fill(0.0f);
+        const std::size_t before = TestHost().BoxTexts().size();
+        const std::string path = Load(c.text);
+        ExpectTools(c.tools);
+        ASSERT_EQ(TestHost().BoxTexts().size(), before + (c.message ? 1 : 0));
+        if (c.message) {
+            EXPECT_EQ(TestHost().BoxTexts().back(), path + c.message);
+        }
+    }
+}
+
 TEST_F(DrillImport, DeclaredFormatsLandWithOrWithoutTheAutomaticFormat)
 {
     // Holes on a 50 mil grid (as many boards), so the spacing of the holes

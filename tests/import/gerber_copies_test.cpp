@@ -188,6 +188,37 @@ TEST_F(GerberCopies, StepAndRepeatDrawsEveryCopy)
             EXPECT_NEAR(pads[k][v], expectedPads[k][v], 0.01);  // millimetres made mil
 }
 
+// A region repeated 150 x 150 times, 1 mil apart, is copper that the copies
+// overlap into: read, it fills as the one region that outlines them all
+// does (the copies are united half by half, as one pass would cost the
+// square of their number).
+TEST_F(GerberCopies, OverlappingCopiesOfARegionFillAsOneArea)
+{
+    auto region = [](const std::vector<std::pair<int, int>>& corners) {
+        std::string text = "G36*\n";
+        for (std::size_t k = 0; k <= corners.size(); ++k) {
+            const auto& [x, y] = corners[k % corners.size()];
+            text += "X" + std::to_string(x) + "Y" + std::to_string(y) + (k ? "D01*\n" : "D02*\n");
+        }
+        return text + "G37*\n";
+    };
+    const std::string apertures = "%ADD10C,0.010*%\nD10*\n";
+    const std::string copies = "%SRX150Y150I0.001J0.001*%\n" +
+                               region({{4, 0}, {8, 0}, {12, 4}, {12, 8}, {8, 12}, {4, 12}, {0, 8}, {0, 4}}) + "%SR*%\n";
+    const std::string whole =
+        region({{4, 0}, {157, 0}, {161, 4}, {161, 157}, {157, 161}, {4, 161}, {0, 157}, {0, 4}});
+    ASSERT_EQ(ReadLayer(Gerber(apertures, whole), true), 1);
+    const std::vector<Shape> expected = Sorted(Shapes(*doc));
+    ASSERT_GT(expected.size(), 80u);  // strokes 2 mil apart across it
+    ASSERT_EQ(ReadLayer(Gerber(apertures, copies), true), 1);
+    EXPECT_TRUE(TestHost().BoxTexts().empty()) << TestHost().BoxTexts().front();
+    EXPECT_EQ(Sorted(Shapes(*doc)), expected);
+    std::vector<int> groups;
+    for (const auto& t : doc->m_TrackList)
+        groups.push_back(t->groupNo);
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), groups.front()), std::ptrdiff_t(groups.size()));
+}
+
 // The pre-scan measures the copies where they are drawn, and not the
 // blocks that define them where they stand: the board's origin and size.
 TEST_F(GerberCopies, ThePreScanMeasuresTheCopies)

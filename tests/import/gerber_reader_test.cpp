@@ -313,10 +313,11 @@ TEST_F(GerberLayer, RegionsOutlinedOrFilled)
 
 TEST_F(GerberLayer, ADamagedHugeRegionIsOutlinedReportedOnceAndReadQuickly)
 {
-    // Two regions spanning 999 inches: a damaged coordinate, no board.
+    // Two regions spanning 60 inches, wider than any machine's table (one
+    // of 999 inches is refused at once, as no board): a damaged coordinate.
     // They are one area (the same twice), kept as its outline; the operator
     // hears of it once.
-    const std::string huge = "G36*X0Y0D02*X9990000Y0D01*X9990000Y100D01*X0Y100D01*X0Y0D01*G37*";
+    const std::string huge = "G36*X0Y0D02*X60000Y0D01*X60000Y100D01*X0Y100D01*X0Y0D01*G37*";
     ASSERT_EQ(ReadLayer(Gerber(kApertures, huge + huge), true), 1);
     EXPECT_EQ(doc->m_TrackList.size(), 4u);
     ASSERT_EQ(TestHost().Boxes().size(), 1u);
@@ -327,7 +328,7 @@ TEST_F(GerberLayer, TheHugeRegionMessageShowsTheFileNameAsItIs)
 {
     // A control byte in the name is shown escaped, and a "%s" in it is part
     // of the name, not a place for the table's width.
-    const std::string huge = "G36*X0Y0D02*X9990000Y0D01*X9990000Y100D01*X0Y100D01*X0Y0D01*G37*";
+    const std::string huge = "G36*X0Y0D02*X60000Y0D01*X60000Y100D01*X0Y100D01*X0Y0D01*G37*";
     const std::string path = WriteFile("odd\x01%s.gbr", Gerber(kApertures, huge));
     ASSERT_EQ(doc->ReadGerberLayerFill(path), 1);
     ASSERT_EQ(TestHost().Boxes().size(), 1u);
@@ -782,6 +783,23 @@ TEST_F(GerberLayer, WideApertureTablesAreReportedNotWrapped)
     EXPECT_EQ(chord.aperture, 255);
     ASSERT_EQ(TestHost().BoxTexts().size(), 2u);  // once per read
     EXPECT_NE(TestHost().BoxTexts()[0].find("300"), std::string::npos);
+}
+
+// A clear region whose first contour runs along a line (enclosing nothing)
+// and whose second covers the middle of a dark track takes that middle
+// away, and draws nothing of its own.
+TEST_F(GerberLayer, AClearRegionWithAContourOfNoAreaCutsWhatItCovers)
+{
+    const std::string text = Gerber(kApertures, "D10*X0Y0D02*X1000Y0D01*\n%LPC*%\n"
+                                                "G36*X0Y500D02*X100Y500D01*X200Y500D01*X0Y500D01*\n"
+                                                "X400Y-100D02*X600Y-100D01*X600Y100D01*X400Y100D01*"
+                                                "X400Y-100D01*G37*\n%LPD*%\n");
+    ASSERT_EQ(ReadLayer(text, true), 1);
+    EXPECT_TRUE(TestHost().BoxTexts().empty());
+    for (const CDPoint& p : {CDPoint(100, 0), CDPoint(900, 0)})
+        EXPECT_TRUE(Copper(*doc, p.x, p.y)) << p.x << ", " << p.y;
+    for (const CDPoint& p : {CDPoint(500, 0), CDPoint(450, 80), CDPoint(100, 500)})
+        EXPECT_FALSE(Copper(*doc, p.x, p.y)) << p.x << ", " << p.y;
 }
 
 }  // namespace

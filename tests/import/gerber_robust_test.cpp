@@ -261,7 +261,7 @@ TEST_F(GerberRobust, ABoardBeyondAnyTableIsRefusedAtTheLineThatReachesThere)
     const std::string small = WriteFile("small.gbr", Gerber(ap, "D10*X0Y0D03*\n"));
     struct Case { const char* name; std::string text; long line; bool afterSmall = false; } cases[] = {
         {"arc.gbr", Gerber(ap, "G75*D10*X1000Y1000D02*\nG03X1100Y1000I90000J0D01*\nX0Y0D03*\n"), 5},
-        {"flash.gbr", Gerber(ap + "%ADD11C,150.0*%\n", "D10*X1000Y1000D03*\nD11*X1500Y1000D03*\n"), 6},
+        {"flash.gbr", Gerber(ap + "%ADD11C,90.0*%\n", "D10*X0Y0D03*\nD11*X60000Y0D03*\n"), 6},
         {"limit.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*X0Y0D03*\nX9999999999Y0D03*\nM02*\n", 5},
         {"far.gbr", Gerber(ap, "D10*X500Y0D03*\nX200000Y0D03*\n"), 5, true},
     };

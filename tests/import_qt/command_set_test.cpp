@@ -20,7 +20,7 @@
 // without the line or the command named, and WRONG (read silently
 // otherwise).
 #include "document/velm_doc.h"
-#include "import_qt/gerbv_picture.h"
+#include "import_qt/gerber_cases.h"
 #include "platform/paths.h"
 #include "platform/program_objects.h"
 #include "records/board_records.h"
@@ -50,80 +50,9 @@
 
 namespace {
 
-using namespace gerbv_picture;
-
-
-// What a file's load came to.
-enum class Verdict { AsReference, RefusedByName, RefusedUnnamed, Wrong };
-
-struct Tally {
-    long files = 0, asReference = 0, refusedByName = 0, refusedUnnamed = 0, wrong = 0;
-    std::vector<std::string> wrongFiles;
-};
-
-void PrintTable(const char* title, const std::map<std::string, Tally>& tallies)
-{
-    std::printf("\n%s\n%-24s %6s %10s %10s %10s %6s\n", title, "command", "files", "as ref", "told", "unnamed",
-                "WRONG");
-    for (const auto& [command, t] : tallies) {
-        std::printf("%-24s %6ld %10ld %10ld %10ld %6ld\n", command.c_str(), t.files, t.asReference,
-                    t.refusedByName, t.refusedUnnamed, t.wrong);
-        for (std::size_t k = 0; k < t.wrongFiles.size() && k < 3; ++k)
-            std::printf("    %s\n", t.wrongFiles[k].c_str());
-    }
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The lines (from 1) of `text` that hold one of `markers`.
-std::vector<long> LinesOf(const std::string& text, const std::vector<std::string>& markers)
-{
-    std::vector<long> lines;
-    std::istringstream in(text);
-    std::string line;
-    for (long n = 1; std::getline(in, line); ++n)
-        for (const std::string& m : markers)
-            if (line.find(m) != std::string::npos) {
-                lines.push_back(n);
-                break;
-            }
-    return lines;
-}
-
-// A refusal names the command when it gives one of the command's lines and
-// one of its names.
-bool NamesTheCommand(const std::string& message, const std::string& text, const std::vector<std::string>& markers,
-                     const std::vector<std::string>& names)
-{
-    bool line = false;
-    for (long n : LinesOf(text, markers))
-        line = line || message.find("line " + std::to_string(n) + ":") != std::string::npos ||
-               message.find("line " + std::to_string(n) + " ") != std::string::npos;
-    bool name = false;
-    for (const std::string& n : names)
-        name = name || Lower(message).find(Lower(n)) != std::string::npos;
-    return line && name;
-}
+using namespace gerber_cases;
 
 // ---------------------------------------------------------------- Gerber
-
-// Positions are made in mil within kSpan, and written in the file's format.
-constexpr double kLow = 100, kHigh = 900;
-
-struct CGerberCase {
-    std::string text;
-    std::string reference;              // what gerbv draws; empty: the file itself
-    std::vector<std::string> names;     // one of them names the command in a refusal
-    std::vector<std::string> markers;   // text on the command's lines
-    // The reference is the file with this text put for that.
-    std::string swapFrom, swapTo;
-    bool unknowable = false;   // the format gives the file no copper to draw
-};
 
 class CGerberMaker {
 public:
@@ -723,16 +652,8 @@ const std::vector<std::pair<std::string, GerberMake>>& GerberCommands()
     return commands;
 }
 
-class CommandSet : public GerbvTest {
+class CommandSet : public GeneratedGerberTest {
 protected:
-    void SetUp() override
-    {
-        GerbvTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(LoadLanguageLibraryForTest());
-    }
-
     // How many files of each command, and whether this is the long run.
     static int FilesPerCommand(bool& large)
     {
@@ -766,35 +687,7 @@ protected:
         if (const char* dir = std::getenv("ORDUNE_GERBV_DIFF_DIR"))
             std::ofstream(JoinPath(dir, stem + ".gbr"), std::ios::binary) << c.text;
 
-        const std::size_t before = TestHost().Boxes().size();
-        const int loaded = doc->LoadGerber(path);
-        said.clear();
-        for (std::size_t i = before; i < TestHost().Boxes().size(); ++i)
-            said += TestHost().Boxes()[i].text + "\n";
-        if (!loaded)
-            return NamesTheCommand(said, c.text, c.markers, c.names) ? Verdict::RefusedByName : Verdict::RefusedUnnamed;
-        const double milPerPixel = 1.0, margin = 250;
-        const int side = int((kHigh - kLow + 2 * margin) / milPerPixel);
-        Raster raster(kLow - margin, kLow - margin, side, side, milPerPixel);
-        Paint(*doc, raster);
-        const CComparison cmp = CompareWithGerbv(raster, {reference}, stem + ".gbr", true);
-        char text[160];
-        std::snprintf(text, sizeof text, "%s: %.3f %% differs, lone ink %.0f mil² (%s) near (%.0f, %.0f)",
-                      stem.c_str(), cmp.share * 100, cmp.loneArea, cmp.loneOurs ? "ours" : "gerbv's", cmp.loneX,
-                      cmp.loneY);
-        said += text;
-        if (!cmp.pictured)
-            said += " (gerbv drew nothing)";
-        const bool likeReference = cmp.share < kMismatchBudget && cmp.loneArea <= kLoneInkBudget;
-        // What the format gives nothing to draw may be read only with a
-        // warning that names it and its line, the rest drawn as gerbv draws it.
-        if (c.unknowable) {
-            const bool told = NamesTheCommand(said, c.text, c.markers, c.names);
-            if (!told)
-                said += " (read without a word, though the format gives it nothing to draw)";
-            return told && likeReference ? Verdict::RefusedByName : Verdict::Wrong;
-        }
-        return cmp.pictured && likeReference ? Verdict::AsReference : Verdict::Wrong;
+        return JudgeGerberFile(*doc, path, reference, c, stem, said);
     }
 
 };
@@ -804,17 +697,6 @@ bool Chosen(const std::string& command)
 {
     const char* only = std::getenv("ORDUNE_COMMAND_SET_ONLY");
     return !only || command.find(only) != std::string::npos;
-}
-
-void Count(Tally& t, Verdict v, const std::string& what)
-{
-    ++t.files;
-    switch (v) {
-    case Verdict::AsReference: ++t.asReference; break;
-    case Verdict::RefusedByName: ++t.refusedByName; break;
-    case Verdict::RefusedUnnamed: ++t.refusedUnnamed; t.wrongFiles.push_back(what); break;
-    case Verdict::Wrong: ++t.wrong; t.wrongFiles.push_back(what); break;
-    }
 }
 
 TEST_F(CommandSet, EveryGerberCommandIsDrawnAsGerbvDrawsItOrRefusedByName)
@@ -931,7 +813,8 @@ public:
 
     std::string UnitLine() const
     {
-        return std::string(metric ? "METRIC" : "INCH") + (zeros == 'T' ? ",TZ" : ",LZ");
+        const char declared = declaredZeros ? declaredZeros : zeros;
+        return std::string(metric ? "METRIC" : "INCH") + (declared == 'T' ? ",TZ" : ",LZ");
     }
 
     // A tool of a random size defined in the header.
@@ -956,15 +839,32 @@ public:
 
     std::string Text() const
     {
-        return "M48\n" + top + UnitLine() + "\n" + header.str() + "%\n" + (ici ? "" : incremental ? "G91\n" : "G90\n") +
-               "G05\n" + body.str() + end;
+        std::string text = "M48\n" + top + UnitLine() + "\n" + header.str() + "%\n" +
+                           (ici ? "" : incremental ? "G91\n" : "G90\n") + "G05\n" + body.str() + end;
+        if (lower)
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char ch) { return char(std::tolower(ch)); });
+        return text;
+    }
+
+    // A hole on the 50-mil grid of a board too large to fit a table at ten
+    // times its size: the one reading of its numbers that makes a board.
+    CDPoint OnTheGrid(int k)
+    {
+        const double side = 2400.0;
+        if (k == 0)
+            return {150.0, 150.0};
+        if (k == 1)
+            return {150.0 + side, 150.0 + side};
+        return {150.0 + 50.0 * Pick(int(side / 50.0)), 150.0 + 50.0 * Pick(int(side / 50.0))};
     }
 
     std::mt19937 random;
     bool metric;
     int intDigits, decDigits;
     char zeros = 'P';
-    bool incremental = false, ici = false;
+    char declaredZeros = 0;   // the zeros the header declares, where not `zeros`
+    bool incremental = false, ici = false, lower = false;
     long long lastX = 0, lastY = 0;
     CDPoint at, origin;
     std::map<int, double> tools;
@@ -974,15 +874,21 @@ public:
 
 using DrillMake = std::function<void(CDrillMaker&, CDrillCase&)>;
 
+// One to three tools with their holes, the numbers in either zeros.
+void ToolsInEitherZeros(CDrillMaker& g, CDrillCase& c)
+{
+    g.zeros = g.Pick(2) ? 'L' : 'T';
+    for (int k = 1 + g.Pick(3); k > 0; --k)
+        g.Tool();
+    for (auto& [t, d] : g.tools)
+        g.Holes(t, c, 1 + g.Pick(4));
+}
+
 const std::vector<std::pair<std::string, DrillMake>>& DrillCommands()
 {
     static const std::vector<std::pair<std::string, DrillMake>> commands = {
         {"INCH METRIC LZ TZ", [](CDrillMaker& g, CDrillCase& c) {
-             g.zeros = g.Pick(2) ? 'L' : 'T';
-             for (int k = 1 + g.Pick(3); k > 0; --k)
-                 g.Tool();
-             for (auto& [t, d] : g.tools)
-                 g.Holes(t, c, 1 + g.Pick(4));
+             ToolsInEitherZeros(g, c);
              c.markers = {"INCH", "METRIC"};
          }},
         {"M71 M72", [](CDrillMaker& g, CDrillCase& c) {
@@ -998,8 +904,10 @@ const std::vector<std::pair<std::string, DrillMake>>& DrillCommands()
              c.markers = {"FMAT", "VER"};
          }},
         {"ICI", [](CDrillMaker& g, CDrillCase& c) {
-             g.incremental = g.ici = g.Pick(3) != 0;
-             g.top = g.ici ? "ICI,ON\n" : "ICI,OFF\n";
+             // ICI alone turns incremental input on as ICI,ON does.
+             const int form = g.Pick(3);
+             g.incremental = g.ici = form != 2;
+             g.top = form == 0 ? "ICI,ON\n" : form == 1 ? "ICI\n" : "ICI,OFF\n";
              g.Holes(g.Tool(), c, 2 + g.Pick(4));
              c.markers = {"ICI"};
          }},
@@ -1152,14 +1060,81 @@ const std::vector<std::pair<std::string, DrillMake>>& DrillCommands()
              // the tools: read from there, or refused by name.
              const int t = g.Tool();
              std::string header = g.header.str();
+             const std::string size = header.substr(header.find('C') + 1);
              header = header.substr(0, header.find('C'));
              g.header.str("");
-             g.top = "; Holesize " + std::to_string(t) + ". = " + Decimal(g.tools[t], 6) +
-                     " Tolerance = +0.000000/-0.000000 PLATED MILS Quantity = 1\n";
+             if (g.Pick(2))
+                 g.top = "; Holesize " + std::to_string(t) + ". = " + Decimal(g.tools[t], 6) +
+                         " Tolerance = +0.000000/-0.000000 PLATED MILS Quantity = 1\n";
+             else   // "; T1 0.800mm", as other CAD tools list the sizes
+                 g.top = "; T" + std::to_string(t) + " " + size.substr(0, size.find('\n')) +
+                         (g.metric ? "mm\n" : "in\n");
              g.header << header << "\n";
              g.Holes(t, c, 1 + g.Pick(3));
              c.names = {"size"};
              c.markers = {"T"};
+         }},
+        {"tool redefined", [](CDrillMaker& g, CDrillCase& c) {
+             // A tool given a new size in the body: the holes after it are
+             // drilled at the new size.
+             const int t = g.Tool();
+             g.Holes(t, c, 1 + g.Pick(3));
+             for (int k = 1 + g.Pick(2); k > 0; --k) {
+                 const double d = g.U(10, 120);
+                 g.tools[t] = g.SizeMil(d);
+                 g.body << "T" << (g.Pick(2) ? "0" : "") << t << "C" << g.Size(d) << "\n";
+                 for (int n = 1 + g.Pick(3); n > 0; --n) {
+                     g.body << g.XY(g.X(), g.X()) << "\n";
+                     c.holes.push_back({g.at.x, g.at.y, g.tools[t]});
+                 }
+             }
+             c.markers = {"C"};
+         }},
+        {"tool sized late", [](CDrillMaker& g, CDrillCase& c) {
+             // Selected and drilling before the file gives its size: the
+             // size given later is the holes' (and the operator is told).
+             const int t = 1;
+             const double d = g.U(10, 120);
+             g.tools[t] = g.SizeMil(d);
+             g.Holes(t, c, 1 + g.Pick(3));
+             g.body << "T" << t << "C" << g.Size(d) << "\n";
+             for (int n = g.Pick(3); n > 0; --n) {
+                 g.body << g.XY(g.X(), g.X()) << "\n";
+                 c.holes.push_back({g.at.x, g.at.y, g.tools[t]});
+             }
+             c.names = {"size"};
+             c.markers = {"T"};
+         }},
+        {"lower case", [](CDrillMaker& g, CDrillCase& c) {
+             ToolsInEitherZeros(g, c);
+             g.lower = true;
+             c.markers = {"inch", "metric"};
+         }},
+        {"concatenated programs", [](CDrillMaker& g, CDrillCase& c) {
+             // A second program joined after the first one's M30 is not
+             // drilled; the operator is told of it.
+             const int t = g.Tool();
+             g.Holes(t, c, 1 + g.Pick(3));
+             g.end = "M30\nM48\n" + g.UnitLine() + "\nT1C" + g.Size(g.U(10, 120)) + "\n%\nT1\n" +
+                     g.XY(g.X(), g.X()) + "\nM30\n";
+             c.names = {"M30"};
+             c.markers = {"M30", "M48"};
+         }},
+        {"declared format disagrees", [](CDrillMaker& g, CDrillCase& c) {
+             // The header declares leading zeros left out (TZ), the numbers
+             // leave out the trailing ones: read as declared the holes are
+             // no board; the reading that makes one is taken, and told.
+             g.zeros = 'L';
+             g.declaredZeros = 'T';
+             const int t = g.Tool();
+             g.body << "T" << t << "\n";
+             for (int k = 0; k < 6 + g.Pick(6); ++k) {
+                 const CDPoint p = g.OnTheGrid(k);
+                 g.body << g.XY(p.x, p.y) << "\n";
+                 c.holes.push_back({g.at.x, g.at.y, g.tools[t]});
+             }
+             c.names = {"TZ"};
+             c.markers = {"INCH", "METRIC"};
          }},
         {"M30", [](CDrillMaker& g, CDrillCase& c) {
              // Nothing after the end is drilled.

@@ -139,39 +139,49 @@ inline void Paint(const CVelmDoc& doc, Raster& raster)
 
 inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-// gerbv's picture of `references` (drawn over each other in one colour)
-// over `raster`'s window, compared with `raster`. `label` names the
-// comparison in the line printed unless `quiet`.
-inline CComparison CompareWithGerbv(const Raster& raster, const std::vector<std::string>& references,
-                                    const std::string& label, bool quiet = false)
+// The command that has gerbv picture `references` (drawn over each other
+// in one colour) over `raster`'s window into the PNG file `png`.
+inline std::string GerbvCommand(const Raster& raster, const std::vector<std::string>& references,
+                                const std::string& png)
 {
-    CComparison result;
-    const int w = raster.width, h = raster.height;
-    const double milPerPixel = raster.kMilPerPixel, dpi = 1000.0 / milPerPixel;
-    const double ox = raster.originX, oy = raster.originY;
-    const std::string& reference = label;
-    const std::string png = JoinPath(TestDir(), "gerbv.png");
     char args[256];
     std::snprintf(args, sizeof args, " -x png -D %g -B 0 -O %.6fx%.6f -w %dx%d -b '#000000' ",
-                  dpi, ox / 1000.0, oy / 1000.0, w, h);
+                  1000.0 / raster.kMilPerPixel, raster.originX / 1000.0, raster.originY / 1000.0, raster.width,
+                  raster.height);
     std::string command = "gerbv" + std::string(args);
     for (std::size_t k = 0; k < references.size(); ++k)
         command += "-f '#FFFFFF' ";
     command += "-o " + Quote(png);
     for (const std::string& file : references)
         command += " " + Quote(file);
-    command += " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return result;
+    return command + " >/dev/null 2>&1";
+}
+
+// `raster` compared with gerbv's picture of its window in `png` (made by
+// GerbvCommand). `label` names the comparison in the line printed unless
+// `quiet`.
+inline CComparison ComparePicture(const Raster& raster, const std::string& png, const std::string& label,
+                                  bool quiet = false)
+{
+    CComparison result;
+    const int w = raster.width, h = raster.height;
+    const double milPerPixel = raster.kMilPerPixel, dpi = 1000.0 / milPerPixel;
+    const std::string& reference = label;
     QImage image(QString::fromStdString(png));
     if (image.isNull())
         return result;
     result.pictured = true;
+    // gerbv's ink a byte a pixel, read from the picture once: the
+    // comparison below asks for each pixel many times.
+    const int iw = image.width(), ih = image.height();
+    std::vector<std::uint8_t> ink(std::size_t(iw) * std::size_t(ih));
+    for (int j = 0; j < ih; ++j)
+        for (int i = 0; i < iw; ++i)
+            ink[std::size_t(j) * iw + i] = qGray(image.pixel(i, j)) > 127;
     // gerbv rounds its pixel origin its own way: the two pictures are
     // registered at the best whole-pixel shift of at most one pixel.
     auto theirsAt = [&](int i, int j) {
-        return i >= 0 && j >= 0 && i < image.width() && j < image.height() &&
-               qGray(image.pixel(i, j)) > 127;
+        return i >= 0 && j >= 0 && i < iw && j < ih && ink[std::size_t(j) * iw + i] != 0;
     };
     long both = 0, either = 0;
     int shiftX = 0, shiftY = 0;
@@ -278,6 +288,18 @@ inline CComparison CompareWithGerbv(const Raster& raster, const std::vector<std:
                 either, dpi, result.loneArea);
     result.share = share;
     return result;
+}
+
+// gerbv's picture of `references` (drawn over each other in one colour)
+// over `raster`'s window, compared with `raster`. `label` names the
+// comparison in the line printed unless `quiet`.
+inline CComparison CompareWithGerbv(const Raster& raster, const std::vector<std::string>& references,
+                                    const std::string& label, bool quiet = false)
+{
+    const std::string png = JoinPath(TestDir(), "gerbv.png");
+    if (std::system(GerbvCommand(raster, references, png).c_str()) != 0)
+        return CComparison();
+    return ComparePicture(raster, png, label, quiet);
 }
 
 // A document on a fresh system folder, each test's origin and aperture

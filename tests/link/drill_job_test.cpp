@@ -73,7 +73,9 @@ void AddTool(int number, float diameter, int mode, std::vector<CDPoint> holes)
     tool->mode = mode;
     for (const CDPoint& p : holes)
         AddTail(tool->holes, std::make_unique<CDPoint>(p));
-    g_ToolSizes[static_cast<std::size_t>(number)] = diameter;
+    // The table holds a number's first size, and none past its end.
+    if (number < DRILL_TOOL_SIZES && g_ToolSizes[static_cast<std::size_t>(number)] == 0.0f)
+        g_ToolSizes[static_cast<std::size_t>(number)] = diameter;
     AddTail(g_HoleList, std::move(tool));
 }
 
@@ -240,6 +242,37 @@ TEST_P(DrillJobTest, TwoCopiesToolByToolWithThePipelineAndThePrompts)
     std::string work = "x";
     RegGetString("WORK", work);
     EXPECT_EQ(work, "");
+}
+
+// A file may number its drills past the size table (T100 and up) and drill
+// one number at two sizes: each tool is prompted with its own size, a
+// second size of the same number is a change of drill, and a hole larger
+// than the largest drill is milled at the tool's own radius. The size table
+// knows none of them.
+TEST_P(DrillJobTest, EachToolIsPromptedWithItsOwnSize)
+{
+    AddTool(1, 31.5f, 1, {{100, 100}});
+    AddTool(1, 47.2f, 1, {{200, 100}});
+    AddTool(100, 40.0f, 1, {{300, 100}});
+    AddTool(105, 160.0f, 1, {{400, 100}});  // 4.06 mm: milled
+    AddTail(m_View.blocks, Copy(1000, 1000, 400, 300));
+    std::vector<std::string> shown;
+    AnswerPrompts(4, shown);
+    g_JobCode = JOB_DRILL;
+    m_Sim.ClearLog();
+
+    RunDrillJob(m_View);
+
+    EXPECT_EQ(g_AbortFlag, 0);
+    EXPECT_EQ(TestHost().BoxTexts().back(), "鑽孔完成 !");
+    EXPECT_EQ(shown, (std::vector<std::string>{"更換鑽頭 T1.\n直徑 31.5mil (0.8001mm) ",
+                                               "更換鑽頭 T1.\n直徑 47.2mil (1.19888mm) ",
+                                               "更換鑽頭 T100.\n直徑 40mil (1.016mm) ",
+                                               "更換鑽頭 T105.\n直徑 160mil (4.064mm) "}));
+    std::vector<CDPoint> expected = ExpectedHoles(m_View);
+    ASSERT_EQ(expected.size(), 4u);
+    expected[3].x += 80.0 * g_PulsesPerMil - 1.0 * g_XYPulsesPerMM / 2.0;
+    ExpectDrilled(expected);
 }
 
 // STOP during the job, then Continue with no records back: the job picks up
@@ -619,19 +652,26 @@ TEST_P(DrillJobTest, ToolSimulationChoosesTheRouterOnlyForLargerHoles)
         float drillMil;
         std::vector<std::string> boxes;
         int large;
+        int tool = 5;
     } cases[] = {
         {78.74f, {"請更換直徑1.5 mm成型刀 !"}, 1},  // 2.0 mm
         // 1.5 mm: no larger than the router (by 39.2 it would be 1.507 mm).
         {59.055f, {"孔徑太小,無法使用刀具模擬 !"}, 0},
         {39.37f, {"孔徑太小,無法使用刀具模擬 !"}, 0},
         {0.0f, {"鑽頭尺寸未設定,無法使用刀具模擬功能 !"}, 0},
+        // Past the size table the size is the tool's own.
+        {78.74f, {"請更換直徑1.5 mm成型刀 !"}, 1, 105},
     };
     g_SimToolSize = 1.5f;
     g_SkipProbeTest = 1;  // no touch-off: only the prompt is looked at
     for (const Case& c : cases) {
         SCOPED_TRACE(c.drillMil);
-        g_ToolSizes[5] = c.drillMil;
-        g_CurrentToolNo = 5;
+        g_HoleList.clear();
+        if (c.tool < DRILL_TOOL_SIZES)
+            g_ToolSizes[static_cast<std::size_t>(c.tool)] = c.drillMil;
+        else
+            AddTool(c.tool, c.drillMil, 1, {{100, 100}});
+        g_CurrentToolNo = c.tool;
         g_PlungeSpeed = 10.0f;
         m_View.large = 0;
         int prompts = 0;
@@ -645,7 +685,7 @@ TEST_P(DrillJobTest, ToolSimulationChoosesTheRouterOnlyForLargerHoles)
                 IDD_PLUNGE_SPEED);
         const std::size_t before = TestHost().BoxTexts().size();
         g_JobCode = JOB_DRILL;
-        ChangeTool(m_View, "T5", 0);
+        ChangeTool(m_View, "T" + std::to_string(c.tool), 0);
         const std::vector<std::string> texts = TestHost().BoxTexts();
         EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(before), texts.end()),
                   c.boxes);

@@ -351,6 +351,69 @@ TEST_P(PathJobTest, ArcsEndWherePlacedForEveryOrientation)
     }
 }
 
+// Arcs of many radii, each way round and as whole rings, on copies lying
+// wholly at negative table coordinates (one of them mirrored): the arc the
+// controller draws from the pulse the tool stands on ends within half a mil
+// of its planned end (the binary one on that end's pulse or the next one),
+// with the sweep planned.
+TEST_P(PathJobTest, ArcsOfManyRadiiAtNegativeCoordinatesEndOnTheirPlannedEnds)
+{
+    const double kDegree = 3.14159265358979323846 / 180.0;
+    struct CArcPlan {
+        CDPoint centre;
+        double radius, from, to;
+        int type;
+        double sweep;  // degrees, as the copy without mirroring turns it
+    };
+    std::vector<CArcPlan> plan;
+    double x = 100.0;
+    for (double radius : {2.9, 7.3, 19.7, 55.55, 140.2, 333.3}) {
+        const CDPoint centre(x + radius, 300.37 + radius / 3.0);
+        x += 2.0 * radius + 40.0;
+        // Counter-clockwise by 127 degrees, clockwise back by 82, a ring.
+        plan.push_back({centre, radius, 10.0, 137.0, 1, 127.0});
+        plan.push_back({centre, radius, 137.0, 55.0, 2, -82.0});
+        plan.push_back({centre, radius, 55.0, 55.0, 1, 360.0});
+    }
+    auto at = [&](const CArcPlan& a, double degrees) {
+        return CDPoint(a.centre.x + a.radius * std::cos(degrees * kDegree),
+                       a.centre.y + a.radius * std::sin(degrees * kDegree));
+    };
+    for (const CArcPlan& a : plan)
+        AddIso(m_Iso, at(a, a.from), at(a, a.to), a.type, a.centre);
+    AddTail(m_View.blocks, Copy(-1500, -1200));
+    AddTail(m_View.blocks, Copy(-3200, -1300, 0, POINT{1, -1}));
+    g_JobCode = JOB_ISOLATE;
+    AnswerPrompts(1);
+
+    RunIsolationJob(m_View, m_Data);
+
+    EXPECT_EQ(g_AbortFlag, 0);
+    std::vector<Cut> arcs;
+    for (const Cut& move : m_Sim.ToolPath())
+        if (move.arc)
+            arcs.push_back(move);
+    ASSERT_EQ(arcs.size(), 2 * plan.size());
+    const double halfMil = 0.5 * g_PulsesPerMil;
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+        const CLayoutBlock& block = *m_View.blocks[i / plan.size()];
+        const CArcPlan& a = plan[i % plan.size()];
+        const CDPoint end = BoardToMachine(block, at(a, a.to), EAlign::None);
+        EXPECT_LT(end.x, 0.0);
+        EXPECT_LT(end.y, 0.0);
+        const Cut& cut = arcs[i];
+        EXPECT_LE(std::hypot(cut.to[0] - end.x, cut.to[1] - end.y), halfMil) << "arc " << i;
+        if (!Ascii()) {
+            EXPECT_LE(std::fabs(cut.to[0] - std::round(end.x)), 1.0) << "arc " << i;
+            EXPECT_LE(std::fabs(cut.to[1] - std::round(end.y)), 1.0) << "arc " << i;
+        }
+        // Two pulses along the circle at most.
+        const double turn = CopyMirrors(block) ? -1.0 : 1.0;
+        const double slack = 2.0 / (a.radius * g_PulsesPerMil) / kDegree + SweepTolerance();
+        EXPECT_NEAR(cut.sweep, a.sweep * turn, slack) << "arc " << i;
+    }
+}
+
 // STOP during the isolation, then Continue going back no records: every
 // segment is cut once, the interrupted one where the job left off.
 TEST_P(PathJobTest, IsolationStopThenContinueCutsEverySegmentOnce)

@@ -167,6 +167,28 @@ TEST(UploadBodies, DrillBodyGivesEachToolItsFeedOnce)
     EXPECT_FLOAT_EQ(UplGetToolFeed("T1 C1.02 F3\r\n", 4), 1.0f);
 }
 
+// A drill file may drill one tool number at two sizes (a tool redefined in
+// its body): the second size is a drill of its own in the program.
+TEST(UploadBodies, OneNumberAtTwoSizesIsTwoDrills)
+{
+    COwnedList<CDrillTool> tools;
+    for (float diameter : {40.0f, 80.0f}) {
+        auto t = std::make_unique<CDrillTool>();
+        t->toolNumber = 1;
+        t->diameter = diameter;
+        t->mode = 1;
+        t->holes.push_back(std::make_unique<CDPoint>(diameter, 50.0));
+        tools.push_back(std::move(t));
+    }
+    CUplProgram program;
+    BuildDrillBody(program, tools, OneCopy(), std::vector<float>(100, 2.0f));
+    EXPECT_EQ(Kinds(program), (std::vector<std::uint8_t>{UPL_TOOL, UPL_FEED, UPL_DRILL, UPL_TOOL,
+                                                         UPL_FEED, UPL_DRILL}));
+    ASSERT_EQ(program.Records().size(), 6u);
+    EXPECT_FLOAT_EQ(program.Records()[0].second, 40 * 0.0254f);
+    EXPECT_FLOAT_EQ(program.Records()[3].second, 80 * 0.0254f);
+}
+
 TEST(UploadBodies, DrillIniIsReadToItsBound)
 {
     {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,21 @@ TEST_F(WorkingDepthTest, ANarrowLastColumnAndATieBetweenTheCorners)
     ASSERT_EQ(g_SurfaceGrid.m_Points.size(), 8u);
     EXPECT_EQ(GetSurfaceHeight(2300, 540), 1924);
     EXPECT_EQ(GetSurfaceHeight(2400, 0), 1400);
+}
+
+TEST_F(WorkingDepthTest, CornersFromAFileFarFromTheirCellStillCompareByDistance)
+{
+    // A plane-data file may place a point anywhere: here the cell's
+    // lower-right point lies at the far end of the X range, 2^32 pulses
+    // from the point asked, whose square overflows 64-bit integers. The
+    // upper-left corner is the nearer one; its plane is flat at 1000.
+    const int left = 2147481647;
+    Grid(1000, 1000, {1000, 5000, 1000, 1000});
+    g_SurfaceGrid.m_AreaRect = RECT{left, 0, left + 1000, 1000};
+    for (CProbePoint& p : g_SurfaceGrid.m_Points)
+        p.x += left;
+    g_SurfaceGrid.m_Points[1].x = INT32_MIN;
+    EXPECT_EQ(GetSurfaceHeight(left + 250, 100), 1000);
 }
 
 TEST_F(WorkingDepthTest, MissingCellsKeepTheLastHeightAndZeroIsAHeight)

@@ -4,6 +4,7 @@
 #include "link/link_state.h"
 #include "machining/job_gate.h"
 #include "machining/number_input_dlg.h"
+#include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
@@ -48,7 +49,9 @@ public:
     }
     int SurfaceDataOk() override { return surfaceOk; }
     int& ResumeCount() override { return resumeCount; }
+    bool HasOutline() override { return outline; }
     int probeTests = 0;
+    bool outline = true;
 };
 
 std::string StoredWork()
@@ -154,16 +157,34 @@ TEST_F(JobGateTest, FailuresAfterTheGateGiveTheCodeBack)
     context.probeAnswer = IDCANCEL;
     EXPECT_EQ(RunJobCommand(ID_MACHINE_DRILL, context), 0);
     EXPECT_EQ(context.probeTests, 1);
+    // The job that did not start is said not to have started.
+    ASSERT_EQ(TestHost().Boxes().size(), 1u);
+    EXPECT_EQ(TestHost().Boxes()[0].text, LoadResString(IDS_JOB_NOT_STARTED_PROBE));
 
     context.probeAnswer = IDOK;
     context.surfaceOk = 0;
     TestHost().QueueAnswer(IDNO);
     EXPECT_EQ(RunJobCommand(ID_MACHINE_ENGRAVE, context), 0);
-    ASSERT_EQ(TestHost().Boxes().size(), 1u);
-    EXPECT_EQ(TestHost().Boxes()[0].type & MB_TYPEMASK, MB_YESNO);
+    ASSERT_EQ(TestHost().Boxes().size(), 2u);
+    EXPECT_EQ(TestHost().Boxes()[1].type & MB_TYPEMASK, MB_YESNO);
 
     EXPECT_EQ(g_JobCode, 0);
     EXPECT_TRUE(context.runs.empty());
+}
+
+// An outline without route paths starts nothing (no detector test, no
+// runner) and says where its paths come from.
+TEST_F(JobGateTest, AnOutlineWithoutRoutePathsSaysSoAndStartsNothing)
+{
+    context.outline = false;
+    EXPECT_EQ(RunJobCommand(ID_MACHINE_ROUTE, context), 0);
+    EXPECT_EQ(context.probeTests, 0);
+    EXPECT_TRUE(context.runs.empty());
+    EXPECT_EQ(g_JobCode, 0);
+    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>(1, LoadResString(IDS_NO_OUTLINE_PATHS)));
+    context.outline = true;
+    EXPECT_EQ(RunJobCommand(ID_MACHINE_ROUTE, context), 1);
+    EXPECT_EQ(context.runs.size(), 1u);
 }
 
 TEST_F(JobGateTest, ProbeTestIsSkippedBySettingsAndForcedByRegistrationHoleJobs)

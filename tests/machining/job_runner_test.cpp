@@ -128,9 +128,26 @@ TEST(DrillJob, ToolPromptGivesTheSizeWhenKnown)
 {
     g_ToolSizes.fill(0.0f);
     g_ToolSizes[3] = 50.0f;
-    EXPECT_EQ(DrillToolPrompt(3), "更換鑽頭 T3.\n直徑 50mil (1.27mm) ");
-    EXPECT_EQ(DrillToolPrompt(4), "更換刀具 T4 !");
-    EXPECT_EQ(DrillToolPrompt(250), "更換刀具 T250 !");
+    g_ToolSizes[7] = 20.0f;
+    // The tool's own size; the table's only where the tool has none. Tools
+    // past the table and a number drilled at a second size keep theirs.
+    const struct {
+        int number;
+        float diameter;
+        const char* prompt;
+    } cases[] = {
+        {3, 0.0f, "更換鑽頭 T3.\n直徑 50mil (1.27mm) "},
+        {4, 0.0f, "更換刀具 T4 !"},
+        {250, 0.0f, "更換刀具 T250 !"},
+        {105, 40.0f, "更換鑽頭 T105.\n直徑 40mil (1.016mm) "},
+        {7, 40.0f, "更換鑽頭 T7.\n直徑 40mil (1.016mm) "},
+    };
+    for (const auto& c : cases) {
+        CDrillTool tool;
+        tool.toolNumber = c.number;
+        tool.diameter = c.diameter;
+        EXPECT_EQ(DrillToolPrompt(tool), c.prompt) << "T" << c.number;
+    }
     g_ToolSizes.fill(0.0f);
 }
 

@@ -5,9 +5,12 @@
 // every hole once with its drill; nothing else; the outline round the
 // board), and in the table's own frame with the physics of the job (the
 // holes drilled from one side inside the other side's rings after the board
-// is turned; every panel copy the first one moved by its step). Records
-// broken on purpose show that each comparison catches what it is for.
-// Skips without the corpus.
+// is turned over the pins of the registration holes it drilled; every panel
+// copy the first one moved by its step), and the program's estimate of each
+// step against the simulator's clock. A generated job puts arcs of many
+// radii at negative table coordinates. Records broken on purpose show that
+// each comparison catches what it is for. The corpus runs skip without the
+// corpus.
 #include "document/velm_doc.h"
 #include "editing/block_layout.h"
 #include "machine_record.h"
@@ -30,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -42,6 +46,10 @@ constexpr double kPlace = 0.5;  // mil: where a cut or a hole must lie
 constexpr double kPhysics = 1.0;  // mil: the turned board's fit
 constexpr double kJoin = 1.0;     // mil: the gap the jobs close without lifting the tool
 constexpr double kTwin = 2 * kPlace;  // mil: two copies' cuts of one segment
+// mil: where the binary controller ends an arc: on the planned end's pulse
+// (0.246 mil), or the next one where no circle about a whole pulse runs
+// from the pulse the tool stands on to the end's own.
+constexpr double kBinaryArcEnd = 0.3;
 
 struct CBoardJob {
     const char* name;
@@ -160,6 +168,12 @@ bool Near(double ax, double ay, double bx, double by, double limit)
     return std::fabs(ax - bx) <= limit && std::fabs(ay - by) <= limit;
 }
 
+// Placed as planned: within `limit` of it in any direction.
+bool Within(double ax, double ay, double bx, double by, double limit)
+{
+    return std::hypot(ax - bx, ay - by) <= limit;
+}
+
 // A grid of the recorded cuts by the mil cell of their start.
 class CCutGrid {
 public:
@@ -220,6 +234,27 @@ void OnStartCircle(const CPlanCut& p, double& x, double& y)
     y = reach > 0 ? p.cy + (p.y2 - p.cy) * r / reach : p.y2;
 }
 
+// The farthest a recorded arc ends from the end of its planned arc (mil):
+// each planned arc against the recorded arc that starts at its start about
+// its centre and ends nearest its end. Measured loosely, so that the figure
+// is there to read even where the placement fails.
+double WorstArcEnd(const std::vector<CPlanCut>& plan, const std::vector<CMachineCut>& cuts)
+{
+    double worst = 0;
+    for (const CPlanCut& p : plan) {
+        if (!p.arc)
+            continue;
+        double best = 1e300;
+        for (const CMachineCut& c : cuts)
+            if (c.arc && std::hypot(c.x1 - p.x1, c.y1 - p.y1) <= kJoin &&
+                std::hypot(c.cx - p.cx, c.cy - p.cy) <= kJoin)
+                best = std::min(best, std::hypot(c.x2 - p.x2, c.y2 - p.y2));
+        if (best < 1e300)
+            worst = std::max(worst, best);
+    }
+    return worst;
+}
+
 // Every planned cut of every copy once, by its tool and at its depth;
 // `passes` the outline's depth passes (each cuts every segment once).
 CVerdict ComparePlan(const std::vector<CPlanCut>& plan, const std::vector<CMachineCut>& cuts,
@@ -257,13 +292,10 @@ CVerdict ComparePlan(const std::vector<CPlanCut>& plan, const std::vector<CMachi
                 // segment that starts within a mil of the last one's end
                 // without lifting, so its start may lie that far off.
                 if (!p.arc)
-                    return Near(m.x2, m.y2, p.x2, p.y2, kPlace);
-                // An arc turns on the circle it starts on, toward the
-                // planned end: where the plan's end lies off that circle, a
-                // line of its own closes the gap after it.
-                double ex, ey;
-                OnStartCircle(p, ex, ey);
-                return Near(m.cx, m.cy, p.cx, p.cy, kPlace) && Near(m.x2, m.y2, ex, ey, kPlace);
+                    return Within(m.x2, m.y2, p.x2, p.y2, kPlace);
+                // An arc is cut as an arc from its start to its planned end.
+                return Within(m.x1, m.y1, p.x1, p.y1, kPlace) && Within(m.cx, m.cy, p.cx, p.cy, kPlace) &&
+                       Within(m.x2, m.y2, p.x2, p.y2, kPlace);
             });
         }
     for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -312,9 +344,11 @@ CVerdict ComparePlan(const std::vector<CPlanCut>& plan, const std::vector<CMachi
             }
         }
     }
-    // The binary controller ends an arc a pulse short of its end, toward the
-    // centre, and the link closes that gap with a line of its own: a move
-    // within a pulse or two of an arc's end of the plan cuts nothing new.
+    // Where no circle about a whole pulse runs from the pulse the tool
+    // stands on to the end's pulse, the binary controller ends an arc a
+    // pulse beside it and the link closes that gap with a line of its own:
+    // a move within a pulse or two of an arc's end of the plan cuts nothing
+    // new.
     // Likewise the gap of an arc whose planned end lies off its circle.
     for (const CPlanCut& p : plan)
         if (p.arc)
@@ -403,8 +437,8 @@ double NearestCut(double x, double y, const std::vector<CMachineCut>& cuts, doub
     return best;
 }
 
-// The board turned over the registration pins, which stand in pairs
-// symmetric about the table's middle: x becomes W - x. With that one
+// The board turned over the registration pins, which stand in the holes
+// the record drilled: x becomes twice their middle less x. With that one
 // placement every hole drilled from the first side (table frame) must sit
 // as far from the second side's finest isolation cuts (table frame) as the
 // plan puts its pad's ring from it: hole and ring meet. The worst
@@ -415,6 +449,14 @@ double TurnedBoardMisfit(const CMachineRecord& record, const std::vector<CPlanCu
     looked = 0;
     const CMachineSide& first = record.sides[0];
     const CMachineSide& second = record.sides[1];
+    // The board turns over its pins: x becomes the pins' middle twice less x.
+    double pinsMiddle = record.tableWidth / 2;
+    if (!record.registrationHoles.empty()) {
+        double sum = 0;
+        for (const CMachineHole& h : record.registrationHoles)
+            sum += h.x;
+        pinsMiddle = sum / static_cast<double>(record.registrationHoles.size());
+    }
     double tool = 1e300;
     for (const CPlanCut& p : secondPlan)
         if (p.layer == "T1ISO")
@@ -427,7 +469,7 @@ double TurnedBoardMisfit(const CMachineRecord& record, const std::vector<CPlanCu
     for (std::size_t i = 0; i < first.table.holes.size(); ++i) {
         const CMachineHole& table = first.table.holes[i];
         const CMachineHole& board = first.board.holes[i];
-        const double turnedX = record.tableWidth - table.x, turnedY = table.y;
+        const double turnedX = 2 * pinsMiddle - table.x, turnedY = table.y;
         const double inTable = NearestCut(turnedX, turnedY, second.table.cuts, tool);
         const double inPlan = NearestCut(board.x, board.y, ring, tool);
         // Only the holes the plan rings closely: a hole far from any ring
@@ -498,17 +540,25 @@ protected:
         for (const char* f : {job.component, job.solder, job.drill, job.route})
             if (f && path(f).empty())
                 return false;
+        return LoadFiles(path(job.component), path(job.solder), path(job.drill), path(job.route),
+                         job.drillMM);
+    }
+
+    // A job of files by their paths (empty: none), loaded and calculated.
+    bool LoadFiles(const std::string& component, const std::string& solder, const std::string& drill,
+                   const std::string& route, bool drillMM)
+    {
         if (!SeedSystemDir(TestDir()))
             return false;
         g_SystemDir = TestDir();
         doc = std::make_unique<CVelmDoc>();
         if (!doc->LoadSettings())
             return false;
-        g_ComponentGerberFile = path(job.component);
-        g_SolderGerberFile = path(job.solder);
-        g_DrillFile = path(job.drill);
-        g_RouteFile = path(job.route);
-        g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = job.drillMM ? 1 : 0;
+        g_ComponentGerberFile = component;
+        g_SolderGerberFile = solder;
+        g_DrillFile = drill;
+        g_RouteFile = route;
+        g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = drillMM ? 1 : 0;
         if (!doc->LoadWorkOrder())
             return false;
         // As `ordune-tool calc` does.
@@ -554,6 +604,44 @@ protected:
     }
 
     static std::vector<float> RoutePasses();
+
+    // The first copy placed as the layout stage places it (the table's y
+    // runs the other way from the board's; the solder side is seen from
+    // below); its orientation.
+    BlockOrientation PlaceFirstCopy()
+    {
+        BlockOrientation orientation;
+        orientation.sign = POINT{g_CurrentSide == 1 ? -1 : 1, -1};
+        CPanelLayout& panel = doc->m_PanelLayout;
+        const RECT board{g_BoardMinX, g_BoardMinY, g_BoardMaxX, g_BoardMaxY};
+        PlaceFirstBlock(panel.m_BlockList, panel.m_OutlinePoints, board, g_TableWidth, g_TableHeight,
+                        orientation);
+        return orientation;
+    }
+
+    // A two-sided job drills the holes of the pins it is turned over: in
+    // pairs mirrored about the table's middle, where the board turns, each
+    // hole with its twin across that line; turned over them, the second
+    // side lies in register with the holes drilled from the first.
+    void ExpectTurnedOverItsPins(const CMachineRecord& record)
+    {
+        if (record.sides.size() != 2) {
+            EXPECT_TRUE(record.registrationHoles.empty());
+            return;
+        }
+        ASSERT_GE(record.registrationHoles.size(), 2u);
+        for (const CMachineHole& h : record.registrationHoles)
+            EXPECT_TRUE(std::any_of(record.registrationHoles.begin(), record.registrationHoles.end(),
+                                    [&](const CMachineHole& twin) {
+                                        return &twin != &h &&
+                                               Within(twin.x, twin.y, record.tableWidth - h.x, h.y, kPhysics);
+                                    }))
+                << "registration hole (" << h.x << ", " << h.y << ") has no twin";
+        int looked = 0;
+        const double misfit = TurnedBoardMisfit(record, PlanOf(*doc, record.sides[1].side), looked);
+        EXPECT_GT(looked, 0);
+        EXPECT_LE(misfit, kPhysics) << looked << " holes";
+    }
 
     // Every hole lies inside the outline's bounds (the copper need not: a
     // board may carry text past its edge), and the outline closes.
@@ -620,51 +708,58 @@ TEST_P(CorpusMachining, TheRecordIsThePlan)
     const CRunCase run = GetParam();
     if (!Load(*run.job))
         GTEST_SKIP() << "no corpus, or the board did not load and calculate";
+    // A model whose spindle turns for the touch-off, run as it is.
+    g_MachineModel = "KX4100H";
     CMachineRecord record;
     ASSERT_TRUE(Machine(run.controller, record));
     ExpectMatchesPlan(record, 1);
-    if (record.sides.size() == 2) {
-        int looked = 0;
-        const double misfit = TurnedBoardMisfit(record, PlanOf(*doc, record.sides[1].side), looked);
-        EXPECT_GT(looked, 0);
-        EXPECT_LE(misfit, kPhysics) << looked << " holes";
-    }
+    ExpectTurnedOverItsPins(record);
     for (const CMachineSide& side : record.sides) {
         const CVerdict cuts = ComparePlan(PlanOf(*doc, side.side), side.board.cuts, 1);
         std::printf("[ local    ] %s %s side %d: %d planned, %d lines under a mil unmatched, %d joined, "
-                    "%d arcs ending off their circle, %d closing moves\n",
+                    "%d arcs ending off their circle, %d closing moves, worst arc end %.3f mil\n",
                     run.job->name, record.controller.c_str(), side.side, cuts.planned, cuts.tooShort,
-                    cuts.joined, cuts.offCircle, cuts.closing);
+                    cuts.joined, cuts.offCircle, cuts.closing,
+                    WorstArcEnd(PlanOf(*doc, side.side), side.board.cuts));
         // The plan's arcs end on their own circles: the machine cuts each
         // as it is drawn, with no line from the circle to a planned end.
         EXPECT_EQ(cuts.offCircle, 0) << run.job->name << " side " << side.side;
+        if (run.controller == EMachineController::Binary) {
+            EXPECT_LE(WorstArcEnd(PlanOf(*doc, side.side), side.board.cuts), kBinaryArcEnd)
+                << run.job->name << " side " << side.side;
+        }
     }
-    // The estimate beside the simulator's clock, for the report; and the
-    // estimate less the allowances it makes for each move (a fifteenth of a
-    // second a line, a twelfth an arc, arcs at 6 mm/s), which the simulator,
-    // moving at the set speed from the first pulse, has none of.
-    std::size_t sideIndex = 0;
+    std::printf("[ local    ] %s %s outline: worst arc end %.3f mil\n", run.job->name,
+                record.controller.c_str(), WorstArcEnd(PlanOf(*doc, 5), record.outlineBoard.cuts));
+    // The estimate of the whole job, made before the first step from what
+    // the program sends the controller: every step (the registration
+    // holes, the drilling, each side, the outline, the tool changes) within
+    // a tenth of the simulator's clock for it, and so the whole job.
     for (const CMachineStep& step : record.steps) {
-        if (step.estimateSeconds < 0)
-            continue;
-        // The arcs by the sweep they were cut with.
-        const CMachineSide& side = record.sides[sideIndex++];
-        double allowance = 0;
-        for (const CPlanCut& p : PlanOf(*doc, side.side))
-            allowance += p.arc ? 1.0 / 12.0 : 1.0 / 15.0;
-        for (const CMachineCut& c : side.board.cuts)
-            if (c.arc)
-                allowance += std::fabs(c.sweep) * M_PI / 180.0 * std::hypot(c.x1 - c.cx, c.y1 - c.cy) *
-                             0.0254 * (1.0 / 6.0 - 1.0 / g_EngraveSpeed);
-        std::printf("[ estimate ] %s %s %s: estimate %.0f s, simulator %.1f s, ratio %.3f; "
-                    "less its allowances %.0f s, ratio %.3f\n",
-                    run.job->name, record.controller.c_str(), step.name.c_str(), step.estimateSeconds,
-                    step.simulatedSeconds, step.estimateSeconds / std::max(step.simulatedSeconds, 1e-9),
-                    step.estimateSeconds - allowance,
-                    (step.estimateSeconds - allowance) / std::max(step.simulatedSeconds, 1e-9));
+        const double ratio = step.estimateSeconds / std::max(step.simulatedSeconds, 1e-9);
+        std::printf("[ seconds  ] %s %s %s: simulator %.1f s, estimate %.1f s, ratio %.3f\n", run.job->name,
+                    record.controller.c_str(), step.name.c_str(), step.simulatedSeconds,
+                    step.estimateSeconds, ratio);
+        EXPECT_GE(step.estimateSeconds, 0.0) << step.name << " not estimated";
+        EXPECT_GT(step.simulatedSeconds, 0.0) << step.name;
+        EXPECT_GE(ratio, 0.9) << step.name;
+        EXPECT_LE(ratio, 1.1) << step.name;
     }
-    std::printf("[ estimate ] %s %s whole job: simulator %.1f s\n", run.job->name,
-                record.controller.c_str(), record.simulatedSeconds);
+    const double wholeRatio = record.estimateSeconds / std::max(record.simulatedSeconds, 1e-9);
+    EXPECT_GE(wholeRatio, 0.9);
+    EXPECT_LE(wholeRatio, 1.1);
+    // The tool changes are a step of their own, out of the steps they
+    // interrupted: the steps add up to no more than the whole job.
+    double steps = 0;
+    for (const CMachineStep& step : record.steps)
+        steps += step.simulatedSeconds;
+    ASSERT_FALSE(record.steps.empty());
+    EXPECT_EQ(record.steps.back().name, "tool changes");
+    EXPECT_GT(record.steps.back().simulatedSeconds, 0.0);
+    EXPECT_LE(steps, record.simulatedSeconds + 1e-6);
+    std::printf("[ seconds  ] %s %s whole job: simulator %.1f s, estimate %.1f s, ratio %.3f\n",
+                run.job->name, record.controller.c_str(), record.simulatedSeconds, record.estimateSeconds,
+                wholeRatio);
 }
 
 std::vector<CRunCase> AllRuns()
@@ -685,6 +780,116 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMachining, testing::ValuesIn(AllRuns()),
                                                                                          : "_Ascii");
                          });
 
+// ---- A generated job: round pads of many radii and an arc track, every
+// coordinate of the board negative, the same copper on both sides ----
+
+std::string Gerber(double mm) { return std::to_string(std::lround(mm * 1e6)); }
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool WriteArcJob(const std::string& dir, std::string& copper, std::string& drill, std::string& route)
+{
+    const double kDiameters[] = {0.7, 1.1, 1.6, 2.3, 3.3, 4.7};  // mm
+    std::ostringstream gbr, drl;
+    gbr << "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.300000*%\n";
+    for (int i = 0; i < 6; ++i)
+        gbr << "%ADD" << 11 + i << "C," << kDiameters[i] << "*%\n";
+    drl << "M48\nMETRIC,TZ\nT1C0.500\n%\nG90\nG05\nT1\n";
+    auto padX = [](int i) { return -40.0 + 7.0 * i; };
+    auto padY = [](int i) { return -25.0 - 6.0 * (i % 2); };
+    gbr << "G01*\nD10*\n";
+    for (int i = 0; i + 1 < 6; i += 2)
+        gbr << 'X' << Gerber(padX(i)) << 'Y' << Gerber(padY(i)) << "D02*\n"
+            << 'X' << Gerber(padX(i + 1)) << 'Y' << Gerber(padY(i + 1)) << "D01*\n";
+    // A track of 200 degrees counter-clockwise about (-22, -19), radius 3.
+    const double end = 200.0 * M_PI / 180.0;
+    gbr << "G75*\nX" << Gerber(-19.0) << 'Y' << Gerber(-19.0) << "D02*\nG03X" << Gerber(-22.0 + 3.0 * std::cos(end))
+        << 'Y' << Gerber(-19.0 + 3.0 * std::sin(end)) << 'I' << Gerber(-3.0) << "J0D01*\nG01*\n";
+    for (int i = 0; i < 6; ++i) {
+        gbr << 'D' << 11 + i << "*\nX" << Gerber(padX(i)) << 'Y' << Gerber(padY(i)) << "D03*\n";
+        drl << 'X' << padX(i) << 'Y' << padY(i) << '\n';
+    }
+    gbr << "M02*\n";
+    drl << "T0\nM30\n";
+    std::ostringstream edge;
+    edge << "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n";
+    const double corners[][2] = {{-46, -36}, {0, -36}, {0, -14}, {-46, -14}, {-46, -36}};
+    for (int i = 0; i < 5; ++i)
+        edge << 'X' << Gerber(corners[i][0]) << 'Y' << Gerber(corners[i][1]) << (i ? "D01*\n" : "D02*\n");
+    edge << "M02*\n";
+    copper = dir + "/arcs-copper.gbr";
+    drill = dir + "/arcs.drl";
+    route = dir + "/arcs-edge.gbr";
+    return WriteText(copper, gbr.str()) && WriteText(drill, drl.str()) && WriteText(route, edge.str());
+}
+
+class GeneratedMachining : public MachineRecordTest,
+                           public testing::WithParamInterface<EMachineController> {};
+
+TEST_P(GeneratedMachining, ArcsOfManyRadiiAtNegativeCoordinatesAreCutAsPlanned)
+{
+    std::string copper, drill, route;
+    ASSERT_TRUE(WriteArcJob(TestDir(), copper, drill, route));
+    ASSERT_TRUE(LoadFiles(copper, copper, drill, route, true));
+    g_MachineModel = "KX4100H";
+    // The plan rings the pads: arcs of many radii.
+    std::vector<long> radii;
+    for (int side : {0, 1})
+        for (const CPlanCut& p : PlanOf(*doc, side))
+            if (p.arc)
+                radii.push_back(std::lround(std::hypot(p.x1 - p.cx, p.y1 - p.cy)));
+    std::sort(radii.begin(), radii.end());
+    radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+    EXPECT_GE(radii.size(), 6u);
+    // The copy placed as the layout stage places it, then moved past the
+    // table's zero in both axes for the first side, where every coordinate
+    // the controller is given is negative (the solder side seen from below
+    // is the component side's mirror about the table's middle).
+    PlaceFirstCopy();
+    CPanelLayout& panel = doc->m_PanelLayout;
+    ASSERT_EQ(panel.m_BlockList.size(), 1u);
+    CLayoutBlock& copy = *panel.m_BlockList[0];
+    const double halfWidth = std::abs(copy.m_Extent.right - copy.m_Extent.left) / 2.0;
+    const double firstSideX = -(halfWidth + 300);
+    const long dx = std::lround(copy.m_Centre.x - (g_CurrentSide == 1 ? g_TableWidth - firstSideX : firstSideX));
+    const long dy = std::max(copy.m_Extent.top, copy.m_Extent.bottom) + 300;
+    copy.m_Centre.x -= dx, copy.m_Centre.y -= dy;
+    copy.m_Extent.left -= dx, copy.m_Extent.right -= dx;
+    copy.m_Extent.top -= dy, copy.m_Extent.bottom -= dy;
+
+    CMachineRecord record;
+    ASSERT_TRUE(Machine(GetParam(), record));
+    int negative = 0, arcs = 0;
+    for (const CMachineCut& c : record.sides[0].table.cuts)
+        if (c.arc) {
+            ++arcs;
+            negative += c.x1 < 0 && c.y1 < 0 && c.x2 < 0 && c.y2 < 0 && c.cx < 0 && c.cy < 0;
+        }
+    EXPECT_GT(arcs, 0);
+    EXPECT_EQ(negative, arcs);
+    ExpectMatchesPlan(record, 1);
+    ExpectTurnedOverItsPins(record);
+    for (const CMachineSide& side : record.sides) {
+        const double worst = WorstArcEnd(PlanOf(*doc, side.side), side.board.cuts);
+        std::printf("[ local    ] generated %s side %d: worst arc end %.3f mil\n", record.controller.c_str(),
+                    side.side, worst);
+        if (GetParam() == EMachineController::Binary) {
+            EXPECT_LE(worst, kBinaryArcEnd) << "side " << side.side;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothControllers, GeneratedMachining,
+                         testing::Values(EMachineController::Binary, EMachineController::Ascii),
+                         [](const testing::TestParamInfo<EMachineController>& info) {
+                             return info.param == EMachineController::Binary ? "Binary" : "Ascii";
+                         });
+
 // ---- A panel, and each frame broken on purpose ----
 
 class PanelMachining : public MachineRecordTest {
@@ -695,15 +900,11 @@ protected:
     {
         if (!Load(kBoards[0]))
             return false;
-        // The first copy as the layout stage places it (the table's y runs
-        // the other way from the board's; the solder side is seen from
-        // below), then the grid of Auto layout in its orientation.
-        BlockOrientation orientation;
-        orientation.sign = POINT{g_CurrentSide == 1 ? -1 : 1, -1};
+        // The first copy as the layout stage places it, then the grid of
+        // Auto layout in its orientation.
+        const BlockOrientation orientation = PlaceFirstCopy();
         CPanelLayout& panel = doc->m_PanelLayout;
         const RECT board{g_BoardMinX, g_BoardMinY, g_BoardMaxX, g_BoardMaxY};
-        PlaceFirstBlock(panel.m_BlockList, panel.m_OutlinePoints, board, g_TableWidth, g_TableHeight,
-                        orientation);
         PlaceBlockGrid(panel.m_BlockList, panel.m_OutlinePoints, board, g_TableWidth, g_TableHeight, 2,
                        2, orientation);
         EXPECT_EQ(doc->m_PanelLayout.m_BlockList.size(), 4u);

@@ -12,6 +12,7 @@
 #include "link/working_depth.h"
 #include "machining/plane_data.h"
 #include "machining/machining_report.h"
+#include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/layer_dlg.h"
 #include "ui/cmd_ui.h"
@@ -204,13 +205,18 @@ TEST_F(SurfaceMapTest, TheProbingWindowAndTheTimeEstimateOpenFromTheirCommands)
     view->m_Commands.Update(ui);
     EXPECT_FALSE(ui.m_Enabled);  // enabled only with a port open
 
-    // The estimate of the board's one visible layer T1ISO on both copies.
+    // The estimate of the job: the board's one visible layer T1ISO on both
+    // copies, under its side, then the total.
     g_ShowLayerT1Iso = 1;
     view->m_Commands.Run(ID_WINDOW_TIME_ESTIMATE);
     ASSERT_TRUE(g_ReportDlg.IsVisible());
-    EXPECT_EQ(g_ReportDlg.m_ReportText.GetLineCount(), 12);
-    EXPECT_EQ(g_ReportDlg.m_ReportText.GetLineText(10), "-----------( TOTAL )-----------");
-    EXPECT_NE(g_ReportDlg.GetDlgItemText(IDC_MR_TEXT).find("T1ISO : "), std::string::npos);
+    const int lines = g_ReportDlg.m_ReportText.GetLineCount();
+    ASSERT_GE(lines, 2);
+    EXPECT_EQ(g_ReportDlg.m_ReportText.GetLineText(lines - 2), "-----------( TOTAL )-----------");
+    const std::string text = g_ReportDlg.GetDlgItemText(IDC_MR_TEXT);
+    const std::size_t side = text.find("[ " + LoadResString(IDS_ESTIMATE_COMPONENT_SIDE) + " ]");
+    ASSERT_NE(side, std::string::npos);
+    EXPECT_NE(text.find("T1ISO : ", side), std::string::npos);
 }
 
 }  // namespace

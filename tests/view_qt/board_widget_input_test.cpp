@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -154,4 +156,48 @@ TEST_F(WidgetInputTest, StepsDrawnOneByOneArePaintedOnceAFrame)
     while (paints.count == during && wait.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GT(paints.count, during);
+}
+
+// The wheel scrolls the board a tenth of the window a notch, Shift across;
+// scroll bars show while the board reaches beyond the window, move the
+// view as they are dragged, and go when the whole board is in sight.
+TEST_F(WidgetInputTest, TheWheelAndTheScrollBarsMoveOverALargeBoard)
+{
+    doc->m_ViewExtent = CExtent{0, 0, 2000, 1500};
+    view->Invalidate();
+    QCoreApplication::processEvents();
+    auto bars = widget->findChildren<QScrollBar*>();
+    ASSERT_EQ(bars.size(), 2);
+    QScrollBar* across = bars[0]->orientation() == Qt::Horizontal ? bars[0] : bars[1];
+    QScrollBar* down = across == bars[0] ? bars[1] : bars[0];
+    EXPECT_TRUE(across->isVisible());
+    EXPECT_TRUE(down->isVisible());
+    EXPECT_EQ(across->maximum(), 2000 - 400);
+    EXPECT_EQ(down->maximum(), 1500 - 300);
+
+    auto wheel = [&](int notches, Qt::KeyboardModifiers mods) {
+        QWheelEvent event(QPointF(200, 150), widget->mapToGlobal(QPointF(200, 150)), QPoint(),
+                          QPoint(0, 120 * notches), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(widget.get(), &event);
+        QCoreApplication::processEvents();
+    };
+    wheel(-2, Qt::NoModifier);  // towards the user: down the board
+    EXPECT_EQ(view->m_Origin.y, -60.0);
+    EXPECT_EQ(view->m_Origin.x, 0.0);
+    wheel(-1, Qt::ShiftModifier);
+    EXPECT_EQ(view->m_Origin.x, -40.0);
+    EXPECT_EQ(down->value(), 60);
+    EXPECT_EQ(across->value(), 40);
+
+    across->setValue(500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->m_Origin.x, -500.0);
+
+    // The whole board in the window: no bars.
+    view->m_Scale = 5.0f;
+    view->m_Origin = CDPoint(0, 0);
+    view->Invalidate();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(across->isVisible());
+    EXPECT_FALSE(down->isVisible());
 }

@@ -138,14 +138,6 @@ bool ParseOptions(int argc, char** argv, COptions& options)
     return true;
 }
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::string Lower(std::string text)
 {
     for (char& c : text)
@@ -176,36 +168,52 @@ std::vector<std::string> FilesUnder(const std::string& folder, const std::vector
     return files;
 }
 
-std::vector<std::string> CollectSeeds(const CFuzzReader& reader, const COptions& options,
-                                      const std::string& workDir)
+// A seed and whether the reader must take it: ours (tools/fuzz/seeds and
+// those the reader makes) are known good, the corpus and the tests' samples
+// may hold what the program refuses by design.
+struct CSeed {
+    std::string bytes;
+    std::string path;
+    bool mustLoad = false;
+};
+
+std::vector<CSeed> CollectSeeds(const CFuzzReader& reader, const COptions& options,
+                                const std::string& workDir)
 {
     std::vector<std::string> paths;
+    std::set<std::string> own;
     for (const std::string& folder : reader.seedFolders) {
         auto found = FilesUnder(SourceDir() + "/" + folder, {});
+        if (folder.rfind("tools/fuzz/seeds", 0) == 0)
+            own.insert(found.begin(), found.end());
         paths.insert(paths.end(), found.begin(), found.end());
     }
-    auto corpus = FilesUnder(SourceDir() + "/../shared/corpus", reader.seedSuffixes);
-    paths.insert(paths.end(), corpus.begin(), corpus.end());
+    // A reader without suffixes takes no corpus file: none of them is its input.
+    if (!reader.seedSuffixes.empty()) {
+        auto corpus = FilesUnder(SourceDir() + "/../shared/corpus", reader.seedSuffixes);
+        paths.insert(paths.end(), corpus.begin(), corpus.end());
+    }
     for (const std::string& folder : options.corpora) {
         auto found = FilesUnder(folder, {});
         paths.insert(paths.end(), found.begin(), found.end());
     }
     if (reader.makeSeeds) {
         auto made = reader.makeSeeds(workDir);
+        own.insert(made.begin(), made.end());
         paths.insert(paths.end(), made.begin(), made.end());
     }
-    std::vector<std::string> seeds;
+    std::vector<CSeed> seeds;
     std::set<std::string> unique;
     for (const std::string& path : paths) {
         std::error_code error;
         if (fs::file_size(path, error) > options.maxLength || error)
             continue;
-        std::string bytes = ReadWhole(path);
+        std::string bytes = ReadBytes(path);
         if (unique.insert(bytes).second)
-            seeds.push_back(std::move(bytes));
+            seeds.push_back({std::move(bytes), path, own.count(path) > 0});
     }
     if (seeds.empty())
-        seeds.push_back(std::string());
+        seeds.push_back({});
     return seeds;
 }
 
@@ -260,8 +268,10 @@ public:
     bool Ready() const { return m_Input >= 0 && m_Log >= 0; }
     // The inputs the child read, the last one included (at most 64).
     const std::vector<std::string>& History() const { return m_History; }
+    // Whether the reader took the last input that ran to its end.
+    bool Taken() const { return m_Taken; }
     CCoverage& Coverage() { return m_Coverage; }
-    std::string Log() const { return ReadWhole(m_LogPath); }
+    std::string Log() const { return ReadBytes(m_LogPath); }
 
     // One input in the running child (started when there is none).
     EOutcome Run(const std::string& bytes)
@@ -290,6 +300,7 @@ public:
             return Ended(true);
         if (::read(m_FromChild, &done, 1) != 1)
             return Ended(false);
+        m_Taken = done == 't';
         if (++m_ReadByChild >= 1000)
             Stop();
         return EOutcome::Ok;
@@ -400,9 +411,9 @@ private:
         char command = 0;
         while (::read(commands, &command, 1) == 1) {
             ::setitimer(ITIMER_REAL, &alarm, nullptr);
-            m_Reader.read(m_InputPath);
+            const char answer = m_Reader.read(m_InputPath) ? 't' : 'r';
             ::setitimer(ITIMER_REAL, &off, nullptr);
-            if (::write(answers, &command, 1) != 1)
+            if (::write(answers, &answer, 1) != 1)
                 break;
         }
         ::_exit(0);
@@ -418,6 +429,7 @@ private:
     int m_ToChild = -1;
     int m_FromChild = -1;
     std::size_t m_ReadByChild = 0;
+    bool m_Taken = false;
     std::vector<std::string> m_History;
     CCoverage m_Coverage;
 };
@@ -505,9 +517,15 @@ int Fuzz(const CFuzzReader& reader, const COptions& options, const std::string& 
         std::perror("ordune-fuzz: work files");
         return 2;
     }
-    std::vector<std::string> corpus = CollectSeeds(reader, options, workDir);
+    std::vector<std::string> corpus;
+    std::vector<std::string> mustLoad;  // the paths of our seeds, empty for the others
+    for (CSeed& seed : CollectSeeds(reader, options, workDir)) {
+        corpus.push_back(std::move(seed.bytes));
+        mustLoad.push_back(seed.mustLoad ? seed.path : std::string());
+    }
     CStats stats;
     stats.seeds = corpus.size();
+    std::size_t refused = 0;
     CMutator mutator(options.seed, reader.dictionary);
     const auto start = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
@@ -527,6 +545,14 @@ int Fuzz(const CFuzzReader& reader, const COptions& options, const std::string& 
         }
         EOutcome outcome = runner.Run(input);
         ++stats.runs;
+        // A seed of ours that the reader refuses makes every mutation of it
+        // a mutation of a refused file: the run would prove little.
+        if (stats.runs <= stats.seeds && outcome == EOutcome::Ok && !runner.Taken() &&
+            !mustLoad[stats.runs - 1].empty()) {
+            std::fprintf(stderr, "%s: the seed %s was refused\n", reader.name,
+                         mustLoad[stats.runs - 1].c_str());
+            ++refused;
+        }
         if (outcome != EOutcome::Ok) {
             std::string log = runner.Log();
             std::vector<std::string> history = runner.History();
@@ -546,7 +572,7 @@ int Fuzz(const CFuzzReader& reader, const COptions& options, const std::string& 
         }
     }
     PrintStats(reader, stats, elapsed(), runner.Coverage().Edges());
-    return stats.findings.empty() ? 0 : 1;
+    return stats.findings.empty() && refused == 0 ? 0 : 1;
 }
 
 // Reads each file in this process: for a debugger or a sanitizer's report.
@@ -554,7 +580,11 @@ int Replay(const CFuzzReader& reader, const std::vector<std::string>& files)
 {
     for (const std::string& file : files) {
         std::fprintf(stderr, "%s: reading %s\n", reader.name, file.c_str());
-        reader.read(fs::absolute(file).string());
+        const auto start = Clock::now();
+        const bool taken = reader.read(fs::absolute(file).string());
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        std::fprintf(stderr, "%s: %s %s in %.0f ms\n", reader.name, file.c_str(),
+                     taken ? "taken" : "refused", ms);
     }
     std::fprintf(stderr, "%s: read %zu file(s) without a fault\n", reader.name, files.size());
     return 0;

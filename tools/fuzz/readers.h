@@ -16,8 +16,9 @@ struct CFuzzReader {
     // Once, in the driver before its first input: the document and what it
     // needs loaded (the settings file, an aperture table).
     void (*prepare)();
-    // One input, in a child process of the prepared driver.
-    void (*read)(const std::string& path);
+    // One input, in a child process of the prepared driver: whether the
+    // program took it (the seeds of tools/fuzz/seeds must all be taken).
+    bool (*read)(const std::string& path);
     // Seeds it makes itself under `folder` (a saved project); may be null.
     std::vector<std::string> (*makeSeeds)(const std::string& folder);
 };
@@ -29,3 +30,5 @@ const CFuzzReader* FindFuzzReader(const std::string& name);
 void ReleaseFuzzDocument();
 // The source tree, where the seeds and the corpus are looked for.
 std::string SourceDir();
+// The bytes of a file, empty when it cannot be read.
+std::string ReadBytes(const std::string& path);

@@ -14,6 +14,7 @@
 #include "machining/machining_report.h"
 #include "machining/plunge_speed_dlg.h"
 #include "machining/probe_test_dlg.h"
+#include "machining/tool_change.h"
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "records/board_records.h"
@@ -26,6 +27,7 @@
 #include "ui/command_router.h"
 #include "ui/dialog.h"
 #include "view/velm_view.h"
+#include "view/view_runner.h"
 
 #include <algorithm>
 #include <chrono>
@@ -247,6 +249,7 @@ public:
 
     ~CMachineRun()
     {
+        SetToolChangeObserver(nullptr);
         m_View.reset();
         g_MachineLink.ClosePort();
         m_Sim.Stop();
@@ -270,7 +273,9 @@ private:
                  CMachineFrame& board);
     bool MachineSide(int side, bool drill);
     bool EnsureOutline();
-    double EstimateSide();
+    bool DrillRegistrationHoles();
+    void EstimateJob();
+    double StepEstimate(const std::string& step) const;
     void Fail(const std::string& text)
     {
         if (m_Error.empty())
@@ -288,6 +293,11 @@ private:
     std::vector<CToolChange> m_Tools;
     std::int32_t m_SurfaceZ = 0;
     std::optional<std::string> m_KeptPort;  // COM1's device before the run
+    // The machine's time of the tool changes, kept apart from the steps
+    // they interrupt: the one under way began at m_ChangeStart.
+    double m_ChangeSeconds = 0;
+    double m_ChangeStart = 0;
+    CJobEstimate m_Estimate;
 };
 
 CRecordMark CMachineRun::Mark()
@@ -335,11 +345,12 @@ bool CMachineRun::Job(unsigned id, unsigned doneText, const char* step)
 {
     const std::size_t boxes = m_Host.boxes.size();
     const double before = m_Sim.MachineSeconds();
+    const double changesBefore = m_ChangeSeconds;
     const bool ran = CommandRouter().Dispatch(id);
     m_Line->SettleLine();
     CMachineStep done;
     done.name = step;
-    done.simulatedSeconds = m_Sim.MachineSeconds() - before;
+    done.simulatedSeconds = m_Sim.MachineSeconds() - before - (m_ChangeSeconds - changesBefore);
     m_Record.steps.push_back(done);
     std::string said;
     bool finished = doneText == 0;
@@ -403,15 +414,38 @@ void CMachineRun::Collect(const CRecordMark& from, const CRecordMark& to, CMachi
     }
 }
 
-double CMachineRun::EstimateSide()
+void CMachineRun::EstimateJob()
 {
-    // The machining report's estimate, as Window/Time estimate shows it; its
-    // sums stay behind for the five tool totals.
+    // The machining report's estimate of the whole job, as Window/Time
+    // estimate shows it before the first job runs.
     CommandRouter().Dispatch(ID_WINDOW_TIME_ESTIMATE);
-    long total = 0;
-    for (const char* name : {"T1ISO", "T1MIL", "T2ISO", "T2MIL", "T3MIL"})
-        total += WriteToolTimeSummary(name);
-    return static_cast<double>(total);
+    CEstimateInput input;
+    input.pathLayers = &m_Doc.m_PathLayerList;
+    input.blocks = &m_View->m_BlockList;
+    input.drillTools = &g_HoleList;
+    for (const CRegistrationHole& hole : ReadRegistrationHoles())
+        input.registrationHoles.push_back(hole.at);
+    input.layerVisible = [](const std::string& name) { return IsLayerVisible(name) != 0; };
+    m_Estimate = ::EstimateJob(input);
+    m_Record.estimateSeconds = m_Estimate.TotalSeconds();
+}
+
+// The estimate of a step of the record; < 0 where the estimate leaves it.
+double CMachineRun::StepEstimate(const std::string& step) const
+{
+    const std::pair<const char*, EJobStep> steps[] = {
+        {"registration holes", EJobStep::RegistrationHoles}, {"drilling", EJobStep::Drilling},
+        {"component side", EJobStep::ComponentSide},         {"solder side", EJobStep::SolderSide},
+        {"outline", EJobStep::Outline},                      {"tool changes", EJobStep::ToolChanges}};
+    for (const auto& [name, id] : steps) {
+        if (step != name)
+            continue;
+        bool covered = false;
+        for (const CEstimatePart& part : m_Estimate.parts)
+            covered = covered || (part.step == id && part.estimated);
+        return covered ? m_Estimate.StepSeconds(id) : -1.0;
+    }
+    return -1.0;
 }
 
 bool CMachineRun::MachineSide(int side, bool drill)
@@ -437,15 +471,31 @@ bool CMachineRun::MachineSide(int side, bool drill)
     Collect(start, drilled, record.table, record.board);
     if (!Job(ID_MACHINE_ENGRAVE, IDS_ENGRAVING_DONE, side == 0 ? "component side" : "solder side"))
         return false;
-    // Estimated once the side is done: the estimate counts the plunges at
-    // the plunge speed in force, which the tool prompts of the job set.
-    const double estimate = EstimateSide();
-    m_Record.steps.back().estimateSeconds = estimate;
-    m_Record.estimateSeconds += estimate;
     CRecordMark engraved = Mark();
     engraved.holes = drilled.holes;
     Collect(drilled, engraved, record.table, record.board);
     m_Record.sides.push_back(std::move(record));
+    return true;
+}
+
+bool CMachineRun::DrillRegistrationHoles()
+{
+    const CRecordMark start = Mark();
+    if (!Job(ID_MACHINE_DRILL_LOCATING_HOLES, IDS_REG_HOLES_DONE, "registration holes"))
+        return false;
+    const CRecordMark drilled = Mark();
+    const double perMil = g_PulsesPerMil > 0.0f ? g_PulsesPerMil : 1.0;
+    const auto holes = m_Sim.DrilledPositions();
+    for (std::size_t i = start.holes; i < drilled.holes && i < holes.size(); ++i) {
+        CMachineHole hole;
+        hole.x = holes[i][0] / perMil, hole.y = holes[i][1] / perMil;
+        hole.drill = ToolAt(i, true);
+        m_Record.registrationHoles.push_back(hole);
+    }
+    if (m_Record.registrationHoles.size() < 2) {
+        Fail("the registration holes were not drilled");
+        return false;
+    }
     return true;
 }
 
@@ -475,12 +525,6 @@ bool CMachineRun::Run()
     SetHost(&m_Host);
     SetLineWaits(m_Line.get());
     m_View = std::make_unique<CVelmView>(m_Doc);
-    // The simulator's probe senses a tool at rest, as on the models whose
-    // touch-off keeps the spindle still; a model that spins the tool for
-    // the touch ("H") would never find the board here. The settings of the
-    // model in force stay; only its name is taken for the run.
-    if (g_MachineModel.find('H') != std::string::npos)
-        g_MachineModel = "KX4100";
     if (!Connect())
         return false;
     m_Host.settle = [this] { m_Line->SettleLine(); };
@@ -493,6 +537,14 @@ bool CMachineRun::Run()
         }
         m_Tools.push_back({Mark(), *tool});
     };
+    SetToolChangeObserver([this](bool begins) {
+        m_Line->SettleLine();
+        const double now = m_Sim.MachineSeconds();
+        if (begins)
+            m_ChangeStart = now;
+        else
+            m_ChangeSeconds += now - m_ChangeStart;
+    });
     // The operator shows the layers the jobs cut.
     for (int* flag : {&g_ShowLayerT1Iso, &g_ShowLayerT1Mil, &g_ShowLayerT2Iso, &g_ShowLayerT2Mil,
                       &g_ShowLayerT3Mil, &g_ShowLayerRoute})
@@ -535,6 +587,14 @@ bool CMachineRun::Run()
         m_Doc.OnComponentSide();
     else
         m_Doc.OnSolderSide();
+    // The pins that the board is turned over stand in holes drilled
+    // through it into the table before the first side, a pair placed
+    // about the table's middle as the operator places them.
+    if (two)
+        CommandRouter().Dispatch(ID_LOCATING_PAIR_ONE);
+    EstimateJob();
+    if (two && !DrillRegistrationHoles())
+        return false;
     if (!MachineSide(first, !g_HoleList.empty()))
         return false;
     if (two) {
@@ -552,6 +612,12 @@ bool CMachineRun::Run()
         Fail("the outline job cut nothing");
         return false;
     }
+    CMachineStep changes;
+    changes.name = "tool changes";
+    changes.simulatedSeconds = m_ChangeSeconds;
+    m_Record.steps.push_back(changes);
+    for (CMachineStep& step : m_Record.steps)
+        step.estimateSeconds = StepEstimate(step.name);
     m_Record.simulatedSeconds = m_Sim.MachineSeconds();
     return true;
 }
@@ -623,6 +689,11 @@ void WriteMachineRecordJson(const CMachineRecord& record, std::ostream& out)
         if (step.estimateSeconds >= 0)
             out << ",\"estimateSeconds\":" << step.estimateSeconds;
         out << '}';
+    }
+    out << "],\"registrationHoles\":[";
+    for (std::size_t i = 0; i < record.registrationHoles.size(); ++i) {
+        const CMachineHole& h = record.registrationHoles[i];
+        out << (i ? "," : "") << "{\"x\":" << h.x << ",\"y\":" << h.y << ",\"drill\":" << h.drill << '}';
     }
     out << "],\"sides\":[";
     for (std::size_t i = 0; i < record.sides.size(); ++i) {

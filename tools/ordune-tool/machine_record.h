@@ -1,7 +1,8 @@
 // A whole job machined against the built-in controller simulator as an
-// operator runs it from the Machine menu: the drilling tool by tool, the
-// first side's engraving of its calculated paths, the board turned over,
-// the other side's, then the outline; every tool prompt answered with the
+// operator runs it from the Machine menu: a two-sided board's registration
+// holes, the drilling tool by tool, the first side's engraving of its
+// calculated paths, the board turned over its pins, the other side's, then
+// the outline; every tool prompt answered with the
 // tool it names. The record is what the simulator saw cut, in the table's
 // own frame and mapped back into the board's.
 #pragma once
@@ -44,8 +45,10 @@ struct CMachineSide {
     CMachineFrame table, board;
 };
 
-// One step of the run with the simulator's time for it and, for the
-// engraving of a side, the program's own estimate of it.
+// One step of the run with the simulator's time for it and the program's
+// own estimate of it, made before the first step ran. The tool changes
+// are a step of their own ("tool changes", the last), whose time the steps
+// they interrupted do not hold.
 struct CMachineStep {
     std::string name;
     double simulatedSeconds = 0;
@@ -55,8 +58,11 @@ struct CMachineStep {
 struct CMachineRecord {
     std::string controller;  // "binary" or "ascii"
     double simulatedSeconds = 0;
-    double estimateSeconds = 0;
+    double estimateSeconds = 0;  // the whole job's
     std::vector<CMachineStep> steps;
+    // The holes of the pins the board is turned over, through board and
+    // table (table frame, mil); a one-sided job has none.
+    std::vector<CMachineHole> registrationHoles;
     std::vector<CMachineSide> sides;  // in the order they were machined
     CMachineFrame outlineTable, outlineBoard;
     double tableWidth = 0, tableHeight = 0;  // mil

@@ -3,6 +3,8 @@
 #include "controller_simulator.h"
 #include "sim_pty.h"
 
+#include "link/motion_time.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -50,6 +52,19 @@ int PayloadLength(unsigned char c)
         c == 'J' || c == 'K' || c == 'L' || c == 'M' || (c >= 'V' && c <= '['))
         return 2;
     return -1;
+}
+
+// The commands that ask about the machine (status, moving axes, inputs,
+// positions) rather than tell it something.
+bool IsQuery(unsigned char c)
+{
+    switch (c) {
+    case '2': case ';': case '3': case 'Q': case '4': case '5': case '6': case 'R': case 0x5C:
+    case 'U': case '>':
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::int32_t Big(const unsigned char* p, int bytes)
@@ -130,6 +145,7 @@ bool CControllerSimulator::Start(Kind kind, unsigned baud)
     m_ContactStop = false;  // a setting of the controller, off at power-up
     m_EmergencyStop = false;
     m_LimitOnNextMove = false;
+    RestartClockMarks();
     m_Thread = std::thread([this] { Run(); });
     return true;
 }
@@ -205,6 +221,7 @@ CSimLineEnd::Account CControllerSimulator::Serve(int waitMs)
             sent += static_cast<std::size_t>(put);
         }
         m_Said += sent;
+        CountLine(sent, now);
         m_Outgoing.pop_front();
     }
     account.heard = m_Heard;
@@ -287,16 +304,11 @@ void CControllerSimulator::MoveAxes(const std::array<std::int64_t, 4>& to,
     }
     RecordCut(now, target, axes);
     NoteDrilling(target, axes, now);
-    CountMachineTime(target, axes, now);
+    // Homing (the only move not commanded) runs at the homing speed.
+    const double seconds = MoveSeconds(target, axes, now, commanded ? 0.0 : m_HomeSpeed);
+    CountMove(axes, seconds, now);
     NoteCutting(target, axes, now);
-    double duration = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        if (!axes[static_cast<std::size_t>(i)])
-            continue;
-        double distance = std::fabs(double(target[static_cast<std::size_t>(i)] - PositionOf(i, now)));
-        double speed = m_Speed[static_cast<std::size_t>(i)] > 0 ? m_Speed[static_cast<std::size_t>(i)] : 1.0;
-        duration = std::max(duration, distance / speed * 1000.0 * m_TimeScale);
-    }
+    const double duration = seconds * 1000.0 * m_TimeScale;
     for (int i = 0; i < 4; ++i) {
         if (axes[static_cast<std::size_t>(i)])
             StartMove(i, target[static_cast<std::size_t>(i)], duration);
@@ -306,6 +318,7 @@ void CControllerSimulator::MoveAxes(const std::array<std::int64_t, 4>& to,
 void CControllerSimulator::StopAxes()
 {
     double now = NowMs();
+    StopMotion(now);
     for (int i = 0; i < 4; ++i) {
         Axis& a = m_Axes[static_cast<std::size_t>(i)];
         a.from = a.to = PositionOf(i, now);
@@ -369,7 +382,7 @@ std::uint8_t CControllerSimulator::InputByte(int index, double now) const
 std::int64_t CControllerSimulator::StopAtSurface(std::int64_t from, std::int64_t to) const
 {
     const std::int32_t surface = SurfaceZHere(NowMs());
-    if (!m_ContactStop || !m_HasSurface || to <= from || to < surface || SpindleRunning())
+    if (!m_ContactStop || !m_HasSurface || to <= from || to < surface || !ContactSensesTool())
         return to;
     return std::max<std::int64_t>(from, surface);
 }
@@ -387,6 +400,7 @@ bool CControllerSimulator::LineAtOurRate()
 void CControllerSimulator::HandleBytes(const unsigned char* data, std::size_t n)
 {
     m_Received.insert(m_Received.end(), data, data + n);
+    CountLine(n, NowMs());
     if (m_Noise && m_NoiseUntil >= 0.0 && NowMs() >= m_NoiseUntil) {
         m_Noise = false;
         AddLog("noise over");
@@ -487,27 +501,41 @@ void CControllerSimulator::ExecuteBinary(unsigned char c, const std::vector<unsi
     };
     auto setCounter = [&](int axis, std::int32_t value) {
         Axis& a = m_Axes[static_cast<std::size_t>(axis)];
+        m_CounterOffset[static_cast<std::size_t>(axis)] += value - PositionOf(axis, now);
         a.from = a.to = value;
         m_Homing[static_cast<std::size_t>(axis)] = 0;
     };
     auto home = [&](int axis) {
         m_Homing[static_cast<std::size_t>(axis)] = 1;
         m_Homed[static_cast<std::size_t>(axis)] = false;
-        double distance = std::fabs(double(PositionOf(axis, now)));
-        m_MachineSeconds += distance / (m_HomeSpeed > 0.0 ? m_HomeSpeed : 1.0);
+        // The axis runs to its switch, wherever its counter was loaded to
+        // read, and the counter reads 0 there.
+        std::array<std::int64_t, 4> home{};
+        std::array<bool, 4> axes{};
+        axes[static_cast<std::size_t>(axis)] = true;
+        home[static_cast<std::size_t>(axis)] = m_CounterOffset[static_cast<std::size_t>(axis)];
+        const double seconds = MoveSeconds(home, axes, now, m_HomeSpeed);
+        m_CounterOffset[static_cast<std::size_t>(axis)] = 0;
+        CountMove(axes, seconds, now);
         Axis& a = m_Axes[static_cast<std::size_t>(axis)];
         a.from = PositionOf(axis, now);
         a.to = 0;
         a.startMs = now;
-        a.durationMs = distance / m_HomeSpeed * 1000.0 * m_TimeScale;
+        a.durationMs = seconds * 1000.0 * m_TimeScale;
     };
     std::vector<unsigned char> answer{kAck};
     bool data = false;
+    if (IsQuery(c))
+        AwaitMotion(now);
     switch (c) {
-    case 0x1B: m_Speed[0] = args[0] * 10.0; break;
-    case 0x1C: m_Speed[1] = args[0] * 10.0; break;
-    case 0x1D: m_Speed[2] = args[0] * 10.0; break;
-    case 'M': m_Speed[3] = args[0] * 10.0; break;
+    case 0x1B: m_Speed[0] = args[0] * kBinarySpeedUnit; break;
+    case 0x1C: m_Speed[1] = args[0] * kBinarySpeedUnit; break;
+    case 0x1D: m_Speed[2] = args[0] * kBinarySpeedUnit; break;
+    case 'M': m_Speed[3] = args[0] * kBinarySpeedUnit; break;
+    case 0x12: m_Acceleration[0] = args[0] * kBinaryAccelerationUnit; break;
+    case 0x13: m_Acceleration[1] = args[0] * kBinaryAccelerationUnit; break;
+    case 0x14: m_Acceleration[2] = args[0] * kBinaryAccelerationUnit; break;
+    case 'J': m_Acceleration[3] = args[0] * kBinaryAccelerationUnit; break;
     case 0x1E:
         if (!m_EmergencyStop)
             m_Outputs = static_cast<std::uint16_t>(args[0]);
@@ -554,7 +582,10 @@ void CControllerSimulator::ExecuteBinary(unsigned char c, const std::vector<unsi
     case ';': answer.push_back(MovingBits()); break;
     case '4': answer.push_back(InputByte(0, now)); break;
     case '5': answer.push_back(InputByte(1, now)); break;
-    case '6': answer.push_back(InputByte(2, now)); break;
+    case '6':
+        answer.push_back(InputByte(2, now));
+        ProbeReported();
+        break;
     case 0x02:
         m_ContactStop = args[0] != 0;
         m_ContactStopArmings += m_ContactStop ? 1 : 0;
@@ -677,6 +708,7 @@ void CControllerSimulator::ExecuteAscii(const std::string& code, const std::stri
         ReplyAscii(frame, true);
     };
     if (query) {
+        AwaitMotion(now);
         if (letters == "ID")
             reply(AnyMoving() ? "id0" : "id1");
         else if (letters == "MP")
@@ -690,8 +722,12 @@ void CControllerSimulator::ExecuteAscii(const std::string& code, const std::stri
             int axis = code[0] - '0';
             bool pressed = axis >= 0 && axis < 3 && SwitchPressed(axis, now);
             reply(pressed || (axis == 2 && ProbeTouched(now)) ? "lm1" : "lm0");
-        } else if (letters == "ER")
+            if (axis == 2)
+                ProbeReported();
+        } else if (letters == "ER") {
             reply(ProbeTouched(now) ? "er3" : "er0");
+            ProbeReported();
+        }
         else if (letters == "VL")
             reply("vl" + std::to_string(static_cast<long>(m_Speed[0])));
         return;
@@ -703,6 +739,9 @@ void CControllerSimulator::ExecuteAscii(const std::string& code, const std::stri
     if (letters == "SP") {
         for (std::size_t i = 0; i < axes.size() && i < values.size(); ++i)
             m_Speed[static_cast<std::size_t>(axes[i])] = values[i];
+    } else if (letters == "AC") {
+        for (std::size_t i = 0; i < axes.size() && i < values.size(); ++i)
+            m_Acceleration[static_cast<std::size_t>(axes[i])] = values[i];
     } else if (letters == "HS") {
         if (!values.empty() && values[0] > 0)
             m_HomeSpeed = values[0];
@@ -796,6 +835,7 @@ void CControllerSimulator::SetClock(std::function<double()> clock)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Clock = std::move(clock);
+    RestartClockMarks();
 }
 
 void CControllerSimulator::SetTimeScale(double scale)
@@ -823,6 +863,7 @@ void CControllerSimulator::SetProbe(bool touched)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Probe = touched;
+    m_TouchHeld = false;  // held by the test now, not by a passing hand
 }
 
 void CControllerSimulator::SetSurface(std::int32_t z)

@@ -109,6 +109,21 @@ public:
     // paused (binary status bit 6, the ASCII position reply's pause field).
     void SetEmergencyStop(bool held);
 
+    // The operator at the machine (sim_operator.cpp): the height detector
+    // touched to the tool by hand and let go again. The press lasts until
+    // the controller has once answered a question about the probe (binary
+    // input '6', ASCII "ER" or Z's "LM") with it pressed, as a hand holds
+    // it until the window says it was seen.
+    void TouchDetector();
+    // Where the program ordune-simulator lays its flat board when it is not
+    // given one (Z pulses below the homed top: 15 mm at 200 pulses/mm). The
+    // touch-off of every job starts at the model's top height (6 mm on the
+    // shipped model, 12 to 16 mm on most others) and goes 25 mm further
+    // down, so it reaches the board from each, and the depths the jobs cut
+    // stay inside the shipped model's 18 mm of Z travel. The library itself
+    // lays no board until asked.
+    static constexpr std::int32_t kProgramBoardSurfaceZ = 3000;
+
     // Faults for the next frames (each counts down per frame heard).
     void RefuseNext(int frames);   // binary: a refusing byte; ASCII: NAK
     void DropNext(int frames);     // not heard at all: no answer, no effect
@@ -177,10 +192,13 @@ public:
         int plunge = 0;
     };
     void SetCutLevel(std::int32_t level);
-    // How long the moves so far would take on the machine at the speeds
-    // they were given (seconds), whatever the time scale: a line or an arc
-    // along its length at the X speed, Z at its own speed, homing at the
-    // homing speed. Pauses the program makes between moves are not moves.
+    // The machine's clock (seconds since the start), whatever the time
+    // scale (sim_motion.cpp): every move ramped from rest to rest with the
+    // acceleration and speed it was given (a line or an arc along its
+    // length at the X speed, Z at its own speed, homing at the homing
+    // speed), every character on the line at the controller's baud rate
+    // while the axes stand, and the time the machine stands idle on the
+    // simulator's clock between them (the program's pauses and dwells).
     double MachineSeconds();
     std::vector<ToolPathMove> ToolPath();
     int Plunges();
@@ -225,9 +243,16 @@ private:
     std::int32_t SurfaceZHere(double now) const;
     void RecordCut(double now, const std::array<std::int64_t, 4>& target,
                    const std::array<bool, 4>& axes);
-    // A spinning tool is not sensed by the surface contact: drilling goes
-    // into the board while the contact stop stays on.
     bool SpindleRunning() const;
+    // Whether the contact stop senses the tool on the surface. A spinning
+    // tool is not sensed (drilling goes into the board while the contact
+    // stop stays on), except through the binary drive's spindle-speed
+    // sense, which answers at the drive's slowest speed: the one the
+    // touch-off of a spindle that turns for it runs at.
+    bool ContactSensesTool() const;
+    // The probe's state was just told to the program: a hand's touch ends.
+    void ProbeReported();
+    bool m_TouchHeld = false;
     // A move is starting: a plunge past the drill level records a hole.
     void NoteDrilling(const std::array<std::int64_t, 4>& target, std::array<bool, 4> axes,
                       double now);
@@ -252,6 +277,10 @@ private:
     bool m_Hold = false;
     std::array<Axis, 4> m_Axes{};
     std::array<int, 4> m_Homing{};  // 1 while the axis homes
+    // What each counter reads where its axis's home switch is: a counter
+    // loaded with a value ('$', '%', '&', 'O') moves no axis, and homing
+    // runs the axis to the switch.
+    std::array<std::int64_t, 4> m_CounterOffset{};
     std::array<bool, 4> m_Homed{};
     std::array<double, 4> m_Speed{{4000.0, 4000.0, 2000.0, 4000.0}};
     double m_HomeSpeed = 4000.0;
@@ -297,9 +326,30 @@ private:
     void NoteArc(double centreX, double centreY, double sweep);
     void NoteCutting(const std::array<std::int64_t, 4>& target, std::array<bool, 4> axes,
                      double now);
-    void CountMachineTime(const std::array<std::int64_t, 4>& target, std::array<bool, 4> axes,
-                          double now);
+    // The machine's clock (sim_motion.cpp). MoveSeconds is how long a move
+    // to `target` takes on the machine (at `speedOverride` pulses/s when
+    // that is above 0, else at the axes' speeds). The clock runs on by the
+    // time the simulator's clock passes (AccountIdle), by characters on the
+    // line (CountLine), and, when the program asks the controller anything,
+    // to the end of the moves under way (AwaitMotion: what it asks about is
+    // a machine that has done what it was told, as the program that waits
+    // for a move sees it). A move starts when its axes are free (CountMove),
+    // so moves of other axes run side by side; StopMotion ends them now.
+    double MoveSeconds(const std::array<std::int64_t, 4>& target, std::array<bool, 4> axes,
+                       double now, double speedOverride = 0.0) const;
+    void CountMove(std::array<bool, 4> axes, double seconds, double now);
+    void CountLine(std::size_t characters, double now);
+    void AccountIdle(double now);
+    void AwaitMotion(double now);
+    void StopMotion(double now);
+    void RestartClockMarks();
     double m_MachineSeconds = 0.0;
+    std::array<double, 4> m_AxisFreeAt{};  // machine seconds at which each axis ends its move
+    bool m_ClockStarted = false;
+    double m_ClockMarkMs = 0.0;   // the simulator's clock up to which the machine's is counted
+    // Pulses/s^2 of X, Y, Z and the 4th axis, as the controller powers up.
+    static constexpr std::array<double, 4> kPowerUpAcceleration{{125000.0, 125000.0, 40000.0, 125000.0}};
+    std::array<double, 4> m_Acceleration = kPowerUpAcceleration;
     std::int32_t m_CutLevel = 0;
     bool m_RecordCuts = false;
     bool m_PendingArc = false;

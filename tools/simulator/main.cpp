@@ -1,11 +1,14 @@
 // ordune-simulator: a controller on a pseudo-terminal. Prints the device to
 // point the program at and how to do it (ORDUNE_COM1=<device>), then logs
 // every command it decodes until interrupted or until its standard input
-// closes; lines typed on it give the machine's own faults.
+// closes; lines typed on it give the machine's own faults or touch the
+// height detector. A flat board lies under the tool unless --surface lays
+// another.
 #include "controller_simulator.h"
 #include "sim_upload.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The board under the tool when no --surface is given.
+constexpr std::int32_t kBoardSurfaceZ = CControllerSimulator::kProgramBoardSurfaceZ;
 
 volatile std::sig_atomic_t g_Interrupted = 0;
 
@@ -30,7 +36,9 @@ void Usage()
                  "  --baud N       the rate the controller listens at\n"
                  "  --time-scale X move time factor: 1 real time, 0 moves complete at once\n"
                  "  --surface Z0,SX,SY[,WARP,SPANX,SPANY]  a board under the probe: Z at 0,0,\n"
-                 "                 Z per pulse along X and Y, a dome WARP pulses high over SPANX x SPANY\n");
+                 "                 Z per pulse along X and Y, a dome WARP pulses high over SPANX x SPANY\n"
+                 "                 (without it a flat board lies at Z %d)\n",
+                 static_cast<int>(kBoardSurfaceZ));
 }
 
 // Waits until interrupted or until standard input closes. Each line read
@@ -70,10 +78,13 @@ void WaitForTheEnd(const std::function<void(const std::string&)>& onLine = {})
     }
 }
 
-// The faults of the machine that a line typed on standard input gives.
-void MachineFault(CControllerSimulator& simulator, const std::string& line)
+// What a line typed on standard input does: the operator touches the height
+// detector, or the machine has a fault of its own.
+void MachineEvent(CControllerSimulator& simulator, const std::string& line)
 {
-    if (line == "reset")
+    if (line == "touch")
+        simulator.TouchDetector();
+    else if (line == "reset")
         simulator.PowerDip();
     else if (line == "limit")
         simulator.TripLimitSwitch();
@@ -82,7 +93,7 @@ void MachineFault(CControllerSimulator& simulator, const std::string& line)
     else if (line == "release")
         simulator.SetEmergencyStop(false);
     else if (!line.empty())
-        std::fprintf(stderr, "ordune-simulator: type reset, limit, estop or release\n");
+        std::fprintf(stderr, "ordune-simulator: type touch, reset, limit, estop or release\n");
 }
 
 int RunUploadController()
@@ -145,6 +156,8 @@ int main(int argc, char** argv)
     simulator.SetTimeScale(scale);
     if (hasSurface)
         simulator.SetSurfaceShape(surface);
+    else
+        simulator.SetSurface(kBoardSurfaceZ);
     simulator.SetLogSink([](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
@@ -153,6 +166,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ordune-simulator: cannot open a pseudo-terminal\n");
         return 1;
     }
+    const std::string boardText =
+        hasSurface ? std::string("The board of --surface lies under the tool")
+                   : "A flat board lies under the tool at Z " + std::to_string(kBoardSurfaceZ) +
+                         " pulses (15 mm below the homed\n# top at 200 pulses/mm)";
     // The device comes first and alone on its line, for scripts that read it.
     const char* device = simulator.PortPath().c_str();
     std::printf("%s\n", device);
@@ -160,11 +177,15 @@ int main(int argc, char** argv)
                 "#   ORDUNE_COM1=%s scripts/run) and keep COM1 in File > System settings.\n"
                 "# The machining tool bar's Home button connects and homes; Machine >\n"
                 "# Move control then jogs. Every command heard is listed below.\n"
+                "# Every job first opens the Detector Test window: type touch (and Enter)\n"
+                "# to touch the height detector to the tool; the window then says\n"
+                "# Succeeded and its OK starts the job.\n"
+                "# %s; the touch-offs of the jobs find it.\n"
                 "# Type reset, limit, estop or release (and Enter) for a controller that\n"
                 "# resets, a limit switch, the emergency stop pressed or let go.\n",
-                device, device);
+                device, device, boardText.c_str());
     std::fflush(stdout);
-    WaitForTheEnd([&simulator](const std::string& line) { MachineFault(simulator, line); });
+    WaitForTheEnd([&simulator](const std::string& line) { MachineEvent(simulator, line); });
     simulator.Stop();
     return 0;
 }

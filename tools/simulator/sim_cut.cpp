@@ -41,34 +41,6 @@ void CControllerSimulator::NoteCutting(const std::array<std::int64_t, 4>& target
     m_ToolPath.push_back(cut);
 }
 
-void CControllerSimulator::CountMachineTime(const std::array<std::int64_t, 4>& target,
-                                           std::array<bool, 4> axes, double now)
-{
-    const auto speed = [this](std::size_t axis) {
-        return m_Speed[axis] > 0.0 ? m_Speed[axis] : 1.0;
-    };
-    double xy = 0.0;
-    if (axes[0] || axes[1]) {
-        const double dx = axes[0] ? double(target[0] - PositionOf(0, now)) : 0.0;
-        const double dy = axes[1] ? double(target[1] - PositionOf(1, now)) : 0.0;
-        xy = std::hypot(dx, dy);
-        if (m_PendingArc) {
-            // An arc runs along its circle, not its chord.
-            const double radius = std::hypot(double(PositionOf(0, now)) - m_ArcCentre[0],
-                                             double(PositionOf(1, now)) - m_ArcCentre[1]);
-            xy = std::fabs(m_ArcSweep) * 3.14159265358979323846 / 180.0 * radius;
-        }
-    }
-    const double z = axes[2] ? std::fabs(double(target[2] - PositionOf(2, now))) : 0.0;
-    m_MachineSeconds += std::max(xy / speed(0), z / speed(2));
-}
-
-double CControllerSimulator::MachineSeconds()
-{
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_MachineSeconds;
-}
-
 void CControllerSimulator::SetCutLevel(std::int32_t level)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

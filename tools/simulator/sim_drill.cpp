@@ -21,6 +21,13 @@ bool CControllerSimulator::SpindleRunning() const
     return m_Kind == Kind::Binary ? (m_Outputs & 0x02) != 0 : m_AsciiOutputs[7] != 0;
 }
 
+bool CControllerSimulator::ContactSensesTool() const
+{
+    // The drive's speed code rides in the output word's high byte,
+    // inverted: 0xFF there is code 0, the slowest speed.
+    return !SpindleRunning() || (m_Kind == Kind::Binary && (m_Outputs >> 8) == 0xFF);
+}
+
 void CControllerSimulator::SetDrillLevel(std::int32_t level)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -6,8 +6,10 @@ void CControllerSimulator::PowerDip()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     Advance(NowMs());
+    StopMotion(NowMs());
     for (std::size_t i = 0; i < 4; ++i) {
         Axis& a = m_Axes[i];
+        m_CounterOffset[i] -= a.to;
         a.from = a.to = 0;
         m_Homing[i] = 0;
         m_Homed[i] = false;
@@ -16,6 +18,7 @@ void CControllerSimulator::PowerDip()
     m_AsciiOutputs.fill(0);
     m_DrivesEnabled = false;
     m_Speed = {{4000.0, 4000.0, 2000.0, 4000.0}};
+    m_Acceleration = kPowerUpAcceleration;
     m_HomeSpeed = 4000.0;
     m_ContactStop = false;
     m_Outgoing.clear();

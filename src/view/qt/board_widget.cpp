@@ -10,7 +10,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -28,6 +33,18 @@ CBoardWidget::CBoardWidget(CVelmDoc* doc, QWidget* parent) : QWidget(parent)
     if (doc) {
         m_View = std::make_unique<CVelmView>(*doc);
         m_View->SetWindow(this);
+        m_HBar = new QScrollBar(Qt::Horizontal, this);
+        m_VBar = new QScrollBar(Qt::Vertical, this);
+        for (QScrollBar* bar : {m_HBar, m_VBar}) {
+            bar->hide();
+            bar->setCursor(Qt::ArrowCursor);
+            connect(bar, &QScrollBar::valueChanged, this, [this] {
+                if (m_SettingBars || !m_View)
+                    return;
+                m_View->ScrollTo(m_HBar->isVisible() ? m_HBar->value() : -m_View->m_Origin.x,
+                                 m_VBar->isVisible() ? m_VBar->value() : -m_View->m_Origin.y);
+            });
+        }
     }
 }
 
@@ -63,7 +80,65 @@ void CBoardWidget::RequestRedraw()
     QTimer::singleShot(0, this, [this] {
         m_RedrawQueued = false;
         m_View->Redraw();
+        UpdateScrollBars();
     });
+}
+
+void CBoardWidget::UpdateScrollBars()
+{
+    if (!m_View)
+        return;
+    const CExtent content = m_View->ScrollContentPixels();
+    const int thickness = m_VBar->sizeHint().width();
+    // Each axis in the frame of the board origin's pixel: the visible part
+    // starts at -origin and is the window's size long; the bar runs over
+    // the content and wherever the view stands now.
+    struct Axis {
+        QScrollBar* bar;
+        double start;
+        int page, low, high;
+    };
+    Axis axes[] = {{m_HBar, -m_View->m_Origin.x, width(), content.minX, content.maxX},
+                   {m_VBar, -m_View->m_Origin.y, height(), content.minY, content.maxY}};
+    m_SettingBars = true;
+    for (const Axis& a : axes) {
+        const int start = int(std::lround(a.start));
+        const int low = std::min(a.low, start);
+        const int high = std::max(a.high - a.page, start);
+        // A board fitted to the window may round a pixel over its edge.
+        constexpr int kSlack = 2;
+        const bool beyond = a.low < start - kSlack || a.high > start + a.page + kSlack;
+        a.bar->setVisible(beyond && high > low);
+        if (!a.bar->isVisible())
+            continue;
+        a.bar->setRange(low, high);
+        a.bar->setPageStep(std::max(1, a.page));
+        a.bar->setSingleStep(std::max(1, a.page / 20));
+        a.bar->setValue(start);
+    }
+    m_HBar->setGeometry(0, height() - thickness, width() - (m_VBar->isVisible() ? thickness : 0),
+                        thickness);
+    m_VBar->setGeometry(width() - thickness, 0, thickness,
+                        height() - (m_HBar->isVisible() ? thickness : 0));
+    m_SettingBars = false;
+}
+
+void CBoardWidget::wheelEvent(QWheelEvent* event)
+{
+    if (!m_View || g_Calculating) {
+        event->ignore();
+        return;
+    }
+    // A notch (120) moves a tenth of the window; Shift turns it across, as
+    // does a wheel that turns sideways.
+    QPoint turn = event->angleDelta();
+    if (event->modifiers() & Qt::ShiftModifier)
+        turn = QPoint(turn.y() ? turn.y() : turn.x(), 0);
+    const double dx = -turn.x() / 120.0 * width() / 10.0;
+    const double dy = -turn.y() / 120.0 * height() / 10.0;
+    if (dx != 0.0 || dy != 0.0)
+        m_View->ScrollBy(dx, dy);
+    event->accept();
 }
 
 void CBoardWidget::paintEvent(QPaintEvent*)

@@ -12,6 +12,7 @@
 
 class CVelmDoc;
 class CVelmView;
+class QScrollBar;
 
 class CBoardWidget : public QWidget, public CViewWindow {
     Q_OBJECT
@@ -38,6 +39,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The wheel scrolls the view up and down, with Shift across.
+    void wheelEvent(QWheelEvent* event) override;
     // Tab is one of the view's held keys, not a move of the focus.
     bool focusNextPrevChild(bool) override { return false; }
 
@@ -48,6 +51,14 @@ private:
     bool m_ShowQueued = false;
     bool m_Initialised = false;
 
+    // Scroll bars along the right and bottom edges, shown while the board
+    // (or the table, in the stages that show it) reaches beyond the window.
+    QScrollBar* m_HBar = nullptr;
+    QScrollBar* m_VBar = nullptr;
+    bool m_SettingBars = false;
+
     // The cursor the view's mode asks for.
     void UpdateCursor();
+    // The bars set to the view's scale and position.
+    void UpdateScrollBars();
 };
