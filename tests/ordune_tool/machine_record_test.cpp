@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -387,7 +388,10 @@ CVerdict CompareHoles(const std::vector<CPlanHole>& plan, const std::vector<CMac
                 if (used[i] || h.copy != copy || !Near(h.x, h.y, p.x, p.y, kPlace))
                     continue;
                 used[i] = found = true;
-                if (std::fabs(h.drill - p.drill) > 0.01) {
+                // A hole past the largest drill is milled: its size is the
+                // router's circle, on whole pulses, and the router's width.
+                const double sizeLimit = p.drill / 39.37 > g_SimDrillSize ? 2 * kPlace : 0.01;
+                if (std::fabs(h.drill - p.drill) > sizeLimit) {
                     ++v.wrongTool;
                     v.Note("drill " + std::to_string(p.drill) + " wanted, " + std::to_string(h.drill) +
                            " used");
@@ -828,6 +832,11 @@ bool WriteArcJob(const std::string& dir, std::string& copper, std::string& drill
     return WriteText(copper, gbr.str()) && WriteText(drill, drl.str()) && WriteText(route, edge.str());
 }
 
+std::string ControllerName(const testing::TestParamInfo<EMachineController>& info)
+{
+    return info.param == EMachineController::Binary ? "Binary" : "Ascii";
+}
+
 class GeneratedMachining : public MachineRecordTest,
                            public testing::WithParamInterface<EMachineController> {};
 
@@ -886,9 +895,123 @@ TEST_P(GeneratedMachining, ArcsOfManyRadiiAtNegativeCoordinatesAreCutAsPlanned)
 
 INSTANTIATE_TEST_SUITE_P(BothControllers, GeneratedMachining,
                          testing::Values(EMachineController::Binary, EMachineController::Ascii),
-                         [](const testing::TestParamInfo<EMachineController>& info) {
-                             return info.param == EMachineController::Binary ? "Binary" : "Ascii";
-                         });
+                         ControllerName);
+
+// ---- A generated job: drills numbered past the size table, mounting holes
+// beyond the copper, no route file ----
+
+// One copper side: six round pads of 100 mil, 200 mil apart, joined by
+// tracks, each drilled by its own tool from T100 up; four 3.2 mm mounting
+// holes (T105: past the largest drill, so milled) 300 mil beyond the
+// copper's corners on both axes. The drill file is in inches, the copper in
+// millimetres, every position on the 100 mil grid so both read exactly.
+bool WriteMountingHoleJob(const std::string& dir, std::string& copper, std::string& drill)
+{
+    struct CPad {
+        double x, y;  // inch
+        int tool;
+    };
+    const CPad pads[] = {{0.4, 0.4, 100}, {0.6, 0.4, 101}, {0.8, 0.4, 102},
+                         {0.8, 0.7, 103}, {0.6, 0.7, 104}, {0.4, 0.7, 101}};
+    // The copper runs 0.35..0.85 by 0.35..0.75 inch.
+    const double mounts[][2] = {{0.05, 0.05}, {1.15, 0.05}, {1.15, 1.05}, {0.05, 1.05}};
+    auto mm = [](double inch) { return Gerber(inch * 25.4); };
+    std::ostringstream gbr, drl;
+    gbr << "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.400000*%\n%ADD11C,2.540000*%\nG01*\nD10*\n";
+    for (std::size_t i = 0; i + 1 < std::size(pads); ++i)
+        gbr << 'X' << mm(pads[i].x) << 'Y' << mm(pads[i].y) << "D02*\nX" << mm(pads[i + 1].x) << 'Y'
+            << mm(pads[i + 1].y) << "D01*\n";
+    gbr << "D11*\n";
+    for (const CPad& p : pads)
+        gbr << 'X' << mm(p.x) << 'Y' << mm(p.y) << "D03*\n";
+    gbr << "M02*\n";
+    drl << "M48\nINCH,LZ\nT100C0.0236\nT101C0.0315\nT102C0.0394\nT103C0.0512\nT104C0.0787\n"
+           "T105C0.1260\n%\nG90\nG05\n";
+    for (int tool = 100; tool <= 104; ++tool) {
+        drl << 'T' << tool << '\n';
+        for (const CPad& p : pads)
+            if (p.tool == tool)
+                drl << 'X' << p.x << 'Y' << p.y << '\n';
+    }
+    drl << "T105\n";
+    for (const auto& m : mounts)
+        drl << 'X' << m[0] << 'Y' << m[1] << '\n';
+    drl << "T0\nM30\n";
+    copper = dir + "/mounting-copper.gbr";
+    drill = dir + "/mounting.drl";
+    return WriteText(copper, gbr.str()) && WriteText(drill, drl.str());
+}
+
+// The crossing count of a ray from (x, y) toward +x over the outline's
+// cuts of one pass: odd inside. Arcs count by their chord.
+bool InsideOutline(double x, double y, const std::vector<CMachineCut>& pass)
+{
+    bool inside = false;
+    for (const CMachineCut& c : pass)
+        if ((c.y1 > y) != (c.y2 > y) && x < c.x1 + (y - c.y1) * (c.x2 - c.x1) / (c.y2 - c.y1))
+            inside = !inside;
+    return inside;
+}
+
+class MountingHoleMachining : public MachineRecordTest,
+                              public testing::WithParamInterface<EMachineController> {};
+
+TEST_P(MountingHoleMachining, EveryHoleIsDrilledAndInsideTheDefaultOutline)
+{
+    std::string copper, drill;
+    ASSERT_TRUE(WriteMountingHoleJob(TestDir(), copper, drill));
+    ASSERT_TRUE(LoadFiles(copper, "", drill, "", false));
+    g_MachineModel = "KX4100H";
+    // Six sizes of six tool numbers from 100 up, the largest past the
+    // largest drill.
+    std::map<double, int> sizes;
+    for (const auto& tool : g_HoleList)
+        if (tool->mode != 0)
+            sizes[tool->diameter] += static_cast<int>(tool->holes.size());
+    ASSERT_EQ(sizes.size(), 6u);
+    EXPECT_EQ(sizes.rbegin()->second, 4);
+    EXPECT_GT(sizes.rbegin()->first / 39.37, g_SimDrillSize);
+
+    CMachineRecord record;
+    ASSERT_TRUE(Machine(GetParam(), record));
+    ASSERT_EQ(record.sides.size(), 1u);
+    ExpectMatchesPlan(record, 1);
+    ExpectTurnedOverItsPins(record);
+    // Each hole drilled once, each with its own size.
+    const std::vector<CPlanHole> plan = PlanHoles();
+    ASSERT_EQ(plan.size(), 10u);
+    const CVerdict holes = CompareHoles(plan, record.sides[0].board.holes, 1);
+    EXPECT_TRUE(holes.Good()) << holes.Text();
+    EXPECT_EQ(record.sides[0].board.holes.size(), plan.size());
+
+    // The outline the loader drew closes round every hole: each hole's
+    // whole circle inside it, clear of the router's cut, in every pass.
+    std::map<double, std::vector<CMachineCut>> passes;
+    for (const CMachineCut& c : record.outlineBoard.cuts)
+        passes[c.depth].push_back(c);
+    ASSERT_EQ(passes.size(), RoutePasses().size());
+    double leastMargin = 1e300;  // mil between a hole's edge and the cut's
+    for (const auto& [depth, pass] : passes) {
+        for (const CPlanHole& h : plan) {
+            double clear = 1e300;
+            for (const CMachineCut& c : pass)
+                clear = std::min(clear, SegmentDistance(h.x, h.y, c.x1, c.y1, c.x2, c.y2) - c.tool / 2);
+            leastMargin = std::min(leastMargin, clear - h.drill / 2);
+            EXPECT_TRUE(InsideOutline(h.x, h.y, pass))
+                << "hole (" << h.x << ", " << h.y << ") outside the outline at depth " << depth;
+            EXPECT_GE(clear, h.drill / 2) << "the outline cuts into the hole (" << h.x << ", " << h.y
+                                          << ") at depth " << depth;
+        }
+    }
+    std::printf("[ local    ] mounting holes %s: %zu holes of %zu sizes drilled, outline of %zu cuts "
+                "in %zu passes, the nearest hole %.1f mil inside the outline's cut\n",
+                record.controller.c_str(), record.sides[0].board.holes.size(), sizes.size(),
+                record.outlineBoard.cuts.size(), passes.size(), leastMargin);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothControllers, MountingHoleMachining,
+                         testing::Values(EMachineController::Binary, EMachineController::Ascii),
+                         ControllerName);
 
 // ---- A panel, and each frame broken on purpose ----
 

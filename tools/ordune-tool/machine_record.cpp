@@ -271,6 +271,8 @@ private:
     double ToolAt(std::size_t cut, bool hole) const;
     void Collect(const CRecordMark& from, const CRecordMark& to, CMachineFrame& table,
                  CMachineFrame& board);
+    void AddMilledHoles(CMachineFrame& drillTable, CMachineFrame& drillBoard, CMachineFrame& table,
+                        CMachineFrame& board);
     bool MachineSide(int side, bool drill);
     bool EnsureOutline();
     bool DrillRegistrationHoles();
@@ -467,8 +469,9 @@ bool CMachineRun::MachineSide(int side, bool drill)
     // The simulator counts a hole at every plunge after a travel: only the
     // drilling's are holes.
     CRecordMark drilled = Mark();
-    drilled.cuts = start.cuts;
-    Collect(start, drilled, record.table, record.board);
+    CMachineFrame drillTable, drillBoard;
+    Collect(start, drilled, drillTable, drillBoard);
+    AddMilledHoles(drillTable, drillBoard, record.table, record.board);
     if (!Job(ID_MACHINE_ENGRAVE, IDS_ENGRAVING_DONE, side == 0 ? "component side" : "solder side"))
         return false;
     CRecordMark engraved = Mark();
@@ -476,6 +479,38 @@ bool CMachineRun::MachineSide(int side, bool drill)
     Collect(drilled, engraved, record.table, record.board);
     m_Record.sides.push_back(std::move(record));
     return true;
+}
+
+// The drilling's record into the side's: a hole larger than the largest
+// drill is milled, the router plunged on its edge and taken once round
+// it, so the hole the simulator counted at the plunge lies at the circle's
+// centre and is as wide as the circle and the router together. Any other
+// cut of the drilling stays a cut, for the comparison with the plan to see.
+void CMachineRun::AddMilledHoles(CMachineFrame& drillTable, CMachineFrame& drillBoard,
+                                 CMachineFrame& table, CMachineFrame& board)
+{
+    const double pulse = g_PulsesPerMil > 0.0f ? 1.0 / g_PulsesPerMil : 1.0;  // mil
+    const double router = g_SimToolSize * 1000.0 / 25.4;
+    for (std::size_t i = 0; i < drillTable.cuts.size(); ++i) {
+        const CMachineCut& c = drillTable.cuts[i];
+        const bool circle = c.arc && std::hypot(c.x2 - c.x1, c.y2 - c.y1) <= pulse;
+        const auto plunge = std::find_if(drillTable.holes.begin(), drillTable.holes.end(),
+                                         [&](const CMachineHole& h) {
+                                             return circle && std::hypot(h.x - c.x1, h.y - c.y1) <= pulse;
+                                         });
+        if (plunge == drillTable.holes.end()) {
+            table.cuts.push_back(c);
+            board.cuts.push_back(drillBoard.cuts[i]);
+            continue;
+        }
+        const double size = 2.0 * std::hypot(c.x1 - c.cx, c.y1 - c.cy) + router;
+        CMachineHole& t = *plunge;
+        CMachineHole& b = drillBoard.holes[static_cast<std::size_t>(plunge - drillTable.holes.begin())];
+        t.x = c.cx, t.y = c.cy, t.drill = size;
+        b.x = drillBoard.cuts[i].cx, b.y = drillBoard.cuts[i].cy, b.drill = size;
+    }
+    table.holes.insert(table.holes.end(), drillTable.holes.begin(), drillTable.holes.end());
+    board.holes.insert(board.holes.end(), drillBoard.holes.begin(), drillBoard.holes.end());
 }
 
 bool CMachineRun::DrillRegistrationHoles()
