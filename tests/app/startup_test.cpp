@@ -55,6 +55,17 @@ struct Started {
     CMainFrame& Frame() { return *app.MainFrame(); }
 };
 
+// Started, with a loaded job that was never saved; let go at the end.
+struct StartedWithJob : Started {
+    CVelmDoc& doc;
+    StartedWithJob() : doc(*app.Document())
+    {
+        doc.m_WorkDataLoaded = 1;
+        doc.NoteWorkUnsaved();
+    }
+    ~StartedWithJob() { doc.m_WorkDataLoaded = 0; }
+};
+
 std::string StoredLanguage()
 {
     std::string value;
@@ -330,17 +341,15 @@ TEST(MainFrame, ClosingDuringAMachineJobAsksAndStopsTheMachineFirst)
 // changed back, closes without a question.
 TEST(MainFrame, ClosingWithUnsavedWorkAsksToSaveIt)
 {
-    Started s;
+    StartedWithJob s;
     ASSERT_TRUE(s.ok);
     CMainFrame& frame = s.Frame();
-    CVelmDoc& doc = *s.app.Document();
-    doc.m_WorkDataLoaded = 1;
+    CVelmDoc& doc = s.doc;
     auto flash = std::make_unique<CFlashRecord>();
     flash->x = 1000;
     flash->y = 1000;
     flash->radius = 30;
     doc.m_FlashList.push_back(std::move(flash));
-    doc.NoteWorkUnsaved();
     const std::string project = TestDir() + "/closing.prj";
     std::filesystem::remove(project);
 
@@ -393,7 +402,6 @@ TEST(MainFrame, ClosingWithUnsavedWorkAsksToSaveIt)
     doc.m_FlashList.front()->x -= 10;
     EXPECT_FALSE(doc.HasUnsavedWork());
     doc.m_FlashList.clear();
-    doc.m_WorkDataLoaded = 0;
 }
 
 // Closing the window while a calculation runs cancels the calculation as
@@ -401,12 +409,9 @@ TEST(MainFrame, ClosingWithUnsavedWorkAsksToSaveIt)
 // saving before the window closes.
 TEST(MainFrame, ClosingDuringACalculationCancelsItThenAsks)
 {
-    Started s;
+    StartedWithJob s;
     ASSERT_TRUE(s.ok);
     CMainFrame& frame = s.Frame();
-    CVelmDoc& doc = *s.app.Document();
-    doc.m_WorkDataLoaded = 1;
-    doc.NoteWorkUnsaved();
     frame.show();
     CCommandTable view;
     bool cancelled = false;
@@ -435,7 +440,6 @@ TEST(MainFrame, ClosingDuringACalculationCancelsItThenAsks)
     const std::vector<std::string> texts = TestHost().BoxTexts();
     EXPECT_EQ(std::vector<std::string>(texts.begin() + std::ptrdiff_t(before), texts.end()),
               std::vector<std::string>{LoadResString(IDS_SAVE_CHANGES)});
-    doc.m_WorkDataLoaded = 0;
 }
 
 // The resume project a drilling run saves is kept at the end only while a
