@@ -95,36 +95,28 @@ void ShiftCopper(CVelmDoc& doc, double dx, double dy)
 }
 
 // Whether one work-order entry (a ";"-separated list where `list`) can be
-// read: the first file that cannot gets one message naming it.
-bool Readable(const std::string& paths, bool list, unsigned openError)
+// read: the first file that cannot gets one message naming it. A file that
+// is plainly something else (an archive, a document, a drill program given
+// as copper, `photoplot`) is said to be that, by name, instead of being read
+// into a message that only says it could not be read.
+bool Readable(const std::string& paths, bool list, unsigned openError, bool photoplot = false)
 {
+    auto one = [&](const std::string& name) {
+        if (name.empty())
+            return true;
+        if (!CheckReadableFile(name, openError))
+            return false;
+        const std::string foreign = ForeignFileMessage(name, photoplot);
+        if (!foreign.empty())
+            AfxMessageBox(foreign, MB_OK | MB_ICONSTOP);
+        return foreign.empty();
+    };
     if (!list)
-        return paths.empty() || CheckReadableFile(paths, openError);
+        return one(paths);
     std::string rest = paths, name;
     while (NextGerberPath(rest, name))
-        if (!name.empty() && !CheckReadableFile(name, openError))
+        if (!one(name))
             return false;
-    return true;
-}
-
-// A file that is plainly something else (an archive, a document, a drill
-// program given as copper) is said to be that, by name, instead of being
-// read into a message that only says it could not be read.
-bool OfItsKind(const std::string& paths, bool list, bool photoplot)
-{
-    std::vector<std::string> names;
-    std::string rest = paths, name;
-    if (!list)
-        names.push_back(paths);
-    while (list && NextGerberPath(rest, name))
-        names.push_back(name);
-    for (const std::string& each : names) {
-        const std::string message = each.empty() ? std::string() : ForeignFileMessage(each, photoplot);
-        if (!message.empty()) {
-            AfxMessageBox(message, MB_OK | MB_ICONSTOP);
-            return false;
-        }
-    }
     return true;
 }
 
@@ -179,9 +171,8 @@ ReadableFiles CheckWorkOrderFiles()
                           const std::string& apertures, bool copper = false) {
         if (main.empty())
             return false;
-        const bool readable = Readable(main, list, openError) &&
-                              Readable(apertures, false, IDS_CANNOT_READ_FILE) &&
-                              OfItsKind(main, list, copper) && OfItsKind(apertures, false, false);
+        const bool readable = Readable(main, list, openError, copper) &&
+                              Readable(apertures, false, IDS_CANNOT_READ_FILE);
         files.allNamed &= readable;
         return readable;
     };

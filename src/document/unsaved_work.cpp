@@ -13,39 +13,15 @@
 #include "settings/work_order_dlg.h"
 #include "settings/working_files.h"
 
-#include <cstring>
-
-namespace {
-
-std::uint64_t Mix(std::uint64_t hash, const void* data, std::size_t size)
-{
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        hash ^= bytes[i];
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
-std::uint64_t MixBytes(std::uint64_t hash, const std::vector<std::uint8_t>& bytes)
-{
-    const std::size_t size = bytes.size();
-    hash = Mix(hash, &size, sizeof size);
-    return Mix(hash, bytes.data(), bytes.size());
-}
-
-}  // namespace
-
 std::uint64_t CVelmDoc::WorkDigest()
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    // The holes, the calculated paths and the panel copies.
+    CFingerprint digest;
+    // The holes, the isolation segments, the clearing strokes and the panel
+    // copies; the path layers go whole below, with their tools and sides.
     CPathJobData data;
     data.isoSegments = &m_GridPathList;
     data.regions = &m_ClearRegionList;
-    data.layers = &m_PathLayerList;
-    const std::uint64_t machining = JobDataFingerprint(data, m_PanelLayout.m_BlockList);
-    hash = Mix(hash, &machining, sizeof machining);
+    digest.Add(JobDataFingerprint(data, m_PanelLayout.m_BlockList));
     // Both sides' copper: the side shown from memory, the other as it was
     // parked in its working file when the side was changed.
     for (int side = 0; side < 2; ++side) {
@@ -54,24 +30,22 @@ std::uint64_t CVelmDoc::WorkDigest()
             bytes = SideFileImage();
         else
             ReadWholeFile(WorkingFilePath(side == 0 ? "top.tmp" : "bot.tmp"), bytes);
-        hash = MixBytes(hash, bytes);
+        digest.AddBytes(bytes);
     }
     CBinaryWriter layers;
     WritePathLayers(m_PathLayerList, layers);
-    hash = MixBytes(hash, layers.Data());
-    CBinaryWriter named;
     for (const auto& layer : m_NamedLayerList) {
-        named.I32(std::int32_t(layer->tracks.size()));
+        layers.I32(std::int32_t(layer->tracks.size()));
         for (const auto& t : layer->tracks)
-            t->WriteImage(named);
-        named.I32(std::int32_t(layer->flashes.size()));
+            t->WriteImage(layers);
+        layers.I32(std::int32_t(layer->flashes.size()));
         for (const auto& f : layer->flashes)
-            f->WriteImage(named);
+            f->WriteImage(layers);
     }
-    hash = MixBytes(hash, named.Data());
+    digest.AddBytes(layers.Data());
     for (const auto& point : m_PanelLayout.m_OutlinePoints)
-        hash = Mix(hash, point.get(), sizeof(POINT));
-    return hash ? hash : 1;
+        digest.Add(*point);
+    return digest.Value();
 }
 
 void CVelmDoc::NoteWorkSaved() { m_SavedWorkDigest = WorkDigest(); }

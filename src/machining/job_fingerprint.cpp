@@ -10,36 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-class CFingerprint {
-public:
-    template <class T>
-    void Add(const T& value)
-    {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        for (unsigned char b : bytes)
-            Byte(b);
-    }
-    void Add(const std::string& text)
-    {
-        Add(text.size());
-        for (char c : text)
-            Byte(static_cast<unsigned char>(c));
-    }
-    std::uint64_t Value() const { return m_Hash ? m_Hash : 1; }
-
-private:
-    void Byte(unsigned char b)
-    {
-        m_Hash ^= b;
-        m_Hash *= 1099511628211ull;
-    }
-    std::uint64_t m_Hash = 14695981039346656037ull;
-};
-
-}  // namespace
+void CFingerprint::AddBytes(const std::vector<std::uint8_t>& bytes)
+{
+    Add(bytes.size());
+    for (std::uint8_t b : bytes)
+        Byte(b);
+}
 
 std::uint64_t JobDataFingerprint(const CPathJobData& data, const COwnedList<CLayoutBlock>& blocks)
 {

@@ -9,10 +9,43 @@
 #include "platform/object_lists.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 class CLayoutBlock;
 struct CPathJobData;
+
+// FNV-1a over values as they lie in memory, for fingerprints of job data.
+class CFingerprint {
+public:
+    template <class T>
+    void Add(const T& value)
+    {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        for (unsigned char b : bytes)
+            Byte(b);
+    }
+    void Add(const std::string& text)
+    {
+        Add(text.size());
+        for (char c : text)
+            Byte(static_cast<unsigned char>(c));
+    }
+    // The bytes with their count, so that runs of bytes stay apart.
+    void AddBytes(const std::vector<std::uint8_t>& bytes);
+    // Never 0, which stands for "none".
+    std::uint64_t Value() const { return m_Hash ? m_Hash : 1; }
+
+private:
+    void Byte(unsigned char b)
+    {
+        m_Hash ^= b;
+        m_Hash *= 1099511628211ull;
+    }
+    std::uint64_t m_Hash = 14695981039346656037ull;
+};
 
 // A fingerprint of g_HoleList, the paths of `data` (isolation segments,
 // clearing strokes, path layers) and the panel copies: their geometry and
