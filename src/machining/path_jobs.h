@@ -3,7 +3,9 @@
 // of the side's path layers, of their selection and of a drawing layer. Each
 // walks its paths per panel copy through the runner vocabulary of
 // job_runner.h: a travel with the tool lifted and one plunge where a chain of
-// touching segments starts, then a line or arc move per segment.
+// touching segments starts, then a line or arc move per segment. The runners
+// live in isolation_milling_jobs.cpp, outline_job.cpp and engrave_jobs.cpp,
+// the moves they share and the arc geometry in path_job_moves.cpp.
 #pragma once
 
 #include "machining/job_runner.h"

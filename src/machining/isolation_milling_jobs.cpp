@@ -1,0 +1,278 @@
+// The isolation and milling runners (job codes 2 and 3) and the combined
+// job that runs one after the other with one tool (code 5), which both
+// runners watch for. They cut with the moves of path_jobs_internal.h.
+#include "machining/path_jobs_internal.h"
+
+#include "link/job_codes.h"
+#include "link/link_state.h"
+#include "machining/position_dlg.h"
+#include "platform/message_pump.h"
+#include "platform/program_objects.h"
+#include "platform/resources.h"
+#include "records/planner_records.h"
+#include "resource_ids.h"
+#include "settings/machine_param_dlg.h"
+#include "settings/registry.h"
+#include "settings/system_settings_dlg.h"
+
+using namespace path_jobs_internal;
+
+int g_IsoMillPhase = 0;
+
+namespace {
+
+const CProgramObjectReset s_Reset([] { g_IsoMillPhase = 0; });
+
+}  // namespace
+
+// ---- Isolation ----
+
+void RunIsolationJob(CRunnerView& view, CPathJobData& data)
+{
+    g_PlungeOffsetPulses = 0;
+    RunnerShowAndHome(view);
+    RunnerClaim();
+    RunnerStartTimer(view);
+    if (g_SkipProbeTest == 0)
+        RunnerMoveToAreaCorner();
+    RunnerPause(50);
+    ShowRunnerCaption(LoadResString(IDS_MACHINE_POSITION));
+    const COwnedList<CLayoutBlock>& blocks = view.Blocks();
+    if (blocks.empty() || !data.isoSegments)
+        return;
+
+    const COwnedList<CGridPathSegment>& segments = *data.isoSegments;
+    const std::size_t items = blocks.size() * segments.size();
+    const double total = static_cast<double>(items) + 1.0;
+    CCutRules rules;
+    rules.feed = g_EngraveSpeed;
+    rules.arcProgress = true;
+    rules.arcLimit = 8.0f;
+    rules.arcSpeed = 8.0f;
+    bool firstTravel = true;
+    const std::string requestPrompt = LoadResString(IDS_CHANGE_CUTTING_TOOL);
+    LastEnd last;
+    std::size_t next = ResumeStart(view, items);
+    const CLayoutBlock* copyOf = nullptr;
+    for (; next < items && !g_AbortFlag && g_JobCode != JOB_IDLE; ++next) {
+        const CLayoutBlock& block = *blocks[next / segments.size()];
+        const CGridPathSegment& s = *segments[next % segments.size()];
+        if (&block != copyOf) {
+            copyOf = &block;
+            last.reset();
+        }
+        StoreProgress(static_cast<long>(next));
+        ShowCount(static_cast<long>(next), total);
+        // STOP is served between items also when no wait had to pump.
+        PumpMessages();
+        if (view.ToolChangeRequest()) {
+            view.ChangeTool(requestPrompt, 1);
+            PlungeTool(g_EngraveSpeed);
+        }
+        if (g_AbortFlag)
+            break;
+        if (data.markIso)
+            data.markIso(block, s);
+        g_PlungeOffsetPulses = static_cast<int>(s.value);
+        if (s.doneMark == 0) {
+            const CCopy copy{&block, EAlign::None};
+            const CCutSegment seg{CDPoint(s.x1, s.y1), CDPoint(s.x2, s.y2), CDPoint(s.cx, s.cy),
+                                  s.type};
+            if (!Continues(last, seg.start)) {
+                LiftTool();
+                if (!RunnerServeToolChangeRequest(view, requestPrompt, 1))
+                    break;
+                if (!TravelTo(copy.Machine(seg.start)))
+                    break;
+                if (firstTravel) {
+                    g_PlungeSpeed = 3.0f;
+                    view.ChangeTool(LoadResString(IDS_CHANGE_TO_ENGRAVING_CUTTER), 1);
+                    firstTravel = false;
+                }
+                if (g_AbortFlag)
+                    break;
+                PlungeTool(g_EngraveSpeed);
+            }
+            CutSegment(view, copy, seg, rules, static_cast<long>(next));
+            last = seg.end;
+        }
+        if (data.markIso)
+            data.markIso(block, s);
+    }
+
+    CloseLift(false);
+    if (g_AbortFlag) {
+        RunnerAbandon(view, false);
+        return;
+    }
+    if (g_JobCode != JOB_ISOLATE_MILL) {
+        StopAtHome(view);
+    }
+    StoreProgress(0);
+    RegSetLongValue("OUTLINE_NOW", 0);
+    StoreWorkName("");
+}
+
+// ---- Milling ----
+
+namespace {
+
+struct CStrokeVisit {
+    const CClearRegion* region;
+    const CLayoutBlock* block;
+    std::size_t stroke;
+};
+
+// Regions outermost, then the copies, then the region's strokes.
+std::vector<CStrokeVisit> StrokeOrder(const COwnedList<CClearRegion>& regions,
+                                      const COwnedList<CLayoutBlock>& blocks)
+{
+    std::vector<CStrokeVisit> order;
+    for (const auto& region : regions)
+        for (const auto& block : blocks)
+            for (std::size_t i = 0; i < region->strokes.size(); ++i)
+                order.push_back({region.get(), block.get(), i});
+    return order;
+}
+
+// A stroke is cut when it has a length and no range command set it aside;
+// where its ends lie is no test of that.
+bool StrokeToCut(const CClearStroke& s)
+{
+    return s.doneMark == 0 && CDPoint(s.x1, s.y1) != CDPoint(s.x2, s.y2);
+}
+
+}  // namespace
+
+void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
+{
+    g_PlungeOffsetPulses = 0;
+    if (g_JobCode != JOB_ISOLATE_MILL) {
+        view.MachineHome();
+        SendDefaultSpeed();
+    }
+    g_PositionDlg.CreateOnce();
+    g_PositionDlg.ShowWindow(true);
+    if (g_AbortFlag)
+        return;
+    g_MachineLink.CmdCO();
+    g_MachineLink.Send();
+    RunnerClaim();
+    g_PositionPollOff = 0;
+    if (g_SkipProbeTest == 0 && argument == 0) {
+        RunnerMoveToAreaCorner();
+        RunnerWait();
+    }
+    RunnerPause(50);
+    const COwnedList<CLayoutBlock>& blocks = view.Blocks();
+    if (!data.regions || data.regions->empty() || blocks.empty())
+        return;
+
+    const std::vector<CStrokeVisit> order = StrokeOrder(*data.regions, blocks);
+    const double total = static_cast<double>(order.size());
+    CCutRules rules;
+    rules.feed = g_ParamM19;
+    rules.nowName = "MILL_NOW";
+    rules.followBothLinks = true;
+    rules.followLimit = 500.0;
+    const std::string requestPrompt = LoadResString(IDS_CHANGE_CUTTING_TOOL);
+    int cutter = 0;
+    LastEnd last;
+    const CLayoutBlock* copyOf = nullptr;
+    const CClearRegion* regionOf = nullptr;
+    std::size_t next = ResumeStart(view, order.size());
+    for (; next < order.size() && !g_AbortFlag; ++next) {
+        const CStrokeVisit& visit = order[next];
+        if (visit.region != regionOf) {
+            regionOf = visit.region;
+            PumpMessages();
+            if (visit.region->step != cutter && argument == 0) {
+                SendDefaultSpeed();
+                cutter = visit.region->step;
+                g_PlungeSpeed = 3.0f;
+                view.ChangeTool(FormatResText(IDS_CHANGE_TO_MILLING_CUTTER, cutter), 1);
+                RunnerPause(100);
+            }
+            if (g_AbortFlag)
+                break;
+            copyOf = nullptr;
+        }
+        if (visit.block != copyOf) {
+            copyOf = visit.block;
+            last.reset();
+        }
+        ShowCount(static_cast<long>(next), total);
+        StoreProgress(static_cast<long>(next));
+        PumpMessages();
+        if (g_AbortFlag)
+            break;
+        if (view.ToolChangeRequest()) {
+            view.ChangeTool(requestPrompt, 1);
+            PlungeTool(g_EngraveSpeed);
+        }
+        const COwnedList<CClearStroke>& strokes = visit.region->strokes;
+        const CClearStroke& s = *strokes[visit.stroke];
+        if (data.markStroke)
+            data.markStroke(*visit.block, s);
+        g_PlungeOffsetPulses = s.plungeValue;
+        if (StrokeToCut(s)) {
+            const CCopy copy{visit.block, EAlign::None};
+            CCutSegment seg{CDPoint(s.x1, s.y1), CDPoint(s.x2, s.y2), CDPoint(), 0};
+            if (Continues(last, seg.start)) {
+            } else if (Continues(last, seg.end)) {
+                // Cut backwards, from where the tool stands to the start.
+                seg.end = seg.start;
+                seg.start = *last;
+            } else {
+                LiftTool();
+                RunnerServeToolChangeRequest(view, requestPrompt, 1);
+                TravelTo(copy.Machine(seg.start));
+                PlungeTool(g_ParamM19);
+            }
+            if (s.pen == 0) {
+                if (visit.stroke + 1 < strokes.size()) {
+                    LiftTool();
+                    TravelTo(copy.Machine(seg.end));
+                    PlungeTool(g_ParamM19);
+                }
+            } else {
+                CutSegment(view, copy, seg, rules, static_cast<long>(next));
+            }
+            last = seg.end;
+        }
+        if (data.markStroke)
+            data.markStroke(*visit.block, s);
+    }
+
+    CloseLift(false);
+    if (g_AbortFlag) {
+        RunnerAbandon(view, false);
+        return;
+    }
+    StopAtHome(view);
+    RegSetLongValue("MILL_NOW", 0);
+    StoreWorkName("");
+}
+
+void RunIsolateAndMill(CRunnerView& view, CPathJobData& data, int fresh)
+{
+    if (fresh) {
+        g_IsoMillPhase = 2;
+        g_MachineOffset = 0;
+    }
+    StoreWorkName("ISOLATE");
+    if (g_IsoMillPhase == 2) {
+        RunIsolationJob(view, data);
+        // The milling half counts its own strokes from its first.
+        view.ResumeCount() = 0;
+    }
+    if (g_AbortFlag) {
+        g_JobCode = JOB_IDLE;
+        return;
+    }
+    g_JobCode = JOB_ISOLATE_MILL;
+    g_IsoMillPhase = 1;
+    StoreWorkName("MILL");
+    RunMillJob(view, data, g_MachineModel == "ZELTA6" ? 0 : 1);
+    g_JobCode = JOB_IDLE;
+}
