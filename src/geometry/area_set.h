@@ -3,17 +3,18 @@
 // away what was drawn before it. The polygon work is done by the clipping
 // library on whole numbers (a thousandth of a mil), which keeps unions of
 // thousands of touching shapes exact and never leaves slivers between them.
+// The rings of the readers' shapes that the sets take are built in
+// shape_rings.h.
 #pragma once
 
 #include "geometry/point.h"
+#include "geometry/shape_rings.h"
 
 #include <clipper.hpp>
 
 #include <cstddef>
 #include <functional>
 #include <vector>
-
-using CRing = std::vector<CDPoint>;
 
 struct CAreaBox {
     double minX = 0.0, minY = 0.0, maxX = -1.0, maxY = -1.0;
@@ -83,21 +84,3 @@ double UnionSweepCost(const std::vector<CAreaBox>& boxes);
 // was kept on this thread: called once a file's areas are filled, as the
 // next file's shapes are others, and what is kept would only hold memory.
 void ForgetRepeatedShapes();
-
-// Rings of the shapes the readers draw, counter-clockwise, with corners no
-// farther than about 0.02 mil inside the true curve.
-CRing CircleRing(const CDPoint& centre, double radius);
-// A stroke of radius r from a to b with round ends.
-CRing RoundStrokeRing(const CDPoint& a, const CDPoint& b, double r);
-// A bar of half width `half` from a to b ending square at a and b; a bar
-// of no length is the square round its point.
-CRing SquareStrokeRing(const CDPoint& a, const CDPoint& b, double half);
-// The ground an upright box of half sizes halfX and halfY covers as it is
-// moved from a to b: a hexagon, or a rectangle along either axis.
-CRing SweptBoxRing(const CDPoint& a, const CDPoint& b, double halfX, double halfY);
-// The corners of an arc of radius r about `centre` from angle a1 to a2
-// (radians; a2 < a1 runs clockwise), both ends included.
-void AppendArc(CRing& ring, const CDPoint& centre, double r, double a1, double a2);
-// How many straight pieces keep an arc of radius r and `sweep` radians
-// within about 0.02 mil of the curve (at least 1, at most a few thousand).
-int ArcPieces(double r, double sweep);

@@ -750,8 +750,9 @@ void ReadGerberBlock(CGerberSource& in, std::string& block, CApertureTable& aper
     // millimetres as %MOIN*% and %MOMM*% do; a code that repeats the unit
     // in force changes nothing. One that changes it after apertures or
     // coordinates were given would leave those in the other unit: the
-    // file is refused at its line.
-    const int metric = block == "G71*" ? 1 : block == "G70*" ? 0 : -1;
+    // file is refused at its line. The length first: asked of every block,
+    // the comparisons would each be a call.
+    const int metric = block.size() != 4 ? -1 : block == "G71*" ? 1 : block == "G70*" ? 0 : -1;
     if (metric >= 0 && g_GerberFormatDlg.InchMM != metric) {
         if (!in.m_UnitInUse) {
             apply(metric ? "MOMM" : "MOIN");

@@ -216,6 +216,11 @@ bool ApplyMacroAssignment(const std::string& primitive, std::vector<double>& var
 
 bool TakeMacroUnreadable(std::string& what)
 {
+    // Asked after every block of a file: nearly always there is nothing.
+    if (g_MacroUnreadable.empty()) {
+        what.clear();
+        return false;
+    }
     what = std::move(g_MacroUnreadable);
     g_MacroUnreadable.clear();
     return !what.empty();
