@@ -4,9 +4,14 @@
 // view drawing the walks. The project is opened and the calculation run as
 // `ordune-tool calc` runs them; nothing is saved. Prints the wall time of
 // each round and their median, with the longest the window went unserved
-// (the longest gap between two turns of a 10 ms timer).
+// (the longest gap between two turns of a 10 ms timer) and the processor
+// time of the window's thread (the calculation's own share of it and the
+// window's; on a busy machine a steadier figure than the wall time).
 // Run: QT_QPA_PLATFORM=offscreen build/bin/ordune_window_bench PROJECT [scan|offset] [ROUNDS]
-// (ORDUNE_THREADS sets the threads, as for the program).
+// (ORDUNE_THREADS sets the threads, as for the program). With
+// ORDUNE_BENCH_GAPS=MS every gap of at least MS ms is printed with the
+// texts the windows showed when it ended, to find the step that kept the
+// window waiting.
 #include "app/main_frame.h"
 #include "app/velm_app.h"
 #include "document/velm_doc.h"
@@ -16,7 +21,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,8 +34,37 @@
 
 namespace {
 
+// A gap of the timer, from..to ms, with the texts of the windows shown then.
+void ShowGap(qint64 from, qint64 to)
+{
+    std::string texts;
+    std::vector<QString> seen;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top == QApplication::activeWindow())
+            continue;
+        for (const QLabel* label : top->findChildren<QLabel*>()) {
+            const QString text = label->text().trimmed();
+            if (!label->isVisible() || text.isEmpty() || std::count(seen.begin(), seen.end(), text))
+                continue;
+            seen.push_back(text);
+            texts += " | " + text.toStdString();
+        }
+    }
+    std::printf("gap %lld ms at %lld..%lld ms%s\n", (long long)(to - from), (long long)from,
+                (long long)to, texts.c_str());
+}
+
+// Processor time of the calling thread, ms.
+double ThreadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // One calculation; its wall time in ms, or a negative number when it failed.
-double CalculateOnce(CVelmDoc& doc, const std::string& project, bool offset, qint64& longestGap)
+double CalculateOnce(CVelmDoc& doc, const std::string& project, bool offset, qint64& longestGap,
+                     double& threadMs)
 {
     if (!doc.LoadProject(project) ||
         ((g_CurrentSide == 0 || g_CurrentSide == 1) &&
@@ -39,11 +76,16 @@ double CalculateOnce(CVelmDoc& doc, const std::string& project, bool offset, qin
     longestGap = 0;
     QTimer timer;
     timer.setInterval(10);
+    const char* gaps = std::getenv("ORDUNE_BENCH_GAPS");
+    const qint64 shownGap = gaps ? std::atoll(gaps) : 0;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
         longestGap = std::max(longestGap, now - last);
+        if (shownGap > 0 && now - last >= shownGap)
+            ShowGap(last, now);
         last = now;
     });
+    const double threadStart = ThreadMs();
     clock.start();
     timer.start();
     int done = 0;
@@ -55,6 +97,7 @@ double CalculateOnce(CVelmDoc& doc, const std::string& project, bool offset, qin
         done = doc.ToolWidthsInOrder() && doc.CalculatePathLayers(CVelmDoc::CPathLayerChoice{});
     }
     const double ms = double(clock.nsecsElapsed()) / 1e6;
+    threadMs = ThreadMs() - threadStart;
     longestGap = std::max(longestGap, clock.elapsed() - last);
     return done ? ms : -1.0;
 }
@@ -86,13 +129,15 @@ int main(int argc, char** argv)
     int result = 0;
     for (int r = 0; r < rounds; ++r) {
         qint64 gap = 0;
-        const double ms = CalculateOnce(*theApp.Document(), project, offset, gap);
+        double threadMs = 0;
+        const double ms = CalculateOnce(*theApp.Document(), project, offset, gap, threadMs);
         if (ms < 0) {
             std::fprintf(stderr, "ordune_window_bench: the calculation of %s failed\n", project.c_str());
             result = 1;
             break;
         }
-        std::printf("round %d: %.0f ms, the window unserved at most %lld ms\n", r + 1, ms, (long long)gap);
+        std::printf("round %d: %.0f ms, the window unserved at most %lld ms, its thread busy %.0f ms\n",
+                    r + 1, ms, (long long)gap, threadMs);
         times.push_back(ms);
     }
     if (!times.empty()) {

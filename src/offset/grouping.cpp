@@ -20,6 +20,7 @@
 #include "offset/copper_distance.h"
 #include "offset/offset_constants.h"
 #include "offset/touch_tests.h"
+#include "platform/message_pump.h"
 #include "platform/work_pool.h"
 #include "ui/message_dlg.h"
 
@@ -39,6 +40,8 @@ constexpr std::size_t kBoxPiece = 4096;
 constexpr std::size_t kTilesPerThread = 8;
 // Boxes a cell of the grid is laid out for, at least.
 constexpr double kBoxesPerCell = 4.0;
+// Touch tests of the grouping flood between two looks at the window.
+constexpr std::size_t kTouchTestsPerPump = 256;
 
 // Each element's box grown so that any two elements that can touch have
 // boxes that meet: the gap may reach d, and the end-point joins reach d/2 +
@@ -312,7 +315,14 @@ void BuildGroups(COffsetEngineLists& lists, CRefList<CIsoElement>& sources,
     const std::vector<CBox> boxes = ReachBoxes(elements, d);
     CFlood flood(boxes);
     CRefList<CIsoGroup> made;
-    auto touch = [&](std::uint32_t a, std::uint32_t b) { return ElementsTouch(*elements[a], *elements[b], d) != 0; };
+    // One group may hold most of a board's copper: its flood serves the
+    // window as it goes, asking every few tests whether a pump is due.
+    std::size_t tests = 0;
+    auto touch = [&](std::uint32_t a, std::uint32_t b) {
+        if (++tests % kTouchTestsPerPump == 0)
+            PumpMessages();
+        return ElementsTouch(*elements[a], *elements[b], d) != 0;
+    };
     // A list that names an element twice: its other place is grouped already.
     auto taken = [&](std::uint32_t i) { return elements[i]->GroupNo[mark] >= 0; };
     for (std::uint32_t seed = 0; seed < elements.size(); ++seed) {

@@ -353,6 +353,7 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
     std::vector<char> gridNumbers;
     if (sideBySide) {
         numbers = GroupNumbers(numbered, d0);
+        PumpMessages();
         WriteGroupIds(numbered, numbers, arcs);
         gridNumbers = GridNumbers(numbered, numbers, d0);
         MarkCopper(model, [&](const auto& mark) {

@@ -31,6 +31,10 @@ constexpr int IDNO = 7;
 class CDialog;
 struct CFontChoice;
 
+// A frame of the screen, ms: the least time between two pumps of long work
+// on a host that shows windows.
+constexpr std::uint32_t kPumpFrameMs = 16;
+
 class CHost {
 public:
     virtual ~CHost() = default;
@@ -46,6 +50,12 @@ public:
     virtual void SetStatusText(const std::string& text) = 0;
     // Handles every pending user-interface event once and returns.
     virtual void PumpMessages() = 0;
+    // Whether long work should pump now. Its pump points come much faster
+    // than the screen changes (a record, a step), so they ask first: the
+    // desktop host answers yes once a frame has passed since its last pump,
+    // a host whose pump costs nothing always, the test host as the test
+    // sets it.
+    virtual bool PumpDue() { return true; }
     virtual void Sleep(unsigned milliseconds) = 0;
     // Milliseconds from an arbitrary start; wraps like a 32-bit tick count.
     virtual std::uint32_t GetTickCount() = 0;

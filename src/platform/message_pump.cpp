@@ -6,7 +6,7 @@
 
 void PumpMessages()
 {
-    if (g_AbortFlag)
+    if (g_AbortFlag || !Host().PumpDue())
         return;
     Host().PumpMessages();
 }

@@ -2,6 +2,9 @@
 // work_pool.h).
 #include "platform/work_pool.h"
 
+#include "platform/host.h"
+#include "platform/message_pump.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -315,15 +318,44 @@ bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
     return false;
 }
 
+namespace {
+
+// The calling thread of a run in pieces, when it is the one that serves the
+// window, looks at the window between the pieces it takes, once a frame has
+// passed on the host's clock. The pieces write only what is their own, so
+// whatever the window does meanwhile reads the records as they stand. A
+// test's clock stands still while the pieces run, so the pumps a test
+// counts stay where the calculation's own steps put them.
+class CPieceWindow {
+public:
+    CPieceWindow() : m_Serves(!OnWorkerThread()), m_Last(m_Serves ? Host().GetTickCount() : 0) {}
+    void BetweenPieces()
+    {
+        if (!m_Serves || Host().GetTickCount() - m_Last < kPumpFrameMs)
+            return;
+        PumpMessages();
+        m_Last = Host().GetTickCount();
+    }
+
+private:
+    bool m_Serves;
+    std::uint32_t m_Last;
+};
+
+}  // namespace
+
 void RunInPieces(std::size_t count, std::size_t piece,
                  const std::function<void(std::size_t from, std::size_t to)>& work)
 {
     piece = std::max<std::size_t>(piece, 1);
     const std::size_t pieces = (count + piece - 1) / piece;
     const std::size_t threads = std::min<std::size_t>(std::size_t(WorkerThreads()), pieces);
+    CPieceWindow window;
     if (threads <= 1) {
-        for (std::size_t from = 0; from < count; from += piece)
+        for (std::size_t from = 0; from < count; from += piece) {
             work(from, std::min(count, from + piece));
+            window.BetweenPieces();
+        }
         return;
     }
     // The pieces are taken in turn from one counter by every thread, the
@@ -336,13 +368,15 @@ void RunInPieces(std::size_t count, std::size_t piece,
         std::exception_ptr failure;
     };
     auto shared = std::make_shared<CShared>();
-    auto serve = [shared, count, piece, &work] {
+    auto serve = [shared, count, piece, &work](CPieceWindow* window) {
         try {
             while (!shared->failed.load(std::memory_order_relaxed)) {
                 const std::size_t from = shared->next.fetch_add(1) * piece;
                 if (from >= count)
                     break;
                 work(from, std::min(count, from + piece));
+                if (window)
+                    window->BetweenPieces();
             }
         } catch (...) {
             std::lock_guard<std::mutex> lock(shared->mutex);
@@ -356,7 +390,7 @@ void RunInPieces(std::size_t count, std::size_t piece,
         try {
             CWorkPool::Shared().Post(
                 [shared, serve] {
-                    serve();
+                    serve(nullptr);
                     shared->running.fetch_sub(1);
                     shared->running.notify_all();
                 },
@@ -367,7 +401,7 @@ void RunInPieces(std::size_t count, std::size_t piece,
             break;
         }
     }
-    serve();
+    serve(&window);
     WaitForNone(shared->running);
     RethrowTaken(shared->mutex, shared->failure);
 }

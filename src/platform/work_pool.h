@@ -80,10 +80,13 @@ using CBandWork = std::function<void(std::size_t band, std::size_t from, std::si
 bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
                     const std::function<bool(std::size_t step)>& stepDone);
 
-// Calls work(from, to) over [0, count) in pieces of at most `piece` items,
-// on the pool's threads and this one, and returns once every piece is done.
+// Calls work(from, to) over [0, count) in pieces [k * piece, (k + 1) *
+// piece) (the last one cut at count), on the pool's threads and this one,
+// and returns once every piece is done.
 // The pieces may run in any order and side by side: each must write only
-// what is its own. On one thread the pieces run here, in order. The first
+// what is its own. On one thread the pieces run here, in order. This
+// thread, when it serves the window, pumps between the pieces it takes once
+// a frame has passed on the host's clock. The first
 // exception of a piece stops the pieces not yet started and is thrown here
 // once every running piece has ended.
 void RunInPieces(std::size_t count, std::size_t piece,

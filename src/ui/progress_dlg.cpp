@@ -89,7 +89,8 @@ void CProgressDlg::OnCancel() { m_Cancel = 1; }
 void CProgressDlg::Drain()
 {
     // Not PumpMessages: Cancel must work even while the abort flag is set.
-    Host().PumpMessages();
+    if (Host().PumpDue())
+        Host().PumpMessages();
 }
 
 int CProgressDlg::SetPos(int bar, int position)
@@ -100,10 +101,15 @@ int CProgressDlg::SetPos(int bar, int position)
     const Bar& b = kBars[bar - 1];
     CControlState& state = Control(b.bar);
     int previous = state.position;
+    std::string text = ProgressPercentText(position, m_Lower, m_Upper);
+    const bool textChanged = GetDlgItemText(b.percent) != text;
+    // Long work sets its bars far more often than they move: a bar that
+    // stands is left alone, not drawn again.
+    if (position == previous && !textChanged)
+        return previous;
     state.position = position;
     ControlChanged(b.bar);
-    std::string text = ProgressPercentText(position, m_Lower, m_Upper);
-    if (GetDlgItemText(b.percent) != text)
+    if (textChanged)
         SetDlgItemText(b.percent, text);
     return previous;
 }

@@ -19,10 +19,12 @@ public:
 
     // Sets bar 1 to 4 to `position` and its percent text; returns the bar's
     // previous position (0 for a bar number out of range, which changes
-    // nothing). The message queue drains first.
+    // nothing). The message queue drains first when a pump is due
+    // (CHost::PumpDue); a bar set where it stands is not drawn again.
     int SetPos(int bar, int position);
     // 1 once after Cancel was pressed, else 0; 1 at every call while the
-    // main window waits to close. The message queue drains first.
+    // main window waits to close. The message queue drains first when a
+    // pump is due.
     int CheckCancelButton();
     // The main window was asked to close while a calculation runs: every
     // progress window's calculation is cancelled as by its Cancel, until

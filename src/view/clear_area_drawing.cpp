@@ -1,7 +1,7 @@
 // Clearing regions: their strokes at the board's own place, once per panel
 // copy, and one stroke inverted as the milling job passes over it.
+#include "view/board_drawers.h"
 #include "view/shape_batch.h"
-#include "view/velm_view.h"
 
 namespace {
 
@@ -15,51 +15,52 @@ CPen StrokePen(const CClearStroke& s, COLORREF colour)
     return SolidPen(1, c);
 }
 
-void PlacedStroke(CVelmView& view, CShapeBatch& batch, const CLayoutBlock& block,
+void PlacedStroke(const CBoardMapping& map, CShapeBatch& batch, const CLayoutBlock& block,
                   const CClearStroke& s)
 {
     CDPoint a = PlacePoint(block, s.x1, s.y1);
     CDPoint b = PlacePoint(block, s.x2, s.y2);
     const CDPoint& d = block.m_Centre;
-    batch.ClippedLine(view.MapX(a.x, d.x), view.MapY(a.y, d.y), view.MapX(b.x, d.x),
-                      view.MapY(b.y, d.y));
+    batch.ClippedLine(map.MapX(a.x, d.x), map.MapY(a.y, d.y), map.MapX(b.x, d.x),
+                      map.MapY(b.y, d.y));
 }
 
 }  // namespace
 
-void CVelmView::DrawClearArea(const CClearRegion* region, COLORREF colour)
+void DrawClearArea(const CDrawContext& ctx, const CClearRegion* region, COLORREF colour)
 {
     if (!region)
         return;
-    CViewDC v(*this);
+    const CBoardMapping& map = ctx.map;
+    CDrawingPass v(ctx);
     CShapeBatch batch(v.dc);
     for (const auto& s : region->strokes) {
         batch.SelectPen(StrokePen(*s, colour));
-        batch.ClippedLine(MapX(s->x1), MapY(s->y1), MapX(s->x2), MapY(s->y2));
+        batch.ClippedLine(map.MapX(s->x1), map.MapY(s->y1), map.MapX(s->x2), map.MapY(s->y2));
     }
 }
 
-void CVelmView::DrawClearAreaPlaced(const CLayoutBlock* block, const CClearRegion* region,
-                                    COLORREF colour)
+void DrawClearAreaPlaced(const CDrawContext& ctx, const CLayoutBlock* block,
+                         const CClearRegion* region, COLORREF colour)
 {
     if (!block || !region)
         return;
-    CViewDC v(*this);
+    CDrawingPass v(ctx);
     CShapeBatch batch(v.dc);
     for (const auto& s : region->strokes) {
         batch.SelectPen(StrokePen(*s, colour));
-        PlacedStroke(*this, batch, *block, *s);
+        PlacedStroke(ctx.map, batch, *block, *s);
     }
 }
 
-void CVelmView::DrawClearAreaXor(const CLayoutBlock* block, const CClearStroke* stroke,
-                                 COLORREF colour)
+void DrawClearAreaXor(const CDrawContext& ctx, const CLayoutBlock* block,
+                      const CClearStroke* stroke, COLORREF colour)
 {
     if (!block || !stroke)
         return;
-    CViewDC v(*this);
+    CDrawingPass v(ctx);
     v.dc.SetROP2(R2_NOT);
     CShapeBatch batch(v.dc);
     batch.SelectPen(StrokePen(*stroke, colour));
-    PlacedStroke(*this, batch, *block, *stroke);
+    PlacedStroke(ctx.map, batch, *block, *stroke);
 }

@@ -3,30 +3,17 @@
 // arc and flash rules the other copper-like drawers share.
 #include "view/track_painter.h"
 
-#include "records/board_extent.h"
+#include "import/aperture_table.h"
 #include "settings/layer_dlg.h"
 
 #include <cmath>
 
-bool BlockMirrors(const CLayoutBlock& block)
-{
-    bool mixed = (block.m_Sign.x == 1 && block.m_Sign.y == -1) ||
-                 (block.m_Sign.x == -1 && block.m_Sign.y == 1);
-    return (block.m_Swap != 0) != mixed;
-}
-
-CDPoint PlacePoint(const CLayoutBlock& block, double x, double y)
-{
-    CDPoint p(x - block.m_RefCentre.x, y - block.m_RefCentre.y);
-    ApplyBoardOrientation(block, &p);
-    return p;
-}
-
-float ArcApertureWidth(const CVelmDoc& doc, const CTrackRecord& track)
+float ArcApertureWidth(const CBoardModel& board, const CTrackRecord& track)
 {
     // The full index the reader kept, so every aperture of a large table can
     // be named; a width of 0 (no such aperture) still draws a hairline.
-    float width = doc.GetApertureWidthByIndex(track.apertureNo);
+    float width =
+        ApertureWidthAt(board.m_ApertureList, track.apertureNo, board.m_AreaFillFlag != 0);
     return width > 0.0f ? width : 1.0f;
 }
 
@@ -34,17 +21,17 @@ namespace {
 
 // The arc pen of a copper record; the look-up only for arcs, the other
 // records do not use it.
-float ArcPen(const CVelmDoc& doc, const CTrackRecord& track)
+float ArcPen(const CBoardModel& board, const CTrackRecord& track)
 {
     int kind = track.type & 0x0F;
-    return kind == 3 || kind == 4 ? ArcApertureWidth(doc, track) : 0.0f;
+    return kind == 3 || kind == 4 ? ArcApertureWidth(board, track) : 0.0f;
 }
 
 }  // namespace
 
-CTrackPainter::CTrackPainter(CVelmView& v, CDrawSurface& surface, COLORREF c,
+CTrackPainter::CTrackPainter(const CBoardMapping& m, CDrawSurface& surface, COLORREF c,
                              const CLayoutBlock* b, CDPoint offset)
-    : view(v), batch(surface), colour(c), block(b), d(b ? b->m_Centre : offset)
+    : map(m), batch(surface), colour(c), block(b), d(b ? b->m_Centre : offset)
 {
 }
 
@@ -55,14 +42,14 @@ CDPoint CTrackPainter::Place(double x, double y) const
 
 CDPoint CTrackPainter::ExactPoint(CDPoint p) const
 {
-    const double scale = view.m_Scale;
-    return CDPoint((p.x + d.x) / scale + view.m_Origin.x, (p.y + d.y) / scale + view.m_Origin.y);
+    const double scale = map.scale;
+    return CDPoint((p.x + d.x) / scale + map.origin.x, (p.y + d.y) / scale + map.origin.y);
 }
 
 CExactLine CTrackPainter::Exact(CDPoint p1, CDPoint p2, double widthMil) const
 {
     const CDPoint a = ExactPoint(p1), b = ExactPoint(p2);
-    return CExactLine{a.x, a.y, b.x, b.y, widthMil / double(view.m_Scale)};
+    return CExactLine{a.x, a.y, b.x, b.y, widthMil / double(map.scale)};
 }
 
 void CTrackPainter::FlatTrack(const CTrackRecord& t, bool clipRects)
@@ -87,7 +74,7 @@ void CTrackPainter::FlatTrack(const CTrackRecord& t, bool clipRects)
     } else if (p1.y == p2.y) {
         rect(X(p1.x), Y(p1.y - h), X(p2.x), Y(p2.y + h));
     } else {
-        batch.SelectPen(FlatPen(PenPixels(float(w), view.m_Scale), colour));
+        batch.SelectPen(FlatPen(PenPixels(float(w), map.scale), colour));
         batch.ClippedLine(X(p1.x), Y(p1.y), X(p2.x), Y(p2.y), Exact(p1, p2, t.width));
     }
 }
@@ -97,7 +84,7 @@ void CTrackPainter::RoundLine(const CTrackRecord& t)
     int w = static_cast<int>(t.width);
     CDPoint p1 = Place(t.x1, t.y1);
     CDPoint p2 = Place(t.x2, t.y2);
-    batch.SelectPen(SolidPen(PenPixels(float(w), view.m_Scale), colour));
+    batch.SelectPen(SolidPen(PenPixels(float(w), map.scale), colour));
     batch.ClippedLine(X(p1.x), Y(p1.y), X(p2.x), Y(p2.y), Exact(p1, p2, t.width));
 }
 
@@ -105,7 +92,7 @@ void CTrackPainter::ArcTrack(const CTrackRecord& t, float penMil)
 {
     float r = t.width;
     float cx = t.x1, cy = t.y1;
-    batch.SelectPen(SolidPen(PenPixels(float(static_cast<int>(penMil)), view.m_Scale), colour));
+    batch.SelectPen(SolidPen(PenPixels(float(static_cast<int>(penMil)), map.scale), colour));
     CDPoint lo = Place(cx - r, cy - r);
     CDPoint hi = Place(cx + r, cy + r);
     auto at = [&](float a) { return Place(cx + r * std::sin(a), cy + r * std::cos(a)); };
@@ -117,7 +104,7 @@ void CTrackPainter::ArcTrack(const CTrackRecord& t, float penMil)
     if (reverse)
         std::swap(s, e);
     const CDPoint centre = ExactPoint(Place(cx, cy)), es = ExactPoint(s), ee = ExactPoint(e);
-    const double scale = view.m_Scale;
+    const double scale = map.scale;
     const CExactArc exact{centre.x, centre.y, r / scale, es.x, es.y, ee.x, ee.y, penMil / scale};
     batch.ClippedArc(X(lo.x), Y(lo.y), X(hi.x), Y(hi.y), X(s.x), Y(s.y), X(e.x), Y(e.y), exact);
 }
@@ -144,52 +131,52 @@ void CTrackPainter::Disc(const CFlashRecord& f, bool clipped)
         batch.Ellipse(X(c.x - r), Y(c.y - r), X(c.x + r), Y(c.y + r));
 }
 
-void CVelmView::DrawCopper(COLORREF colour)
+void DrawCopper(const CDrawContext& ctx, const CBoardModel& board, COLORREF colour, bool highlight)
 {
-    if (!IsLayerVisible("COPPER"))
+    if (!ctx.layers.Shows("COPPER"))
         return;
-    if (m_CopperHighlight)
+    if (highlight)
         colour = VIEW_YELLOW;
-    m_ClientRect = GetClientRect();
-    if (m_Doc.m_TrackList.empty() && m_Doc.m_FlashList.empty())
+    if (board.m_TrackList.empty() && board.m_FlashList.empty())
         return;
-    CViewDC v(*this);
-    CTrackPainter paint(*this, v.dc, colour);
+    CDrawingPass v(ctx);
+    CTrackPainter paint(ctx.map, v.dc, colour);
     paint.batch.SelectBrush(SolidBrush(colour));
-    for (const auto& t : m_Doc.m_TrackList)
-        paint.CopperTrack(*t, ArcPen(m_Doc, *t), true);
+    for (const auto& t : board.m_TrackList)
+        paint.CopperTrack(*t, ArcPen(board, *t), true);
     paint.batch.SelectPen(SolidPen(1, colour));
     COLORREF fill = colour;
     if (g_SolidLineView)
-        fill = m_CopperHighlight ? VIEW_YELLOW : PAD_FILL;
+        fill = highlight ? VIEW_YELLOW : PAD_FILL;
     paint.batch.SelectBrush(SolidBrush(fill));
-    for (const auto& f : m_Doc.m_FlashList)
+    for (const auto& f : board.m_FlashList)
         paint.Disc(*f, true);
 }
 
-void CVelmView::DrawCopperPlaced(const CLayoutBlock* block, COLORREF colour)
+void DrawCopperPlaced(const CDrawContext& ctx, const CBoardModel& board, const CLayoutBlock* block,
+                      COLORREF colour)
 {
-    if (!IsLayerVisible("COPPER") || !block)
+    if (!ctx.layers.Shows("COPPER") || !block)
         return;
-    CViewDC v(*this);
-    CTrackPainter paint(*this, v.dc, colour, block);
+    CDrawingPass v(ctx);
+    CTrackPainter paint(ctx.map, v.dc, colour, block);
     paint.batch.SelectPen(SolidPen(1, colour));
     paint.batch.SelectBrush(SolidBrush(colour));
-    for (const auto& f : m_Doc.m_FlashList)
+    for (const auto& f : board.m_FlashList)
         paint.Disc(*f, true);
-    for (const auto& t : m_Doc.m_TrackList) {
-        paint.CopperTrack(*t, ArcPen(m_Doc, *t), false);
+    for (const auto& t : board.m_TrackList) {
+        paint.CopperTrack(*t, ArcPen(board, *t), false);
         // The discs after a track need the copper brush again.
         paint.batch.SelectBrush(SolidBrush(colour));
     }
 }
 
-void CVelmView::DrawElement(const CTrackRecord* record, COLORREF colour)
+void DrawElement(const CDrawContext& ctx, const CTrackRecord* record, COLORREF colour)
 {
     if (!record || record->type == 8)
         return;
-    CViewDC v(*this);
-    CTrackPainter paint(*this, v.dc, colour);
+    CDrawingPass v(ctx);
+    CTrackPainter paint(ctx.map, v.dc, colour);
     paint.batch.SelectBrush(SolidBrush(colour));
     switch (record->type) {
     case 1: paint.FlatTrack(*record, false); break;

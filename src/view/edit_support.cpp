@@ -44,9 +44,7 @@ RECT BandInMil(const CVelmView& view, const RECT& band)
 
 CDPoint ToMil(const CVelmView& view, POINT pixel)
 {
-    CDPoint p(pixel.x, pixel.y);
-    view.ScreenToDocD(&p);
-    return p;
+    return view.Mapping().PixelToBoard(pixel);
 }
 
 bool InRect(const RECT& r, double x, double y)

@@ -279,7 +279,7 @@ void CVelmView::TextPress(POINT point)
     std::vector<POINT> path;
     std::vector<unsigned char> kinds;
     {
-        CViewDC v(*this);
+        CDrawingPass v(DrawContext());
         v.dc.TextPath(m_TextFont, dlg.m_strText, TEXT_PATH_POINTS, path, kinds);
     }
     AddEngravedText(m_Doc, path, kinds, at, g_CurrentSide == 1);

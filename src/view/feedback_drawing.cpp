@@ -1,6 +1,11 @@
 // Transient shapes over the board while the mouse picks, drags and draws
-// (most of them erase themselves when drawn again), and the ruler.
+// (most of them erase themselves when drawn again), the ruler and the
+// rubber band.
 #include "view/track_painter.h"
+
+#include "view/clipped_primitives.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -14,102 +19,106 @@ void TrackShape(CTrackPainter& paint, const CTrackRecord& t)
         paint.RoundLine(t);
 }
 
-void TrackFeedback(CVelmView& view, const CTrackRecord* t, COLORREF c, int rop, CDPoint offset)
+void TrackFeedback(const CDrawContext& ctx, const CTrackRecord* t, COLORREF c, int rop,
+                   CDPoint offset)
 {
     if (!t)
         return;
-    CViewDC v(view);
+    CDrawingPass v(ctx);
     v.dc.SetROP2(rop);
     v.dc.SelectBrush(SolidBrush(c));
-    CTrackPainter paint(view, v.dc, c, nullptr, offset);
+    CTrackPainter paint(ctx.map, v.dc, c, nullptr, offset);
     TrackShape(paint, *t);
 }
 
-void CircleFeedback(CVelmView& view, const CFlashRecord* f, CPen pen, CBrush brush, int rop,
+void CircleFeedback(const CDrawContext& ctx, const CFlashRecord* f, CPen pen, CBrush brush, int rop,
                     CDPoint offset)
 {
     if (!f)
         return;
-    CViewDC v(view);
+    CDrawingPass v(ctx);
     v.dc.SetROP2(rop);
     v.dc.SelectPen(pen);
     v.dc.SelectBrush(brush);
-    CTrackPainter paint(view, v.dc, pen.colour, nullptr, offset);
+    CTrackPainter paint(ctx.map, v.dc, pen.colour, nullptr, offset);
     paint.Disc(*f, true);
 }
 
-void ArcFeedback(CVelmView& view, const float box[8], float width, COLORREF c, int rop)
+void ArcFeedback(const CDrawContext& ctx, const float box[8], float width, COLORREF c, int rop)
 {
-    CViewDC v(view);
+    const CBoardMapping& map = ctx.map;
+    CDrawingPass v(ctx);
     v.dc.SetROP2(rop);
-    v.dc.SelectPen(SolidPen(PenPixels(width, view.m_Scale), c));
+    v.dc.SelectPen(SolidPen(PenPixels(width, map.scale), c));
     v.dc.SelectBrush(SolidBrush(c));
-    CVelmView::ClippedArc(v.dc, view.MapX(box[0]), view.MapY(box[1]), view.MapX(box[2]),
-                          view.MapY(box[3]), view.MapX(box[4]), view.MapY(box[5]),
-                          view.MapX(box[6]), view.MapY(box[7]));
+    ClippedArc(v.dc, map.MapX(box[0]), map.MapY(box[1]), map.MapX(box[2]), map.MapY(box[3]),
+               map.MapX(box[4]), map.MapY(box[5]), map.MapX(box[6]), map.MapY(box[7]));
 }
 
 }  // namespace
 
-void CVelmView::DrawSelectionXor(const CTrackRecord* record, COLORREF colour)
+void DrawSelectionXor(const CDrawContext& ctx, const CTrackRecord* record, COLORREF colour)
 {
-    TrackFeedback(*this, record, colour, R2_NOT, CDPoint());
+    TrackFeedback(ctx, record, colour, R2_NOT, CDPoint());
 }
 
-void CVelmView::DrawMouseMoveXor(const CTrackRecord* record, COLORREF colour)
+void DrawMouseMoveXor(const CDrawContext& ctx, const CTrackRecord* record, COLORREF colour)
 {
-    TrackFeedback(*this, record, colour, R2_NOTXORPEN, CDPoint());
+    TrackFeedback(ctx, record, colour, R2_NOTXORPEN, CDPoint());
 }
 
-void CVelmView::DrawEditDragXor(const CTrackRecord* record, double dx, double dy, COLORREF colour)
+void DrawEditDragXor(const CDrawContext& ctx, const CTrackRecord* record, double dx, double dy,
+                     COLORREF colour)
 {
-    TrackFeedback(*this, record, colour, R2_XORPEN, CDPoint(dx, dy));
+    TrackFeedback(ctx, record, colour, R2_XORPEN, CDPoint(dx, dy));
 }
 
-void CVelmView::DrawPickEllipse(const CFlashRecord* flash, COLORREF colour)
+void DrawPickEllipse(const CDrawContext& ctx, const CFlashRecord* flash, COLORREF colour)
 {
-    CircleFeedback(*this, flash, SolidPen(1, colour), SolidBrush(colour), R2_COPYPEN, CDPoint());
+    CircleFeedback(ctx, flash, SolidPen(1, colour), SolidBrush(colour), R2_COPYPEN, CDPoint());
 }
 
-void CVelmView::DrawHoverEllipseXor(const CFlashRecord* flash, COLORREF colour)
+void DrawHoverEllipseXor(const CDrawContext& ctx, const CFlashRecord* flash, COLORREF colour)
 {
-    CircleFeedback(*this, flash, SolidPen(2, colour), SolidBrush(colour), R2_NOT, CDPoint());
+    CircleFeedback(ctx, flash, SolidPen(2, colour), SolidBrush(colour), R2_NOT, CDPoint());
 }
 
-void CVelmView::DrawEditEllipseXor(const CFlashRecord* flash, double dx, double dy, COLORREF colour)
+void DrawEditEllipseXor(const CDrawContext& ctx, const CFlashRecord* flash, double dx, double dy,
+                        COLORREF colour)
 {
-    CircleFeedback(*this, flash, SolidPen(2, colour), SolidBrush(colour), R2_XORPEN,
+    CircleFeedback(ctx, flash, SolidPen(2, colour), SolidBrush(colour), R2_XORPEN,
                    CDPoint(dx, dy));
 }
 
-void CVelmView::DrawRouteEllipseXor(const CFlashRecord* flash, float width, COLORREF colour)
+void DrawRouteEllipseXor(const CDrawContext& ctx, const CFlashRecord* flash, float width,
+                         COLORREF colour)
 {
-    CircleFeedback(*this, flash, SolidPen(PenPixels(width, m_Scale), colour),
+    CircleFeedback(ctx, flash, SolidPen(PenPixels(width, ctx.map.scale), colour),
                    SolidBrush(VIEW_WHITE), R2_NOTXORPEN, CDPoint());
 }
 
-void CVelmView::DrawBlockArc(float left, float top, float right, float bottom, float xs, float ys,
-                             float xe, float ye, float width, COLORREF colour)
+void DrawBlockArc(const CDrawContext& ctx, float left, float top, float right, float bottom,
+                  float xs, float ys, float xe, float ye, float width, COLORREF colour)
 {
     const float box[8] = {left, top, right, bottom, xs, ys, xe, ye};
-    ArcFeedback(*this, box, width, colour, R2_COPYPEN);
+    ArcFeedback(ctx, box, width, colour, R2_COPYPEN);
 }
 
-void CVelmView::DrawRouteArcXor(float left, float top, float right, float bottom, float xs,
-                                float ys, float xe, float ye, float width, COLORREF colour)
+void DrawRouteArcXor(const CDrawContext& ctx, float left, float top, float right, float bottom,
+                     float xs, float ys, float xe, float ye, float width, COLORREF colour)
 {
     const float box[8] = {left, top, right, bottom, xs, ys, xe, ye};
-    ArcFeedback(*this, box, width, colour, R2_NOTXORPEN);
+    ArcFeedback(ctx, box, width, colour, R2_NOTXORPEN);
 }
 
-void CVelmView::DrawRuler(int invert)
+void DrawRuler(const CDrawContext& ctx, CDPoint a, CDPoint b, int invert)
 {
-    CViewDC v(*this);
+    CDrawingPass v(ctx);
     v.dc.SelectPen(SolidPen(1, VIEW_YELLOW));
     if (invert == 1)
         v.dc.SetROP2(R2_NOT);
     constexpr double r = 5.0;
-    for (const CDPoint& p : {m_RulerA, m_RulerB}) {
+    for (const CDPoint& p : {a, b}) {
         ClippedArc(v.dc, TruncToInt(p.x - r), TruncToInt(p.y - r), TruncToInt(p.x + r),
                    TruncToInt(p.y + r), TruncToInt(p.x + r), TruncToInt(p.y), TruncToInt(p.x + r),
                    TruncToInt(p.y));
@@ -119,6 +128,16 @@ void CVelmView::DrawRuler(int invert)
         ClippedLineTo(v.dc, TruncToInt(p.x), TruncToInt(p.y + r));
     }
     v.dc.SelectPen(SolidPen(1, VIEW_SILVER));
-    ClippedMoveTo(v.dc, TruncToInt(m_RulerA.x), TruncToInt(m_RulerA.y));
-    ClippedLineTo(v.dc, TruncToInt(m_RulerB.x), TruncToInt(m_RulerB.y));
+    ClippedMoveTo(v.dc, TruncToInt(a.x), TruncToInt(a.y));
+    ClippedLineTo(v.dc, TruncToInt(b.x), TruncToInt(b.y));
+}
+
+void DrawRubberBand(const CDrawContext& ctx, const RECT& band)
+{
+    CDrawingPass v(ctx);
+    v.dc.SetROP2(R2_NOT);
+    v.dc.SelectPen(SolidPen(1, VIEW_WHITE));
+    v.dc.SelectBrush(CBrush{0, true});
+    ClippedRectangle(v.dc, std::min(band.left, band.right), std::min(band.top, band.bottom),
+                     std::max(band.left, band.right) + 1, std::max(band.top, band.bottom) + 1);
 }

@@ -17,6 +17,7 @@
 #include "resource_ids.h"
 #include "settings/work_order_dlg.h"
 #include "ui/message_dlg.h"
+#include "view/board_picks.h"
 #include "view/edit_support.h"
 
 #include <algorithm>
@@ -113,36 +114,10 @@ int CVelmView::SnapToNearestPoint(CDPoint& point)
             DrawPickEllipse(f.get(), VIEW_WHITE);
             return 1;
         }
-    // The nearest end, compared in whole mil; the first of equals wins.
-    int best = 100000;
-    bool found = false;
-    CDPoint nearest;
-    auto consider = [&](CDPoint end) {
-        const int d = static_cast<int>(Distance(end.x, end.y, point.x, point.y));
-        if (d < best) {
-            best = d;
-            nearest = end;
-            found = true;
-        }
-    };
-    for (const auto& t : m_Doc.m_TrackList) {
-        consider(CDPoint(t->x1, t->y1));
-        consider(CDPoint(t->x2, t->y2));
-    }
-    for (const auto& layer : m_Doc.m_PathLayerList) {
-        if ((layer->side != g_CurrentSide && layer->side != 5) ||
-            !IsLayerVisible(layer->name.c_str()))
-            continue;
-        for (const auto& s : layer->items)
-            if (s->type == 0) {
-                consider(CDPoint(s->x1, s->y1));
-                consider(CDPoint(s->x2, s->y2));
-            }
-    }
     // Nothing to snap to: the point stays where the operator put it rather
     // than jumping to the origin.
-    if (found)
-        point = nearest;
+    if (const std::optional<CDPoint> end = NearestEnd(m_Doc, VisibleLayers(), point))
+        point = *end;
     return 0;
 }
 
@@ -159,17 +134,10 @@ int CVelmView::SelectPathsInArea(CDPoint point)
         for (auto& s : layer->items) {
             if (s->flag != SEGMENT_NORMAL && s->flag != SEGMENT_SELECTED)
                 continue;
-            bool hit = false;
             // A line drawn by hand with Ctrl (type 10) is straight too: as
             // an arc about (0, 0) it would be hit far away from where it lies.
             const bool straight = IsStraightSegment(s->type);
-            if (straight) {
-                hit = PointInTrack(PathSegmentTrack(*s, reach), point) != 0;
-            } else {
-                CArcD arc{s->x1, s->y1, s->x2, s->y2, s->cx, s->cy, s->type == 1 ? 1 : -1};
-                hit = PointOnArc(arc, point, int(m_Scale * 4.0));
-            }
-            if (!hit)
+            if (!PathSegmentHit(*s, point, reach, int(m_Scale * 4.0)))
                 continue;
             std::vector<CPathSegment*> chain{s.get()};
             if (!m_KeyShift) {

@@ -1,8 +1,9 @@
 // Round things: the drill holes (once, or once per panel copy), the
 // positioning holes of the registration-hole text, the point marker with its
 // cross, and the inverting origin mark.
+#include "view/board_drawers.h"
+#include "view/clipped_primitives.h"
 #include "view/shape_batch.h"
-#include "view/velm_view.h"
 
 #include "records/board_records.h"
 #include "settings/drill_format_dlg.h"
@@ -33,45 +34,51 @@ double HoleRadius(const CDrillTool& tool)
 
 }  // namespace
 
-void CVelmView::DrawDrillHoles(COLORREF colour)
+void DrawDrillHoles(const CDrawContext& ctx, COLORREF colour, int currentTool)
 {
-    if (!IsLayerVisible("DRILL"))
+    if (!ctx.layers.Shows("DRILL"))
         return;
-    CViewDC v(*this);
+    const CBoardMapping& map = ctx.map;
+    CDrawingPass v(ctx);
     CShapeBatch batch(v.dc);
     batch.SelectPen(SolidPen(1, VIEW_WHITE));
     for (const auto& tool : g_HoleList) {
-        batch.SelectBrush(HoleBrush(*tool, m_CurrentDrillTool, colour));
+        batch.SelectBrush(HoleBrush(*tool, currentTool, colour));
         double r = HoleRadius(*tool);
         for (const auto& h : tool->holes)
-            batch.ClippedEllipse(MapX(h->x - r), MapY(h->y - r), MapX(h->x + r), MapY(h->y + r));
+            batch.ClippedEllipse(map.MapX(h->x - r), map.MapY(h->y - r), map.MapX(h->x + r),
+                                 map.MapY(h->y + r));
     }
 }
 
-void CVelmView::DrawDrillHolesPlaced(const CLayoutBlock* block, COLORREF colour)
+void DrawDrillHolesPlaced(const CDrawContext& ctx, const CLayoutBlock* block, COLORREF colour,
+                          int currentTool)
 {
-    if (!IsLayerVisible("DRILL") || !block)
+    if (!ctx.layers.Shows("DRILL") || !block)
         return;
-    CViewDC v(*this);
+    const CBoardMapping& map = ctx.map;
+    CDrawingPass v(ctx);
     CShapeBatch batch(v.dc);
     batch.SelectPen(SolidPen(1, VIEW_WHITE));
     const CDPoint& d = block->m_Centre;
     for (const auto& tool : g_HoleList) {
-        batch.SelectBrush(HoleBrush(*tool, m_CurrentDrillTool, colour));
+        batch.SelectBrush(HoleBrush(*tool, currentTool, colour));
         double r = HoleRadius(*tool);
         for (const auto& h : tool->holes) {
             CDPoint p = PlacePoint(*block, h->x, h->y);
-            batch.Ellipse(MapX(p.x - r, d.x), MapY(p.y - r, d.y), MapX(p.x + r, d.x),
-                          MapY(p.y + r, d.y));
+            batch.Ellipse(map.MapX(p.x - r, d.x), map.MapY(p.y - r, d.y), map.MapX(p.x + r, d.x),
+                          map.MapY(p.y + r, d.y));
         }
     }
 }
 
-void CVelmView::DrawPositioningHoles(COLORREF colour)
+bool DrawPositioningHoles(const CDrawContext& ctx, COLORREF colour, CPositioningHoleText& text)
 {
     if (!g_HoleDataWnd.m_Created)
-        return;
-    CViewDC v(*this);
+        return false;
+    const CBoardMapping& map = ctx.map;
+    bool named = false;
+    CDrawingPass v(ctx);
     v.dc.SelectPen(SolidPen(1, VIEW_WHITE));
     v.dc.SelectBrush(SolidBrush(colour));
     // The registration-hole text is metric whatever the drill format says.
@@ -83,38 +90,44 @@ void CVelmView::DrawPositioningHoles(COLORREF colour)
     for (int code = reader.ReadNextBlock(); code != DRILL_END; code = reader.ReadNextBlock()) {
         if (code == DRILL_POSITION) {
             double x = reader.m_OutX, y = reader.m_OutY;
-            ClippedEllipse(v.dc, MapX(x - r), MapY(y - r), MapX(x + r), MapY(y + r));
+            ClippedEllipse(v.dc, map.MapX(x - r), map.MapY(y - r), map.MapX(x + r),
+                           map.MapY(y + r));
         } else if (code == DRILL_TOOL) {
             char name[16];
             std::snprintf(name, sizeof name, "T%d", reader.m_ToolNumber);
-            m_PositioningHole.name = name;
-            m_PositioningHole.kind = "D-TYPE";
-            m_PositioningHole.size = reader.m_ToolSize + 2.0f;
-            m_HoleNameText = &m_PositioningHole.name;
+            text.name = name;
+            text.kind = "D-TYPE";
+            text.size = reader.m_ToolSize + 2.0f;
+            named = true;
         }
     }
+    return named;
 }
 
-void CVelmView::DrawPointMarker(double x, double y, double r, COLORREF colour, CDPoint offset)
+void DrawPointMarker(const CDrawContext& ctx, double x, double y, double r, COLORREF colour,
+                     CDPoint offset)
 {
-    CViewDC v(*this);
+    const CBoardMapping& map = ctx.map;
+    CDrawingPass v(ctx);
     v.dc.SelectPen(SolidPen(1, VIEW_WHITE));
     v.dc.SelectBrush(SolidBrush(colour));
     double cx = x + offset.x, cy = y + offset.y;
-    ClippedEllipse(v.dc, MapX(cx - r), MapY(cy - r), MapX(cx + r), MapY(cy + r));
+    ClippedEllipse(v.dc, map.MapX(cx - r), map.MapY(cy - r), map.MapX(cx + r), map.MapY(cy + r));
     r += 30.0;
-    ClippedMoveTo(v.dc, MapX(cx - r), MapY(cy - r));
-    ClippedLineTo(v.dc, MapX(cx + r), MapY(cy + r));
-    ClippedMoveTo(v.dc, MapX(cx - r), MapY(cy + r));
-    ClippedLineTo(v.dc, MapX(cx + r), MapY(cy - r));
+    ClippedMoveTo(v.dc, map.MapX(cx - r), map.MapY(cy - r));
+    ClippedLineTo(v.dc, map.MapX(cx + r), map.MapY(cy + r));
+    ClippedMoveTo(v.dc, map.MapX(cx - r), map.MapY(cy + r));
+    ClippedLineTo(v.dc, map.MapX(cx + r), map.MapY(cy - r));
 }
 
-void CVelmView::DrawOriginMarkXor(double x, double y, double r, COLORREF colour, CDPoint offset)
+void DrawOriginMarkXor(const CDrawContext& ctx, double x, double y, double r, COLORREF colour,
+                       CDPoint offset)
 {
-    CViewDC v(*this);
+    const CBoardMapping& map = ctx.map;
+    CDrawingPass v(ctx);
     v.dc.SelectPen(SolidPen(1, 0));
     v.dc.SelectBrush(SolidBrush(colour));
     v.dc.SetROP2(R2_NOTXORPEN);
     double cx = x + offset.x, cy = y + offset.y;
-    ClippedEllipse(v.dc, MapX(cx - r), MapY(cy - r), MapX(cx + r), MapY(cy + r));
+    ClippedEllipse(v.dc, map.MapX(cx - r), map.MapY(cy - r), map.MapX(cx + r), map.MapY(cy + r));
 }

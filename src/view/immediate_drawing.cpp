@@ -1,20 +1,38 @@
-// Marks put on the screen at once from inside long work: where the planner
-// is, and where the machine is during a job. The next redraw covers them.
-#include "view/velm_view.h"
+// Marks put on the screen from inside long work: where the planner is (a
+// walk's steps, drawn a frame's worth at a time), and where the machine is
+// during a job. The next redraw covers them.
+#include "view/board_drawers.h"
+#include "view/clipped_primitives.h"
 
-void CVelmView::DrawSegmentNow(float x, float y, COLORREF colour)
+CStepMark StepMark(const CBoardMapping& map, float x, float y, COLORREF colour)
 {
-    CViewDC v(*this);
-    v.dc.SelectPen(SolidPen(1, colour));
-    v.dc.Rectangle(TruncToInt(x / m_Scale - 1 + m_Origin.x), TruncToInt(y / m_Scale - 1 + m_Origin.y),
-                   TruncToInt(x / m_Scale + 1 + m_Origin.x), TruncToInt(y / m_Scale + 1 + m_Origin.y));
+    const float scale = map.scale;
+    const CDPoint origin = map.origin;
+    return CStepMark{RECT{TruncToInt(x / scale - 1 + origin.x), TruncToInt(y / scale - 1 + origin.y),
+                          TruncToInt(x / scale + 1 + origin.x), TruncToInt(y / scale + 1 + origin.y)},
+                     colour};
 }
 
-void CVelmView::DrawDotNow(float x, float y)
+void DrawStepMarks(const CDrawContext& ctx, std::span<const CStepMark> marks)
 {
-    CViewDC v(*this);
+    if (marks.empty())
+        return;
+    CDrawingPass v(ctx);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const CStepMark& m = marks[i];
+        if (i == 0 || m.colour != marks[i - 1].colour)
+            v.dc.SelectPen(SolidPen(1, m.colour));
+        v.dc.Rectangle(m.box.left, m.box.top, m.box.right, m.box.bottom);
+    }
+}
+
+void DrawDotNow(const CDrawContext& ctx, float x, float y)
+{
+    const float scale = ctx.map.scale;
+    const CDPoint origin = ctx.map.origin;
+    CDrawingPass v(ctx);
     v.dc.SelectPen(SolidPen(1, VIEW_CYAN));
     v.dc.SelectBrush(SolidBrush(VIEW_WHITE));
-    ClippedEllipse(v.dc, TruncToInt(x / m_Scale + m_Origin.x - 1), TruncToInt(y / m_Scale + m_Origin.y - 1),
-                   TruncToInt(x / m_Scale + m_Origin.x + 1), TruncToInt(y / m_Scale + m_Origin.y + 1));
+    ClippedEllipse(v.dc, TruncToInt(x / scale + origin.x - 1), TruncToInt(y / scale + origin.y - 1),
+                   TruncToInt(x / scale + origin.x + 1), TruncToInt(y / scale + origin.y + 1));
 }

@@ -23,12 +23,12 @@ enum class Pass { A, B, C };
 
 bool HasRoute(const std::string& name) { return name.find("ROUTE") != std::string::npos; }
 
-bool InPass(const CVelmView& view, const CPathRecord& layer, Pass pass)
+bool InPass(const CDrawContext& ctx, const CPathRecord& layer, Pass pass)
 {
     switch (pass) {
     case Pass::A:
         return (layer.side == g_CurrentSide || layer.side == 5) &&
-               view.IsLayerVisible(layer.name.c_str());
+               ctx.layers.Shows(layer.name);
     case Pass::B:
         return layer.side == 5 && !HasRoute(layer.name) && (layer.kind & 2) != 0;
     case Pass::C:
@@ -37,27 +37,28 @@ bool InPass(const CVelmView& view, const CPathRecord& layer, Pass pass)
     return false;
 }
 
-int PenWidth(const CVelmView& view, const CPathRecord& layer, bool toolWidth)
+int PenWidth(const CBoardMapping& map, const CPathRecord& layer, bool toolWidth)
 {
     if (toolWidth || g_SolidLineView)
-        return PenPixels(layer.size, view.m_Scale);
+        return PenPixels(layer.size, map.scale);
     return 1;
 }
 
-void SegmentLine(CVelmView& view, CShapeBatch& batch, const CPathSegment& s,
+void SegmentLine(const CBoardMapping& map, CShapeBatch& batch, const CPathSegment& s,
                  const CLayoutBlock* block)
 {
-    batch.ClippedLine(MapPoint(view, block, s.x1, s.y1), MapPoint(view, block, s.x2, s.y2));
+    batch.ClippedLine(MapPoint(map, block, s.x1, s.y1), MapPoint(map, block, s.x2, s.y2));
 }
 
 // A whole arc through the clipped arc, as the later passes draw it.
-void WholeArc(CVelmView& view, CShapeBatch& batch, const CPathSegment& s, const CLayoutBlock* block)
+void WholeArc(const CBoardMapping& map, CShapeBatch& batch, const CPathSegment& s,
+              const CLayoutBlock* block)
 {
     double r = std::hypot(s.x1 - s.cx, s.y1 - s.cy);
-    POINT lo = MapPoint(view, block, s.cx - r, s.cy - r);
-    POINT hi = MapPoint(view, block, s.cx + r, s.cy + r);
-    POINT start = MapPoint(view, block, s.x1, s.y1);
-    POINT end = MapPoint(view, block, s.x2, s.y2);
+    POINT lo = MapPoint(map, block, s.cx - r, s.cy - r);
+    POINT hi = MapPoint(map, block, s.cx + r, s.cy + r);
+    POINT start = MapPoint(map, block, s.x1, s.y1);
+    POINT end = MapPoint(map, block, s.x2, s.y2);
     if (s.type == 1)
         std::swap(start, end);
     if (block && BlockMirrors(*block))
@@ -67,7 +68,7 @@ void WholeArc(CVelmView& view, CShapeBatch& batch, const CPathSegment& s, const 
 
 }  // namespace
 
-void DrawChordArc(CVelmView& view, CShapeBatch& batch, const CPathSegment& s, float step,
+void DrawChordArc(const CBoardMapping& map, CShapeBatch& batch, const CPathSegment& s, float step,
                   const CLayoutBlock* block)
 {
     double r = std::hypot(s.x1 - s.cx, s.y1 - s.cy);
@@ -83,8 +84,8 @@ void DrawChordArc(CVelmView& view, CShapeBatch& batch, const CPathSegment& s, fl
     if (aQ - aP <= 0.0001f)
         aQ += 2 * kPi;
     auto chord = [&](float a, float b) {
-        POINT u = MapPoint(view, block, s.cx + r * std::cos(a), s.cy + r * std::sin(a));
-        POINT w = MapPoint(view, block, s.cx + r * std::cos(b), s.cy + r * std::sin(b));
+        POINT u = MapPoint(map, block, s.cx + r * std::cos(a), s.cy + r * std::sin(a));
+        POINT w = MapPoint(map, block, s.cx + r * std::cos(b), s.cy + r * std::sin(b));
         batch.ClippedLine(u, w);
     };
     if (increasing) {
@@ -101,112 +102,115 @@ void DrawChordArc(CVelmView& view, CShapeBatch& batch, const CPathSegment& s, fl
     chord(aP, aQ);
 }
 
-void CVelmView::DrawLayers(const CLayoutBlock* block)
+void DrawLayers(const CDrawContext& ctx, const CBoardModel& board, const CLayoutBlock* block)
 {
     if (!block)
         return;
-    CViewDC v(*this);
+    const CBoardMapping& map = ctx.map;
+    CDrawingPass v(ctx);
     v.dc.SetROP2(R2_COPYPEN);
     CShapeBatch batch(v.dc);
     for (Pass pass : {Pass::A, Pass::B, Pass::C}) {
-        for (const auto& layer : m_Doc.m_PathLayerList) {
-            if (!InPass(*this, *layer, pass))
+        for (const auto& layer : board.m_PathLayerList) {
+            if (!InPass(ctx, *layer, pass))
                 continue;
             for (const auto& s : layer->items) {
                 if (s->type == 10) {
-                    batch.SelectPen(SolidPen(PenWidth(*this, *layer, true), VIEW_YELLOW));
-                    SegmentLine(*this, batch, *s, block);
+                    batch.SelectPen(SolidPen(PenWidth(map, *layer, true), VIEW_YELLOW));
+                    SegmentLine(map, batch, *s, block);
                     continue;
                 }
                 COLORREF c = pass == Pass::B ? kDim : s->flag == 0 ? layer->colour : VIEW_SILVER;
-                batch.SelectPen(SolidPen(PenWidth(*this, *layer, false), c));
+                batch.SelectPen(SolidPen(PenWidth(map, *layer, false), c));
                 if (s->type == 0)
-                    SegmentLine(*this, batch, *s, block);
+                    SegmentLine(map, batch, *s, block);
                 else if (pass == Pass::A)
-                    DrawChordArc(*this, batch, *s, 0.4f, block);
+                    DrawChordArc(map, batch, *s, 0.4f, block);
                 else
-                    WholeArc(*this, batch, *s, block);
+                    WholeArc(map, batch, *s, block);
             }
         }
     }
 }
 
-void CVelmView::DrawLayerElements()
+void DrawLayerElements(const CDrawContext& ctx, const CBoardModel& board)
 {
-    CViewDC v(*this);
+    const CBoardMapping& map = ctx.map;
+    CDrawingPass v(ctx);
     v.dc.SetROP2(R2_COPYPEN);
     CShapeBatch batch(v.dc);
-    for (const auto& layer : m_Doc.m_PathLayerList) {
+    for (const auto& layer : board.m_PathLayerList) {
         if (layer->name.find("-S") == std::string::npos || layer->side != g_CurrentSide)
             continue;
         std::string source = layer->name.substr(0, layer->name.find('-'));
-        if (!IsLayerVisible(source.c_str()))
+        if (!ctx.layers.Shows(source))
             continue;
         for (const auto& s : layer->items) {
             if (s->type == 10) {
-                batch.SelectPen(SolidPen(PenWidth(*this, *layer, true), VIEW_YELLOW));
-                SegmentLine(*this, batch, *s, nullptr);
+                batch.SelectPen(SolidPen(PenWidth(map, *layer, true), VIEW_YELLOW));
+                SegmentLine(map, batch, *s, nullptr);
                 continue;
             }
-            batch.SelectPen(SolidPen(PenWidth(*this, *layer, false), layer->colour));
+            batch.SelectPen(SolidPen(PenWidth(map, *layer, false), layer->colour));
             if (s->type == 0)
-                SegmentLine(*this, batch, *s, nullptr);
+                SegmentLine(map, batch, *s, nullptr);
             else
-                DrawChordArc(*this, batch, *s, 0.4f, nullptr);
+                DrawChordArc(map, batch, *s, 0.4f, nullptr);
         }
     }
 }
 
-void CVelmView::DrawLayersXor()
+void DrawLayersXor(const CDrawContext& ctx, const CBoardModel& board, bool highlight)
 {
-    if (m_Doc.m_PathLayerList.empty())
+    if (board.m_PathLayerList.empty())
         return;
-    CViewDC v(*this);
+    const CBoardMapping& map = ctx.map;
+    CDrawingPass v(ctx);
     v.dc.SetROP2(R2_COPYPEN);
     CShapeBatch batch(v.dc);
     CDPoint previousEnd(0.0, 0.0);  // for the chain-start circles of pass C
     for (Pass pass : {Pass::A, Pass::B, Pass::C}) {
-        for (const auto& layer : m_Doc.m_PathLayerList) {
-            if (!InPass(*this, *layer, pass))
+        for (const auto& layer : board.m_PathLayerList) {
+            if (!InPass(ctx, *layer, pass))
                 continue;
             bool sideFive = layer->side == 5;
             for (const auto& s : layer->items) {
                 if (pass == Pass::C && sideFive && !g_SolidLineView) {
                     if (std::hypot(s->x1 - previousEnd.x, s->y1 - previousEnd.y) > 2.0) {
-                        POINT c = MapPoint(*this, nullptr, s->x1, s->y1);
+                        POINT c = MapPoint(map, nullptr, s->x1, s->y1);
                         batch.ClippedEllipse(c.x - 3, c.y - 3, c.x + 3, c.y + 3);
                     }
                     previousEnd = CDPoint(s->x2, s->y2);
                 }
                 if (s->type == 10) {
-                    batch.SelectPen(SolidPen(PenWidth(*this, *layer, true), kMarkGreen));
-                    SegmentLine(*this, batch, *s, nullptr);
+                    batch.SelectPen(SolidPen(PenWidth(map, *layer, true), kMarkGreen));
+                    SegmentLine(map, batch, *s, nullptr);
                     continue;
                 }
                 COLORREF c;
                 if (pass == Pass::B)
                     c = kDim;
                 else if (s->flag == 0)
-                    c = m_CopperHighlight ? kGrey150 : layer->colour;
+                    c = highlight ? kGrey150 : layer->colour;
                 else if (s->flag == 2)
-                    c = m_CopperHighlight ? kLightRed : kGrey124;
+                    c = highlight ? kLightRed : kGrey124;
                 else
                     c = VIEW_WHITE;
-                batch.SelectPen(SolidPen(PenWidth(*this, *layer, false), c));
+                batch.SelectPen(SolidPen(PenWidth(map, *layer, false), c));
                 if (s->type == 0) {
-                    SegmentLine(*this, batch, *s, nullptr);
+                    SegmentLine(map, batch, *s, nullptr);
                     if (sideFive && !g_SolidLineView && pass != Pass::B) {
                         // The direction the tool runs: an arrow head at the end.
                         double t = std::atan2(s->y1 - s->y2, s->x1 - s->x2);
-                        POINT e = MapPoint(*this, nullptr, s->x2, s->y2);
+                        POINT e = MapPoint(map, nullptr, s->x2, s->y2);
                         for (double side : {0.5, -0.5})
                             batch.ClippedLine(e.x, e.y, TruncToInt(e.x + 10 * std::cos(t + side)),
                                               TruncToInt(e.y + 10 * std::sin(t + side)));
                     }
                 } else if (pass == Pass::A) {
-                    DrawChordArc(*this, batch, *s, 0.1f, nullptr);
+                    DrawChordArc(map, batch, *s, 0.1f, nullptr);
                 } else {
-                    WholeArc(*this, batch, *s, nullptr);
+                    WholeArc(map, batch, *s, nullptr);
                 }
             }
         }

@@ -4,49 +4,60 @@
 
 namespace {
 
-void DrawRouteTrack(CTrackPainter& paint, const CVelmDoc& doc, const CTrackRecord& t)
+void DrawRouteTrack(CTrackPainter& paint, const CBoardModel& board, const CTrackRecord& t)
 {
     switch (t.type) {
     case 1: paint.FlatTrack(t, false); break;
     case 3:
-    case 4: paint.ArcTrack(t, ArcApertureWidth(doc, t)); break;
+    case 4: paint.ArcTrack(t, ArcApertureWidth(board, t)); break;
     default: paint.RoundLine(t); break;
     }
 }
 
+// The layer the route drawers show; looked up at each drawing, since the
+// messages pumped between the copies of a layout paint may replace it.
+const CNamedLayer* RouteLayer(const CBoardModel& board)
+{
+    for (const auto& layer : board.m_NamedLayerList)
+        if (layer->name == "route")
+            return layer.get();
+    return nullptr;
+}
+
 }  // namespace
 
-void CVelmView::DrawRoute(COLORREF colour)
+void DrawRoute(const CDrawContext& ctx, const CBoardModel& board, COLORREF colour)
 {
-    if (!IsLayerVisible("ROUTE"))
+    if (!ctx.layers.Shows("ROUTE"))
         return;
-    const CNamedLayer* route = m_Doc.FindNamedLayer("route");
+    const CNamedLayer* route = RouteLayer(board);
     if (!route || (route->tracks.empty() && route->flashes.empty()))
         return;
-    CViewDC v(*this);
+    CDrawingPass v(ctx);
     v.dc.SelectBrush(SolidBrush(colour));
-    CTrackPainter paint(*this, v.dc, colour);
+    CTrackPainter paint(ctx.map, v.dc, colour);
     for (const auto& t : route->tracks)
-        DrawRouteTrack(paint, m_Doc, *t);
+        DrawRouteTrack(paint, board, *t);
     paint.batch.SelectPen(SolidPen(1, colour));
     paint.batch.SelectBrush(SolidBrush(PAD_FILL));
     for (const auto& f : route->flashes)
         paint.Disc(*f, true);
 }
 
-void CVelmView::DrawRoutePlaced(const CLayoutBlock* block, COLORREF colour)
+void DrawRoutePlaced(const CDrawContext& ctx, const CBoardModel& board, const CLayoutBlock* block,
+                     COLORREF colour)
 {
-    if (!IsLayerVisible("ROUTE") || !block)
+    if (!ctx.layers.Shows("ROUTE") || !block)
         return;
-    const CNamedLayer* route = m_Doc.FindNamedLayer("route");
+    const CNamedLayer* route = RouteLayer(board);
     if (!route || (route->tracks.empty() && route->flashes.empty()))
         return;
-    CViewDC v(*this);
+    CDrawingPass v(ctx);
     v.dc.SelectPen(SolidPen(1, colour));
     v.dc.SelectBrush(SolidBrush(colour));
-    CTrackPainter paint(*this, v.dc, colour, block);
+    CTrackPainter paint(ctx.map, v.dc, colour, block);
     for (const auto& f : route->flashes)
         paint.Disc(*f, true);
     for (const auto& t : route->tracks)
-        DrawRouteTrack(paint, m_Doc, *t);
+        DrawRouteTrack(paint, board, *t);
 }

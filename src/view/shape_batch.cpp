@@ -1,7 +1,7 @@
 // Runs of like shapes handed to the surface in one call.
 #include "view/shape_batch.h"
 
-#include "view/velm_view.h"
+#include "view/clipped_primitives.h"
 
 CShapeBatch::CShapeBatch(CDrawSurface& dc) : m_Dc(dc), m_Pen(dc.Pen()), m_Brush(dc.Brush()) {}
 
@@ -45,14 +45,14 @@ void CShapeBatch::Flush()
 void CShapeBatch::ClippedLine(int x1, int y1, int x2, int y2)
 {
     Begin(Kind::Line);
-    m_Ends.push_back(CVelmView::ClampedEnd(x1, y1));
-    m_Ends.push_back(CVelmView::ClampedEnd(x2, y2));
+    m_Ends.push_back(ClampedEnd(x1, y1));
+    m_Ends.push_back(ClampedEnd(x2, y2));
 }
 
 void CShapeBatch::ClippedLine(int x1, int y1, int x2, int y2, const CExactLine& exact)
 {
     Begin(Kind::Line, true);
-    const POINT a = CVelmView::ClampedEnd(x1, y1), b = CVelmView::ClampedEnd(x2, y2);
+    const POINT a = ClampedEnd(x1, y1), b = ClampedEnd(x2, y2);
     m_Ends.push_back(a);
     m_Ends.push_back(b);
     // Where an end is clamped, the line ends at the clamped place on the
@@ -71,7 +71,7 @@ void CShapeBatch::ClippedLine(int x1, int y1, int x2, int y2, const CExactLine& 
 
 void CShapeBatch::Box(Kind kind, const RECT& box, bool clipped)
 {
-    if (clipped && !CVelmView::InShapeWindow({box.left, box.top, box.right, box.bottom}))
+    if (clipped && !InShapeWindow({box.left, box.top, box.right, box.bottom}))
         return;
     Begin(kind);
     m_Boxes.push_back(box);
@@ -83,7 +83,7 @@ void CShapeBatch::ClippedArc(int left, int top, int right, int bottom, int xs, i
     Flush();
     m_Dc.SelectPen(m_Pen);
     m_Dc.SelectBrush(m_Brush);
-    CVelmView::ClippedArc(m_Dc, left, top, right, bottom, xs, ys, xe, ye);
+    ::ClippedArc(m_Dc, left, top, right, bottom, xs, ys, xe, ye);
 }
 
 void CShapeBatch::ClippedArc(int left, int top, int right, int bottom, int xs, int ys, int xe,
@@ -92,6 +92,6 @@ void CShapeBatch::ClippedArc(int left, int top, int right, int bottom, int xs, i
     Flush();
     m_Dc.SelectPen(m_Pen);
     m_Dc.SelectBrush(m_Brush);
-    if (CVelmView::InShapeWindow({left, top, right, bottom, xs, ys, xe, ye}))
+    if (InShapeWindow({left, top, right, bottom, xs, ys, xe, ye}))
         m_Dc.ExactArc(left, top, right, bottom, xs, ys, xe, ye, exact);
 }

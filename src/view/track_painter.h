@@ -5,22 +5,22 @@
 // through a shape batch, so runs of like tracks reach the surface together.
 #pragma once
 
+#include "view/board_drawers.h"
 #include "view/shape_batch.h"
-#include "view/velm_view.h"
 
 struct CTrackPainter {
-    CTrackPainter(CVelmView& view, CDrawSurface& dc, COLORREF colour,
+    CTrackPainter(const CBoardMapping& map, CDrawSurface& dc, COLORREF colour,
                   const CLayoutBlock* block = nullptr, CDPoint offset = CDPoint());
 
-    CVelmView& view;
+    const CBoardMapping& map;
     CShapeBatch batch;           // its pen and brush are the ones in force
     COLORREF colour;
     const CLayoutBlock* block;   // the panel copy, or none
     CDPoint d;                   // added to every point before the mapping
 
     CDPoint Place(double x, double y) const;
-    int X(double x) const { return view.MapX(x, d.x); }
-    int Y(double y) const { return view.MapY(y, d.y); }
+    int X(double x) const { return map.MapX(x, d.x); }
+    int Y(double y) const { return map.MapY(y, d.y); }
     // The line from p1 to p2 (placed board points) `widthMil` wide, where it
     // lies on the screen before the cut to whole pixels.
     CExactLine Exact(CDPoint p1, CDPoint p2, double widthMil) const;
@@ -43,6 +43,6 @@ struct CTrackPainter {
     void Disc(const CFlashRecord& f, bool clipped);
 };
 
-// The pen width of an arc: the width of its aperture in the document's
-// table, 1 mil when the index names none.
-float ArcApertureWidth(const CVelmDoc& doc, const CTrackRecord& track);
+// The pen width of an arc: the width of its aperture in the board's table,
+// 1 mil when the index names none.
+float ArcApertureWidth(const CBoardModel& board, const CTrackRecord& track);

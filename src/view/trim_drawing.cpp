@@ -4,29 +4,30 @@
 
 namespace {
 
-void DrawGroup(CVelmView& view, CDrawSurface& dc, const CWidthGroup& group, COLORREF colour)
+void DrawGroup(const CBoardMapping& map, CDrawSurface& dc, const CWidthGroup& group,
+               COLORREF colour)
 {
     CShapeBatch batch(dc);
-    batch.SelectPen(SolidPen(PenPixels(float(group.width), view.m_Scale), colour));
+    batch.SelectPen(SolidPen(PenPixels(float(group.width), map.scale), colour));
     for (const auto& s : group.segments)
-        DrawGridSegment(view, batch, *s, nullptr);
+        DrawGridSegment(map, batch, *s, nullptr);
 }
 
 }  // namespace
 
-void CVelmView::DrawTrimList(COLORREF colour)
+void DrawTrimList(const CDrawContext& ctx, const COwnedList<CWidthGroup>& groups, COLORREF colour)
 {
-    CViewDC v(*this);
-    for (const auto& group : m_TrimList)
+    CDrawingPass v(ctx);
+    for (const auto& group : groups)
         if (group->width > 0)
-            DrawGroup(*this, v.dc, *group, colour);
+            DrawGroup(ctx.map, v.dc, *group, colour);
 }
 
-void CVelmView::DrawRouteRubberXor(const CWidthGroup* group, COLORREF colour)
+void DrawRouteRubberXor(const CDrawContext& ctx, const CWidthGroup* group, COLORREF colour)
 {
     if (!group || group->width == 0)
         return;
-    CViewDC v(*this);
+    CDrawingPass v(ctx);
     v.dc.SetROP2(R2_NOT);
-    DrawGroup(*this, v.dc, *group, colour);
+    DrawGroup(ctx.map, v.dc, *group, colour);
 }

@@ -171,18 +171,6 @@ bool CVelmView::PumpDuringDraw()
     return m_RedrawPending;
 }
 
-CViewDC::CViewDC(CVelmView& view) : dc(view.Surface()), m_View(view), m_Saver(dc)
-{
-    dc.BeginDraw();
-}
-
-CViewDC::~CViewDC()
-{
-    dc.EndDraw();
-    if (!m_View.m_Drawing && m_View.m_Window)
-        m_View.m_Window->SurfaceChanged();
-}
-
 RECT CVelmView::CalcPointListBounds(const COwnedList<POINT>& points)
 {
     return PointListBounds(points);
@@ -228,6 +216,11 @@ const CMenuNode& CVelmView::PopupMenuForStage() const
 int CVelmView::IsLayerVisible(const char* name) const
 {
     return name ? ::IsLayerVisible(std::string(name)) : 0;
+}
+
+CVisibleLayers CVelmView::VisibleLayers()
+{
+    return CVisibleLayers{&::IsLayerVisible};
 }
 
 void CVelmView::OnLayerControl()

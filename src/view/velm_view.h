@@ -6,17 +6,18 @@
 //   velm_view.cpp          construction, lists, invalidation and redraw, commands
 //   view_zoom.cpp          board/pixel transforms, zooms and the zoom history
 //   view_status.cpp        the status panes
-//   clipped_primitives.cpp the clipped shapes every drawer goes through
-//   stage_drawing.cpp      OnDraw: what each work stage shows
-//   copper_drawing.cpp, route_drawing.cpp, clear_area_drawing.cpp,
-//   hole_drawing.cpp, selection_drawing.cpp, path_layer_drawing.cpp,
-//   iso_path_drawing.cpp, block_frame_drawing.cpp, trim_drawing.cpp,
-//   feedback_drawing.cpp (rubber bands and the ruler), immediate_drawing.cpp,
+//   view_drawing.cpp       OnDraw and the drawing members: each hands a
+//                          drawer of board_drawers.h (stage_drawing.h for
+//                          the stages) a CDrawContext and the state it shows
 //   clearing_area_commands.cpp, tool_dialog_commands.cpp (the drill
 //   tool-size dialog)
 //   mouse_dispatch.cpp (the mouse messages and the cursor), hit_picks.cpp
 //   (hit tests and the two-point picks), keyboard.cpp, work_stages.cpp (the
 //   stage and display commands), ruler_commands.cpp
+// The header is long because the view is one class whose members the menus
+// and the commands name, and a class is declared in one place; the drawers
+// and the picks do not include it (draw_context.h, board_drawers.h,
+// board_picks.h are what they see).
 #pragma once
 
 #include "document/velm_doc.h"
@@ -27,6 +28,8 @@
 #include "ui/command_router.h"
 #include "ui/edit_wnd.h"
 #include "ui/menu_resource.h"
+#include "view/board_drawers.h"
+#include "view/draw_context.h"
 #include "view/draw_surface.h"
 #include "view/width_group.h"
 
@@ -35,26 +38,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <initializer_list>
-#include <limits>
 #include <string>
 
 class CCmdUI;
 class CViewWindow;
 class CProbingView;
 struct CBandRect;
-
-// Colours of the stage drawing.
-constexpr COLORREF VIEW_GREEN = RGB(0, 255, 0);
-constexpr COLORREF VIEW_TEAL = RGB(0, 196, 196);
-constexpr COLORREF VIEW_CYAN = RGB(0, 255, 255);
-constexpr COLORREF VIEW_WHITE = RGB(255, 255, 255);
-constexpr COLORREF VIEW_LIGHT_GREEN = RGB(169, 233, 105);
-constexpr COLORREF VIEW_MAGENTA = RGB(255, 0, 255);
-constexpr COLORREF VIEW_GREY = RGB(128, 128, 128);
-constexpr COLORREF VIEW_YELLOW = RGB(255, 255, 0);
-constexpr COLORREF VIEW_SILVER = RGB(192, 192, 192);
-constexpr COLORREF PAD_FILL = RGB(100, 80, 100);
 
 constexpr int ZOOM_HISTORY = 20;
 
@@ -164,15 +153,18 @@ public:
     void OnLButtonUp(POINT point);
     void OnKeyDown(unsigned key);
 
-    // Transforms (view_zoom.cpp; the mappings below the class).
+    // Transforms at the present zoom (CBoardMapping's, view_zoom.cpp).
     void DocToScreenD(CDPoint* p) const;
     void DocToScreen(POINT* p) const;
     void ScreenToDocD(CDPoint* p) const;
     void ScreenToDoc(POINT* p) const;
-    // Board point to pixel with an offset, trunc((v + d) / scale + origin).
-    // Inline: every record of a redraw goes through them.
-    int MapX(double x, double dx = 0.0) const;
-    int MapY(double y, double dy = 0.0) const;
+    // Board point to pixel with an offset (CBoardMapping::MapX, MapY).
+    int MapX(double x, double dx = 0.0) const { return Mapping().MapX(x, dx); }
+    int MapY(double y, double dy = 0.0) const { return Mapping().MapY(y, dy); }
+    CBoardMapping Mapping() const { return CBoardMapping{m_Origin, m_Scale}; }
+    // What the drawers draw with now: the window's surface, the mapping, the
+    // working layers and the stage.
+    CDrawContext DrawContext();
 
     // Status panes (view_status.cpp).
     void OnUpdateCursorPos(CCmdUI& cmdUI);
@@ -181,30 +173,11 @@ public:
     // Whether the working layers show the layer of that name (the test is
     // layer_dlg.cpp's, shared with the exports).
     int IsLayerVisible(const char* name) const;
+    // The same test as the drawers and picks are handed it.
+    static CVisibleLayers VisibleLayers();
 
-    // Clipped primitives (clipped_primitives.cpp).
-    static void ClippedArc(CDrawSurface& dc, int left, int top, int right, int bottom, int xs, int ys,
-                           int xe, int ye);
-    static void ClippedEllipse(CDrawSurface& dc, int left, int top, int right, int bottom);
-    static void ClippedRectangle(CDrawSurface& dc, int left, int top, int right, int bottom);
-    static void ClippedMoveTo(CDrawSurface& dc, int x, int y);
-    static void ClippedLineTo(CDrawSurface& dc, int x, int y);
-    // The two rules of the clipped primitives: whether a shape with these
-    // coordinates is drawn at all, and a line end clamped.
-    static bool InShapeWindow(std::initializer_list<int> values)
-    {
-        for (int v : values)
-            if (v < -1000 || v > 2000)
-                return false;
-        return true;
-    }
-    static POINT ClampedEnd(int x, int y)
-    {
-        return POINT{std::clamp(x, -2000, 2000), std::clamp(y, -2000, 2000)};
-    }
+    // Drawing (view_drawing.cpp; the drawers of board_drawers.h).
     void DrawLine(int x1, int y1, int x2, int y2, COLORREF colour);
-
-    // Drawing (stage_drawing.cpp and the drawer files).
     void OnDraw(CDrawSurface& dc);
     void DrawCopper(COLORREF colour);
     void DrawCopperPlaced(const CLayoutBlock* block, COLORREF colour);
@@ -245,7 +218,12 @@ public:
     void DrawRouteArcXor(float left, float top, float right, float bottom, float xs, float ys,
                          float xe, float ye, float width, COLORREF colour);
     void DrawRuler(int invert);
+    // A walk's step: its mark waits for the window's next frame (or for
+    // the next drawing, which draws it first), so a walk of many steps
+    // draws them a frame at a time, not a drawing a step.
     void DrawSegmentNow(float x, float y, COLORREF colour);
+    // Draws the steps' marks that wait, all in one use of the surface.
+    void DrawPendingSteps();
     void DrawDotNow(float x, float y);
     // The machine table of the layout and machining stages; the machining
     // operations draw it, nothing is drawn until they do.
@@ -370,12 +348,7 @@ public:
     CDPoint m_RulerA, m_RulerB;
     std::array<CMenuNode, 7> m_PopupMenus;
     // The positioning hole last drawn: its name "T%d", kind and size (mil).
-    struct CHoleText {
-        std::string name;
-        std::string kind;
-        float size = 0.0f;
-    };
-    CHoleText m_PositioningHole;
+    CPositioningHoleText m_PositioningHole;
     const std::string* m_HoleNameText = nullptr;
     int m_Mark1Checked = 0, m_Mark2Checked = 0;
     // Surface probing, the surface map and the time estimate
@@ -733,13 +706,13 @@ public:
     // ---- end of copper to route conversion ----
 
 private:
-    friend class CViewDC;
     CVelmDoc& m_Doc;
     CViewWindow* m_Window = nullptr;
     CNullSurface m_NullSurface;
     int m_InvalidateCount = 0;
     bool m_Drawing = false;
     bool m_RedrawPending = false;
+    std::vector<CStepMark> m_PendingSteps;
     // The Window zoom's rubber band while the button is held.
     bool m_BandActive = false;
     RECT m_Band;
@@ -749,22 +722,9 @@ private:
     void RegisterMachineCommands();
     void RegisterTimerCommands();
     void RegisterToolCommands();
-    // Shared by the copper, route and selection drawers (copper_drawing.cpp).
-    friend struct CTrackPainter;
     // Pumps messages between the blocks of a layout paint; true when a new
     // redraw was asked for meanwhile, so this one should stop.
     bool PumpDuringDraw();
-    // What OnDraw draws in each work stage (stage_drawing.cpp). Those that
-    // pump messages return false when a new redraw stopped them.
-    void DrawWorkArea(WorkStage stage);
-    void DrawEditStage();
-    void DrawPathStage();
-    bool DrawLayoutStage();
-    bool DrawPartialStage();
-    bool DrawMachiningStage();
-    void DrawTableAndFrames();
-    bool DrawPanelCopies();
-    void DrawTrackerRect(CDrawSurface& dc);
     void DrawBand();
 
 public:
@@ -829,57 +789,6 @@ public:
     CDPoint m_PanelHolePoint;
     // ---- end of selection and block editing ----
 };
-
-// A drawer's use of the view's surface: taken at construction, the pen,
-// brush and raster operation found are put back and the surface is given
-// back (and shown) at destruction.
-class CViewDC {
-public:
-    explicit CViewDC(CVelmView& view);
-    ~CViewDC();
-    CViewDC(const CViewDC&) = delete;
-    CViewDC& operator=(const CViewDC&) = delete;
-    CDrawSurface& dc;
-
-private:
-    CVelmView& m_View;
-    CSurfaceStateSaver m_Saver;
-};
-
-// A block mirrors the board when exactly one of these holds: x and y are
-// exchanged; the sign pair mixes +1 and -1. Arcs then turn the other way.
-bool BlockMirrors(const CLayoutBlock& block);
-// A board point of a panel copy: made relative to the copy's reference
-// centre and turned with it (the current centre is added by the mapping).
-CDPoint PlacePoint(const CLayoutBlock& block, double x, double y);
-
-// Truncation toward zero of a double into an int, saturating far outside
-// the range (coordinates that far away are dropped by the clipping anyway).
-inline int TruncToInt(double v)
-{
-    // Far outside every window; keeps the conversion defined.
-    constexpr double limit = 1.0e9;
-    if (!(v == v))
-        return std::numeric_limits<int>::min() / 2;
-    if (v > limit)
-        return static_cast<int>(limit);
-    if (v < -limit)
-        return static_cast<int>(-limit);
-    return static_cast<int>(v);
-}
-
-inline int CVelmView::MapX(double x, double dx) const
-{
-    return TruncToInt((x + dx) / m_Scale + m_Origin.x);
-}
-
-inline int CVelmView::MapY(double y, double dy) const
-{
-    return TruncToInt((y + dy) / m_Scale + m_Origin.y);
-}
-// A pen width in pixels for a width in mil: the division is made in single
-// precision, so 8 mil at 0.4 mil per pixel is 20 pixels, not 19.
-inline int PenPixels(float mil, float scale) { return TruncToInt(mil / scale); }
 
 // ---- Mouse dispatch ----
 // The mode families of the mouse dispatch, in the order they are asked.

@@ -21,29 +21,13 @@ constexpr float kSmallestFitScale = 0.05f;
 
 }  // namespace
 
-void CVelmView::DocToScreenD(CDPoint* p) const
-{
-    p->x = p->x / m_Scale + m_Origin.x;
-    p->y = p->y / m_Scale + m_Origin.y;
-}
+void CVelmView::DocToScreenD(CDPoint* p) const { Mapping().ToScreenD(p); }
 
-void CVelmView::DocToScreen(POINT* p) const
-{
-    p->x = TruncToInt(p->x / double(m_Scale)) + TruncToInt(m_Origin.x);
-    p->y = TruncToInt(p->y / double(m_Scale)) + TruncToInt(m_Origin.y);
-}
+void CVelmView::DocToScreen(POINT* p) const { Mapping().ToScreen(p); }
 
-void CVelmView::ScreenToDocD(CDPoint* p) const
-{
-    p->x = (p->x - m_Origin.x) * m_Scale;
-    p->y = (p->y - m_Origin.y) * m_Scale;
-}
+void CVelmView::ScreenToDocD(CDPoint* p) const { Mapping().ToBoardD(p); }
 
-void CVelmView::ScreenToDoc(POINT* p) const
-{
-    p->x = TruncToInt((p->x - TruncToInt(m_Origin.x)) * double(m_Scale));
-    p->y = TruncToInt((p->y - TruncToInt(m_Origin.y)) * double(m_Scale));
-}
+void CVelmView::ScreenToDoc(POINT* p) const { Mapping().ToBoard(p); }
 
 static void ZoomAboutCursor(CVelmView& view, float factor)
 {
@@ -178,15 +162,4 @@ void CVelmView::ScrollTo(double left, double top)
     m_Origin = CDPoint(-left, -top);
     m_ZoomHistIndex = (m_ZoomHistIndex + 1) % ZOOM_HISTORY;
     Invalidate();
-}
-
-void CVelmView::DrawBand()
-{
-    CViewDC v(*this);
-    v.dc.SetROP2(R2_NOT);
-    v.dc.SelectPen(SolidPen(1, VIEW_WHITE));
-    v.dc.SelectBrush(CBrush{0, true});
-    ClippedRectangle(v.dc, std::min(m_Band.left, m_Band.right), std::min(m_Band.top, m_Band.bottom),
-                     std::max(m_Band.left, m_Band.right) + 1,
-                     std::max(m_Band.top, m_Band.bottom) + 1);
 }

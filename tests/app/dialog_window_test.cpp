@@ -420,7 +420,8 @@ TEST_F(DialogWindow, ProgressWindowKeepsTheMainWindowOutUntilItCloses)
 // A long calculation sets its bars every few hundred records, most times to
 // where they stand: a bar drawn on every setting kept a dense board's
 // window busy nine times as long as the calculation itself. Each bar is
-// drawn again when it moves, with its new share filled.
+// drawn again when it moves (at once, or at the next turn of the event loop
+// while the work serves the window), with its new share filled.
 TEST_F(DialogWindow, ProgressBarIsDrawnWhenItMovesOnly)
 {
     CProgressDlg progress;
@@ -446,6 +447,7 @@ TEST_F(DialogWindow, ProgressBarIsDrawnWhenItMovesOnly)
         for (int k = 0; k < 1000; ++k)
             progress.SetPos(2, percent);
         progress.CheckCancelButton();
+        QApplication::processEvents();
         EXPECT_GE(paints.count - before, 1) << percent;
         EXPECT_LE(paints.count - before, 3) << percent;
         EXPECT_NEAR(filled(), percent / 100.0, 0.08) << percent;

@@ -300,13 +300,22 @@ TEST_F(Grouping, OverlappingArcTracksFormOneGroup)
     EXPECT_EQ(groups.size(), 1u);
 }
 
-TEST_F(Grouping, AFiftyThousandElementChainIsOneGroup)
+TEST_F(Grouping, AFiftyThousandElementChainIsOneGroupWhoseFloodServesTheWindow)
 {
     // Each track touches only its neighbours, so the flood runs 50,000 deep.
     for (int i = 0; i < 50000; ++i)
         Add(MakeLine(i * 10.0, 0, i * 10.0 + 10.0, 0, 4));
     Add(MakeCircle(-1000, 0, 5));
+    // The window is served while the one large group grows, not only
+    // between groups.
+    int pumpsWhileGrowing = 0;
+    TestHost().OnPump([&](int) {
+        if (groups.size() == 1 && groups[0]->Sources.size() < 50000)
+            ++pumpsWhileGrowing;
+    });
     Group();
+    TestHost().OnPump({});
+    EXPECT_GT(pumpsWhileGrowing, 10);
     ASSERT_EQ(groups.size(), 2u);
     ASSERT_EQ(groups[0]->Sources.size(), 50000u);
     EXPECT_EQ(groups[0]->Sources[49999]->Pt1.x, 500000.0);

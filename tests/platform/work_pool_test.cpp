@@ -1,8 +1,11 @@
 // The banded run of steps: every band makes every step in order, the
 // following thread sees each step once every band has made it, a stop
 // leaves every band at the same step, and a band's exception reaches the
-// caller once all bands have ended; the pieces of a range are each done once.
+// caller once all bands have ended; the pieces of a range are each done once,
+// the calling thread serving the window between its own.
+#include "platform/host.h"
 #include "platform/work_pool.h"
+#include "support/scripted_host.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +214,52 @@ TEST_F(WorkPool, PieceExceptionReachesTheCallerOnceThePiecesEnded)
     }
     EXPECT_EQ(running.load(), 0);
     EXPECT_GE(ran.load(), 51);
+}
+
+// The thread that runs the pieces and serves the window pumps between the
+// pieces it takes once a frame has passed on the host's clock; a clock that
+// stands still (a test's) and a pool thread never pump.
+TEST_F(WorkPool, TheCallingThreadServesTheWindowBetweenItsPiecesOnceAFrame)
+{
+    constexpr int kPieces = 64;
+    constexpr int kAny = -1;   // as many as the pieces this thread took
+    struct Case {
+        const char* what;
+        int threads;
+        std::uint32_t clockPerPiece;
+        bool onPoolThread;
+        int pumps;
+    } cases[] = {
+        {"one thread, a frame a piece", 1, kPumpFrameMs, false, kPieces},
+        {"one thread, less than a frame a piece", 1, kPumpFrameMs / 2, false, kPieces / 2},
+        {"eight threads, a frame a piece", 8, kPumpFrameMs, false, kAny},
+        {"the clock standing still", 8, 0, false, 0},
+        {"one thread, run from a pool thread", 1, kPumpFrameMs, true, 0},
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const Case& c : cases) {
+        SetWorkerThreads(c.threads);
+        std::atomic<int> pumps{0}, elsewhere{0};
+        TestHost().OnPump([&](int) {
+            ++pumps;
+            elsewhere += std::this_thread::get_id() != caller;
+        });
+        auto run = [&] {
+            RunInPieces(kPieces, 1, [&](std::size_t, std::size_t) { TestHost().Advance(c.clockPerPiece); });
+        };
+        if (c.onPoolThread) {
+            CTaskGroup tasks;
+            tasks.Post(run);
+            tasks.Join();
+        } else {
+            run();
+        }
+        TestHost().OnPump({});
+        EXPECT_EQ(elsewhere.load(), 0) << c.what;
+        if (c.pumps == kAny) {
+            EXPECT_LE(pumps.load(), kPieces) << c.what;
+        } else {
+            EXPECT_EQ(pumps.load(), c.pumps) << c.what;
+        }
+    }
 }

@@ -111,6 +111,9 @@ public:
     void EndWaitCursor() override { --m_WaitDepth; }
     void SetStatusText(const std::string& text) override { m_StatusTexts.push_back(text); }
     void PumpMessages() override;
+    // Every time long work asks: the pumps a test counts stay where the
+    // calculation's steps put them, however fast the machine runs.
+    bool PumpDue() override { return true; }
     void Sleep(unsigned milliseconds) override;
     std::uint32_t GetTickCount() override { return m_Clock; }
     unsigned SetTimer(unsigned id, unsigned milliseconds, std::function<void()> callback) override;

@@ -2,6 +2,7 @@
 // operations per work stage, the clipping rules, and the copper, path and
 // feedback rules that differ between drawers.
 #include "view_fixture.h"
+#include "view/clipped_primitives.h"
 
 #include "settings/work_order_dlg.h"
 #include "settings/drill_format_dlg.h"
@@ -200,15 +201,15 @@ TEST_F(ViewTest, ARedrawAskedForMidStageStopsThePaintBeforeTheTracker)
 TEST_F(ViewTest, ShapesOutsideTheWindowAreDroppedLinesClamped)
 {
     CRecordingSurface& dc = window.surface;
-    CVelmView::ClippedRectangle(dc, -1000, -1000, 2000, 2000);
-    CVelmView::ClippedRectangle(dc, -1001, 0, 10, 10);
-    CVelmView::ClippedEllipse(dc, 0, 0, 10, 2001);
-    CVelmView::ClippedArc(dc, 2001, 0, 10, 10, 0, 0, 0, 0);
-    CVelmView::ClippedArc(dc, 0, 0, 10, 10, 0, 0, 0, -1000);
-    CVelmView::ClippedMoveTo(dc, 100, 100);
-    CVelmView::ClippedLineTo(dc, 5000, 100);
-    CVelmView::ClippedMoveTo(dc, 100, 100);
-    CVelmView::ClippedLineTo(dc, 5000, 2500);
+    ClippedRectangle(dc, -1000, -1000, 2000, 2000);
+    ClippedRectangle(dc, -1001, 0, 10, 10);
+    ClippedEllipse(dc, 0, 0, 10, 2001);
+    ClippedArc(dc, 2001, 0, 10, 10, 0, 0, 0, 0);
+    ClippedArc(dc, 0, 0, 10, 10, 0, 0, 0, -1000);
+    ClippedMoveTo(dc, 100, 100);
+    ClippedLineTo(dc, 5000, 100);
+    ClippedMoveTo(dc, 100, 100);
+    ClippedLineTo(dc, 5000, 2500);
     ASSERT_EQ(dc.calls.size(), 4u);
     EXPECT_EQ(dc.calls[0].kind, "rect");
     EXPECT_EQ(dc.calls[1].kind, "arc");

@@ -158,6 +158,41 @@ TEST_F(WidgetInputTest, StepsDrawnOneByOneArePaintedOnceAFrame)
     EXPECT_GT(paints.count, during);
 }
 
+// The steps' marks wait for the window's frame and are drawn there
+// together: the frame shows every step where it was made, and a drawing
+// made before the frame goes over the steps made before it, as when each
+// was drawn at once (a redraw leaves none of them).
+TEST_F(WidgetInputTest, StepsWaitingForTheFrameAreShownUnlessARedrawCameFirst)
+{
+    const COLORREF red = RGB(255, 0, 0);
+    auto marked = [&](float x, float y) {
+        const RECT box = StepMark(view->Mapping(), x, y, red).box;
+        return widget->Image().pixelColor(box.left, box.top) == QColor(255, 0, 0);
+    };
+    auto nextFrame = [&] {
+        CPaintCounter paints(*widget);
+        QElapsedTimer wait;
+        wait.start();
+        while (paints.count == 0 && wait.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_GT(paints.count, 0);
+    };
+    view->Redraw();
+    view->DrawSegmentNow(50, 50, red);
+    view->DrawSegmentNow(120, 80, red);
+    nextFrame();
+    EXPECT_TRUE(marked(50, 50));
+    EXPECT_TRUE(marked(120, 80));
+
+    view->DrawSegmentNow(200, 100, red);
+    view->Redraw();
+    view->DrawSegmentNow(300, 200, red);
+    nextFrame();
+    EXPECT_FALSE(marked(50, 50));
+    EXPECT_FALSE(marked(200, 100));
+    EXPECT_TRUE(marked(300, 200));
+}
+
 // The wheel scrolls the board a tenth of the window a notch, Shift across;
 // scroll bars show while the board reaches beyond the window, move the
 // view as they are dragged, and go when the whole board is in sight.

@@ -131,7 +131,16 @@ void CQtHost::SetStatusText(const std::string& text)
         m_StatusSink(text);
 }
 
-void CQtHost::PumpMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
+void CQtHost::PumpMessages()
+{
+    QApplication::processEvents(QEventLoop::AllEvents);
+    // Counted from the end: however long the events took, the work that
+    // pumps gets a frame's time before the next pump.
+    m_PumpedAt = GetTickCount();
+    m_Pumped = true;
+}
+
+bool CQtHost::PumpDue() { return !m_Pumped || GetTickCount() - m_PumpedAt >= kFrameMs; }
 
 void CQtHost::Sleep(unsigned milliseconds) { QThread::msleep(milliseconds); }
 

@@ -47,6 +47,9 @@ public:
     void EndWaitCursor() override;
     void SetStatusText(const std::string& text) override;
     void PumpMessages() override;
+    // Once a frame: a pump costs a turn of the event loop, with its painting,
+    // which long work asking at every record would spend most of its time in.
+    bool PumpDue() override;
     void Sleep(unsigned milliseconds) override;
     std::uint32_t GetTickCount() override;
     unsigned SetTimer(unsigned id, unsigned milliseconds, std::function<void()> callback) override;
@@ -61,8 +64,14 @@ public:
     void EnableMainWindow(bool enable) override;
     bool ChooseFont(CFontChoice& font) override;
 
+    // The least time between the end of a pump and the next one, ms.
+    static constexpr std::uint32_t kFrameMs = kPumpFrameMs;
+
 private:
     QWidget* m_MainWindow = nullptr;
+    // When the last pump ended (GetTickCount); none yet: the first is due.
+    std::uint32_t m_PumpedAt = 0;
+    bool m_Pumped = false;
     bool m_InputDisabled = false;
     std::function<void(const std::string&)> m_StatusSink;
     std::map<unsigned, QTimer*> m_Timers;

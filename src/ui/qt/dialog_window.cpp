@@ -295,12 +295,15 @@ void CQtDialogWindow::Refresh(unsigned id, QWidget* w)
     w->setEnabled(state->enabled);
     w->setVisible(state->visible);
     QString text = ToWidgetText(state->text);
+    // Long work changes notices and bars far more often than a screen
+    // shows them. While it serves the window (it pumped within a frame)
+    // a change is drawn at its next pump, with everything else; otherwise
+    // at once, since the work may not pump again for a while.
+    auto paintNow = [] { return Host().PumpDue(); };
     if (auto* label = qobject_cast<QLabel*>(w)) {
         if (label->pixmap().isNull() && label->text() != text) {
             label->setText(text);
-            // Notices change during long work: show the new text now, not
-            // at the next turn of the event loop.
-            if (label->isVisible())
+            if (label->isVisible() && paintNow())
                 label->repaint();
         }
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -342,7 +345,16 @@ void CQtDialogWindow::Refresh(unsigned id, QWidget* w)
         // by a step that shows; a bar drawn on every setting would take the
         // calculation's window several times the calculation's own time.
         bar->setRange(state->rangeMin, std::max(state->rangeMin, state->rangeMax));
-        bar->setValue(std::clamp(state->position, bar->minimum(), bar->maximum()));
+        const int value = std::clamp(state->position, bar->minimum(), bar->maximum());
+        if (value == bar->value() || paintNow()) {
+            bar->setValue(value);
+        } else {
+            // The bar would draw itself at once; enabled again, it is drawn
+            // at the next pump.
+            bar->setUpdatesEnabled(false);
+            bar->setValue(value);
+            bar->setUpdatesEnabled(true);
+        }
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
         group->setTitle(text);
     } else if (auto* picture = dynamic_cast<CPictureBox*>(w)) {

@@ -62,11 +62,13 @@ void CBoardWidget::SurfaceChanged()
 {
     // Long work draws a step at a time (a walk's every step) and serves the
     // window between steps: the window shows the image once a frame, not
-    // once a step.
+    // once a step, with the steps the view keeps for it drawn first.
     if (m_ShowQueued)
         return;
     m_ShowQueued = true;
     QTimer::singleShot(kFrameMs, this, [this] {
+        if (m_View)
+            m_View->DrawPendingSteps();
         m_ShowQueued = false;
         update();
     });
