@@ -1,8 +1,8 @@
 // The stages of a scan-line isolation run and the layers the tool runs make
 // of it. The progress window is fed once a percent (and every few hundred
-// records), which is when the queue drains and Cancel can have been pressed:
-// feeding it every record would spend more time in the event loop than in
-// the cutters on a dense board.
+// records), which is when the window may be served and Cancel looked at;
+// the window itself is served once a frame (CHost::PumpDue), however often
+// it is fed.
 #include "planning/scan_isolation.h"
 
 #include "geometry/plane_geometry.h"
@@ -231,55 +231,6 @@ std::size_t CutSteps(const CBoardModel& model, const CRunSettings& run)
            (run.endCaps ? model.m_TrackList.size() : 0);
 }
 
-// The lines step `step` of the pass can change (see ReachableLines);
-// false when any line. Each reach holds all of the step's cuts: a track's
-// sides and ends lie within half its widened width of its centre line (its
-// lengthened ends and corner discs within half the width and the whole
-// offset), an arc's pieces and caps within ArcCutReach of its centre, a pad
-// within its widened radius.
-bool StepLines(const CBoardModel& model, ScanAxis axis, const CRunSettings& run, std::size_t step,
-               CLineSpan& across, CLineSpan& looked)
-{
-    across = looked = CLineSpan{};
-    const double spread = std::fabs(double(run.offset));
-    const std::size_t tracks = model.m_TrackList.size(), flashes = model.m_FlashList.size();
-    auto lines = [&](float x1, float y1, float x2, float y2, double grow) {
-        return ReachableLines(model, axis, x1, y1, x2, y2, grow, across, looked);
-    };
-    if (step < tracks) {
-        const CTrackRecord& track = *model.m_TrackList[step];
-        if (run.markedOnly && !track.used)
-            return true;
-        const double half = std::fabs(double(track.width)) / 2.0;
-        switch (track.type) {
-        case 0:
-        case 2:
-            return lines(track.x1, track.y1, track.x2, track.y2, half + spread / 2.0);
-        case 1:
-            return lines(track.x1, track.y1, track.x2, track.y2, half + spread);
-        case 3:
-        case 4: {
-            CTrackRecord wide = track;
-            wide.width += run.offset;
-            return lines(track.x1, track.y1, track.x1, track.y1,
-                         ArcCutReach(model, wide, run.offset / 2.0f));
-        }
-        default:
-            return true;
-        }
-    }
-    if (step < tracks + flashes) {
-        const CFlashRecord& flash = *model.m_FlashList[step - tracks];
-        if (run.markedOnly && !flash.used)
-            return true;
-        return lines(flash.x, flash.y, flash.x, flash.y, std::fabs(double(flash.radius)) + spread / 2.0);
-    }
-    const CTrackRecord& track = *model.m_TrackList[step - tracks - flashes];
-    if (track.type != 0 && track.type != 2)
-        return true;
-    return lines(track.x1, track.y1, track.x2, track.y2, (std::fabs(double(track.width)) + spread) / 2.0);
-}
-
 // Step `step` of the pass on the calling thread's lines. The records are
 // widened on copies, so they are left exactly as they were and every thread
 // of a banded pass reads them as they are. `discs`: the pass's corner discs
@@ -360,9 +311,6 @@ bool CutAxisSteps(CBoardModel& model, ScanAxis axis, const CRunSettings& run,
 {
     return RunBandedCuts(
         model, axis, CutSteps(model, run),
-        [&](std::size_t step, CLineSpan& across, CLineSpan& looked) {
-            return StepLines(model, axis, run, step, across, looked);
-        },
         [&](std::size_t step) { CutStep(model, axis, run, discs, step); }, stepDone);
 }
 

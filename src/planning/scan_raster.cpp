@@ -112,10 +112,6 @@ constexpr double kLineReachRelative = 1e-5;
 constexpr double kWideReach = 200.0;
 constexpr std::size_t kNarrowAbove = 4;
 
-// What a band's look at a cut's reach adds to its shapes' extent: the reach
-// across of the circle tests (up to 3.5 mil beyond a round end's radius) and
-// the float arithmetic of the shapes (mil).
-constexpr double kBandSlack = 4.0;
 // How many threads share the cutting of `lines` lines: none of them gets
 // fewer than this many, and no more than this many threads (one bit each in
 // a step's reach).
@@ -132,8 +128,11 @@ constexpr std::size_t kWidestStripe = 64;
 // kTypicalReach goes beyond, taken from every kSampleEvery-th step.
 constexpr std::size_t kSampleEvery = 16;
 constexpr std::size_t kTypicalReach = 4;
-// The reach of this many steps is worked out as one piece of work.
+// The lines of this many steps are worked out as one piece of work.
 constexpr std::size_t kStepsPerPiece = 2048;
+// Rectangles a piece keeps for the bands, a step: a track's sides and ends
+// take two, an arc's pieces many.
+constexpr std::size_t kWorkedPerStep = 2;
 // A band reports a step that cut nothing of its own only every so many.
 constexpr std::size_t kReportEvery = 64;
 
@@ -831,6 +830,30 @@ long long FirstNot(long long from, long long to, const Test& holds)
     return from;
 }
 
+// FirstNot, looked for from `guess` out a few steps each way before the
+// halving: the answer is where `holds` stops holding, wherever the guess.
+template <class Test>
+long long FirstNotNear(long long from, long long to, long long guess, const Test& holds)
+{
+    constexpr int kSteps = 4;
+    long long n = std::clamp(guess, from, to);
+    if (n < to && holds(n)) {
+        // The answer lies in (n, to].
+        for (int k = 0; k < kSteps; ++k) {
+            if (++n == to || !holds(n))
+                return n;
+        }
+        return FirstNot(n + 1, to, holds);
+    }
+    // The answer lies in [from, n].
+    for (int k = 0; k < kSteps; ++k) {
+        if (n == from || holds(n - 1))
+            return n;
+        --n;
+    }
+    return FirstNot(from, n, holds);
+}
+
 // Points this thread's copies at `lines`, laid from `origin` at `pitch`.
 void UseIndexFor(const COwnedList<CSubList>& lines, int origin, int pitch)
 {
@@ -849,10 +872,35 @@ void UseIndexFor(const COwnedList<CSubList>& lines, int origin, int pitch)
     s_Index.Fit(lines.size());
 }
 
-// Cuts the lines [first, last) of the shape's range.
+// The lines of `lines`, laid from `origin` at `pitch`, that a shape does
+// not miss across (`miss` tells which it passes): the lines lie in order
+// across, so those it passes below come first and those it passes above
+// last.
+//
+// Each end is looked for from the line at the coordinate where the miss
+// changes, within a few lines of which it lies: FirstNotNear.
+template <class Miss>
+CLineSpan ReachedAcross(int origin, int pitch, CLineSpan lines, const Miss& miss)
+{
+    auto at = [&](long long n) { return float(origin + n * pitch); };
+    auto near = [&](double across, bool after) -> long long {
+        const double n = (across - origin) / pitch;
+        if (!(std::fabs(n) < 1.0e15))
+            return lines.first;
+        return after ? (long long)std::floor(n) + 1 : (long long)std::ceil(n);
+    };
+    const long long first = FirstNotNear(lines.first, lines.last, near(miss.AboveUpTo(), false),
+                                         [&](long long n) { return miss.PassesAbove(at(n)); });
+    const long long last = FirstNotNear(first, lines.last, near(miss.BelowFrom(), true),
+                                        [&](long long n) { return !miss.PassesBelow(at(n)); });
+    return {first, last};
+}
+
+// Cuts the lines [first, last) of the shape's range, `reached` those of
+// the range it does not miss across (ReachedAcross).
 template <class Shape>
 void CutLineRun(CBoardModel& model, ScanAxis axis, long long first, long long last,
-                const Shape& shape, CCutRun& run)
+                const Shape& shape, CLineSpan reached, CCutRun& run)
 {
     const int pitch = model.m_GridStep;
     const bool rows = axis == ScanAxis::Rows;
@@ -865,14 +913,8 @@ void CutLineRun(CBoardModel& model, ScanAxis axis, long long first, long long la
         return;
     }
     UseIndexFor(lines, origin, pitch);
-    // The lines the shape does not miss across, [reachFirst, reachLast):
-    // the lines lie in order across, so those it passes below come first
-    // and those it passes above last.
-    auto at = [&](long long n) { return float(origin + n * pitch); };
-    const long long reachFirst =
-        FirstNot(first, last, [&](long long n) { return shape.PassesAbove(at(n)); });
-    const long long reachLast =
-        FirstNot(reachFirst, last, [&](long long n) { return !shape.PassesBelow(at(n)); });
+    const long long reachFirst = std::clamp(reached.first, first, last);
+    const long long reachLast = std::clamp(reached.last, reachFirst, last);
     auto cut = [&](long long n) {
         CSubList* line = lines[std::size_t(n)].get();
         if (!line)
@@ -967,17 +1009,83 @@ bool ReachesOwnLines(const CBoardModel& model, ScanAxis axis, float low, float h
            (!t_Band || BandHolds(first, last));
 }
 
+// The lines a step of a banded pass can change (see RunBandedCuts): those
+// its cuts reach across, and their ranges, which take in the lines within
+// the cutters' margin beyond. While a thread has one here, its cutters add
+// the lines of each cut to it instead of making the cut.
+struct CStepLines {
+    CLineSpan across, looked;
+
+    static void Join(CLineSpan& hull, CLineSpan span)
+    {
+        if (span.first >= span.last)
+            return;
+        hull = hull.first < hull.last
+                   ? CLineSpan{std::min(hull.first, span.first), std::max(hull.last, span.last)}
+                   : span;
+    }
+};
+thread_local CStepLines* t_Measuring = nullptr;
+
+// The lines across that a straight shape misses: those beyond its corners'
+// extent across by more than its tests reach.
+struct CStraightMiss {
+    double low, high;
+    bool PassesBelow(float across) const { return double(across) > high; }
+    bool PassesAbove(float across) const { return double(across) < low; }
+    // About where it starts to pass below, and up to where it passes above.
+    double BelowFrom() const { return high; }
+    double AboveUpTo() const { return low; }
+};
+
+// The lines across that a circle misses: those beyond the centre's line by
+// more than `reach` (the radius and the tests' reach across).
+struct CRoundMiss {
+    double centre, reach;
+    bool PassesBelow(float across) const { return double(across) - centre > reach; }
+    bool PassesAbove(float across) const { return centre - double(across) > reach; }
+    double BelowFrom() const { return centre + reach; }
+    double AboveUpTo() const { return centre - reach; }
+};
+
+// The lines a cut with extent [low, high] across them and that miss can
+// change, LineRange's, and those of them it reaches across; false when
+// there are none.
+template <class Miss>
+bool CutLinesOf(const CBoardModel& model, ScanAxis axis, float low, float high, int margin,
+                const Miss& miss, CLineSpan& lines, CLineSpan& reached)
+{
+    if (!LineRange(model, axis, low, high, margin, lines.first, lines.last))
+        return false;
+    const bool rows = axis == ScanAxis::Rows;
+    reached = ReachedAcross(rows ? g_BoardMinY : g_BoardMinX, model.m_GridStep, lines, miss);
+    return true;
+}
+
+// Adds to t_Measuring the lines a cut with extent [low, high] across them
+// and that miss would change (LineRange's and ReachedAcross's).
+template <class Miss>
+void MeasureLines(const CBoardModel& model, ScanAxis axis, float low, float high, int margin,
+                  const Miss& miss)
+{
+    CLineSpan lines, reached;
+    if (!CutLinesOf(model, axis, low, high, margin, miss, lines, reached))
+        return;
+    CStepLines::Join(t_Measuring->across, reached);
+    CStepLines::Join(t_Measuring->looked, lines);
+}
+
 // Walks the lines of LineRange, those of this thread's band when it has
 // one.
 template <class Shape>
 void CutLines(CBoardModel& model, ScanAxis axis, float low, float high, int margin,
               const Shape& shape, CCutRun& run)
 {
-    long long wholeFirst = 0, wholeLast = 0;
-    if (!LineRange(model, axis, low, high, margin, wholeFirst, wholeLast))
+    CLineSpan lines, reached;
+    if (!CutLinesOf(model, axis, low, high, margin, shape.miss, lines, reached))
         return;
-    EachBandRun(wholeFirst, wholeLast, [&](long long first, long long last) {
-        CutLineRun(model, axis, first, last, shape, run);
+    EachBandRun(lines.first, lines.last, [&](long long first, long long last) {
+        CutLineRun(model, axis, first, last, shape, reached, run);
     });
 }
 
@@ -1074,7 +1182,8 @@ struct CSideLine {
 class CRectangleReach {
 public:
     CRectangleReach() = default;
-    CRectangleReach(const CRectangle& rect, ScanAxis axis)
+    // `square`: SquareCorners(rect).
+    CRectangleReach(const CRectangle& rect, ScanAxis axis, bool square)
         : m_Rect(rect), m_Rows(axis == ScanAxis::Rows),
           m_Sides{{rect.a, rect.b}, {rect.d, rect.c}, {rect.a, rect.d}, {rect.b, rect.c}}
     {
@@ -1092,9 +1201,15 @@ public:
             m_Inside = Inside::BoxAD;
         else
             m_Inside = Inside::Never;
-        // Square corners turning one way: the lines of opposite sides then
-        // meet (if at all) far beyond the corners' box, and the inside test
-        // holds the rectangle itself, give or take its rounding.
+        m_Square = square;
+    }
+
+    // Square corners turning one way: the lines of opposite sides then
+    // meet (if at all) far beyond the corners' box, and the inside test
+    // holds the rectangle itself, give or take its rounding.
+    static bool SquareCorners(const CRectangle& rect)
+    {
+        const CFloatPoint corners[4] = {rect.a, rect.b, rect.c, rect.d};
         bool square = true;
         int turns = 0;
         for (int k = 0; k < 4; ++k) {
@@ -1106,7 +1221,7 @@ public:
                 square = false;
             turns += ux * vy - uy * vx > 0 ? 1 : -1;
         }
-        m_Square = square && std::abs(turns) == 4;
+        return square && std::abs(turns) == 4;
     }
 
     // The along range [lo, hi] on the line lying at `across`; false when
@@ -1274,6 +1389,37 @@ private:
     bool m_Square = false;
 };
 
+// A rectangle's corners and whether they are square, which take a few
+// calls to the maths library: a banded pass works them out once for all
+// its bands. While a thread has a list in t_Worked, the rectangle cutter
+// adds each rectangle it works out to it, as long as there is room; while
+// it has a run of them in t_Taking, it takes each from there in turn, and
+// works out those beyond the run itself.
+struct CWorkedRectangle {
+    CRectangle rect;
+    bool square = false;
+};
+struct CWorkedRectangles {
+    std::vector<CWorkedRectangle>* list = nullptr;
+    // How many more it keeps: an arc of millions of pieces in a broken
+    // file is cut, not kept.
+    std::size_t room = 0;
+};
+thread_local CWorkedRectangles t_Worked;
+struct CTakenRectangles {
+    const CWorkedRectangle* next = nullptr;
+    const CWorkedRectangle* end = nullptr;
+};
+thread_local CTakenRectangles t_Taking;
+
+bool TakeWorkedRectangle(CWorkedRectangle& worked)
+{
+    if (t_Taking.next == t_Taking.end)
+        return false;
+    worked = *t_Taking.next++;
+    return true;
+}
+
 // The cut of a rectangle from one line's intervals.
 struct CRectangleCut {
     CRectangle rect;
@@ -1289,14 +1435,12 @@ struct CRectangleCut {
     std::uint32_t net;
     float low, high;     // reach along the line
     float acrossLow, acrossHigh;   // the corners' extent across the lines
-    double missLow, missHigh;      // the lines across beyond these it misses
+    CStraightMiss miss;
     CRectangleReach reach;
 
     bool Reaches(const CScanInterval& iv) const { return !Beyond(iv, axis, low, high); }
 
-    bool PassesBelow(float across) const { return double(across) > missHigh; }
-    bool PassesAbove(float across) const { return double(across) < missLow; }
-    bool MissesLine(float across) const { return PassesBelow(across) || PassesAbove(across); }
+    bool MissesLine(float across) const { return miss.PassesBelow(across) || miss.PassesAbove(across); }
 
     // Narrows [low, high] to the reach on a line whose intervals all lie
     // at `across`; false when the cut changes nothing there.
@@ -1380,15 +1524,37 @@ struct CRectangleCut {
 void CutRectangle(CBoardModel& model, ScanAxis axis, const CTrackRecord& shape, void* source,
                   bool isArcPiece, CCutRun* shared = nullptr)
 {
-    const CRectangle rect = TrackRectangle(shape, !isArcPiece);
-    if (t_Band) {
-        const bool rows = axis == ScanAxis::Rows;
-        auto across = [rows](CFloatPoint p) { return rows ? p.y : p.x; };
-        const float low = std::min({across(rect.a), across(rect.b), across(rect.c), across(rect.d)});
-        const float high = std::max({across(rect.a), across(rect.b), across(rect.c), across(rect.d)});
-        if (!ReachesOwnLines(model, axis, low, high, kStraightLineMargin))
-            return;
+    CWorkedRectangle worked;
+    if (!TakeWorkedRectangle(worked)) {
+        worked.rect = TrackRectangle(shape, !isArcPiece);
+        worked.square = CRectangleReach::SquareCorners(worked.rect);
+        if (t_Worked.room > 0) {
+            --t_Worked.room;
+            t_Worked.list->push_back(worked);
+        }
     }
+    const CRectangle& rect = worked.rect;
+    const CFloatPoint corners[4] = {rect.a, rect.b, rect.c, rect.d};
+    const bool rows = axis == ScanAxis::Rows;
+    float acrossLow = rows ? corners[0].y : corners[0].x, acrossHigh = acrossLow;
+    float alongLow = rows ? corners[0].x : corners[0].y, alongHigh = alongLow;
+    for (const CFloatPoint& c : corners) {
+        float across = rows ? c.y : c.x, along = rows ? c.x : c.y;
+        acrossLow = std::min(acrossLow, across);
+        acrossHigh = std::max(acrossHigh, across);
+        alongLow = std::min(alongLow, along);
+        alongHigh = std::max(alongHigh, along);
+    }
+    const CStraightMiss miss{double(acrossLow) - kStraightAcrossReach,
+                             double(acrossHigh) + kStraightAcrossReach};
+    if (t_Measuring) {
+        MeasureLines(model, axis, acrossLow, acrossHigh, kStraightLineMargin, miss);
+        return;
+    }
+    // A band's thread sets up no cut for a shape that lies wholly in other
+    // bands.
+    if (t_Band && !ReachesOwnLines(model, axis, acrossLow, acrossHigh, kStraightLineMargin))
+        return;
     CCutRun& run = shared ? *shared : OwnRun();
     CRectangleCut cut;
     cut.rect = rect;
@@ -1400,24 +1566,12 @@ void CutRectangle(CBoardModel& model, ScanAxis axis, const CTrackRecord& shape, 
     cut.axis = axis;
     cut.insetRemoval = !isArcPiece && axis == ScanAxis::Rows;
     cut.net = source ? static_cast<std::uint32_t>(shape.groupNo) : 0;
-    const CFloatPoint corners[4] = {cut.rect.a, cut.rect.b, cut.rect.c, cut.rect.d};
-    const bool rows = axis == ScanAxis::Rows;
-    float acrossLow = rows ? corners[0].y : corners[0].x, acrossHigh = acrossLow;
-    float alongLow = rows ? corners[0].x : corners[0].y, alongHigh = alongLow;
-    for (const CFloatPoint& c : corners) {
-        float across = rows ? c.y : c.x, along = rows ? c.x : c.y;
-        acrossLow = std::min(acrossLow, across);
-        acrossHigh = std::max(acrossHigh, across);
-        alongLow = std::min(alongLow, along);
-        alongHigh = std::max(alongHigh, along);
-    }
     cut.low = alongLow - kStraightReach;
     cut.high = alongHigh + kStraightReach;
     cut.acrossLow = acrossLow;
     cut.acrossHigh = acrossHigh;
-    cut.missLow = double(acrossLow) - kStraightAcrossReach;
-    cut.missHigh = double(acrossHigh) + kStraightAcrossReach;
-    cut.reach = CRectangleReach(cut.rect, axis);
+    cut.miss = miss;
+    cut.reach = CRectangleReach(cut.rect, axis, worked.square);
     CutLines(model, axis, acrossLow, acrossHigh, kStraightLineMargin, cut, run);
 }
 
@@ -1433,13 +1587,8 @@ struct CCircleCut {
 
     bool Reaches(const CScanInterval& iv) const { return !Beyond(iv, axis, low, high); }
 
-    // The lines across beyond the centre's line by more than `missReach`
-    // (the radius and the tests' reach across) it misses.
-    double missCentre, missReach;
-
-    bool PassesBelow(float across) const { return double(across) - missCentre > missReach; }
-    bool PassesAbove(float across) const { return missCentre - double(across) > missReach; }
-    bool MissesLine(float across) const { return PassesBelow(across) || PassesAbove(across); }
+    CRoundMiss miss;
+    bool MissesLine(float across) const { return miss.PassesBelow(across) || miss.PassesAbove(across); }
 
     // Narrows [low, high] to the reach on a line whose intervals all lie
     // at `across`: the chord of the circle grown by the tests' reach (the
@@ -1531,6 +1680,15 @@ struct CCircleCut {
 void CutCircle(CBoardModel& model, ScanAxis axis, const CFlashRecord& circle, void* source,
                bool isFlash, CCutRun* shared = nullptr)
 {
+    const bool rows = axis == ScanAxis::Rows;
+    const CRoundMiss miss{rows ? circle.y : circle.x,
+                          std::fabs(double(circle.radius)) + (isFlash ? kFlashAcrossReach : kCapAcrossReach)};
+    const float across = rows ? circle.y : circle.x;
+    const int margin = isFlash ? kFlashLineMargin : kCapLineMargin;
+    if (t_Measuring) {
+        MeasureLines(model, axis, across - circle.radius, across + circle.radius, margin, miss);
+        return;
+    }
     CCutRun& run = shared ? *shared : OwnRun();
     CCircleCut cut;
     cut.circle = &circle;
@@ -1539,17 +1697,13 @@ void CutCircle(CBoardModel& model, ScanAxis axis, const CFlashRecord& circle, vo
     cut.isFlash = isFlash;
     cut.tolerance = isFlash ? kFlashTolerance : kCapTolerance;
     cut.nearness = isFlash ? kFlashNearness : kCapNearness;
-    const bool rows = axis == ScanAxis::Rows;
-    cut.missCentre = rows ? circle.y : circle.x;
-    cut.missReach = std::fabs(double(circle.radius)) + (isFlash ? kFlashAcrossReach : kCapAcrossReach);
-    const float across = rows ? circle.y : circle.x;
+    cut.miss = miss;
     const float along = rows ? circle.x : circle.y;
     // A negative radius still crosses lines at its size.
     const float reach = std::fabs(circle.radius) + kCircleReach;
     cut.low = along - reach;
     cut.high = along + reach;
-    CutLines(model, axis, across - circle.radius, across + circle.radius,
-             isFlash ? kFlashLineMargin : kCapLineMargin, cut, run);
+    CutLines(model, axis, across - circle.radius, across + circle.radius, margin, cut, run);
 }
 
 // The stroke width of an arc: its aperture's width (1.0 inside an area
@@ -1630,35 +1784,6 @@ CScanBandScope::CScanBandScope(const CScanBand& band) : m_Before(t_Band) { t_Ban
 
 CScanBandScope::~CScanBandScope() { t_Band = m_Before; }
 
-bool ReachableLines(const CBoardModel& model, ScanAxis axis, float x1, float y1, float x2,
-                    float y2, double grow, CLineSpan& across, CLineSpan& looked)
-{
-    const bool rows = axis == ScanAxis::Rows;
-    const double a = rows ? y1 : x1, b = rows ? y2 : x2;
-    // Beyond this the float arithmetic of the cutters' line ranges could
-    // stray by more than the lines allowed for below.
-    constexpr double kJudged = 1.0e6;
-    const double low = std::min(a, b) - grow - kBandSlack, high = std::max(a, b) + grow + kBandSlack;
-    if (!(std::fabs(low) < kJudged && std::fabs(high) < kJudged && grow >= 0))
-        return false;
-    const int pitch = model.m_GridStep;
-    const long long count = (long long)(rows ? model.m_RowList : model.m_ColumnList).size();
-    across = looked = CLineSpan{};
-    if (pitch <= 0)
-        return true;
-    const double origin = rows ? g_BoardMinY : g_BoardMinX;
-    auto span = [&](double lines) {
-        return CLineSpan{std::max(0LL, (long long)std::floor((low - origin) / pitch - lines)),
-                         std::min(count, (long long)std::ceil((high - origin) / pitch + lines) + 1)};
-    };
-    // A line more each way for the rounding; the widest margin of
-    // LineRange beyond.
-    across = span(1.0);
-    looked = span(double(std::max({kStraightLineMargin, kFlashLineMargin, kCapLineMargin})) * pitch +
-                  1.0);
-    return true;
-}
-
 void ReadBandLines(CBoardModel& model, ScanAxis axis)
 {
     if (!t_Band || s_PlainWalk || s_TrustedPasses == 0)
@@ -1703,7 +1828,7 @@ bool BandTakesCut(const CLineSpan& across, const CLineSpan& looked)
     return !flat;
 }
 
-bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const CStepLines& lines,
+bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps,
                    const std::function<void(std::size_t step)>& cut,
                    const std::function<bool(std::size_t step)>& stepDone)
 {
@@ -1719,35 +1844,52 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const C
         }
         return true;
     }
-    // The lines each step can change, worked out once for all the bands:
-    // most cuts reach the lines of one band or two, and every band looking
-    // at every cut would cost as much as the cuts. A band makes a step that
-    // reaches its lines across, or one within whose margin it has a line
-    // that no longer lies flat where it was laid.
+    // The lines each step can change, worked out once for all the bands by
+    // the cutters themselves, which only measure: most cuts reach the lines
+    // of one band or two, and every band looking at every cut would cost as
+    // much as the cuts. A band makes a step that reaches its lines across,
+    // or one within whose margin it has a line that no longer lies flat
+    // where it was laid; no band sets up a step that misses it.
     // Every entry is written by the pieces, so the room is left as it comes
     // and first touched on the threads that fill it.
+    // The rectangles the cuts work out on the way are kept, by piece, for
+    // the bands to take: each band then only sets up the cuts of a step
+    // that reaches its lines.
     struct CStepReach {
+        CStepLines lines;
         std::uint64_t across, looked;   // one bit a band
-        long long acrossFirst, acrossLast, lookedFirst, lookedLast;
-        CLineSpan Across() const { return {acrossFirst, acrossLast}; }
-        CLineSpan Looked() const { return {lookedFirst, lookedLast}; }
+        std::uint32_t rectangles, rectanglesEnd;   // in its piece's list
     };
-    constexpr std::uint64_t kEveryBand = ~std::uint64_t(0);
     const auto reaches = std::make_unique_for_overwrite<CStepReach[]>(steps);
+    std::vector<std::vector<CWorkedRectangle>> worked((steps + kStepsPerPiece - 1) / kStepsPerPiece);
     RunInPieces(steps, kStepsPerPiece, [&](std::size_t from, std::size_t to) {
+        std::vector<CWorkedRectangle>& rectangles = worked[from / kStepsPerPiece];
+        struct CMeasuring {
+            explicit CMeasuring(std::vector<CWorkedRectangle>& list)
+            {
+                t_Worked = {&list, kWorkedPerStep * kStepsPerPiece};
+            }
+            ~CMeasuring()
+            {
+                t_Measuring = nullptr;
+                t_Worked = {};
+            }
+        } measuring(rectangles);
         for (std::size_t step = from; step < to; ++step) {
-            CLineSpan across, looked;
-            const bool judged = lines(step, across, looked);
-            if (!judged)
-                across = looked = {0, (long long)count};
-            reaches[step] = {judged ? 0 : kEveryBand, judged ? 0 : kEveryBand, across.first,
-                             across.last, looked.first, looked.last};
+            CStepReach& reach = reaches[step];
+            reach.lines = CStepLines{};
+            reach.rectangles = std::uint32_t(rectangles.size());
+            t_Measuring = &reach.lines;
+            cut(step);
+            reach.rectanglesEnd = std::uint32_t(rectangles.size());
         }
     });
     std::vector<long long> sample;
-    for (std::size_t step = 0; step < steps; step += kSampleEvery)
-        if (reaches[step].acrossFirst < reaches[step].acrossLast)
-            sample.push_back(reaches[step].acrossLast - reaches[step].acrossFirst);
+    for (std::size_t step = 0; step < steps; step += kSampleEvery) {
+        const CLineSpan across = reaches[step].lines.across;
+        if (across.first < across.last)
+            sample.push_back(across.last - across.first);
+    }
     std::size_t typical = 0;
     if (!sample.empty()) {
         auto at = sample.begin() + std::ptrdiff_t(sample.size() * (kTypicalReach - 1) / kTypicalReach);
@@ -1773,10 +1915,8 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const C
     RunInPieces(steps, kStepsPerPiece, [&](std::size_t from, std::size_t to) {
         for (std::size_t step = from; step < to; ++step) {
             CStepReach& reach = reaches[step];
-            if (reach.across == kEveryBand)
-                continue;
-            reach.across = bandsOf(reach.Across());
-            reach.looked = bandsOf(reach.Looked());
+            reach.across = bandsOf(reach.lines.across);
+            reach.looked = bandsOf(reach.lines.looked);
         }
     });
     const CBandWork work = [&](std::size_t band, std::size_t from, std::size_t to,
@@ -1785,11 +1925,16 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const C
         CScanBandScope scope(bands[band]);
         ReadBandLines(model, axis);
         const std::uint64_t own = std::uint64_t(1) << band;
+        struct CTaking {
+            ~CTaking() { t_Taking = {}; }
+        } taking;
         std::size_t step = from;
         for (; step < to && !cursor.Stopped(); ++step) {
             const CStepReach& reach = reaches[step];
             if ((reach.across & own) ||
-                ((reach.looked & own) && BandTakesCut(reach.Across(), reach.Looked()))) {
+                ((reach.looked & own) && BandTakesCut(reach.lines.across, reach.lines.looked))) {
+                const CWorkedRectangle* rectangles = worked[step / kStepsPerPiece].data();
+                t_Taking = {rectangles + reach.rectangles, rectangles + reach.rectanglesEnd};
                 cut(step);
                 cursor.Finished(step + 1);
             } else if ((step + 1) % kReportEvery == 0) {
@@ -1801,12 +1946,6 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const C
     const bool finished = RunBandedSteps(threads, steps, work, stepDone);
     ShowBandMessages();
     return finished;
-}
-
-double ArcCutReach(const CBoardModel& model, const CTrackRecord& arc, float half)
-{
-    return std::fabs(double(arc.width)) + std::fabs(double(ArcStrokeWidth(model, arc))) +
-           2.0 * std::fabs(double(half)) + kCircleReach;
 }
 
 void ShowBandMessages()

@@ -133,31 +133,19 @@ struct CLineSpan {
     long long last = 0;
 };
 
-// The lines that cuts whose shapes all lie within `grow` of the segment from
-// (x1, y1) to (x2, y2) (a point for a circle) can change: a look of a few
-// operations, a little wider than the cutters' own for their rounding,
-// that lets a banded pass deal each thread only the cuts that reach its
-// lines. `across`: the lines the shapes reach across, which a cut reads
-// and may change; `looked`: those within the cutters' margin beyond, which
-// a cut changes only where a line no longer lies flat where the raster
-// lays it. False when the geometry is too large or not finite to judge:
-// any line then.
-bool ReachableLines(const CBoardModel& model, ScanAxis axis, float x1, float y1, float x2,
-                    float y2, double grow, CLineSpan& across, CLineSpan& looked);
-// Whether a banded pass's step can change lines, and which (see
-// ReachableLines); false when any.
-using CStepLines = std::function<bool(std::size_t step, CLineSpan& across, CLineSpan& looked)>;
-
 // A cutting pass of `steps` steps over the lines of `axis`, `cut(step)`
 // making step `step` (its cuts, on the calling thread's lines), and
 // `stepDone(step)` called on this thread for each step in order once it is
 // made on every line; when that returns true the pass stops, every line cut
 // by the same steps, and false is returned. With more lines than a thread
 // needs and more than one thread to use, the lines are shared out among the
-// worker threads in bands: each makes, in order, the steps that `lines`
-// says can change its lines, within its own scope and pass; `cut` must
-// touch nothing but the lines, and `lines` must be safe on any thread.
-bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const CStepLines& lines,
+// worker threads in bands: `cut` is first called for every step, on any
+// thread, with the cutters only measuring which lines its cuts can change
+// (and keeping the rectangles they work out on the way for the bands);
+// each band then makes, in order, the steps that can change its lines.
+// `cut` must therefore make its cuts through the cutters above, the same
+// cuts in the same order each time, and touch nothing else.
+bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps,
                    const std::function<void(std::size_t step)>& cut,
                    const std::function<bool(std::size_t step)>& stepDone);
 
@@ -165,17 +153,13 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps, const C
 // pass, after the CScanCutPass and the band's scope are made), so that
 // BandLinesFlat knows them from the start.
 void ReadBandLines(CBoardModel& model, ScanAxis axis);
-// Whether this thread's band must make a cut whose lines ReachableLines
-// gave: it holds a line the cut reaches across, or one within the cut's
-// margin that, as the band's copy knows it, no longer lies flat where the
-// raster lays it. Outside a band's trusted pass: whenever it holds a line
-// of either.
+// Whether this thread's band must make a cut that reaches the lines
+// `across` across and may change those of `looked` beyond (its range with
+// the cutters' margin): it holds a line the cut reaches across, or one
+// within the cut's margin that, as the band's copy knows it, no longer lies
+// flat where the raster lays it. Outside a band's trusted pass: whenever it
+// holds a line of either.
 bool BandTakesCut(const CLineSpan& across, const CLineSpan& looked);
-
-// How far beyond its centre's distance `radius` an arc track's cuts can
-// reach when its stroke is widened by `half` on each side: its stroke, the
-// widening, the caps and the pieces' lengthening, with room for rounding.
-double ArcCutReach(const CBoardModel& model, const CTrackRecord& arc, float half);
 
 // Shows, on the thread that follows a banded pass, the message its bands'
 // cuts left (running out of memory), once, and forgets it.

@@ -439,17 +439,6 @@ void BurnAll(CBoardModel& model, const std::vector<CBurn>& burns,
     pump(0);
     RunBandedCuts(
         model, ScanAxis::Rows, burns.size(),
-        [&](std::size_t k, CLineSpan& across, CLineSpan& looked) {
-            const CBurn& burn = burns[k];
-            // A stroke lies within half its width of its centre line, a
-            // disc within its radius of its centre.
-            return burn.disc ? ReachableLines(model, ScanAxis::Rows, float(burn.x1), float(burn.y1),
-                                              float(burn.x1), float(burn.y1),
-                                              std::fabs(double(burn.size)), across, looked)
-                             : ReachableLines(model, ScanAxis::Rows, float(burn.x1), float(burn.y1),
-                                              float(burn.x2), float(burn.y2),
-                                              std::fabs(double(burn.size)) / 2.0, across, looked);
-        },
         [&](std::size_t k) { Burn(model, burns[k]); },
         [&](std::size_t k) {
             pump(k + 1);

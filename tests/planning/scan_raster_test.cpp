@@ -4,6 +4,7 @@
 // of tracks, pads and arcs.
 #include "geometry/plane_geometry.h"
 #include "planning/scan_raster.h"
+#include "platform/work_pool.h"
 #include "records/board_extent.h"
 #include "records/board_model.h"
 #include "records/copper_records.h"
@@ -727,44 +728,48 @@ TEST(ScanRasterCutters, ASlantedLineIsCutByPadsBeyondItsReach)
 
 // A banded pass deals each thread only the cuts that can change its lines:
 // those reaching its lines across, and those within whose margin it holds a
-// line no longer lying flat where it was laid. Each band, cutting only what
-// it takes, leaves its lines as the whole-line walk of every cut does; the
-// slanted rows lie in bands that no pad reaches across, so a band taking
-// the cuts its lines' reach alone asks for would leave them whole.
+// line no longer lying flat where it was laid. Rows 33 and 47 lie at a slant
+// through the pads about y 160, whose reach across (rows 39 to 42) they lie
+// outside of: a band holding them must still take those pads, and every
+// band must leave its lines as the whole-line walk of every cut does.
 TEST(ScanRasterCutters, EachBandTakesEveryCutThatChangesItsLines)
 {
-    const std::vector<CFlashRecord> pads = {Circle(50, 40, 4, 1), Circle(50, 44, 3, 2),
-                                            Circle(20, 40, 2, 3), Circle(80, 90, 6, 4)};
+    const std::vector<CFlashRecord> pads = {Circle(200, 160, 6, 1), Circle(200, 166, 3, 2),
+                                            Circle(80, 160, 2, 3), Circle(320, 360, 6, 4)};
+    auto slanted = [] {
+        auto model = std::make_unique<CBoardModel>();
+        LayOutRaster(*model, 0, 0, 400, 400, 4);
+        for (auto [row, from, to] : {std::tuple{33, 132.0f, 188.0f}, std::tuple{47, 188.0f, 132.0f}}) {
+            CScanInterval& iv = *model->m_RowList[row]->intervals[0];
+            iv.y1 = from;
+            iv.y2 = to;
+        }
+        return model;
+    };
     SetPlainScanWalk(true);
-    const auto plain = SlantedRaster();
+    const auto plain = slanted();
     for (const CFlashRecord& pad : pads)
         CutFlash(*plain, ScanAxis::Rows, pad, nullptr);
     SetPlainScanWalk(false);
-    for (int row : {5, 15})
+    for (int row : {33, 47})
         ASSERT_GT(plain->m_RowList[std::size_t(row)]->intervals.size(), 1u) << row;
 
-    // Six bands of stripes two rows wide: the pads at y 40 reach rows 7 to
-    // 13 across, which bands 1 and 2 (rows 2-3, 14-15 and 4-5, 16-17) miss.
-    const std::size_t bands = 6;
-    const auto banded = SlantedRaster();
-    std::size_t taken = 0;
-    for (std::size_t b = 0; b < bands; ++b) {
-        const CScanBand band{2, bands, b};
-        CScanCutPass pass;
-        CScanBandScope scope(band);
-        ReadBandLines(*banded, ScanAxis::Rows);
-        for (const CFlashRecord& pad : pads) {
-            CLineSpan across, looked;
-            ASSERT_TRUE(ReachableLines(*banded, ScanAxis::Rows, pad.x, pad.y, pad.x, pad.y,
-                                       pad.radius, across, looked));
-            if (BandTakesCut(across, looked)) {
-                CutFlash(*banded, ScanAxis::Rows, pad, nullptr);
-                ++taken;
-            }
-        }
+    for (int threads : {2, 3}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreads(threads);
+        const auto banded = slanted();
+        std::vector<std::size_t> done;
+        EXPECT_TRUE(RunBandedCuts(
+            *banded, ScanAxis::Rows, pads.size(),
+            [&](std::size_t k) { CutFlash(*banded, ScanAxis::Rows, pads[k], nullptr); },
+            [&](std::size_t k) {
+                done.push_back(k);
+                return false;
+            }));
+        SetWorkerThreads(0);
+        EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2, 3}));
+        ExpectSameRaster(*plain, *banded);
     }
-    EXPECT_LT(taken, bands * pads.size());   // some band passed over some cut
-    ExpectSameRaster(*plain, *banded);
 }
 
 // A type-4 arc about (50, 50) from 0.5 down to 0.2 rad at R = 30 mil, its
@@ -796,6 +801,34 @@ struct FallingArc {
 };
 
 }  // namespace
+
+// A banded pass keeps the rectangles it works out for its bands up to a
+// room a step; an arc of more pieces than that (a near full turn of radius
+// 2100 mil: some 4,300 pieces of 3 mil) has the rest worked out by each
+// band, and is cut on many threads as on one.
+TEST(ScanRasterArcs, AnArcOfThousandsOfPiecesIsCutOnManyThreadsAsOnOne)
+{
+    auto cut = [](int threads) {
+        auto model = std::make_unique<CBoardModel>();
+        LayOutRaster(*model, 0, 0, 4400, 4400, 10);
+        auto aperture = std::make_unique<CApertureRecord>();
+        aperture->width = 8.0f;
+        model->m_ApertureList.push_back(std::move(aperture));
+        CTrackRecord arc = Track(2200, 2200, -3.1f, 3.1f, 2100, 7);
+        arc.type = 3;
+        SetWorkerThreads(threads);
+        const bool finished = RunBandedCuts(
+            *model, ScanAxis::Rows, 1,
+            [&](std::size_t) { CutArcTrack(*model, ScanAxis::Rows, arc, 2.0f, &arc); },
+            [](std::size_t) { return false; });
+        SetWorkerThreads(0);
+        EXPECT_TRUE(finished);
+        return model;
+    };
+    const auto one = cut(1);
+    EXPECT_GT(one->m_RowList[220]->intervals.size(), 1u);   // the row through the centre
+    ExpectSameRaster(*one, *cut(4));
+}
 
 TEST(ScanRasterArcs, AFallingArcIsCutInTenthRadianPiecesWithCapsAtBothEnds)
 {
