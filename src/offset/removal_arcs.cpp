@@ -87,13 +87,14 @@ private:
         const float h = m_h, r = m_r, d = m_d;
         // B1: a small arc whose copper the piece reaches into; in the
         // variant, a piece spanning the arc's own angles. The arc's own
-        // outline spans them too; it is spared, or the variant would open it.
+        // outline is spared by both: it spans those angles, and the caps of
+        // a small arc meet near its centre, on the edge of its copper.
         if (m_Alt) {
             if (p.Source != &m_S &&
                 std::fabs(float(p.StartAngle) - float(m_S.StartAngle)) <= 0.1f &&
                 std::fabs(float(p.EndAngle) - float(m_S.EndAngle)) <= 0.1f)
                 return true;
-        } else if ((InAngles(A1) || InAngles(A2)) && r <= h + m_m) {
+        } else if (p.Source != &m_S && (InAngles(A1) || InAngles(A2)) && r <= h + m_m) {
             const float t = float((r + m_m + h) / 1.01);
             if (Gap(A1, C) < t || Gap(A2, C) < t || Gap(ArcMiddlePoint(p), C) < t)
                 return true;

@@ -333,6 +333,11 @@ inline std::vector<CExactBoard> ExactBoards()
     add("arc track between two tracks", 8.0f,
         {MakeLine(-80, 0, 0, -50, 10), MakeArc(0, 0, 50, -90, 0, 5), MakeLine(50, 0, 50, 80, 10)});
     add("track of no length", 8.0f, {MakeLine(10, 10, 10, 10, 20), MakeLine(60, 10, 140, 10, 8)});
+    // Arc tracks so wide for their radius that the widened copper closes
+    // over the centre, swept through under and over a half turn: the end
+    // caps meet near the centre, on the edge of the track's own copper.
+    add("tight arc track, 150 degrees", 8.0f, {MakeArc(0, 0, 16, 0, 150, 12.8)});
+    add("tight arc track, 285 degrees", 8.0f, {MakeArc(0, 0, 16, -27, 258, 12.8)});
     return boards;
 }
 
