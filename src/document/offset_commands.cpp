@@ -91,6 +91,7 @@ int CVelmDoc::IsoPassDriver(float)
     hooks.startGridPasses = [this](const std::vector<float>& distances, std::size_t capPads) {
         return StartGridPasses(distances, capPads);
     };
+    hooks.cutThroughNecks = [this](float d) { CutThroughNecks(*this, d); };
     hooks.sortSegments = [this] { SortSegmentList(m_GridPathList); };
     // The counts show in the caption while the passes run; the caption
     // names the job again when they are done.

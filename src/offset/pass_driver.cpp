@@ -516,6 +516,8 @@ int IsoPassDriver(CBoardModel& model, const CIsoToolSettings& tools, int side,
         for (const CIsoGroup* g : passList[std::size_t(i)])
             for (const CIsoElement* p : g->Pieces)
                 AppendPieceSegment(*p, CPieceCut::PassLayer, model.m_GridPathList);
+        if (i == 0 && hooks.cutThroughNecks)
+            hooks.cutThroughNecks(d0);
         if (hooks.sortSegments)
             hooks.sortSegments();
         const CPassLayerStyle style = PassLayerStyle(table.tool[i], i, tools);

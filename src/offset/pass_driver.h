@@ -56,6 +56,10 @@ struct CIsoPassHooks {
     using CFinishPasses = std::function<int(std::vector<COwnedList<CGridPathSegment>>& made)>;
     std::function<CFinishPasses(const std::vector<float>& distances, std::size_t capPads)>
         startGridPasses;
+    // Adds to the model's grid segment list, which holds the first pass's
+    // cut at distance d, the cuts through the necks between groups that it
+    // leaves; may be empty.
+    std::function<void(float d)> cutThroughNecks;
     // Orders the model's grid segment list for milling.
     std::function<void()> sortSegments;
     // The document's title.

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -72,7 +74,7 @@ CCopperClearance::CCopperClearance(const CBoardModel& model)
             if (i < flashes.size()) {
                 const CFlashRecord& f = *flashes[i];
                 if (f.radius > 0.0f && Finite(f.x, f.y, f.x, f.y, f.radius)) {
-                    shapes[i] = {f.x, f.y, f.x, f.y, f.radius, false};
+                    shapes[i] = {f.x, f.y, f.x, f.y, f.radius, false, f.groupNo};
                     kept[i] = 1;
                 }
                 continue;
@@ -86,7 +88,7 @@ CCopperClearance::CCopperClearance(const CBoardModel& model)
             // A bar of no length covers nothing.
             if (bar && t.x1 == t.x2 && t.y1 == t.y2)
                 continue;
-            shapes[i] = {t.x1, t.y1, t.x2, t.y2, t.width / 2.0f, bar};
+            shapes[i] = {t.x1, t.y1, t.x2, t.y2, t.width / 2.0f, bar, t.groupNo};
             kept[i] = 1;
         }
     });
@@ -117,7 +119,8 @@ CCopperClearance::CCopperClearance(const CBoardModel& model)
     m_Columns = grid.columns;
     m_Rows = grid.rows;
     // A shape over too many cells is left out of them, to be tested always.
-    std::vector<CCellSpan> spans(m_Shapes.size());
+    std::vector<CCellSpan>& spans = m_Spans;
+    spans.resize(m_Shapes.size());
     ForItemRuns(spans.size(), [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             const Cells span = CellsOf(m_Shapes[i]);
@@ -186,4 +189,389 @@ bool CCopperClearance::KeepsOff(double x1, double y1, double x2, double y2, doub
                     return false;
         }
     return true;
+}
+
+double CCopperClearance::PointDistance(const Shape& s, double x, double y) const
+{
+    if (s.bar)
+        return Distance(s, x, y, x, y);
+    const double ax = s.ax, ay = s.ay, dx = double(s.bx) - ax, dy = double(s.by) - ay;
+    const double length2 = dx * dx + dy * dy;
+    const double f = length2 > 0.0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0) : 0.0;
+    const double ex = x - ax - f * dx, ey = y - ay - f * dy;
+    return std::sqrt(ex * ex + ey * ey) - s.half;
+}
+
+void CCopperClearance::Nearest(const Shape& s, double& x, double& y)
+{
+    const double ax = s.ax, ay = s.ay, dx = double(s.bx) - ax, dy = double(s.by) - ay;
+    const double length2 = dx * dx + dy * dy;
+    const double along = length2 > 0.0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0.0;
+    if (s.bar) {
+        // A rectangle: the point's place along and across it, held within.
+        const double length = std::sqrt(length2);
+        const double ux = dx / length, uy = dy / length;
+        const double a = std::clamp(along * length, 0.0, length);
+        const double c = std::clamp(-(x - ax) * uy + (y - ay) * ux, -double(s.half), double(s.half));
+        x = ax + a * ux - c * uy;
+        y = ay + a * uy + c * ux;
+        return;
+    }
+    const double f = std::clamp(along, 0.0, 1.0);
+    const double cx = ax + f * dx, cy = ay + f * dy;
+    const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+    if (d2 <= double(s.half) * s.half)
+        return;
+    const double d = std::sqrt(d2);
+    x = cx + (x - cx) * s.half / d;
+    y = cy + (y - cy) * s.half / d;
+}
+
+namespace {
+
+// The nearest points of segments p1-q1 and p2-q2: p1 + s (q1 - p1) and
+// p2 + t (q2 - p2).
+void NearestOnSegments(const CDPoint& p1, const CDPoint& q1, const CDPoint& p2, const CDPoint& q2, double& s,
+                       double& t)
+{
+    const CDPoint d1(q1.x - p1.x, q1.y - p1.y), d2(q2.x - p2.x, q2.y - p2.y), r(p1.x - p2.x, p1.y - p2.y);
+    const double a = d1.x * d1.x + d1.y * d1.y, e = d2.x * d2.x + d2.y * d2.y, f = d2.x * r.x + d2.y * r.y;
+    if (a <= 0.0 && e <= 0.0) {
+        s = t = 0.0;
+        return;
+    }
+    if (a <= 0.0) {
+        s = 0.0;
+        t = std::clamp(f / e, 0.0, 1.0);
+        return;
+    }
+    const double c = d1.x * r.x + d1.y * r.y;
+    if (e <= 0.0) {
+        t = 0.0;
+        s = std::clamp(-c / a, 0.0, 1.0);
+        return;
+    }
+    const double b = d1.x * d2.x + d1.y * d2.y, denom = a * e - b * b;
+    s = denom > 0.0 ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0.0;
+    t = (b * s + f) / e;
+    if (t < 0.0) {
+        t = 0.0;
+        s = std::clamp(-c / a, 0.0, 1.0);
+    } else if (t > 1.0) {
+        t = 1.0;
+        s = std::clamp((b - c) / a, 0.0, 1.0);
+    }
+}
+
+}  // namespace
+
+double CCopperClearance::Gap(const Shape& a, const Shape& b, CDPoint& p, CDPoint& q)
+{
+    if (!a.bar && !b.bar) {
+        // Two round-ended strokes: the nearest points of their centre lines,
+        // each moved out to its edge.
+        const CDPoint a1(a.ax, a.ay), a2(a.bx, a.by), b1(b.ax, b.ay), b2(b.bx, b.by);
+        double s = 0.0, t = 0.0;
+        NearestOnSegments(a1, a2, b1, b2, s, t);
+        const CDPoint c1(a1.x + (a2.x - a1.x) * s, a1.y + (a2.y - a1.y) * s);
+        const CDPoint c2(b1.x + (b2.x - b1.x) * t, b1.y + (b2.y - b1.y) * t);
+        const double reach = double(a.half) + b.half;
+        const double centres2 = (c2.x - c1.x) * (c2.x - c1.x) + (c2.y - c1.y) * (c2.y - c1.y);
+        if (centres2 <= reach * reach) {
+            p = q = c1;
+            return 0.0;
+        }
+        const double centres = std::sqrt(centres2);
+        const double gap = centres - reach;
+        const double ux = (c2.x - c1.x) / centres, uy = (c2.y - c1.y) / centres;
+        p = CDPoint(c1.x + ux * a.half, c1.y + uy * a.half);
+        q = CDPoint(c2.x - ux * b.half, c2.y - uy * b.half);
+        return gap;
+    }
+    // A bar among them: the point of each shape nearest to the other's, by
+    // turns; both are convex.
+    p = CDPoint((double(a.ax) + a.bx) / 2.0, (double(a.ay) + a.by) / 2.0);
+    for (int k = 0; k < 60; ++k) {
+        q = p;
+        Nearest(b, q.x, q.y);
+        const CDPoint before = p;
+        p = q;
+        Nearest(a, p.x, p.y);
+        if ((p.x - before.x) * (p.x - before.x) + (p.y - before.y) * (p.y - before.y) < 1e-14)
+            break;
+    }
+    return std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y));
+}
+
+namespace {
+
+// Sets of numbers 0..n-1 joined by pairs; each named by its lowest number,
+// whatever the order of the joins.
+class CJoinedSets {
+public:
+    explicit CJoinedSets(std::size_t n) : m_Root(n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            m_Root[i] = std::uint32_t(i);
+    }
+    std::uint32_t Find(std::uint32_t i)
+    {
+        while (m_Root[i] != i)
+            i = m_Root[i] = m_Root[m_Root[i]];
+        return i;
+    }
+    // Whether the two were apart.
+    bool Join(std::uint32_t i, std::uint32_t j)
+    {
+        const std::uint32_t a = Find(i), b = Find(j);
+        if (a == b)
+            return false;
+        m_Root[std::max(a, b)] = std::min(a, b);
+        return true;
+    }
+
+private:
+    std::vector<std::uint32_t> m_Root;
+};
+
+}  // namespace
+
+template <class Run, class MakeRun>
+std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRun) const
+{
+    const std::size_t count = m_Shapes.size();
+    // Each shape's box widened by half the reach, so that two shapes
+    // within reach of each other share a cell; a pair is looked at in the
+    // first cell the two share, so once.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes(count);
+    std::vector<CCellSpan> spans(count);
+    std::vector<std::uint8_t> wide(count, 0);
+    for (std::uint32_t i : m_Wide)
+        wide[i] = 1;
+    ForItemRuns(count, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Shape& s = m_Shapes[i];
+            const double grow = s.half + reach / 2.0;
+            boxes[i] = {float(std::min(s.ax, s.bx) - grow), float(std::min(s.ay, s.by) - grow),
+                        float(std::max(s.ax, s.bx) + grow), float(std::max(s.ay, s.by) + grow)};
+            const Cells span = CellsOf(boxes[i].x0, boxes[i].y0, boxes[i].x1, boxes[i].y1);
+            if (!wide[i] && span.Count() <= kMaxCellsPerShape)
+                spans[i] = {std::int32_t(span.c0), std::int32_t(span.r0), std::int32_t(span.c1),
+                            std::int32_t(span.r1)};
+        }
+    });
+    // The boxes are widened in float: a pair that only just misses may be
+    // looked at, which the run decides on the shapes.
+    auto near = [&](std::uint32_t i, std::uint32_t j) {
+        const Box &a = boxes[i], &b = boxes[j];
+        return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+    };
+    std::vector<std::uint32_t> aside;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!spans[i].InCells())
+            aside.push_back(std::uint32_t(i));
+    std::vector<std::size_t> start;
+    std::vector<std::uint32_t> items;
+    FillCellBuckets(spans, std::size_t(m_Columns), std::size_t(m_Columns * m_Rows), start, items);
+    // Each run of cells (and then of the shapes kept aside) is a run of its
+    // own; the runs are handed back in order, so that what they found does
+    // not depend on the number of threads.
+    const std::size_t cells = start.empty() ? 0 : start.size() - 1;
+    struct Item {
+        std::uint32_t shape;
+        std::int32_t r0, c0;
+        float x0, x1, y0, y1;
+    };
+    std::mutex joining;
+    std::vector<std::pair<std::size_t, Run>> runs;
+    ForItemRuns(cells + aside.size(), [&](std::size_t from, std::size_t to) {
+        Run run = makeRun();
+        std::vector<Item> here;
+        for (std::size_t n = from; n < to; ++n) {
+            if (n >= cells) {
+                // A shape kept aside meets every other, and another kept
+                // aside from the lower of the two.
+                const std::uint32_t i = aside[n - cells];
+                for (std::uint32_t j = 0; j < count; ++j)
+                    if (j != i && (spans[j].InCells() || j > i) && near(i, j))
+                        run.Visit(std::min(i, j), std::max(i, j));
+                continue;
+            }
+            const std::int32_t r = std::int32_t(static_cast<long long>(n) / m_Columns);
+            const std::int32_t c = std::int32_t(static_cast<long long>(n) % m_Columns);
+            // Swept along x: a shape meets those whose boxes start before
+            // its own ends.
+            here.clear();
+            for (std::size_t k = start[n]; k < start[n + 1]; ++k) {
+                const std::uint32_t i = items[k];
+                const Box& box = boxes[i];
+                here.push_back({i, spans[i].r0, spans[i].c0, box.x0, box.x1, box.y0, box.y1});
+            }
+            std::sort(here.begin(), here.end(), [](const Item& a, const Item& b) {
+                return a.x0 != b.x0 ? a.x0 < b.x0 : a.shape < b.shape;
+            });
+            for (std::size_t k = 0; k < here.size(); ++k) {
+                const Item& a = here[k];
+                for (std::size_t l = k + 1; l < here.size() && here[l].x0 <= a.x1; ++l) {
+                    const Item& b = here[l];
+                    if (a.y0 <= b.y1 && b.y0 <= a.y1 && std::max(a.r0, b.r0) == r && std::max(a.c0, b.c0) == c)
+                        run.Visit(std::min(a.shape, b.shape), std::max(a.shape, b.shape));
+                }
+            }
+        }
+        run.End();
+        const std::lock_guard<std::mutex> hold(joining);
+        runs.emplace_back(from, std::move(run));
+    });
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Run> ordered;
+    ordered.reserve(runs.size());
+    for (auto& run : runs)
+        ordered.push_back(std::move(run.second));
+    return ordered;
+}
+
+std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest, double spacing)
+{
+    std::vector<CCopperNeck> necks;
+    if (m_Shapes.empty())
+        return necks;
+    // The copper's own nets: shapes that touch or overlap are one, whatever
+    // numbers their records carry (a reader's fill groups and the net
+    // numbering's numbers run side by side, and the offset engine's groups
+    // gather copper of many nets). Each run joins the shapes its touching
+    // pairs join, and keeps the pairs in the range whose shapes are apart
+    // as far as it knows; the joins of all runs then part the kept pairs
+    // for good.
+    struct Run {
+        CJoinedSets joined;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> joins, kept;
+        const CCopperClearance* copper;
+        double nearest, farthest;
+
+        void Visit(std::uint32_t i, std::uint32_t j)
+        {
+            if (joined.Find(i) == joined.Find(j))
+                return;
+            CDPoint p, q;
+            const double d = Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q);
+            if (d <= 0.0) {
+                joined.Join(i, j);
+                joins.emplace_back(i, j);
+            } else if (d > nearest && d <= farthest) {
+                kept.emplace_back(i, j);
+            }
+        }
+        void End()
+        {
+            std::erase_if(kept, [&](const auto& k) { return joined.Find(k.first) == joined.Find(k.second); });
+        }
+    };
+    std::vector<Run> runs = NearPairs<Run>(
+        farthest, [&] { return Run{CJoinedSets(m_Shapes.size()), {}, {}, this, nearest, farthest}; });
+    CJoinedSets joined(m_Shapes.size());
+    for (const Run& run : runs)
+        for (const auto& j : run.joins)
+            joined.Join(j.first, j.second);
+    for (std::size_t i = 0; i < m_Shapes.size(); ++i)
+        m_Shapes[i].net = std::int32_t(joined.Find(std::uint32_t(i))) + 1;
+    auto add = [&](const CDPoint& p, const CDPoint& q, double d, const Shape& a, const Shape& b) {
+        necks.push_back(
+            {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0, (q.x - p.x) / d, (q.y - p.y) / d, d / 2.0, a.net, b.net});
+    };
+    for (const Run& run : runs)
+        for (const auto& k : run.kept) {
+            const Shape &a = m_Shapes[k.first], &b = m_Shapes[k.second];
+            if (a.net == b.net)
+                continue;
+            CDPoint p, q;
+            const double d = Gap(a, b, p, q);
+            add(p, q, d, a, b);
+            // Two strokes side by side are as near along all their common
+            // length: a neck every `spacing` along it, each the nearest
+            // points about a place on either centre line.
+            const std::size_t first = necks.size() - 1;
+            for (const Shape* along : {&a, &b}) {
+                const Shape& other = along == &a ? b : a;
+                const double dx = double(along->bx) - along->ax, dy = double(along->by) - along->ay;
+                const int steps = int(std::hypot(dx, dy) / spacing);
+                for (int n = 0; n <= steps && steps > 0; ++n) {
+                    CDPoint at(along->ax + dx * n / steps, along->ay + dy * n / steps);
+                    CDPoint there = at;
+                    Nearest(other, there.x, there.y);
+                    CDPoint here = there;
+                    Nearest(*along, here.x, here.y);
+                    const double gap = std::hypot(there.x - here.x, there.y - here.y);
+                    if (!(gap > nearest && gap <= farthest))
+                        continue;
+                    const CDPoint middle((here.x + there.x) / 2.0, (here.y + there.y) / 2.0);
+                    bool known = false;
+                    for (std::size_t m = first; m < necks.size() && !known; ++m)
+                        known = std::hypot(necks[m].x - middle.x, necks[m].y - middle.y) < spacing / 2.0;
+                    if (!known)
+                        along == &a ? add(here, there, gap, a, b) : add(there, here, gap, a, b);
+                }
+            }
+        }
+    return necks;
+}
+
+void CCopperClearance::ForShapesIn(double x0, double y0, double x1, double y1,
+                                   const std::function<void(std::uint32_t)>& visit) const
+{
+    for (std::uint32_t i : m_Wide)
+        visit(i);
+    if (m_CellStart.empty())
+        return;
+    const Cells span = CellsOf(x0, y0, x1, y1);
+    for (long long r = span.r0; r <= span.r1; ++r)
+        for (long long c = span.c0; c <= span.c1; ++c) {
+            const std::size_t cell = std::size_t(r * m_Columns + c);
+            for (std::size_t k = m_CellStart[cell]; k < m_CellStart[cell + 1]; ++k)
+                visit(m_CellItems[k]);
+        }
+}
+
+double CCopperClearance::NetDistance(double x, double y, std::int32_t net, bool others, double reach) const
+{
+    double nearest = reach;
+    ForShapesIn(x - reach, y - reach, x + reach, y + reach, [&](std::uint32_t i) {
+        const Shape& s = m_Shapes[i];
+        if ((s.net == net) != others)
+            nearest = std::min(nearest, PointDistance(s, x, y));
+    });
+    return nearest;
+}
+
+std::vector<std::uint32_t> CCopperClearance::NetShapes(double x0, double y0, double x1, double y1, std::int32_t a,
+                                                       std::int32_t b) const
+{
+    std::vector<std::uint32_t> found;
+    if (++m_Stamp == 0) {
+        std::fill(m_Seen.begin(), m_Seen.end(), 0);
+        m_Stamp = 1;
+    }
+    ForShapesIn(x0, y0, x1, y1, [&](std::uint32_t i) {
+        const Shape& s = m_Shapes[i];
+        if (m_Seen[i] == m_Stamp || (s.net != a && s.net != b))
+            return;
+        m_Seen[i] = m_Stamp;
+        if (double(std::max(s.ax, s.bx)) + s.half >= x0 && double(std::min(s.ax, s.bx)) - s.half <= x1 &&
+            double(std::max(s.ay, s.by)) + s.half >= y0 && double(std::min(s.ay, s.by)) - s.half <= y1)
+            found.push_back(i);
+    });
+    return found;
+}
+
+double CCopperClearance::NetDistance(const std::vector<std::uint32_t>& shapes, double x, double y,
+                                     std::int32_t net, double reach) const
+{
+    double nearest = reach;
+    for (std::uint32_t i : shapes)
+        if (m_Shapes[i].net == net)
+            nearest = std::min(nearest, PointDistance(m_Shapes[i], x, y));
+    return nearest;
 }

@@ -4,11 +4,25 @@
 // the rows, where the raster the strokes were cut from never looked.
 #pragma once
 
+#include "planning/cell_buckets.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CBoardModel;
+class CDPoint;
+
+// Where copper of two nets comes close: the middle of the narrowest gap
+// between two of their shapes, the way across it (unit, from the one to
+// the other) and half the gap (mil).
+struct CCopperNeck {
+    double x = 0.0, y = 0.0;
+    double ux = 0.0, uy = 0.0;
+    double half = 0.0;
+    std::int32_t from = 0, to = 0;  // the nets on either side
+};
 
 // The copper of the model's working side (its track and flash lists as they
 // are when made), indexed by place for many tests. Round and oval strokes
@@ -24,12 +38,49 @@ public:
     // least `clearance` mil from the edge of every copper shape.
     bool KeepsOff(double x1, double y1, double x2, double y2, double clearance) const;
 
+    // The gaps wider than `nearest` and no wider than `farthest` (mil)
+    // between shapes of two different nets: for each pair of shapes its
+    // narrowest, and where they run side by side, one about every
+    // `spacing` mil along them. The nets are the copper's own, shapes that
+    // touch one net, whatever the records' group numbers; they are numbered
+    // here for the looks below, each by its lowest shape's place in the
+    // flash list and then the track list (from 1).
+    std::vector<CCopperNeck> Necks(double nearest, double farthest, double spacing);
+    // How far (x, y) lies from the copper of net `net` (of every other net
+    // when `others`), looked for within `reach`: `reach` when none is nearer.
+    double NetDistance(double x, double y, std::int32_t net, bool others, double reach) const;
+    // The shapes of nets `a` and `b` that reach into the box, for many
+    // looks at the same place through the NetDistance below.
+    std::vector<std::uint32_t> NetShapes(double x0, double y0, double x1, double y1, std::int32_t a,
+                                         std::int32_t b) const;
+    // The same as the NetDistance above (others false) among `shapes` only.
+    double NetDistance(const std::vector<std::uint32_t>& shapes, double x, double y, std::int32_t net,
+                       double reach) const;
+
 private:
     struct Shape {
         float ax, ay, bx, by;  // the centre line's ends
         float half;            // half the width, or the radius
         bool bar;              // square ends at a and b
+        std::int32_t net;  // the copper's own net, once Necks has run
     };
+    double PointDistance(const Shape& s, double x, double y) const;
+    // How far apart two shapes are (0 when they touch or overlap), with
+    // the point of each nearest to the other.
+    static double Gap(const Shape& a, const Shape& b, CDPoint& p, CDPoint& q);
+    // Runs made by `makeRun()` over the pairs of shapes i < j whose boxes
+    // come within `reach` (mil) of each other: each run is handed a share
+    // of the pairs by Visit(i, j) and then
+    // End(), on every thread; the runs come back in the same order on any
+    // number of threads, with the same shares.
+    template <class Run, class MakeRun>
+    std::vector<Run> NearPairs(double reach, const MakeRun& makeRun) const;
+    // Calls `visit` with every shape that may reach into the box (some
+    // more than once).
+    void ForShapesIn(double x0, double y0, double x1, double y1,
+                     const std::function<void(std::uint32_t)>& visit) const;
+    // The point of the shape nearest to (x, y); the point itself inside.
+    static void Nearest(const Shape& s, double& x, double& y);
     double Distance(const Shape& s, double x1, double y1, double x2, double y2) const;
     // The cells of a box (mil): columns c0..c1, rows r0..r1; a box beyond
     // the grid falls into its border cells.
@@ -42,6 +93,7 @@ private:
 
     std::vector<Shape> m_Shapes;
     std::vector<std::uint32_t> m_Wide;       // over too many cells: always tested
+    std::vector<CCellSpan> m_Spans;          // each shape's cells
     double m_MinX = 0.0, m_MinY = 0.0, m_PerMil = 1.0;  // cells per mil
     long long m_Columns = 0, m_Rows = 0;
     std::vector<std::size_t> m_CellStart;    // cells + 1 offsets into m_CellItems

@@ -8,6 +8,7 @@
 #include "geometry/plane_geometry.h"
 #include "geometry/point.h"
 #include "planning/copper_clearance.h"
+#include "planning/isolation_necks.h"
 #include "planning/net_numbering.h"
 #include "planning/path_ordering.h"
 #include "planning/scan_raster.h"
@@ -666,6 +667,8 @@ int CalcIsolationTool(CBoardModel& model, int tool, int extra, float width, floa
         notice.ShowId(IDS_SORTING_ISOLATION);
         SortIsolationPaths(model.m_GridPathList, model.m_GridStep, RasterCornerTest(model),
                            ReachTest(model, run.offset));
+        if (first)
+            CutIsolationNecks(model, run.offset, model.m_GridStep);
     }
 
     int chain = 0;
@@ -1071,4 +1074,9 @@ int TemplateGridPasses(CBoardModel& model, const std::vector<float>& distances,
                        const CPlanningHooks& hooks, std::vector<COwnedList<CGridPathSegment>>& made)
 {
     return CGridPassesAhead(model, distances, hooks).Finish(made);
+}
+
+void CutThroughNecks(CBoardModel& model, float distance)
+{
+    CutIsolationNecks(model, distance, std::max(TemplatePitch(distance), 1));
 }

@@ -68,6 +68,12 @@ int CutClearingRows(CBoardModel& model, float offset, int pitch, const CPlanning
 // operator cancelled, with no segment added.
 int TemplateGridPass(CBoardModel& model, float distance, const CPlanningHooks& hooks);
 
+// The first isolation's cut through the necks between nets, for the offset
+// engine's first pass as the first tool's run makes it (CutIsolationNecks on
+// the grid pitch of `distance`). Its nets are the pieces of copper that
+// touch: the engine's group numbers gather copper of many nets.
+void CutThroughNecks(CBoardModel& model, float distance);
+
 // Grid passes at each of `distances` over all of the model's copper but its
 // first `leftOutPads` pads, every record cut whatever its mark (as
 // TemplateGridPass cuts them all marked), started side by side on the

@@ -439,15 +439,17 @@ std::string SharpRegionCorners(double tool1, double)
 
 // What a random board may hold beyond tracks, arcs, pads of every shape and
 // regions: pads painted with hairline strokes (an outline and fill lines
-// of 0.012 to 0.025 mm, as CAD tools fill areas) and pads drawn as closed
-// 5.5-mil stroke outlines with fill lines. Both are on;
-// ORDUNE_RANDOM_HAIRLINES=0 and ORDUNE_RANDOM_OUTLINED=0 leave them out,
+// of 0.012 to 0.025 mm, as CAD tools fill areas), pads drawn as closed
+// 5.5-mil stroke outlines with fill lines, and necks a little wider than
+// the finest tool (AddNecks). All are on; ORDUNE_RANDOM_HAIRLINES=0,
+// ORDUNE_RANDOM_OUTLINED=0 and ORDUNE_RANDOM_NECKS=0 leave them out,
 // ORDUNE_RANDOM_BOARDS=n judges n boards instead of the few the test run
 // takes, from the seed ORDUNE_RANDOM_FIRST_SEED on (59 when not set), so
 // that seeds no test run uses can be judged.
 struct RandomBoardOptions {
     bool hairlineFills = true;
     bool outlinedPads = true;
+    bool necks = true;
 };
 
 constexpr int kRandomBoardsInRun = 3;
@@ -581,10 +583,71 @@ std::string SharpRegions(double tool1, double)
     return g.Text();
 }
 
+// Copper of two nets a little farther apart than the finest tool is wide,
+// where it closes in at a neck, as CAD jobs lay it: 27-mil vias beside the
+// corner of a square pour turned any way, vias in the notch between two
+// rounded pads, and channels between two tracks, each gap 0.1 to 3 mil
+// wider than the tool. Drawn from a generator of their own, after the rest
+// of the board, so that the rest stays as each seed made it before.
+void AddNecks(CGerberText& g, unsigned seed, double tool1, double side)
+{
+    std::mt19937 rng(seed ^ 0x5eedu);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    auto at = [&] { return CDPoint(uniform(80.0, side - 80.0), uniform(80.0, side - 80.0)); };
+    auto gap = [&] { return tool1 + uniform(0.1, 3.0); };
+    const double via = 27.0, pad = 24.0, track = 10.0;
+    g.Round(60, via);
+    g.Round(61, pad);
+    g.Round(62, track);
+    for (int k = 1 + pick(2); k > 0; --k) {
+        // A pour 40 to 80 mil a side, its corner pointing at the via.
+        const CDPoint c = at();
+        const double t = uniform(0.0, 2.0 * kPi), size = uniform(40.0, 80.0);
+        const CDPoint d1(std::cos(t), std::sin(t)), d2(-std::sin(t), std::cos(t));
+        g.RegionBegin();
+        g.Move(c.x, c.y);
+        g.Line(c.x + size * d1.x, c.y + size * d1.y);
+        g.Line(c.x + size * (d1.x + d2.x), c.y + size * (d1.y + d2.y));
+        g.Line(c.x + size * d2.x, c.y + size * d2.y);
+        g.Line(c.x, c.y);
+        g.RegionEnd();
+        const double out = (gap() + via / 2.0) * std::sqrt(0.5);
+        g.Use(60);
+        g.Flash(c.x - out * (d1.x + d2.x), c.y - out * (d1.y + d2.y));
+    }
+    for (int k = 1 + pick(2); k > 0; --k) {
+        // Two rounded pads drawn as strokes, the via below their round ends.
+        const CDPoint c = at();
+        const double t = uniform(0.0, 2.0 * kPi), s = uniform(16.0, 24.0);
+        const CDPoint d1(std::cos(t), std::sin(t)), d2(-std::sin(t), std::cos(t));
+        g.Use(61);
+        for (int side2 : {-1, 1}) {
+            g.Move(c.x + side2 * s * d1.x, c.y + side2 * s * d1.y);
+            g.Line(c.x + side2 * s * d1.x + 40.0 * d2.x, c.y + side2 * s * d1.y + 40.0 * d2.y);
+        }
+        const double reach = pad / 2.0 + gap() + via / 2.0, down = std::sqrt(reach * reach - s * s);
+        g.Use(60);
+        g.Flash(c.x - down * d2.x, c.y - down * d2.y);
+    }
+    for (int k = 1 + pick(2); k > 0; --k) {
+        // Two tracks side by side, 60 to 150 mil long.
+        const CDPoint c = at();
+        const double t = pick(2) ? pick(8) * kPi / 4.0 : uniform(0.0, 2.0 * kPi), half = uniform(30.0, 75.0);
+        const double off = (gap() + track) / 2.0;
+        const CDPoint d1(std::cos(t), std::sin(t)), d2(-std::sin(t), std::cos(t));
+        g.Use(62);
+        for (int side2 : {-1, 1}) {
+            g.Move(c.x - half * d1.x + side2 * off * d2.x, c.y - half * d1.y + side2 * off * d2.y);
+            g.Line(c.x + half * d1.x + side2 * off * d2.x, c.y + half * d1.y + side2 * off * d2.y);
+        }
+    }
+}
+
 // A board of some 600 mil square: tracks of one to three segments, arc
 // tracks, round, rectangular and oval pads and regions strewn at random,
 // touching and crossing as they fall; each seed gives the same board.
-std::string RandomBoard(unsigned seed, const RandomBoardOptions& options)
+std::string RandomBoard(unsigned seed, const RandomBoardOptions& options, double tool1)
 {
     std::mt19937 rng(seed);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
@@ -671,6 +734,8 @@ std::string RandomBoard(unsigned seed, const RandomBoardOptions& options)
             const CDPoint c = at();
             StrokedPad(g, 50, 5.5, uniform(3.0, 5.5), c.x, c.y, uniform(15.0, 80.0), uniform(15.0, 80.0));
         }
+    if (options.necks)
+        AddNecks(g, seed, tool1, side);
     return g.Text();
 }
 
@@ -716,14 +781,15 @@ const std::vector<CorpusJob>& Jobs()
         if (const char* n = std::getenv("ORDUNE_RANDOM_BOARDS"))
             count = std::max(0, std::atoi(n));
         const RandomBoardOptions options{EnvFlag("ORDUNE_RANDOM_HAIRLINES", true),
-                                          EnvFlag("ORDUNE_RANDOM_OUTLINED", true)};
+                                          EnvFlag("ORDUNE_RANDOM_OUTLINED", true),
+                                          EnvFlag("ORDUNE_RANDOM_NECKS", true)};
         unsigned firstSeed = kRandomBoardSeed;
         if (const char* n = std::getenv("ORDUNE_RANDOM_FIRST_SEED"); n && *n)
             firstSeed = unsigned(std::strtoul(n, nullptr, 10));
         for (int k = 0; k < count; ++k) {
             const unsigned seed = firstSeed + unsigned(k);
             list.push_back({"random_" + std::to_string(seed), "", "", "", "", "", kNoDialect, "", 0,
-                            [seed, options](double, double) { return RandomBoard(seed, options); }});
+                            [seed, options](double tool1, double) { return RandomBoard(seed, options, tool1); }});
         }
         return list;
     }();

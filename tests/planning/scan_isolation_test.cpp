@@ -3,6 +3,7 @@
 // twice or moved by whole grid steps, and the clearance they keep round
 // small outlines of a real plot.
 #include "document/velm_doc.h"
+#include "offset/pass_driver.h"
 #include "import/aperture_stroke.h"
 #include "planning/scan_isolation.h"
 #include "planning/scan_raster.h"
@@ -17,6 +18,7 @@
 #include "support/planning_fixtures.h"
 #include "support/record_makers.h"
 #include "support/scripted_host.h"
+#include "support/neck_web.h"
 #include "support/wedge_web.h"
 #include "ui/message_dlg.h"
 #include "ui/progress_dlg.h"
@@ -237,6 +239,80 @@ TEST(ScanIsolation, ToolOneReachesIntoTheWedgesBesideAPadCorner)
             EXPECT_LE(cut.deepest, 1.0);
             EXPECT_LE(cut.web[0], 0.05);
             EXPECT_LE(cut.web[1], 0.05);
+        }
+}
+
+// Copper of two nets about as far apart as the 0.2 mm tool is wide, where it
+// closes in at a neck: a 27-mil via beside the right-angled corner of a pour
+// turned through a quarter turn, a via in the notch between two rounded
+// pads, and a channel between two tracks, laid at four places against the
+// raster. From a tenth of a mil to 3 mil wider than the tool both engines
+// part the nets: the cut runs through the neck, where the scan engine's
+// walks turned back a scan line short of it on either side and left webs of
+// up to 0.6 mil of board joining them. A mil or so narrower than the tool
+// (a via 6.4 and 7 mil from the pour's corner), the cut reaches into the tip
+// of the wedge on each side of the neck, where the tool touches both; the
+// walks stopped up to 1.8 mil short of it. No cut goes deeper into copper
+// than its engine's allowance.
+TEST(ScanIsolation, BothEnginesPartNetsAtNecksAboutAsWideAsTheTool)
+{
+    const double tool = 7.874;
+    std::vector<CNeckBoard> boards;
+    for (double beyond : {-1.5, -0.9, 0.1, 0.3, 0.6, 1.0, 3.0})
+        for (double shift : {0.0, 0.5, 2.9, 3.6}) {
+            const CDPoint at(150.0 + shift, 150.0 + 0.7 * shift);
+            for (double angle : {0.0, 15.0, 30.0, 45.0, 60.0, 75.0, 90.0})
+                boards.push_back({CNeckBoard::Kind::PourCorner, tool + beyond, angle, at});
+            for (double angle : {0.0, 30.0, 90.0})
+                boards.push_back({CNeckBoard::Kind::NotchVia, tool + beyond, angle, at});
+            // Tracks closer than the tool run beside each other their whole
+            // length: no tool parts them.
+            for (double angle : {0.0, 20.0, 45.0})
+                if (beyond > 0.0)
+                    boards.push_back({CNeckBoard::Kind::Channel, tool + beyond, angle, at});
+        }
+    for (bool offsetEngine : {false, true})
+        for (const CNeckBoard& board : boards) {
+            SCOPED_TRACE(std::string(offsetEngine ? "offset engine, " : "scan engine, ") + DescribeNeckBoard(board));
+            ResetProgramObjects();
+            CVelmDoc doc;
+            g_CurrentSide = 0;
+            g_HasComponentSide = 1;
+            g_HasSolderSide = 0;
+            SetExtent(0, 0, 400, 400);
+            const CNeckLayout laid = LayNeckBoard(doc, board);
+            doc.m_ToolWidth1 = float(tool);
+            double radius = 0.0;
+            const CPathRecord* layer = nullptr;
+            if (offsetEngine) {
+                doc.m_KeepDuplicates = 1;
+                ASSERT_EQ(doc.GenerateIsolationPaths(0), 1);
+                ASSERT_FALSE(doc.m_PathLayerList.empty());
+                layer = doc.m_PathLayerList.front().get();
+                radius = BuildPassTable(doc.IsoToolSettings()).distance[0] / 2.0;
+            } else {
+                ASSERT_EQ(doc.CalcIsolationT1(0), 1);
+                layer = Layer(doc, "T1ISO");
+            }
+            ASSERT_NE(layer, nullptr);
+            const CIsolationOracle oracle(doc, *layer, COracleOptions{0.25, 10.0, offsetEngine ? radius : -1.0});
+            if (!offsetEngine)
+                radius = oracle.ToolRadius();
+            // The scan engine's corners stray up to half its pitch and half
+            // a mil into the widened copper; the offset engine's a mil.
+            const double allowance = offsetEngine ? 1.0 : doc.m_T1Step / 2.0 + 0.5;
+            for (const CNeck& neck : laid.necks) {
+                const CNeckCut cut = MeasureNeck(oracle, laid, neck, radius, 20.0);
+                EXPECT_LE(cut.deepest, allowance) << "at " << cut.deepestAt.x << "," << cut.deepestAt.y;
+                if (board.gap > radius * 2.0 + 0.25) {
+                    EXPECT_GT(cut.middlePoints, 0u);
+                    EXPECT_LE(cut.web, 0.0) << "nets " << neck.a << " and " << neck.b << " joined at "
+                                            << cut.webAt.x << "," << cut.webAt.y;
+                } else if (board.gap < radius * 2.0) {
+                    EXPECT_LE(cut.touch[0], 0.05) << "nets " << neck.a << " and " << neck.b;
+                    EXPECT_LE(cut.touch[1], 0.05) << "nets " << neck.a << " and " << neck.b;
+                }
+            }
         }
 }
 

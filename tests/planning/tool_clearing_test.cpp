@@ -4,6 +4,7 @@
 // plain scan on random strokes), the coverage burnt into the rows, the PATH
 // runs, and the layers a full run leaves, in their places.
 #include "document/velm_doc.h"
+#include "geometry/segment_distance.h"
 #include "planning/copper_clearance.h"
 #include "planning/scan_isolation.h"
 #include "planning/scan_raster.h"
@@ -493,6 +494,86 @@ TEST(ToolClearing, CopperClearanceIsTheSameOnAnyThreadCount)
         for (std::size_t i = 0; i < moves.size(); ++i)
             differing += copper.KeepsOff(moves[i].x1, moves[i].y1, moves[i].x2, moves[i].y2, 3.0) != one[i];
         EXPECT_EQ(differing, 0u);
+    }
+    SetWorkerThreads(0);
+}
+
+// The necks between separate pieces of copper are found on a grid of cells,
+// each pair of shapes looked at in one cell only, and on every thread: on a
+// random board of round strokes and discs carrying group numbers that join
+// nothing (a reader's and the net numbering's numbers run side by side),
+// they are the pairs a look at every pair finds (gap in the range, the two
+// in pieces of copper that do not touch), each once, in the same order on
+// any number of threads.
+TEST(CopperClearance, NecksAreEveryPairOfSeparateCopperInTheRangeOnce)
+{
+    CVelmDoc doc;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> at(0.0f, 1500.0f), len(-40.0f, 40.0f), size(1.0f, 8.0f);
+    std::uniform_int_distribution<int> net(0, 400);
+    for (int i = 0; i < 2500; ++i) {
+        const float x = at(rng), y = at(rng);
+        CTrackRecord* t = AddTrack(doc.m_TrackList, 0, x, y, x + len(rng), y + len(rng), size(rng));
+        t->groupNo = std::max(0, net(rng) - 200);
+        if (i % 3 == 0)
+            AddFlash(doc.m_FlashList, at(rng), at(rng), size(rng))->groupNo = std::max(0, net(rng) - 200);
+    }
+    // Every pair: the pieces, then the necks between them.
+    struct Shape {
+        CDPoint a, b;
+        double half;
+    };
+    std::vector<Shape> shapes;
+    for (const auto& f : doc.m_FlashList)
+        shapes.push_back({CDPoint(f->x, f->y), CDPoint(f->x, f->y), f->radius});
+    for (const auto& t : doc.m_TrackList)
+        shapes.push_back({CDPoint(t->x1, t->y1), CDPoint(t->x2, t->y2), t->width / 2.0});
+    const double nearest = 7.0, farthest = 9.5;
+    std::vector<std::size_t> piece(shapes.size());
+    for (std::size_t i = 0; i < piece.size(); ++i)
+        piece[i] = i;
+    auto find = [&](std::size_t i) {
+        while (piece[i] != i)
+            i = piece[i];
+        return i;
+    };
+    auto gap = [&](const Shape& a, const Shape& b) {
+        return SegmentSegmentDistance(a.a, a.b, b.a, b.b) - a.half - b.half;
+    };
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        for (std::size_t j = i + 1; j < shapes.size(); ++j)
+            if (gap(shapes[i], shapes[j]) <= 0.0) {
+                const std::size_t a = find(i), b = find(j);
+                piece[std::max(a, b)] = std::min(a, b);
+            }
+    std::multiset<std::pair<std::size_t, std::size_t>> expected;
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        for (std::size_t j = i + 1; j < shapes.size(); ++j) {
+            const double d = gap(shapes[i], shapes[j]);
+            if (find(i) != find(j) && d > nearest && d <= farthest)
+                expected.insert({std::min(find(i), find(j)), std::max(find(i), find(j))});
+        }
+    ASSERT_GT(expected.size(), 100u);
+    std::vector<CCopperNeck> one;
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreads(threads);
+        CCopperClearance copper(doc);
+        const std::vector<CCopperNeck> necks = copper.Necks(nearest, farthest, 1e9);
+        std::multiset<std::pair<std::size_t, std::size_t>> found;
+        for (const CCopperNeck& n : necks) {
+            found.insert({std::size_t(std::min(n.from, n.to) - 1), std::size_t(std::max(n.from, n.to) - 1)});
+            EXPECT_GT(n.half * 2.0, nearest - 1e-3);
+            EXPECT_LE(n.half * 2.0, farthest + 1e-3);
+        }
+        EXPECT_EQ(found, expected);
+        if (threads == 1) {
+            one = necks;
+            continue;
+        }
+        ASSERT_EQ(necks.size(), one.size());
+        for (std::size_t k = 0; k < necks.size(); ++k)
+            EXPECT_TRUE(necks[k].x == one[k].x && necks[k].y == one[k].y && necks[k].half == one[k].half) << k;
     }
     SetWorkerThreads(0);
 }
