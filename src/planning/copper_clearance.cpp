@@ -28,6 +28,9 @@ constexpr int kArcKindB = 4;
 constexpr double kShapesPerCell = 8.0;
 constexpr double kCellsPerShape = 1.0;
 constexpr double kMaxCellsPerShape = 1024.0;
+// Two strokes count as side by side when the sine of the angle between them
+// is no more than this (30 degrees).
+constexpr double kSideBySide = 0.5;
 
 bool Finite(double a, double b, double c, double d, double e)
 {
@@ -189,6 +192,14 @@ bool CCopperClearance::KeepsOff(double x1, double y1, double x2, double y2, doub
                     return false;
         }
     return true;
+}
+
+double CCopperClearance::BoxGap(const Shape& s, double x, double y)
+{
+    const double x0 = double(std::min(s.ax, s.bx)) - s.half, x1 = double(std::max(s.ax, s.bx)) + s.half;
+    const double y0 = double(std::min(s.ay, s.by)) - s.half, y1 = double(std::max(s.ay, s.by)) + s.half;
+    const double dx = std::max({x0 - x, x - x1, 0.0}), dy = std::max({y0 - y, y - y1, 0.0});
+    return std::max(dx, dy);
 }
 
 double CCopperClearance::PointDistance(const Shape& s, double x, double y) const
@@ -490,9 +501,16 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
             CDPoint p, q;
             const double d = Gap(a, b, p, q);
             add(p, q, d, a, b);
-            // Two strokes side by side are as near along all their common
-            // length: a neck every `spacing` along it, each the nearest
-            // points about a place on either centre line.
+            // Two strokes side by side (within a twelfth of a turn of each
+            // other, both at least two spacings long) are about as near
+            // along all their common length: a neck every `spacing` along
+            // it, each the nearest points about a place on either centre
+            // line.
+            const double ax = double(a.bx) - a.ax, ay = double(a.by) - a.ay;
+            const double bx = double(b.bx) - b.ax, by = double(b.by) - b.ay;
+            const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+            if (la < 2.0 * spacing || lb < 2.0 * spacing || std::fabs(ax * by - ay * bx) > kSideBySide * la * lb)
+                continue;
             const std::size_t first = necks.size() - 1;
             for (const Shape* along : {&a, &b}) {
                 const Shape& other = along == &a ? b : a;
@@ -522,8 +540,12 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
 void CCopperClearance::ForShapesIn(double x0, double y0, double x1, double y1,
                                    const std::function<void(std::uint32_t)>& visit) const
 {
-    for (std::uint32_t i : m_Wide)
-        visit(i);
+    for (std::uint32_t i : m_Wide) {
+        const Shape& s = m_Shapes[i];
+        if (double(std::max(s.ax, s.bx)) + s.half >= x0 && double(std::min(s.ax, s.bx)) - s.half <= x1 &&
+            double(std::max(s.ay, s.by)) + s.half >= y0 && double(std::min(s.ay, s.by)) - s.half <= y1)
+            visit(i);
+    }
     if (m_CellStart.empty())
         return;
     const Cells span = CellsOf(x0, y0, x1, y1);
@@ -540,7 +562,7 @@ double CCopperClearance::NetDistance(double x, double y, std::int32_t net, bool 
     double nearest = reach;
     ForShapesIn(x - reach, y - reach, x + reach, y + reach, [&](std::uint32_t i) {
         const Shape& s = m_Shapes[i];
-        if ((s.net == net) != others)
+        if ((s.net == net) != others && BoxGap(s, x, y) < nearest)
             nearest = std::min(nearest, PointDistance(s, x, y));
     });
     return nearest;
@@ -571,7 +593,7 @@ double CCopperClearance::NetDistance(const std::vector<std::uint32_t>& shapes, d
 {
     double nearest = reach;
     for (std::uint32_t i : shapes)
-        if (m_Shapes[i].net == net)
+        if (m_Shapes[i].net == net && BoxGap(m_Shapes[i], x, y) < nearest)
             nearest = std::min(nearest, PointDistance(m_Shapes[i], x, y));
     return nearest;
 }

@@ -65,6 +65,8 @@ private:
         std::int32_t net;  // the copper's own net, once Necks has run
     };
     double PointDistance(const Shape& s, double x, double y) const;
+    // No more than the distance from (x, y) to the shape: to its box.
+    static double BoxGap(const Shape& s, double x, double y);
     // How far apart two shapes are (0 when they touch or overlap), with
     // the point of each nearest to the other.
     static double Gap(const Shape& a, const Shape& b, CDPoint& p, CDPoint& q);

@@ -136,6 +136,7 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
     // already, per pair of nets: a neck between many shapes of the same two
     // nets (the strokes of a fill) is followed once.
     std::set<std::tuple<long long, long long, std::int32_t, std::int32_t>> walked;
+    std::set<std::tuple<long long, long long, std::int32_t, std::int32_t>> looked;
     auto walkedKey = [&](const CDPoint& p, const CCopperNeck& neck) {
         return std::make_tuple(cellOf(p.x * kCell / pitch), cellOf(p.y * kCell / pitch), neck.from, neck.to);
     };
@@ -154,14 +155,12 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
     };
     for (const CCopperNeck& neck : necks) {
         const CDPoint m(neck.x, neck.y), u(neck.ux, neck.uy);
-        if (walked.count(walkedKey(m, neck)))
+        // One look per square of a pitch and pair of nets: the necks of two
+        // strokes side by side, and of the many strokes of two fills, lie
+        // that close together.
+        if (walked.count(walkedKey(m, neck)) || !looked.insert(walkedKey(m, neck)).second)
             continue;
         auto gapAt = [&](const CDPoint& p) { return copper.NetDistance(near, p.x, p.y, neck.from, reach); };
-        // Two shapes' nearest points whose middle other copper lies nearer
-        // to (of their own nets or a third) are no neck between the nets.
-        if (copper.NetDistance(m.x, m.y, neck.from, false, neck.half) < neck.half - kNeckSlack ||
-            copper.NetDistance(m.x, m.y, neck.from, true, neck.half) < neck.half - kNeckSlack)
-            continue;
         // Wider than the tool, a neck whose middle the cut sweeps for half
         // a pitch each way is parted: most are, and need no closer look.
         if (neck.half >= radius) {
@@ -171,6 +170,11 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
             if (swept)
                 continue;
         }
+        // Two shapes' nearest points whose middle other copper lies nearer
+        // to (of their own nets or a third) are no neck between the nets.
+        if (copper.NetDistance(m.x, m.y, neck.from, false, neck.half) < neck.half - kNeckSlack ||
+            copper.NetDistance(m.x, m.y, neck.from, true, neck.half) < neck.half - kNeckSlack)
+            continue;
         const double box = kNeckWalk * pitch + limit + reach;
         near = copper.NetShapes(m.x - box, m.y - box, m.x + box, m.y + box, neck.from, neck.to);
         // The middle of the gap each way from the neck, outwards.
