@@ -4,6 +4,8 @@
 #include "geometry/segment_distance.h"
 #include "planning/cell_buckets.h"
 #include "planning/region_clearing_order.h"
+#include "platform/message_pump.h"
+#include "platform/work_pool.h"
 #include "records/board_model.h"
 #include "records/copper_records.h"
 
@@ -28,6 +30,9 @@ constexpr int kArcKindB = 4;
 constexpr double kShapesPerCell = 8.0;
 constexpr double kCellsPerShape = 1.0;
 constexpr double kMaxCellsPerShape = 1024.0;
+// Cells a run of the search for near pairs takes: small enough that the
+// thread serving the window comes back to it within a frame or so.
+constexpr std::size_t kCellsPerRun = 1024;
 // Two strokes count as side by side when the sine of the angle between them
 // is no more than this (30 degrees).
 constexpr double kSideBySide = 0.5;
@@ -398,7 +403,7 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRu
     };
     std::mutex joining;
     std::vector<std::pair<std::size_t, Run>> runs;
-    ForItemRuns(cells + aside.size(), [&](std::size_t from, std::size_t to) {
+    RunInPieces(cells + aside.size(), kCellsPerRun, [&](std::size_t from, std::size_t to) {
         Run run = makeRun();
         std::vector<Item> here;
         for (std::size_t n = from; n < to; ++n) {
@@ -495,6 +500,10 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
     };
     for (const Run& run : runs)
         for (const auto& k : run.kept) {
+            // The pairs are many on a board of text: the window is served
+            // while they are gone through.
+            if (!OnWorkerThread())
+                PumpMessages();
             const Shape &a = m_Shapes[k.first], &b = m_Shapes[k.second];
             if (a.net == b.net)
                 continue;

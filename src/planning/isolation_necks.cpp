@@ -10,6 +10,8 @@
 
 #include "geometry/point.h"
 #include "planning/copper_clearance.h"
+#include "platform/message_pump.h"
+#include "platform/work_pool.h"
 #include "records/board_model.h"
 #include "records/board_records.h"
 
@@ -154,6 +156,10 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
         return true;
     };
     for (const CCopperNeck& neck : necks) {
+        // The window is served between the necks (once a frame: the pump
+        // asks the host whether one is due).
+        if (!OnWorkerThread())
+            PumpMessages();
         const CDPoint m(neck.x, neck.y), u(neck.ux, neck.uy);
         // One look per square of a pitch and pair of nets: the necks of two
         // strokes side by side, and of the many strokes of two fills, lie
