@@ -9,6 +9,11 @@
 // measured from g_BoardMinX / g_BoardMinY. The order of the intervals of a
 // line is part of the result (a split appends its upper piece at the tail),
 // so it is kept exactly.
+//
+// Made by scan_lines.cpp (the intervals and their marks), scan_line_index.cpp
+// (the cutters' copies of the lines), rectangle_cuts.cpp and round_cuts.cpp
+// (the shapes) and banded_cuts.cpp (the threads); what they share lies in
+// the scan_raster_*.h headers beside this one, which no other file includes.
 #pragma once
 
 #include "platform/object_lists.h"
