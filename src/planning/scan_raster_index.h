@@ -2,7 +2,8 @@
 // shape's lines through them: which lines and which intervals of a line a
 // cut can reach, so that it visits those only. Generic over the shape (its
 // Reaches / Inside / RemovedInRun / Cut / MissesLine / ReachOn and its miss
-// across the lines); knows nothing of threads or bands. Internal to the
+// across the lines); calls nothing of the banded passes, for which it only
+// keeps a band's count of its unsettled lines. Internal to the
 // scan raster's files (planning/scan_raster*, scan_lines, scan_line_index,
 // rectangle_cuts, round_cuts, banded_cuts).
 #pragma once
