@@ -1,5 +1,6 @@
 #include "planning/copper_clearance.h"
 
+#include "geometry/disjoint_sets.h"
 #include "geometry/point.h"
 #include "geometry/segment_distance.h"
 #include "planning/cell_buckets.h"
@@ -127,8 +128,7 @@ CCopperClearance::CCopperClearance(const CBoardModel& model)
     m_Columns = grid.columns;
     m_Rows = grid.rows;
     // A shape over too many cells is left out of them, to be tested always.
-    std::vector<CCellSpan>& spans = m_Spans;
-    spans.resize(m_Shapes.size());
+    std::vector<CCellSpan> spans(m_Shapes.size());
     ForItemRuns(spans.size(), [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             const Cells span = CellsOf(m_Shapes[i]);
@@ -319,39 +319,6 @@ double CCopperClearance::Gap(const Shape& a, const Shape& b, CDPoint& p, CDPoint
     return std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y));
 }
 
-namespace {
-
-// Sets of numbers 0..n-1 joined by pairs; each named by its lowest number,
-// whatever the order of the joins.
-class CJoinedSets {
-public:
-    explicit CJoinedSets(std::size_t n) : m_Root(n)
-    {
-        for (std::size_t i = 0; i < n; ++i)
-            m_Root[i] = std::uint32_t(i);
-    }
-    std::uint32_t Find(std::uint32_t i)
-    {
-        while (m_Root[i] != i)
-            i = m_Root[i] = m_Root[m_Root[i]];
-        return i;
-    }
-    // Whether the two were apart.
-    bool Join(std::uint32_t i, std::uint32_t j)
-    {
-        const std::uint32_t a = Find(i), b = Find(j);
-        if (a == b)
-            return false;
-        m_Root[std::max(a, b)] = std::min(a, b);
-        return true;
-    }
-
-private:
-    std::vector<std::uint32_t> m_Root;
-};
-
-}  // namespace
-
 template <class Run, class MakeRun>
 std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRun) const
 {
@@ -463,14 +430,14 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
     // as far as it knows; the joins of all runs then part the kept pairs
     // for good.
     struct Run {
-        CJoinedSets joined;
+        CDisjointSets<std::uint32_t> joined;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> joins, kept;
         const CCopperClearance* copper;
         double nearest, farthest;
 
         void Visit(std::uint32_t i, std::uint32_t j)
         {
-            if (joined.Find(i) == joined.Find(j))
+            if (joined.Root(i) == joined.Root(j))
                 return;
             CDPoint p, q;
             const double d = Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q);
@@ -483,17 +450,17 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
         }
         void End()
         {
-            std::erase_if(kept, [&](const auto& k) { return joined.Find(k.first) == joined.Find(k.second); });
+            std::erase_if(kept, [&](const auto& k) { return joined.Root(k.first) == joined.Root(k.second); });
         }
     };
     std::vector<Run> runs = NearPairs<Run>(
-        farthest, [&] { return Run{CJoinedSets(m_Shapes.size()), {}, {}, this, nearest, farthest}; });
-    CJoinedSets joined(m_Shapes.size());
+        farthest, [&] { return Run{CDisjointSets<std::uint32_t>(m_Shapes.size()), {}, {}, this, nearest, farthest}; });
+    CDisjointSets<std::uint32_t> joined(m_Shapes.size());
     for (const Run& run : runs)
         for (const auto& j : run.joins)
             joined.Join(j.first, j.second);
     for (std::size_t i = 0; i < m_Shapes.size(); ++i)
-        m_Shapes[i].net = std::int32_t(joined.Find(std::uint32_t(i))) + 1;
+        m_Shapes[i].net = std::int32_t(joined.Root(std::uint32_t(i))) + 1;
     auto add = [&](const CDPoint& p, const CDPoint& q, double d, const Shape& a, const Shape& b) {
         necks.push_back(
             {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0, (q.x - p.x) / d, (q.y - p.y) / d, d / 2.0, a.net, b.net});

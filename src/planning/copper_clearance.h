@@ -4,8 +4,6 @@
 // the rows, where the raster the strokes were cut from never looked.
 #pragma once
 
-#include "planning/cell_buckets.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -95,7 +93,6 @@ private:
 
     std::vector<Shape> m_Shapes;
     std::vector<std::uint32_t> m_Wide;       // over too many cells: always tested
-    std::vector<CCellSpan> m_Spans;          // each shape's cells
     double m_MinX = 0.0, m_MinY = 0.0, m_PerMil = 1.0;  // cells per mil
     long long m_Columns = 0, m_Rows = 0;
     std::vector<std::size_t> m_CellStart;    // cells + 1 offsets into m_CellItems

@@ -134,12 +134,12 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
         at = CDPoint(guess.x + across.x * (lo + hi) / 2.0, guess.y + across.y * (lo + hi) / 2.0);
         return copper.NetDistance(near, at.x, at.y, neck.from, reach) <= limit;
     };
-    // The squares of a pitch whose middle between two nets is followed
-    // already, per pair of nets: a neck between many shapes of the same two
-    // nets (the strokes of a fill) is followed once.
-    std::set<std::tuple<long long, long long, std::int32_t, std::int32_t>> walked;
+    // The squares of a pitch, per pair of nets, looked at already or
+    // followed through by a middle: a neck between many shapes of the same
+    // two nets (two strokes side by side, the strokes of two fills) is
+    // looked at once.
     std::set<std::tuple<long long, long long, std::int32_t, std::int32_t>> looked;
-    auto walkedKey = [&](const CDPoint& p, const CCopperNeck& neck) {
+    auto squareOf = [&](const CDPoint& p, const CCopperNeck& neck) {
         return std::make_tuple(cellOf(p.x * kCell / pitch), cellOf(p.y * kCell / pitch), neck.from, neck.to);
     };
     auto addCut = [&](const CDPoint& a, const CDPoint& b) {
@@ -161,10 +161,7 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
         if (!OnWorkerThread())
             PumpMessages();
         const CDPoint m(neck.x, neck.y), u(neck.ux, neck.uy);
-        // One look per square of a pitch and pair of nets: the necks of two
-        // strokes side by side, and of the many strokes of two fills, lie
-        // that close together.
-        if (walked.count(walkedKey(m, neck)) || !looked.insert(walkedKey(m, neck)).second)
+        if (!looked.insert(squareOf(m, neck)).second)
             continue;
         auto gapAt = [&](const CDPoint& p) { return copper.NetDistance(near, p.x, p.y, neck.from, reach); };
         // Wider than the tool, a neck whose middle the cut sweeps for half
@@ -200,11 +197,10 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
                 if (across.x * u.x + across.y * u.y < 0.0)
                     across = CDPoint(-across.x, -across.y);
                 sides[way].push_back(q);
-                walked.insert(walkedKey(q, neck));
+                looked.insert(squareOf(q, neck));
                 p = q;
             }
         }
-        walked.insert(walkedKey(m, neck));
         if (neck.half >= radius) {
             // Wider than the tool: the stretch of the middle the tool
             // leaves, and a point beyond it each way, is cut along.
