@@ -320,7 +320,8 @@ double CCopperClearance::Gap(const Shape& a, const Shape& b, CDPoint& p, CDPoint
 }
 
 template <class Run, class MakeRun>
-std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRun) const
+std::vector<Run> CCopperClearance::NearPairs(double reach, const std::vector<std::uint32_t>& piece,
+                                             const MakeRun& makeRun) const
 {
     const std::size_t count = m_Shapes.size();
     // Each shape's box widened by half the reach, so that two shapes
@@ -364,7 +365,7 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRu
     // not depend on the number of threads.
     const std::size_t cells = start.empty() ? 0 : start.size() - 1;
     struct Item {
-        std::uint32_t shape;
+        std::uint32_t shape, piece;
         std::int32_t r0, c0;
         float x0, x1, y0, y1;
     };
@@ -379,7 +380,7 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRu
                 // aside from the lower of the two.
                 const std::uint32_t i = aside[n - cells];
                 for (std::uint32_t j = 0; j < count; ++j)
-                    if (j != i && (spans[j].InCells() || j > i) && near(i, j))
+                    if (piece[j] != piece[i] && (spans[j].InCells() || j > i) && near(i, j))
                         run.Visit(std::min(i, j), std::max(i, j));
                 continue;
             }
@@ -387,12 +388,17 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRu
             const std::int32_t c = std::int32_t(static_cast<long long>(n) % m_Columns);
             // Swept along x: a shape meets those whose boxes start before
             // its own ends.
+            // A cell of one piece's shapes only holds no pair to look at.
             here.clear();
+            bool pieces = false;
             for (std::size_t k = start[n]; k < start[n + 1]; ++k) {
                 const std::uint32_t i = items[k];
                 const Box& box = boxes[i];
-                here.push_back({i, spans[i].r0, spans[i].c0, box.x0, box.x1, box.y0, box.y1});
+                here.push_back({i, piece[i], spans[i].r0, spans[i].c0, box.x0, box.x1, box.y0, box.y1});
+                pieces = pieces || here.back().piece != here.front().piece;
             }
+            if (!pieces)
+                continue;
             std::sort(here.begin(), here.end(), [](const Item& a, const Item& b) {
                 return a.x0 != b.x0 ? a.x0 < b.x0 : a.shape < b.shape;
             });
@@ -400,7 +406,7 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRu
                 const Item& a = here[k];
                 for (std::size_t l = k + 1; l < here.size() && here[l].x0 <= a.x1; ++l) {
                     const Item& b = here[l];
-                    if (a.y0 <= b.y1 && b.y0 <= a.y1 && std::max(a.r0, b.r0) == r && std::max(a.c0, b.c0) == c)
+                    if (a.piece != b.piece && a.y0 <= b.y1 && b.y0 <= a.y1 && std::max(a.r0, b.r0) == r && std::max(a.c0, b.c0) == c)
                         run.Visit(std::min(a.shape, b.shape), std::max(a.shape, b.shape));
                 }
             }
@@ -429,33 +435,59 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
     // pairs join, and keeps the pairs in the range whose shapes are apart
     // as far as it knows; the joins of all runs then part the kept pairs
     // for good.
+    //
+    // Copper drawn as strokes lays them one after another: a region's fill,
+    // a track's segments. Each shape is first tested against the one after
+    // it, on every thread, and the pairs that touch joined before the
+    // search, which then passes the many pairs of one such piece without
+    // working out their gap. A join is made by the same test the search
+    // makes, so the nets come out the same.
+    const std::size_t count = m_Shapes.size();
+    std::vector<std::uint8_t> touchesNext(count, 0);
+    ForItemRuns(count > 0 ? count - 1 : 0, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            CDPoint p, q;
+            touchesNext[i] = Gap(m_Shapes[i], m_Shapes[i + 1], p, q) <= 0.0;
+        }
+    });
+    CDisjointSets<std::uint32_t> joined(count);
+    std::vector<std::uint32_t> piece(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i > 0 && touchesNext[i - 1])
+            joined.Join(i - 1, i);
+        piece[i] = joined.Root(i);  // a run of touching shapes: its first
+    }
     struct Run {
-        CDisjointSets<std::uint32_t> joined;
+        CDisjointSets<std::uint32_t> joined;  // of the pieces' first shapes
         std::vector<std::pair<std::uint32_t, std::uint32_t>> joins, kept;
         const CCopperClearance* copper;
+        const std::vector<std::uint32_t>* piece;
         double nearest, farthest;
 
         void Visit(std::uint32_t i, std::uint32_t j)
         {
-            if (joined.Root(i) == joined.Root(j))
+            const std::uint32_t a = (*piece)[i], b = (*piece)[j];
+            if (joined.Root(a) == joined.Root(b))
                 return;
             CDPoint p, q;
             const double d = Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q);
             if (d <= 0.0) {
-                joined.Join(i, j);
-                joins.emplace_back(i, j);
+                joined.Join(a, b);
+                joins.emplace_back(a, b);
             } else if (d > nearest && d <= farthest) {
                 kept.emplace_back(i, j);
             }
         }
         void End()
         {
-            std::erase_if(kept, [&](const auto& k) { return joined.Root(k.first) == joined.Root(k.second); });
+            std::erase_if(kept, [&](const auto& k) {
+                return joined.Root((*piece)[k.first]) == joined.Root((*piece)[k.second]);
+            });
         }
     };
-    std::vector<Run> runs = NearPairs<Run>(
-        farthest, [&] { return Run{CDisjointSets<std::uint32_t>(m_Shapes.size()), {}, {}, this, nearest, farthest}; });
-    CDisjointSets<std::uint32_t> joined(m_Shapes.size());
+    std::vector<Run> runs = NearPairs<Run>(farthest, piece, [&] {
+        return Run{CDisjointSets<std::uint32_t>(count), {}, {}, this, &piece, nearest, farthest};
+    });
     for (const Run& run : runs)
         for (const auto& j : run.joins)
             joined.Join(j.first, j.second);

@@ -511,9 +511,17 @@ TEST(CopperClearance, NecksAreEveryPairOfSeparateCopperInTheRangeOnce)
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> at(0.0f, 1500.0f), len(-40.0f, 40.0f), size(1.0f, 8.0f);
     std::uniform_int_distribution<int> net(0, 400);
+    // Strokes alone and in chains, each going on from the end of the one
+    // before, as the strokes of a fill or a track lie in the records.
+    float x = 0.0f, y = 0.0f;
     for (int i = 0; i < 2500; ++i) {
-        const float x = at(rng), y = at(rng);
+        if (i % 5 == 0 || i % 5 == 4) {
+            x = at(rng);
+            y = at(rng);
+        }
         CTrackRecord* t = AddTrack(doc.m_TrackList, 0, x, y, x + len(rng), y + len(rng), size(rng));
+        x = t->x2;
+        y = t->y2;
         t->groupNo = std::max(0, net(rng) - 200);
         if (i % 3 == 0)
             AddFlash(doc.m_FlashList, at(rng), at(rng), size(rng))->groupNo = std::max(0, net(rng) - 200);
