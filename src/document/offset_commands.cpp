@@ -10,6 +10,7 @@
 #include "planning/scan_isolation.h"
 #include "planning/tool_dialogs.h"
 #include "platform/host.h"
+#include "platform/message_pump.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
@@ -133,14 +134,17 @@ int CVelmDoc::CalculateOffsetPathLayersUnbounded()
         return 1;
     };
     ClearToolPaths();
+    // The window is served once a side's records are in.
     if (g_HasComponentSide) {
         OnComponentSide();
+        PumpMessages();
         if (!side())
             return hold.Restore();
     }
     ClearToolPaths();
     if (g_HasSolderSide) {
         OnSolderSide();
+        PumpMessages();
         if (!side())
             return hold.Restore();
     }

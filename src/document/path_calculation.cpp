@@ -217,14 +217,17 @@ int CVelmDoc::CalculatePathLayersUnbounded(const CPathLayerChoice& choice)
         }
         return 1;
     };
+    // The window is served once a side's records are in.
     if (g_HasComponentSide) {
         OnComponentSide();
+        PumpMessages();
         if (!sideSequence())
             return hold.Restore();
     }
     ClearToolPaths();
     if (g_HasSolderSide) {
         OnSolderSide();
+        PumpMessages();
         if (!sideSequence())
             return hold.Restore();
     }

@@ -32,11 +32,50 @@ constexpr double kShapesPerCell = 8.0;
 constexpr double kCellsPerShape = 1.0;
 constexpr double kMaxCellsPerShape = 1024.0;
 // Cells a run of the search for near pairs takes: small enough that the
-// thread serving the window comes back to it within a frame or so.
-constexpr std::size_t kCellsPerRun = 1024;
+// thread serving the window comes back to it well within a frame.
+constexpr std::size_t kCellsPerRun = 256;
 // Two strokes count as side by side when the sine of the angle between them
 // is no more than this (30 degrees).
 constexpr double kSideBySide = 0.5;
+
+// The joins one run of the neck search makes, undone when the run ends: a
+// thread keeps one over all the shapes for every run it takes, so that a
+// run of a few cells costs no fresh array of them all.
+class CRunSets {
+public:
+    void Fit(std::size_t count)
+    {
+        for (std::size_t i = m_Parent.size(); i < count; ++i)
+            m_Parent.push_back(std::uint32_t(i));
+    }
+    std::uint32_t Root(std::uint32_t i)
+    {
+        while (m_Parent[i] != i)
+            i = m_Parent[i] = m_Parent[m_Parent[i]];
+        return i;
+    }
+    // Joins the sets; the root is the lower index, as in CDisjointSets.
+    void Join(std::uint32_t a, std::uint32_t b)
+    {
+        a = Root(a);
+        b = Root(b);
+        if (a == b)
+            return;
+        m_Parent[std::max(a, b)] = std::min(a, b);
+        m_Moved.push_back(std::max(a, b));
+    }
+    // Only the indices a join moved point elsewhere.
+    void Undo()
+    {
+        for (std::uint32_t i : m_Moved)
+            m_Parent[i] = i;
+        m_Moved.clear();
+    }
+
+private:
+    std::vector<std::uint32_t> m_Parent;
+    std::vector<std::uint32_t> m_Moved;
+};
 
 bool Finite(double a, double b, double c, double d, double e)
 {
@@ -450,6 +489,8 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
             touchesNext[i] = Gap(m_Shapes[i], m_Shapes[i + 1], p, q) <= 0.0;
         }
     });
+    if (!OnWorkerThread())
+        PumpMessages();
     CDisjointSets<std::uint32_t> joined(count);
     std::vector<std::uint32_t> piece(count);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -458,7 +499,7 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
         piece[i] = joined.Root(i);  // a run of touching shapes: its first
     }
     struct Run {
-        CDisjointSets<std::uint32_t> joined;  // of the pieces' first shapes
+        CRunSets* joined;  // of the pieces' first shapes, while the run lasts
         std::vector<std::pair<std::uint32_t, std::uint32_t>> joins, kept;
         const CCopperClearance* copper;
         const std::vector<std::uint32_t>* piece;
@@ -467,12 +508,12 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
         void Visit(std::uint32_t i, std::uint32_t j)
         {
             const std::uint32_t a = (*piece)[i], b = (*piece)[j];
-            if (joined.Root(a) == joined.Root(b))
+            if (joined->Root(a) == joined->Root(b))
                 return;
             CDPoint p, q;
             const double d = Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q);
             if (d <= 0.0) {
-                joined.Join(a, b);
+                joined->Join(a, b);
                 joins.emplace_back(a, b);
             } else if (d > nearest && d <= farthest) {
                 kept.emplace_back(i, j);
@@ -481,13 +522,19 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
         void End()
         {
             std::erase_if(kept, [&](const auto& k) {
-                return joined.Root((*piece)[k.first]) == joined.Root((*piece)[k.second]);
+                return joined->Root((*piece)[k.first]) == joined->Root((*piece)[k.second]);
             });
+            joined->Undo();
+            joined = nullptr;
         }
     };
     std::vector<Run> runs = NearPairs<Run>(farthest, piece, [&] {
-        return Run{CDisjointSets<std::uint32_t>(count), {}, {}, this, &piece, nearest, farthest};
+        static thread_local CRunSets sets;
+        sets.Fit(count);
+        return Run{&sets, {}, {}, this, &piece, nearest, farthest};
     });
+    if (!OnWorkerThread())
+        PumpMessages();
     for (const Run& run : runs)
         for (const auto& j : run.joins)
             joined.Join(j.first, j.second);

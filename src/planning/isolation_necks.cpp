@@ -48,7 +48,15 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
 {
     const double radius = offset / 2.0;
     const double pitch = std::max(gridPitch, 1);
+    // The window is served between the steps (once a frame: the pump asks
+    // the host whether one is due).
+    auto serve = [] {
+        if (!OnWorkerThread())
+            PumpMessages();
+    };
+    serve();
     CCopperClearance copper(model);
+    serve();
     const std::vector<CCopperNeck> necks =
         copper.Necks(std::max(0.0, offset - pitch / 2.0), offset + pitch, pitch);
     if (necks.empty())
@@ -94,6 +102,7 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
     };
     for (std::uint32_t i = 0; i < pieces.size(); ++i)
         index(i);
+    serve();
     auto cutWithin = [&](const CDPoint& m, double reach) {
         for (long long cx = cellOf(m.x - reach); cx <= cellOf(m.x + reach); ++cx)
             for (long long cy = cellOf(m.y - reach); cy <= cellOf(m.y + reach); ++cy) {
@@ -156,10 +165,7 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
         return true;
     };
     for (const CCopperNeck& neck : necks) {
-        // The window is served between the necks (once a frame: the pump
-        // asks the host whether one is due).
-        if (!OnWorkerThread())
-            PumpMessages();
+        serve();
         const CDPoint m(neck.x, neck.y), u(neck.ux, neck.uy);
         if (!looked.insert(squareOf(m, neck)).second)
             continue;

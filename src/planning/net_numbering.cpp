@@ -6,6 +6,8 @@
 
 #include "geometry/plane_geometry.h"
 #include "planning/cell_buckets.h"
+#include "platform/message_pump.h"
+#include "platform/work_pool.h"
 #include "records/board_model.h"
 #include "records/copper_records.h"
 #include "records/track_geometry.h"
@@ -21,6 +23,8 @@ namespace {
 // What the touch tests can reach beyond a record's box: the truncation of a
 // track's end to whole mils, and the box tests' own tolerances.
 constexpr float kReachMargin = 2.0f;
+// Records a flood takes between two looks at whether the window is due.
+constexpr std::size_t kSpreadPerPump = 512;
 
 struct Box {
     float minX, minY, maxX, maxY;
@@ -301,7 +305,13 @@ void CNetNumbering::SpreadNetNumber(void* record, int kind)
     };
     std::vector<Frame> stack(1);
     collect(record, kind, stack.back().records);
+    // A ground plane is one long flood: the window is served within it
+    // (once a frame: the pump asks the host whether one is due).
+    const bool serves = !OnWorkerThread();
+    std::size_t spread = 0;
     while (!stack.empty()) {
+        if (serves && ++spread % kSpreadPerPump == 0)
+            PumpMessages();
         Frame& top = stack.back();
         if (top.next == top.records.size()) {
             stack.pop_back();

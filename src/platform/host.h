@@ -56,6 +56,12 @@ public:
     // a host whose pump costs nothing always, the test host as the test
     // sets it.
     virtual bool PumpDue() { return true; }
+    // When the host last pumped, on its clock (GetTickCount): work that
+    // runs on many threads pumps between its pieces once a frame has passed
+    // since then. A host that keeps no such time answers with its clock's
+    // reading now, so such work never pumps on it of its own accord (a
+    // test's clock stands still while the pieces run).
+    virtual std::uint32_t LastPumpTick() { return GetTickCount(); }
     virtual void Sleep(unsigned milliseconds) = 0;
     // Milliseconds from an arbitrary start; wraps like a 32-bit tick count.
     virtual std::uint32_t GetTickCount() = 0;

@@ -134,6 +134,66 @@ int WorkerThreads()
 
 void SetWorkerThreads(int count) { g_ThreadsSet.store(std::clamp(count, 0, kMostThreads)); }
 
+namespace {
+
+// The calling thread of a run in pieces, when it is the one that serves the
+// window, looks at the window between the pieces it takes and while it
+// waits for the last ones, once a frame has passed on the host's clock; the
+// following thread of a banded run does so while a band holds it up. The
+// pieces and bands write only what is their own, so whatever the window does
+// meanwhile reads the records as they stand. A test's clock stands still
+// while the work runs, so the pumps a test counts stay where the
+// calculation's own steps put them.
+class CPieceWindow {
+public:
+    CPieceWindow() : m_Serves(!OnWorkerThread()) {}
+    // Counted from the host's last pump, whoever made it: a run of short
+    // runs in pieces still pumps once a frame.
+    void BetweenPieces()
+    {
+        if (m_Serves && Host().GetTickCount() - Host().LastPumpTick() >= kPumpFrameMs)
+            PumpMessages();
+    }
+
+private:
+    bool m_Serves;
+};
+
+}  // namespace
+
+// What the following thread of a banded run waits on: a count the bands
+// raise to wake it. Its wait is timed, so that the thread can serve the
+// window while a slow band (or one not yet started, behind other work on the
+// pool) holds it up.
+class CBandWake {
+public:
+    unsigned Tick() const { return m_Tick.load(); }
+    void Raise()
+    {
+        m_Tick.fetch_add(1);
+        // Taken and let go: a waiter between its look at the count and its
+        // wait holds the mutex, so the wake cannot fall in between.
+        { std::lock_guard<std::mutex> lock(m_Mutex); }
+        m_Changed.notify_all();
+    }
+    // Waits until the count has moved past `seen`, or for at most `most`.
+    void WaitPast(unsigned seen, std::chrono::milliseconds most)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait_for(lock, most, [&] { return m_Tick.load() != seen; });
+    }
+    void WaitPast(unsigned seen)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_Tick.load() != seen; });
+    }
+
+private:
+    std::atomic<unsigned> m_Tick{0};
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+};
+
 void CBandCursor::Finished(std::size_t count)
 {
     // The following thread is woken only by the last band to pass the
@@ -152,8 +212,7 @@ void CBandCursor::Finished(std::size_t count)
     for (std::size_t b = 0; b < m_Bands; ++b)
         if (m_All[b].count.load() < wakeAt)
             return;
-    m_Tick->fetch_add(1);
-    m_Tick->notify_all();
+    m_Wake->Raise();
 }
 
 // The state the bands and the following thread share for one run. Each band
@@ -202,20 +261,19 @@ public:
         return most;
     }
 
-    unsigned Tick() const { return m_Tick.load(); }
-    void WaitPast(unsigned seen) const { m_Tick.wait(seen); }
-
-    // Waits until every band has finished `step` steps, or one has failed.
-    void WaitForStep(std::size_t step)
+    // Waits until every band has finished `step` steps, or one has failed,
+    // or for about a frame; false when it is that long.
+    bool WaitForStep(std::size_t step)
     {
-        for (;;) {
-            const unsigned seen = Tick();
-            m_WakeAt.store(step);
-            if (Common() >= step || Failed())
-                break;
-            WaitPast(seen);
+        const unsigned seen = m_Wake.Tick();
+        m_WakeAt.store(step);
+        bool reached = Common() >= step || Failed();
+        if (!reached) {
+            m_Wake.WaitPast(seen, std::chrono::milliseconds(kPumpFrameMs));
+            reached = Common() >= step || Failed();
         }
         m_WakeAt.store(SIZE_MAX);
+        return reached;
     }
     bool AnyRunning() const { return m_Running.load(std::memory_order_acquire) > 0; }
     bool Failed() const { return m_Failed.load(std::memory_order_acquire); }
@@ -225,9 +283,9 @@ public:
 
     void WaitForBands()
     {
-        for (unsigned seen = Tick(); AnyRunning(); seen = Tick())
+        for (unsigned seen = m_Wake.Tick(); AnyRunning(); seen = m_Wake.Tick())
             if (AnyRunning())
-                WaitPast(seen);
+                m_Wake.WaitPast(seen);
     }
 
     // The first exception of a band, thrown once every band has ended.
@@ -240,7 +298,7 @@ public:
 private:
     void RunBand(std::size_t band, std::size_t from, std::size_t to)
     {
-        CBandCursor cursor(m_Done.data(), m_Done.size(), band, m_Stop, m_Tick, m_WakeAt);
+        CBandCursor cursor(m_Done.data(), m_Done.size(), band, m_Stop, m_Wake, m_WakeAt);
         try {
             m_Work(band, from, to, cursor);
         } catch (...) {
@@ -251,8 +309,7 @@ private:
             m_Stop.store(true);
         }
         m_Running.fetch_sub(1, std::memory_order_release);
-        m_Tick.fetch_add(1, std::memory_order_release);
-        m_Tick.notify_all();
+        m_Wake.Raise();
     }
 
     using CDone = CBandCursor::CDone;
@@ -261,7 +318,7 @@ private:
     std::vector<CDone> m_Done;
     std::atomic<std::size_t> m_WakeAt{SIZE_MAX};
     std::atomic<std::size_t> m_Running;
-    std::atomic<unsigned> m_Tick{0};
+    CBandWake m_Wake;
     std::atomic<bool> m_Stop{false};
     std::mutex m_FailureMutex;
     std::exception_ptr m_Failure;
@@ -288,6 +345,7 @@ bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
     // show a change, and look at Cancel, once a percent or every few
     // hundred steps.
     const std::size_t batch = std::clamp<std::size_t>(steps / 1024, 1, 64);
+    CPieceWindow window;
     std::size_t followed = 0;
     bool stopped = false;
     while (followed < steps && !stopped) {
@@ -299,7 +357,8 @@ bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
         // A band that failed ends short of the steps: nothing more comes.
         if (run.Failed() && !run.AnyRunning())
             break;
-        run.WaitForStep(std::min(steps, followed + batch));
+        if (!run.WaitForStep(std::min(steps, followed + batch)))
+            window.BetweenPieces();
     }
     if (!stopped) {
         run.Rethrow();
@@ -318,31 +377,6 @@ bool RunBandedSteps(std::size_t bands, std::size_t steps, const CBandWork& work,
     return false;
 }
 
-namespace {
-
-// The calling thread of a run in pieces, when it is the one that serves the
-// window, looks at the window between the pieces it takes, once a frame has
-// passed on the host's clock. The pieces write only what is their own, so
-// whatever the window does meanwhile reads the records as they stand. A
-// test's clock stands still while the pieces run, so the pumps a test
-// counts stay where the calculation's own steps put them.
-class CPieceWindow {
-public:
-    CPieceWindow() : m_Serves(!OnWorkerThread()), m_Last(m_Serves ? Host().GetTickCount() : 0) {}
-    void BetweenPieces()
-    {
-        if (!m_Serves || Host().GetTickCount() - m_Last < kPumpFrameMs)
-            return;
-        PumpMessages();
-        m_Last = Host().GetTickCount();
-    }
-
-private:
-    bool m_Serves;
-    std::uint32_t m_Last;
-};
-
-}  // namespace
 
 void RunInPieces(std::size_t count, std::size_t piece,
                  const std::function<void(std::size_t from, std::size_t to)>& work)
@@ -365,6 +399,7 @@ void RunInPieces(std::size_t count, std::size_t piece,
         std::atomic<std::size_t> running{0};
         std::atomic<bool> failed{false};
         std::mutex mutex;
+        std::condition_variable ended;   // a thread's share, under the mutex
         std::exception_ptr failure;
     };
     auto shared = std::make_shared<CShared>();
@@ -391,8 +426,9 @@ void RunInPieces(std::size_t count, std::size_t piece,
             CWorkPool::Shared().Post(
                 [shared, serve] {
                     serve(nullptr);
+                    std::lock_guard<std::mutex> lock(shared->mutex);
                     shared->running.fetch_sub(1);
-                    shared->running.notify_all();
+                    shared->ended.notify_all();
                 },
                 threads - 1);
         } catch (...) {
@@ -402,7 +438,19 @@ void RunInPieces(std::size_t count, std::size_t piece,
         }
     }
     serve(&window);
-    WaitForNone(shared->running);
+    // The last pieces, on other threads, may take a while: the window is
+    // served while they end as it was between the pieces.
+    {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        while (shared->running.load() != 0) {
+            shared->ended.wait_for(lock, std::chrono::milliseconds(kPumpFrameMs));
+            if (shared->running.load() == 0)
+                break;
+            lock.unlock();
+            window.BetweenPieces();
+            lock.lock();
+        }
+    }
     RethrowTaken(shared->mutex, shared->failure);
 }
 

@@ -31,6 +31,8 @@ void SetWorkerThreads(int count);
 
 // A band's view of a banded run: its cancel flag, and where it reports each
 // step it has finished.
+class CBandWake;
+
 class CBandCursor {
 public:
     // The run has been stopped: the band makes no further step.
@@ -49,9 +51,9 @@ public:
 private:
     friend class CBandedRun;
     CBandCursor(CDone* all, std::size_t bands, std::size_t band, const std::atomic<bool>& stop,
-                std::atomic<unsigned>& tick, const std::atomic<std::size_t>& wakeAt)
+                CBandWake& wake, const std::atomic<std::size_t>& wakeAt)
         : m_All(all), m_Bands(bands), m_Reported(all[band].count.load()), m_Done(&all[band].count),
-          m_Stop(&stop), m_Tick(&tick), m_WakeAt(&wakeAt)
+          m_Stop(&stop), m_Wake(&wake), m_WakeAt(&wakeAt)
     {
     }
     const CDone* m_All;
@@ -59,7 +61,7 @@ private:
     std::size_t m_Reported = 0;
     std::atomic<std::size_t>* m_Done;
     const std::atomic<bool>* m_Stop;
-    std::atomic<unsigned>* m_Tick;
+    CBandWake* m_Wake;
     const std::atomic<std::size_t>* m_WakeAt;
 };
 

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <atomic>
 #include <cstdint>
 #include <cstddef>
@@ -216,9 +220,86 @@ TEST_F(WorkPool, PieceExceptionReachesTheCallerOnceThePiecesEnded)
     EXPECT_GE(ran.load(), 51);
 }
 
+// While the thread that serves the window waits on work of other threads
+// (the last pieces of a run, a band behind the steps it follows), it pumps
+// once a frame: here that work goes on only after the pumps it waits for,
+// which the waiting thread alone can make.
+TEST_F(WorkPool, TheCallingThreadServesTheWindowWhileOtherThreadsHoldItUp)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int pumps = 0;
+    bool elsewhere = false;
+    // Waits (a long while at most, so that a fault fails instead of
+    // hanging) until `done` holds.
+    auto waitFor = [&](const std::function<bool()>& done) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), done);
+    };
+    // Work of another thread that goes on only once the window has been
+    // served twice since it started, the clock moved a frame on each time.
+    auto holdForPumps = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            elsewhere = true;
+        }
+        changed.notify_all();
+        for (int n = 1; n <= 2; ++n) {
+            TestHost().Advance(kPumpFrameMs);
+            EXPECT_TRUE(waitFor([&] { return pumps >= n; })) << "no pump " << n;
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"the last piece of a run",
+         [&] {
+             // The calling thread's own piece ends once the other has begun:
+             // it then pumps at most once between pieces, and waits.
+             RunInPieces(2, 1, [&](std::size_t, std::size_t) {
+                 if (std::this_thread::get_id() == caller)
+                     EXPECT_TRUE(waitFor([&] { return elsewhere; }));
+                 else
+                     holdForPumps();
+             });
+         }},
+        {"a band behind the steps followed",
+         [&] {
+             RunBandedSteps(
+                 2, 4,
+                 [&](std::size_t band, std::size_t from, std::size_t to, CBandCursor& cursor) {
+                     if (band == 1)
+                         holdForPumps();
+                     cursor.Finished(std::max(from, to));
+                 },
+                 [](std::size_t) { return false; });
+         }},
+    };
+    SetWorkerThreads(2);
+    TestHost().KeepPumpTicks(true);
+    for (const Case& c : cases) {
+        TestHost().PumpMessages();
+        pumps = 0;
+        elsewhere = false;
+        TestHost().OnPump([&](int) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++pumps;
+            }
+            changed.notify_all();
+        });
+        c.run();
+        TestHost().OnPump({});
+        EXPECT_EQ(pumps, 2) << c.what;
+    }
+}
+
 // The thread that runs the pieces and serves the window pumps between the
-// pieces it takes once a frame has passed on the host's clock; a clock that
-// stands still (a test's) and a pool thread never pump.
+// pieces it takes once a frame has passed on the host's clock since the
+// host last pumped; a clock that stands still and a pool thread never pump.
 TEST_F(WorkPool, TheCallingThreadServesTheWindowBetweenItsPiecesOnceAFrame)
 {
     constexpr int kPieces = 64;
@@ -237,8 +318,10 @@ TEST_F(WorkPool, TheCallingThreadServesTheWindowBetweenItsPiecesOnceAFrame)
         {"one thread, run from a pool thread", 1, kPumpFrameMs, true, 0},
     };
     const std::thread::id caller = std::this_thread::get_id();
+    TestHost().KeepPumpTicks(true);
     for (const Case& c : cases) {
         SetWorkerThreads(c.threads);
+        TestHost().PumpMessages();
         std::atomic<int> pumps{0}, elsewhere{0};
         TestHost().OnPump([&](int) {
             ++pumps;

@@ -31,6 +31,7 @@ int CScriptedHost::MessageBox(const std::string& text, const std::string& captio
 
 void CScriptedHost::PumpMessages()
 {
+    m_PumpedAt = m_Clock.load();
     ++m_Pumps;
     if (m_PumpAction)
         m_PumpAction(m_Pumps);

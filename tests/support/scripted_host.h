@@ -65,6 +65,11 @@ public:
     bool HasTimer(unsigned id) const { return m_Timers.count(id) != 0; }
     // Moves the clock on without sleeping.
     void Advance(unsigned milliseconds) { m_Clock += milliseconds; }
+    // With `keep`, the host notes the clock at each pump and tells work in
+    // pieces that it last pumped then, so that such work pumps once the test
+    // has moved the clock a frame on; without (as it starts), it tells the
+    // clock's reading now, and such work never pumps of its own accord.
+    void KeepPumpTicks(bool keep) { m_KeepPumpTicks = keep; }
     // Sleeping in a test costs nothing but moves the clock, after which
     // `action` lets whatever the test simulates catch up with it. The clock
     // may be read from any thread.
@@ -116,6 +121,7 @@ public:
     bool PumpDue() override { return true; }
     void Sleep(unsigned milliseconds) override;
     std::uint32_t GetTickCount() override { return m_Clock; }
+    std::uint32_t LastPumpTick() override { return m_KeepPumpTicks ? m_PumpedAt.load() : m_Clock.load(); }
     unsigned SetTimer(unsigned id, unsigned milliseconds, std::function<void()> callback) override;
     void KillTimer(unsigned id) override { m_Timers.erase(id); }
     void RunModalDialog(CDialog& dialog) override;
@@ -164,6 +170,8 @@ private:
     int m_Beeps = 0;
     int m_WaitDepth = 0;
     std::atomic<std::uint32_t> m_Clock{0};
+    std::atomic<std::uint32_t> m_PumpedAt{0};
+    std::atomic<bool> m_KeepPumpTicks{false};
     std::function<void()> m_SleepAction;
 };
 

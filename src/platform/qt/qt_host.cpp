@@ -142,6 +142,9 @@ void CQtHost::PumpMessages()
 
 bool CQtHost::PumpDue() { return !m_Pumped || GetTickCount() - m_PumpedAt >= kFrameMs; }
 
+// Never pumped: as long ago as a frame, so that the first pump is due.
+std::uint32_t CQtHost::LastPumpTick() { return m_Pumped ? m_PumpedAt : GetTickCount() - kFrameMs; }
+
 void CQtHost::Sleep(unsigned milliseconds) { QThread::msleep(milliseconds); }
 
 std::uint32_t CQtHost::GetTickCount() { return static_cast<std::uint32_t>(Clock().elapsed()); }

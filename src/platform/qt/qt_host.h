@@ -50,6 +50,7 @@ public:
     // Once a frame: a pump costs a turn of the event loop, with its painting,
     // which long work asking at every record would spend most of its time in.
     bool PumpDue() override;
+    std::uint32_t LastPumpTick() override;
     void Sleep(unsigned milliseconds) override;
     std::uint32_t GetTickCount() override;
     unsigned SetTimer(unsigned id, unsigned milliseconds, std::function<void()> callback) override;
