@@ -426,8 +426,8 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const std::vector<std
             const std::int32_t r = std::int32_t(static_cast<long long>(n) / m_Columns);
             const std::int32_t c = std::int32_t(static_cast<long long>(n) % m_Columns);
             // Swept along x: a shape meets those whose boxes start before
-            // its own ends.
-            // A cell of one piece's shapes only holds no pair to look at.
+            // its own ends. A cell of one piece's shapes holds no pair to
+            // look at.
             here.clear();
             bool pieces = false;
             for (std::size_t k = start[n]; k < start[n + 1]; ++k) {

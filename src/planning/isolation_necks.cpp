@@ -44,19 +44,30 @@ constexpr double kTipBeyond = 0.005;
 
 }  // namespace
 
+namespace {
+
+// The window is served between the steps (once a frame: the pump asks the
+// host whether one is due).
+void Serve()
+{
+    if (!OnWorkerThread())
+        PumpMessages();
+}
+
+}  // namespace
+
 void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
+{
+    Serve();
+    CCopperClearance copper(model);
+    CutIsolationNecks(model, copper, offset, gridPitch);
+}
+
+void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offset, int gridPitch)
 {
     const double radius = offset / 2.0;
     const double pitch = std::max(gridPitch, 1);
-    // The window is served between the steps (once a frame: the pump asks
-    // the host whether one is due).
-    auto serve = [] {
-        if (!OnWorkerThread())
-            PumpMessages();
-    };
-    serve();
-    CCopperClearance copper(model);
-    serve();
+    Serve();
     const std::vector<CCopperNeck> necks =
         copper.Necks(std::max(0.0, offset - pitch / 2.0), offset + pitch, pitch);
     if (necks.empty())
@@ -102,7 +113,7 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
     };
     for (std::uint32_t i = 0; i < pieces.size(); ++i)
         index(i);
-    serve();
+    Serve();
     auto cutWithin = [&](const CDPoint& m, double reach) {
         for (long long cx = cellOf(m.x - reach); cx <= cellOf(m.x + reach); ++cx)
             for (long long cy = cellOf(m.y - reach); cy <= cellOf(m.y + reach); ++cy) {
@@ -165,7 +176,7 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
         return true;
     };
     for (const CCopperNeck& neck : necks) {
-        serve();
+        Serve();
         const CDPoint m(neck.x, neck.y), u(neck.ux, neck.uy);
         if (!looked.insert(squareOf(m, neck)).second)
             continue;

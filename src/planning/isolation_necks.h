@@ -3,6 +3,7 @@
 #pragma once
 
 class CBoardModel;
+class CCopperClearance;
 
 // Adds to the model's grid segment list, which holds the walks of a first
 // isolation at distance `offset` (mil, the tool's width and what is added to
@@ -13,3 +14,5 @@ class CBoardModel;
 // touches both, out to the walks. Every cut keeps half of `offset` from
 // every copper record. The nets are the pieces of copper that touch.
 void CutIsolationNecks(CBoardModel& model, float offset, int pitch);
+// The same, with the model's copper records already indexed.
+void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offset, int pitch);

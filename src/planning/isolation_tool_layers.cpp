@@ -120,10 +120,11 @@ int CalcIsolationTool(CBoardModel& model, int tool, int extra, float width, floa
         WalkAndPlunge(model, run, hooks, notice, false);
         FinishRun(model, hooks);
         notice.ShowId(IDS_SORTING_ISOLATION);
+        CRunCopper copper(model);
         SortIsolationPaths(model.m_GridPathList, model.m_GridStep, RasterCornerTest(model),
-                           ReachTest(model, run.offset));
+                           ReachTest(copper, run.offset));
         if (first)
-            CutIsolationNecks(model, run.offset, model.m_GridStep);
+            CutIsolationNecks(model, copper.Get(), run.offset, model.m_GridStep);
     }
 
     int chain = 0;

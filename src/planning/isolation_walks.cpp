@@ -41,14 +41,22 @@ constexpr double kReachSlack = 0.02;
 
 namespace scan_isolation_internal {
 
-CReachTest ReachTest(const CBoardModel& model, float offset)
+CRunCopper::CRunCopper(const CBoardModel& model) : m_Model(model) {}
+
+CRunCopper::~CRunCopper() = default;
+
+CCopperClearance& CRunCopper::Get()
 {
-    auto copper = std::make_shared<std::unique_ptr<CCopperClearance>>();
+    if (!m_Copper)
+        m_Copper = std::make_unique<CCopperClearance>(m_Model);
+    return *m_Copper;
+}
+
+CReachTest ReachTest(CRunCopper& copper, float offset)
+{
     const double clearance = offset / 2.0 - kReachSlack;
-    return [&model, copper, clearance](float x1, float y1, float x2, float y2) {
-        if (!*copper)
-            *copper = std::make_unique<CCopperClearance>(model);
-        return (*copper)->KeepsOff(x1, y1, x2, y2, clearance);
+    return [&copper, clearance](float x1, float y1, float x2, float y2) {
+        return copper.Get().KeepsOff(x1, y1, x2, y2, clearance);
     };
 }
 

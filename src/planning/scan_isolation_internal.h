@@ -16,7 +16,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class CCopperClearance;
 
 class CBoardModel;
 class CMessageDlg;
@@ -134,11 +137,24 @@ bool CutToolRaster(CBoardModel& model, const CRunSettings& run, const CPlanningH
 
 // ---- The walks and the plunge (isolation_walks.cpp)
 
+// The working side's copper records indexed for a tool run's looks at them
+// (the sorting's moves, the cuts through the necks), once, at the first
+// look: a run whose corners all stay as walked and that cuts no necks asks
+// none.
+class CRunCopper {
+public:
+    explicit CRunCopper(const CBoardModel& model);
+    ~CRunCopper();
+    CCopperClearance& Get();
+
+private:
+    const CBoardModel& m_Model;
+    std::unique_ptr<CCopperClearance> m_Copper;
+};
+
 // Whether a straight move keeps half the isolation offset from every copper
 // record, to the rounding of the float lines a corner is the meeting of.
-// The records are indexed at the first question: a run whose corners all
-// stay as walked asks none.
-CReachTest ReachTest(const CBoardModel& model, float offset);
+CReachTest ReachTest(CRunCopper& copper, float offset);
 
 // Every interval carries the plunge of the tool the raster was cut for.
 void PlungeIntervals(CBoardModel& model);

@@ -71,7 +71,8 @@ void WalkTemplate(CBoardModel& model, float distance, const CWalkStepHook& drawS
     GenerateWalkPaths(model, drawStep, CWalkPieces::True);
     // Its pieces are not ordered into chains as the isolation's are, but
     // they part the copper the same way: into the tips of narrow wedges.
-    ReachIntoWedges(model.m_GridPathList, before, model.m_GridStep, ReachTest(model, distance));
+    CRunCopper copper(model);
+    ReachIntoWedges(model.m_GridPathList, before, model.m_GridStep, ReachTest(copper, distance));
     model.m_IsolationDone = 1;
 }
 
