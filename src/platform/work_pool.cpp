@@ -161,6 +161,22 @@ private:
 
 }  // namespace
 
+// Looks at `done` a while before a wait goes to sleep: a band's step or the
+// last piece of a run often ends within microseconds, and a sleeping
+// thread takes far longer to wake. True once `done` holds.
+template <class Done>
+bool SpinUntil(const Done& done)
+{
+    constexpr int kLooks = 16, kYields = 12;
+    for (int k = 0; k < kLooks + kYields; ++k) {
+        if (done())
+            return true;
+        if (k >= kLooks)
+            std::this_thread::yield();
+    }
+    return done();
+}
+
 // What the following thread of a banded run waits on: a count the bands
 // raise to wake it. Its wait is timed, so that the thread can serve the
 // window while a slow band (or one not yet started, behind other work on the
@@ -179,11 +195,15 @@ public:
     // Waits until the count has moved past `seen`, or for at most `most`.
     void WaitPast(unsigned seen, std::chrono::milliseconds most)
     {
+        if (SpinUntil([&] { return m_Tick.load() != seen; }))
+            return;
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Changed.wait_for(lock, most, [&] { return m_Tick.load() != seen; });
     }
     void WaitPast(unsigned seen)
     {
+        if (SpinUntil([&] { return m_Tick.load() != seen; }))
+            return;
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Changed.wait(lock, [&] { return m_Tick.load() != seen; });
     }
@@ -440,7 +460,7 @@ void RunInPieces(std::size_t count, std::size_t piece,
     serve(&window);
     // The last pieces, on other threads, may take a while: the window is
     // served while they end as it was between the pieces.
-    {
+    if (!SpinUntil([&] { return shared->running.load() == 0; })) {
         std::unique_lock<std::mutex> lock(shared->mutex);
         while (shared->running.load() != 0) {
             shared->ended.wait_for(lock, std::chrono::milliseconds(kPumpFrameMs));
