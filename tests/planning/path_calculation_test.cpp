@@ -141,7 +141,7 @@ TEST(PathCalculation, CancelKeepsTheLayersOfBothSides)
     for (const auto& layer : doc.m_PathLayerList)
         before.push_back(layer.get());
     TestHost().OnPump([](int) {
-        if (CDialog* progress = TestHost().Modeless(IDD_PROGRESS); progress && progress->IsWindow())
+        if (CDialog* progress = TestHost().LiveModeless(IDD_PROGRESS))
             progress->OnCancel();
     });
     TestHost().QueueDialog([](CDialog& d) { Choose(d, 1, 1, 1, 1, 1); }, IDD_PATH_CALC);

@@ -454,7 +454,7 @@ TEST_F(EditModes, APathCalculationKeepsTheCopperSelection)
 
         if (cancel)
             TestHost().OnPump([](int) {
-                if (CDialog* progress = TestHost().Modeless(IDD_PROGRESS); progress && progress->IsWindow())
+                if (CDialog* progress = TestHost().LiveModeless(IDD_PROGRESS))
                     progress->OnCancel();
             });
         TestHost().QueueDialog(
