@@ -159,8 +159,6 @@ private:
     bool m_Serves;
 };
 
-}  // namespace
-
 // Looks at `done` a while before a wait goes to sleep: a band's step or the
 // last piece of a run often ends within microseconds, and a sleeping
 // thread takes far longer to wake. True once `done` holds.
@@ -176,6 +174,8 @@ bool SpinUntil(const Done& done)
     }
     return done();
 }
+
+}  // namespace
 
 // What the following thread of a banded run waits on: a count the bands
 // raise to wake it. Its wait is timed, so that the thread can serve the
