@@ -5,7 +5,6 @@
 #include "geometry/segment_distance.h"
 #include "planning/cell_buckets.h"
 #include "planning/region_clearing_order.h"
-#include "platform/message_pump.h"
 #include "platform/work_pool.h"
 #include "records/board_model.h"
 #include "records/copper_records.h"
@@ -37,45 +36,6 @@ constexpr std::size_t kCellsPerRun = 256;
 // Two strokes count as side by side when the sine of the angle between them
 // is no more than this (30 degrees).
 constexpr double kSideBySide = 0.5;
-
-// The joins one run of the neck search makes, undone when the run ends: a
-// thread keeps one over all the shapes for every run it takes, so that a
-// run of a few cells costs no fresh array of them all.
-class CRunSets {
-public:
-    void Fit(std::size_t count)
-    {
-        for (std::size_t i = m_Parent.size(); i < count; ++i)
-            m_Parent.push_back(std::uint32_t(i));
-    }
-    std::uint32_t Root(std::uint32_t i)
-    {
-        while (m_Parent[i] != i)
-            i = m_Parent[i] = m_Parent[m_Parent[i]];
-        return i;
-    }
-    // Joins the sets; the root is the lower index, as in CDisjointSets.
-    void Join(std::uint32_t a, std::uint32_t b)
-    {
-        a = Root(a);
-        b = Root(b);
-        if (a == b)
-            return;
-        m_Parent[std::max(a, b)] = std::min(a, b);
-        m_Moved.push_back(std::max(a, b));
-    }
-    // Only the indices a join moved point elsewhere.
-    void Undo()
-    {
-        for (std::uint32_t i : m_Moved)
-            m_Parent[i] = i;
-        m_Moved.clear();
-    }
-
-private:
-    std::vector<std::uint32_t> m_Parent;
-    std::vector<std::uint32_t> m_Moved;
-};
 
 bool Finite(double a, double b, double c, double d, double e)
 {
@@ -489,8 +449,7 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
             touchesNext[i] = Gap(m_Shapes[i], m_Shapes[i + 1], p, q) <= 0.0;
         }
     });
-    if (!OnWorkerThread())
-        PumpMessages();
+    ServeWindow();
     CDisjointSets<std::uint32_t> joined(count);
     std::vector<std::uint32_t> piece(count);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -499,7 +458,11 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
         piece[i] = joined.Root(i);  // a run of touching shapes: its first
     }
     struct Run {
-        CRunSets* joined;  // of the pieces' first shapes, while the run lasts
+        // Of the pieces' first shapes, while the run lasts: a thread keeps
+        // one over all the shapes for every run it takes, its joins undone
+        // as each ends, so that a run of a few cells costs no fresh array
+        // of them all.
+        CDisjointSets<std::uint32_t>* joined;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> joins, kept;
         const CCopperClearance* copper;
         const std::vector<std::uint32_t>* piece;
@@ -529,12 +492,11 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
         }
     };
     std::vector<Run> runs = NearPairs<Run>(farthest, piece, [&] {
-        static thread_local CRunSets sets;
-        sets.Fit(count);
+        static thread_local CDisjointSets<std::uint32_t> sets;
+        sets.Grow(count);
         return Run{&sets, {}, {}, this, &piece, nearest, farthest};
     });
-    if (!OnWorkerThread())
-        PumpMessages();
+    ServeWindow();
     for (const Run& run : runs)
         for (const auto& j : run.joins)
             joined.Join(j.first, j.second);
@@ -548,8 +510,7 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
         for (const auto& k : run.kept) {
             // The pairs are many on a board of text: the window is served
             // while they are gone through.
-            if (!OnWorkerThread())
-                PumpMessages();
+            ServeWindow();
             const Shape &a = m_Shapes[k.first], &b = m_Shapes[k.second];
             if (a.net == b.net)
                 continue;

@@ -10,7 +10,6 @@
 
 #include "geometry/point.h"
 #include "planning/copper_clearance.h"
-#include "platform/message_pump.h"
 #include "platform/work_pool.h"
 #include "records/board_model.h"
 #include "records/board_records.h"
@@ -44,21 +43,11 @@ constexpr double kTipBeyond = 0.005;
 
 }  // namespace
 
-namespace {
-
 // The window is served between the steps (once a frame: the pump asks the
 // host whether one is due).
-void Serve()
-{
-    if (!OnWorkerThread())
-        PumpMessages();
-}
-
-}  // namespace
-
 void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
 {
-    Serve();
+    ServeWindow();
     CCopperClearance copper(model);
     CutIsolationNecks(model, copper, offset, gridPitch);
 }
@@ -67,7 +56,7 @@ void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offse
 {
     const double radius = offset / 2.0;
     const double pitch = std::max(gridPitch, 1);
-    Serve();
+    ServeWindow();
     const std::vector<CCopperNeck> necks =
         copper.Necks(std::max(0.0, offset - pitch / 2.0), offset + pitch, pitch);
     if (necks.empty())
@@ -113,7 +102,7 @@ void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offse
     };
     for (std::uint32_t i = 0; i < pieces.size(); ++i)
         index(i);
-    Serve();
+    ServeWindow();
     auto cutWithin = [&](const CDPoint& m, double reach) {
         for (long long cx = cellOf(m.x - reach); cx <= cellOf(m.x + reach); ++cx)
             for (long long cy = cellOf(m.y - reach); cy <= cellOf(m.y + reach); ++cy) {
@@ -176,7 +165,7 @@ void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offse
         return true;
     };
     for (const CCopperNeck& neck : necks) {
-        Serve();
+        ServeWindow();
         const CDPoint m(neck.x, neck.y), u(neck.ux, neck.uy);
         if (!looked.insert(squareOf(m, neck)).second)
             continue;
@@ -244,15 +233,14 @@ void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offse
         // cut from the tip outwards along the middle to where the cut sweeps.
         for (const std::vector<CDPoint>& side : sides) {
             CDPoint before = m;
-            double gapBefore = neck.half;
+            double gapBefore = neck.half, gapAfter = 0.0;
             std::size_t k = 0;
-            for (; k < side.size() && gapAt(side[k]) < radius; ++k) {
+            for (; k < side.size() && (gapAfter = gapAt(side[k])) < radius; ++k) {
                 before = side[k];
-                gapBefore = gapAt(before);
+                gapBefore = gapAfter;
             }
             if (k == side.size())
                 continue;
-            const double gapAfter = gapAt(side[k]);
             const double f = gapAfter > gapBefore ? (radius + kTipBeyond - gapBefore) / (gapAfter - gapBefore) : 1.0;
             const CDPoint guess(before.x + (side[k].x - before.x) * f, before.y + (side[k].y - before.y) * f);
             CDPoint tip;

@@ -6,7 +6,6 @@
 
 #include "geometry/plane_geometry.h"
 #include "planning/cell_buckets.h"
-#include "platform/message_pump.h"
 #include "platform/work_pool.h"
 #include "records/board_model.h"
 #include "records/copper_records.h"
@@ -307,11 +306,10 @@ void CNetNumbering::SpreadNetNumber(void* record, int kind)
     collect(record, kind, stack.back().records);
     // A ground plane is one long flood: the window is served within it
     // (once a frame: the pump asks the host whether one is due).
-    const bool serves = !OnWorkerThread();
     std::size_t spread = 0;
     while (!stack.empty()) {
-        if (serves && ++spread % kSpreadPerPump == 0)
-            PumpMessages();
+        if (++spread % kSpreadPerPump == 0)
+            ServeWindow();
         Frame& top = stack.back();
         if (top.next == top.records.size()) {
             stack.pop_back();

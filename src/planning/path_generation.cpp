@@ -265,10 +265,8 @@ public:
     void WalkFrom(COwnedList<CSubList>& lines)
     {
         // A walk on a worker leaves the window to the thread that follows it.
-        const bool serveWindow = !OnWorkerThread();
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            if (serveWindow)
-                PumpMessages();
+            ServeWindow();
             for (auto& iv : lines[l]->intervals)
                 WalkFromInterval(*iv);
         }

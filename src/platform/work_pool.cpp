@@ -121,6 +121,12 @@ void RethrowTaken(std::mutex& mutex, std::exception_ptr& failure)
 
 bool OnWorkerThread() { return t_OnPool; }
 
+void ServeWindow()
+{
+    if (!t_OnPool)
+        PumpMessages();
+}
+
 int WorkerThreads()
 {
     if (t_OnPool)

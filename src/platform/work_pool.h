@@ -25,6 +25,9 @@ int WorkerThreads();
 // Whether this is one of the pool's threads: work there never serves the
 // window (the calling thread that follows it does).
 bool OnWorkerThread();
+// PumpMessages, unless this is one of the pool's threads: for work that may
+// run on either.
+void ServeWindow();
 // Sets that count for the rest of the run (tests, benchmarks); 0 goes back
 // to ORDUNE_THREADS or the cores.
 void SetWorkerThreads(int count);

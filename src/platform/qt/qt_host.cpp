@@ -140,7 +140,7 @@ void CQtHost::PumpMessages()
     m_Pumped = true;
 }
 
-bool CQtHost::PumpDue() { return !m_Pumped || GetTickCount() - m_PumpedAt >= kFrameMs; }
+bool CQtHost::PumpDue() { return GetTickCount() - LastPumpTick() >= kFrameMs; }
 
 // Never pumped: as long ago as a frame, so that the first pump is due.
 std::uint32_t CQtHost::LastPumpTick() { return m_Pumped ? m_PumpedAt : GetTickCount() - kFrameMs; }
