@@ -33,6 +33,10 @@ constexpr double kMaxCellsPerShape = 1024.0;
 // Cells a run of the search for near pairs takes: small enough that the
 // thread serving the window comes back to it well within a frame.
 constexpr std::size_t kCellsPerRun = 256;
+// How near the boxes of two shapes come for the look at whether they touch:
+// a gap worked out to nothing by the rounding of two shapes just apart is a
+// touch too, and their boxes may just miss.
+constexpr double kTouchReach = 1e-3;
 // Two strokes count as side by side when the sine of the angle between them
 // is no more than this (30 degrees).
 constexpr double kSideBySide = 0.5;
@@ -319,8 +323,7 @@ double CCopperClearance::Gap(const Shape& a, const Shape& b, CDPoint& p, CDPoint
 }
 
 template <class Run, class MakeRun>
-std::vector<Run> CCopperClearance::NearPairs(double reach, const std::vector<std::uint32_t>& piece,
-                                             const MakeRun& makeRun) const
+std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRun) const
 {
     const std::size_t count = m_Shapes.size();
     // Each shape's box widened by half the reach, so that two shapes
@@ -347,7 +350,8 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const std::vector<std
         }
     });
     // The boxes are widened in float: a pair that only just misses may be
-    // looked at, which the run decides on the shapes.
+    // looked at, which the run decides on the shapes. The rounding keeps
+    // the order of two edges, so no pair whose boxes meet is passed.
     auto near = [&](std::uint32_t i, std::uint32_t j) {
         const Box &a = boxes[i], &b = boxes[j];
         return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
@@ -364,7 +368,7 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const std::vector<std
     // not depend on the number of threads.
     const std::size_t cells = start.empty() ? 0 : start.size() - 1;
     struct Item {
-        std::uint32_t shape, piece;
+        std::uint32_t shape, group;
         std::int32_t r0, c0;
         float x0, x1, y0, y1;
     };
@@ -379,24 +383,25 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const std::vector<std
                 // aside from the lower of the two.
                 const std::uint32_t i = aside[n - cells];
                 for (std::uint32_t j = 0; j < count; ++j)
-                    if (piece[j] != piece[i] && (spans[j].InCells() || j > i) && near(i, j))
+                    if ((spans[j].InCells() || j > i) && near(i, j) && run.Group(j) != run.Group(i))
                         run.Visit(std::min(i, j), std::max(i, j));
                 continue;
             }
             const std::int32_t r = std::int32_t(static_cast<long long>(n) / m_Columns);
             const std::int32_t c = std::int32_t(static_cast<long long>(n) % m_Columns);
             // Swept along x: a shape meets those whose boxes start before
-            // its own ends. A cell of one piece's shapes holds no pair to
-            // look at.
+            // its own ends. A cell of one group's shapes holds no pair to
+            // look at; a group taken as the cell's shapes are gathered is
+            // one still when their pairs are gone through.
             here.clear();
-            bool pieces = false;
+            bool groups = false;
             for (std::size_t k = start[n]; k < start[n + 1]; ++k) {
                 const std::uint32_t i = items[k];
                 const Box& box = boxes[i];
-                here.push_back({i, piece[i], spans[i].r0, spans[i].c0, box.x0, box.x1, box.y0, box.y1});
-                pieces = pieces || here.back().piece != here.front().piece;
+                here.push_back({i, run.Group(i), spans[i].r0, spans[i].c0, box.x0, box.x1, box.y0, box.y1});
+                groups = groups || here.back().group != here.front().group;
             }
-            if (!pieces)
+            if (!groups)
                 continue;
             std::sort(here.begin(), here.end(), [](const Item& a, const Item& b) {
                 return a.x0 != b.x0 ? a.x0 < b.x0 : a.shape < b.shape;
@@ -405,7 +410,7 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const std::vector<std
                 const Item& a = here[k];
                 for (std::size_t l = k + 1; l < here.size() && here[l].x0 <= a.x1; ++l) {
                     const Item& b = here[l];
-                    if (a.piece != b.piece && a.y0 <= b.y1 && b.y0 <= a.y1 && std::max(a.r0, b.r0) == r && std::max(a.c0, b.c0) == c)
+                    if (a.group != b.group && a.y0 <= b.y1 && b.y0 <= a.y1 && std::max(a.r0, b.r0) == r && std::max(a.c0, b.c0) == c)
                         run.Visit(std::min(a.shape, b.shape), std::max(a.shape, b.shape));
                 }
             }
@@ -430,10 +435,11 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
     // The copper's own nets: shapes that touch or overlap are one, whatever
     // numbers their records carry (a reader's fill groups and the net
     // numbering's numbers run side by side, and the offset engine's groups
-    // gather copper of many nets). Each run joins the shapes its touching
-    // pairs join, and keeps the pairs in the range whose shapes are apart
-    // as far as it knows; the joins of all runs then part the kept pairs
-    // for good.
+    // gather copper of many nets). The pairs in the range are then looked
+    // for between shapes of two nets only: on a board whose copper lies
+    // close within its nets (a ground fill, a text), most pairs near
+    // enough for the range lie in one net, and a cell of one net's shapes
+    // holds none to look at.
     //
     // Copper drawn as strokes lays them one after another: a region's fill,
     // a track's segments. Each shape is first tested against the one after
@@ -457,63 +463,80 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
             joined.Join(i - 1, i);
         piece[i] = joined.Root(i);  // a run of touching shapes: its first
     }
-    struct Run {
-        // Of the pieces' first shapes, while the run lasts: a thread keeps
-        // one over all the shapes for every run it takes, its joins undone
-        // as each ends, so that a run of a few cells costs no fresh array
-        // of them all.
+    // The pairs that touch, among shapes whose boxes meet. Each run joins
+    // the pieces its pairs join, on a union-find of the pieces' first
+    // shapes that its thread keeps over all the shapes for every run it
+    // takes, undone as the run ends: a run of a few cells costs no fresh
+    // array of them all. The joins of all runs then make the nets.
+    struct Touch {
         CDisjointSets<std::uint32_t>* joined;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> joins, kept;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> joins;
         const CCopperClearance* copper;
         const std::vector<std::uint32_t>* piece;
-        double nearest, farthest;
 
+        std::uint32_t Group(std::uint32_t i) { return joined->Root((*piece)[i]); }
         void Visit(std::uint32_t i, std::uint32_t j)
         {
             const std::uint32_t a = (*piece)[i], b = (*piece)[j];
             if (joined->Root(a) == joined->Root(b))
                 return;
             CDPoint p, q;
-            const double d = Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q);
-            if (d <= 0.0) {
+            if (Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q) <= 0.0) {
                 joined->Join(a, b);
                 joins.emplace_back(a, b);
-            } else if (d > nearest && d <= farthest) {
-                kept.emplace_back(i, j);
             }
         }
         void End()
         {
-            std::erase_if(kept, [&](const auto& k) {
-                return joined->Root((*piece)[k.first]) == joined->Root((*piece)[k.second]);
-            });
             joined->Undo();
             joined = nullptr;
         }
     };
-    std::vector<Run> runs = NearPairs<Run>(farthest, piece, [&] {
+    const std::vector<Touch> touches = NearPairs<Touch>(kTouchReach, [&] {
         static thread_local CDisjointSets<std::uint32_t> sets;
         sets.Grow(count);
-        return Run{&sets, {}, {}, this, &piece, nearest, farthest};
+        return Touch{&sets, {}, this, &piece};
     });
     ServeWindow();
-    for (const Run& run : runs)
+    for (const Touch& run : touches)
         for (const auto& j : run.joins)
             joined.Join(j.first, j.second);
-    for (std::size_t i = 0; i < m_Shapes.size(); ++i)
-        m_Shapes[i].net = std::int32_t(joined.Root(std::uint32_t(i))) + 1;
+    std::vector<std::uint32_t> net(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        net[i] = joined.Root(std::uint32_t(i));
+        m_Shapes[i].net = std::int32_t(net[i]) + 1;
+    }
+    // The pairs of two nets in the range, in the order the cells hand them
+    // over.
+    struct InRange {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> kept;
+        const CCopperClearance* copper;
+        const std::vector<std::uint32_t>* net;
+        double nearest, farthest;
+
+        std::uint32_t Group(std::uint32_t i) const { return (*net)[i]; }
+        void Visit(std::uint32_t i, std::uint32_t j)
+        {
+            CDPoint p, q;
+            const double d = Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q);
+            if (d > nearest && d <= farthest)
+                kept.emplace_back(i, j);
+        }
+        void End() {}
+    };
+    const std::vector<InRange> runs =
+        NearPairs<InRange>(farthest, [&] { return InRange{{}, this, &net, nearest, farthest}; });
+    ServeWindow();
     auto add = [&](const CDPoint& p, const CDPoint& q, double d, const Shape& a, const Shape& b) {
         necks.push_back(
             {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0, (q.x - p.x) / d, (q.y - p.y) / d, d / 2.0, a.net, b.net});
     };
-    for (const Run& run : runs)
+    for (const InRange& run : runs)
         for (const auto& k : run.kept) {
             // The pairs are many on a board of text: the window is served
             // while they are gone through.
             ServeWindow();
             const Shape &a = m_Shapes[k.first], &b = m_Shapes[k.second];
-            if (a.net == b.net)
-                continue;
             CDPoint p, q;
             const double d = Gap(a, b, p, q);
             add(p, q, d, a, b);

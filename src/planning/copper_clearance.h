@@ -69,14 +69,13 @@ private:
     // the point of each nearest to the other.
     static double Gap(const Shape& a, const Shape& b, CDPoint& p, CDPoint& q);
     // Runs made by `makeRun()` over the pairs of shapes i < j whose boxes
-    // come within `reach` (mil) of each other and whose `piece` differ
-    // (the caller knows those of one piece joined): each run is handed a
-    // share of the pairs by Visit(i, j) and then End(), on every thread;
-    // the runs come back in the same order on any number of threads, with
-    // the same shares.
+    // come within `reach` (mil) of each other and whose groups differ as
+    // the run knows them (Group(i), which may only join as the run goes
+    // on): each run is handed a share of the pairs by Visit(i, j) and then
+    // End(), on every thread; the runs come back in the same order on any
+    // number of threads, with the same shares.
     template <class Run, class MakeRun>
-    std::vector<Run> NearPairs(double reach, const std::vector<std::uint32_t>& piece,
-                               const MakeRun& makeRun) const;
+    std::vector<Run> NearPairs(double reach, const MakeRun& makeRun) const;
     // Calls `visit` with every shape that may reach into the box (some
     // more than once).
     void ForShapesIn(double x0, double y0, double x1, double y1,
