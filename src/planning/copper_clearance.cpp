@@ -446,7 +446,9 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
     // it, on every thread, and the pairs that touch joined before the
     // search, which then passes the many pairs of one such piece without
     // working out their gap. A join is made by the same test the search
-    // makes, so the nets come out the same.
+    // makes, and the sets' roots are their lowest shapes whatever the
+    // order of the joins, so the nets come out the same on any number of
+    // threads.
     const std::size_t count = m_Shapes.size();
     std::vector<std::uint8_t> touchesNext(count, 0);
     ForItemRuns(count > 0 ? count - 1 : 0, [&](std::size_t from, std::size_t to) {
@@ -456,51 +458,30 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
         }
     });
     ServeWindow();
-    CDisjointSets<std::uint32_t> joined(count);
-    std::vector<std::uint32_t> piece(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (i > 0 && touchesNext[i - 1])
+    // The pairs that touch, among shapes whose boxes meet, joined on every
+    // thread into one set of sets that all of them see: a pair whose
+    // shapes some thread has found one net already needs no look.
+    CSharedDisjointSets<std::uint32_t> joined(count);
+    for (std::uint32_t i = 1; i < count; ++i)
+        if (touchesNext[i - 1])
             joined.Join(i - 1, i);
-        piece[i] = joined.Root(i);  // a run of touching shapes: its first
-    }
-    // The pairs that touch, among shapes whose boxes meet. Each run joins
-    // the pieces its pairs join, on a union-find of the pieces' first
-    // shapes that its thread keeps over all the shapes for every run it
-    // takes, undone as the run ends: a run of a few cells costs no fresh
-    // array of them all. The joins of all runs then make the nets.
     struct Touch {
-        CDisjointSets<std::uint32_t>* joined;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> joins;
+        CSharedDisjointSets<std::uint32_t>* joined;
         const CCopperClearance* copper;
-        const std::vector<std::uint32_t>* piece;
 
-        std::uint32_t Group(std::uint32_t i) { return joined->Root((*piece)[i]); }
+        std::uint32_t Group(std::uint32_t i) { return joined->Root(i); }
         void Visit(std::uint32_t i, std::uint32_t j)
         {
-            const std::uint32_t a = (*piece)[i], b = (*piece)[j];
-            if (joined->Root(a) == joined->Root(b))
+            if (joined->Root(i) == joined->Root(j))
                 return;
             CDPoint p, q;
-            if (Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q) <= 0.0) {
-                joined->Join(a, b);
-                joins.emplace_back(a, b);
-            }
+            if (Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q) <= 0.0)
+                joined->Join(i, j);
         }
-        void End()
-        {
-            joined->Undo();
-            joined = nullptr;
-        }
+        void End() {}
     };
-    const std::vector<Touch> touches = NearPairs<Touch>(kTouchReach, [&] {
-        static thread_local CDisjointSets<std::uint32_t> sets;
-        sets.Grow(count);
-        return Touch{&sets, {}, this, &piece};
-    });
+    NearPairs<Touch>(kTouchReach, [&] { return Touch{&joined, this}; });
     ServeWindow();
-    for (const Touch& run : touches)
-        for (const auto& j : run.joins)
-            joined.Join(j.first, j.second);
     std::vector<std::uint32_t> net(count);
     for (std::size_t i = 0; i < count; ++i) {
         net[i] = joined.Root(std::uint32_t(i));
