@@ -1,7 +1,6 @@
 // Indices 0..n-1 in sets joined two at a time; each set's root is its lowest
 // index, so the roots in rising order are the sets in the order of their
-// first members. The joins can be undone all at once, at the cost of the
-// joins, not of the indices: one instance serves many short runs of joins.
+// first members.
 #pragma once
 
 #include <algorithm>
@@ -13,16 +12,9 @@
 template <class Index>
 class CDisjointSets {
 public:
-    explicit CDisjointSets(std::size_t count = 0) : m_Parent(count)
+    explicit CDisjointSets(std::size_t count) : m_Parent(count)
     {
         std::iota(m_Parent.begin(), m_Parent.end(), Index(0));
-    }
-
-    // Indices up to `count`, the new ones each a set of its own.
-    void Grow(std::size_t count)
-    {
-        for (std::size_t i = m_Parent.size(); i < count; ++i)
-            m_Parent.push_back(Index(i));
     }
 
     Index Root(Index i)
@@ -36,24 +28,12 @@ public:
     {
         a = Root(a);
         b = Root(b);
-        if (a == b)
-            return;
-        m_Parent[std::max(a, b)] = std::min(a, b);
-        m_Moved.push_back(std::max(a, b));
-    }
-
-    // Every index a set of its own again. Only a join moves an index off
-    // its own root, and a later look only shortens a moved index's way.
-    void Undo()
-    {
-        for (Index i : m_Moved)
-            m_Parent[i] = i;
-        m_Moved.clear();
+        if (a != b)
+            m_Parent[std::max(a, b)] = std::min(a, b);
     }
 
 private:
     std::vector<Index> m_Parent;
-    std::vector<Index> m_Moved;   // the indices joins pointed elsewhere
 };
 
 // The same sets (each root its lowest index) joined from many threads at
