@@ -407,11 +407,22 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRu
                 return a.x0 != b.x0 ? a.x0 < b.x0 : a.shape < b.shape;
             });
             for (std::size_t k = 0; k < here.size(); ++k) {
-                const Item& a = here[k];
+                Item& a = here[k];
                 for (std::size_t l = k + 1; l < here.size() && here[l].x0 <= a.x1; ++l) {
-                    const Item& b = here[l];
-                    if (a.group != b.group && a.y0 <= b.y1 && b.y0 <= a.y1 && std::max(a.r0, b.r0) == r && std::max(a.c0, b.c0) == c)
-                        run.Visit(std::min(a.shape, b.shape), std::max(a.shape, b.shape));
+                    Item& b = here[l];
+                    if (a.group == b.group || a.y0 > b.y1 || b.y0 > a.y1 || std::max(a.r0, b.r0) != r ||
+                        std::max(a.c0, b.c0) != c)
+                        continue;
+                    // Groups the run has joined since they were taken are
+                    // taken again, so that the pairs of shapes since found
+                    // one group pass without a look.
+                    a.group = run.Group(a.shape);
+                    b.group = run.Group(b.shape);
+                    if (a.group == b.group)
+                        continue;
+                    run.Visit(std::min(a.shape, b.shape), std::max(a.shape, b.shape));
+                    a.group = run.Group(a.shape);
+                    b.group = run.Group(b.shape);
                 }
             }
         }
