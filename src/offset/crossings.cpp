@@ -7,6 +7,7 @@
 #include "offset/offset_constants.h"
 #include "offset/rect_frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace offset;
@@ -58,13 +59,14 @@ int ArcArcCrossingC(const CIsoElement& s, double ex, double ey, float d)
     return CirclesCrossWithin(s.Pt0.x, s.Pt0.y, s.Radius, ex, ey, d / 2.0 - 1.0, s, s);
 }
 
-int ArcLineCrossing(const CIsoElement& s, const CIsoElement& p, float e)
+int ArcLineCrossing(const CIsoElement& s, const CIsoElement& p, float e, CArcEnds ends)
 {
     if (p.Kind != ISO_LINE)
         return 0;
+    const double grown = s.Radius + 0.008 + e;
     double x[2], y[2];
-    if (IntersectSegmentCircle(s.Pt0.x, s.Pt0.y, s.Radius + 0.008 + e, p.Pt0.x, p.Pt0.y,
-                               p.Pt1.x, p.Pt1.y, &x[0], &y[0], &x[1], &y[1]) <= 0)
+    if (IntersectSegmentCircle(s.Pt0.x, s.Pt0.y, grown, p.Pt0.x, p.Pt0.y, p.Pt1.x, p.Pt1.y, &x[0],
+                               &y[0], &x[1], &y[1]) <= 0)
         return 0;
     const double widen = 0.5;
     for (int i = 0; i < 2; ++i) {
@@ -72,10 +74,20 @@ int ArcLineCrossing(const CIsoElement& s, const CIsoElement& p, float e)
             continue;
         double theta = AngleAbout(s.Pt0.x, s.Pt0.y, x[i], y[i], kPi);
         double a1 = s.StartAngle, a2 = s.EndAngle;
-        bool within = a1 < a2 ? a1 - widen < theta && theta < a2 + widen
-                              : theta > a1 - widen || theta < a2 + widen;
-        if (within)
-            return 1;
+        auto inside = [&](double by) {
+            return a1 < a2 ? a1 - by < theta && theta < a2 + by : theta > a1 - by || theta < a2 + by;
+        };
+        if (!inside(widen))
+            continue;
+        // A bare curve grown by e reaches past its ends only as far as e
+        // from them: on a large circle half a degree is more than that, and
+        // a piece trimmed where it meets a track's offset would be taken
+        // for one reaching into the track's copper.
+        if (ends == CArcEnds::Bare && !inside(0.0) && e > 0.0f &&
+            std::min(Distance(x[i], y[i], s.Pt1.x, s.Pt1.y), Distance(x[i], y[i], s.Pt2.x, s.Pt2.y)) >
+                grown - s.Radius)
+            continue;
+        return 1;
     }
     return 0;
 }

@@ -18,9 +18,15 @@ int ArcArcCrossingB(const CIsoElement& s, const CIsoElement& p, float d);
 // The circle of radius d/2 - 1 about (ex, ey) crosses S strictly inside its
 // range (margin 0.05 degree).
 int ArcArcCrossingC(const CIsoElement& s, double ex, double ey, float d);
+// What an arc ends in: a copper arc track's round ends, for which a crossing
+// half a degree beyond its angles counts, as it always has; or an offset
+// piece's bare ends, beyond which the piece grown by e reaches no farther
+// than e from them.
+enum class CArcEnds { Round, Bare };
 // Line piece P crosses S's circle grown by e + 0.008 within S's angles
-// widened by 0.5 degree.
-int ArcLineCrossing(const CIsoElement& s, const CIsoElement& p, float e);
+// widened by 0.5 degree; S bare, beyond its angles only within e + 0.008 of
+// an end of S.
+int ArcLineCrossing(const CIsoElement& s, const CIsoElement& p, float e, CArcEnds ends = CArcEnds::Round);
 // The distance of A and B in single precision is at most t.
 int IsCloserThan(const CDPoint& a, float t, const CDPoint& b);
 

@@ -206,7 +206,7 @@ private:
         }
         // A2, A3: the track crosses the arc, or the arc grown by D/2.
         if (m_Strict && p.ArcSense > 0.0 &&
-            ArcLineCrossing(p, m_S, float(m_Alt ? D / 2.3 : D / 2.01)))
+            ArcLineCrossing(p, m_S, float(m_Alt ? D / 2.3 : D / 2.01), CArcEnds::Bare))
             return true;
         if (ArcLineCrossing(p, m_S, 0.0f))
             return true;

@@ -338,6 +338,13 @@ inline std::vector<CExactBoard> ExactBoards()
     // caps meet near the centre, on the edge of the track's own copper.
     add("tight arc track, 150 degrees", 8.0f, {MakeArc(0, 0, 16, 0, 150, 12.8)});
     add("tight arc track, 285 degrees", 8.0f, {MakeArc(0, 0, 16, -27, 258, 12.8)});
+    // A thin track passing a wide arc's outside at a slant, near enough for
+    // their widened copper to meet over some 15 degrees: the arc's outer
+    // offset is trimmed where the track's crosses it, and on a circle this
+    // large the half degree its grown circle is looked at beyond a piece's
+    // ends reaches the track's centre line from both pieces outside.
+    add("track passing a wide arc at a slant", 7.874f,
+        {MakeArc(0, 0, 93.05, -128.32, -14.25, 4.5), MakeLine(79.378, -83.421, -33.564, -126.099, 3)});
     return boards;
 }
 
