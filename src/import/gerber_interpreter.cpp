@@ -294,6 +294,14 @@ void CGerberInterpreter::Arc(bool ccw)
             NextBlock();
         if (m_Stopped)
             return;
+        // A move or a flash is no arc's end: the word only set the way
+        // arcs turn, and the block does what it says.
+        const int op = m_Words.d.Found() ? OperationOf(m_DWord) : 0;
+        if (op == 2 || op == 3) {
+            m_Modal = op;
+            Operation();
+            return;
+        }
     }
     CGerberArc arc;
     ParseGerberIJ(m_Block, m_Words, arc.i, arc.j);
