@@ -454,28 +454,24 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
     //
     // Copper drawn as strokes lays them one after another: a region's fill,
     // a track's segments. Each shape is first tested against the one after
-    // it, on every thread, and the pairs that touch joined before the
-    // search, which then passes the many pairs of one such piece without
-    // working out their gap. A join is made by the same test the search
-    // makes, and the sets' roots are their lowest shapes whatever the
-    // order of the joins, so the nets come out the same on any number of
-    // threads.
+    // it, on every thread, so that the search then passes the many pairs of
+    // one such piece without working out their gap. Every thread joins into
+    // one set of sets that all of them see (a pair some thread has found one
+    // net needs no look from the others), whose roots are their lowest
+    // shapes whatever the order of the joins: the nets come out the same on
+    // any number of threads.
     const std::size_t count = m_Shapes.size();
-    std::vector<std::uint8_t> touchesNext(count, 0);
-    ForItemRuns(count > 0 ? count - 1 : 0, [&](std::size_t from, std::size_t to) {
+    CSharedDisjointSets<std::uint32_t> joined(count);
+    ForItemRuns(count - 1, [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             CDPoint p, q;
-            touchesNext[i] = Gap(m_Shapes[i], m_Shapes[i + 1], p, q) <= 0.0;
+            if (Gap(m_Shapes[i], m_Shapes[i + 1], p, q) <= 0.0)
+                joined.Join(std::uint32_t(i), std::uint32_t(i + 1));
         }
     });
     ServeWindow();
-    // The pairs that touch, among shapes whose boxes meet, joined on every
-    // thread into one set of sets that all of them see: a pair whose
-    // shapes some thread has found one net already needs no look.
-    CSharedDisjointSets<std::uint32_t> joined(count);
-    for (std::uint32_t i = 1; i < count; ++i)
-        if (touchesNext[i - 1])
-            joined.Join(i - 1, i);
+    // Then the pairs of shapes whose boxes meet (the search hands a pair
+    // over only while its shapes are in two sets).
     struct Touch {
         CSharedDisjointSets<std::uint32_t>* joined;
         const CCopperClearance* copper;
@@ -483,8 +479,6 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
         std::uint32_t Group(std::uint32_t i) { return joined->Root(i); }
         void Visit(std::uint32_t i, std::uint32_t j)
         {
-            if (joined->Root(i) == joined->Root(j))
-                return;
             CDPoint p, q;
             if (Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q) <= 0.0)
                 joined->Join(i, j);
@@ -493,20 +487,16 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
     };
     NearPairs<Touch>(kTouchReach, [&] { return Touch{&joined, this}; });
     ServeWindow();
-    std::vector<std::uint32_t> net(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        net[i] = joined.Root(std::uint32_t(i));
-        m_Shapes[i].net = std::int32_t(net[i]) + 1;
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        m_Shapes[i].net = std::int32_t(joined.Root(std::uint32_t(i))) + 1;
     // The pairs of two nets in the range, in the order the cells hand them
     // over.
     struct InRange {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> kept;
         const CCopperClearance* copper;
-        const std::vector<std::uint32_t>* net;
         double nearest, farthest;
 
-        std::uint32_t Group(std::uint32_t i) const { return (*net)[i]; }
+        std::uint32_t Group(std::uint32_t i) const { return std::uint32_t(copper->m_Shapes[i].net); }
         void Visit(std::uint32_t i, std::uint32_t j)
         {
             CDPoint p, q;
@@ -517,7 +507,7 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
         void End() {}
     };
     const std::vector<InRange> runs =
-        NearPairs<InRange>(farthest, [&] { return InRange{{}, this, &net, nearest, farthest}; });
+        NearPairs<InRange>(farthest, [&] { return InRange{{}, this, nearest, farthest}; });
     ServeWindow();
     auto add = [&](const CDPoint& p, const CDPoint& q, double d, const Shape& a, const Shape& b) {
         necks.push_back(

@@ -19,9 +19,8 @@
 #include <memory>
 #include <vector>
 
-class CCopperClearance;
-
 class CBoardModel;
+class CCopperClearance;
 class CMessageDlg;
 struct CFlashRecord;
 
