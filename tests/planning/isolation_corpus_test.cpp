@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -445,7 +446,8 @@ std::string SharpRegionCorners(double tool1, double)
 // ORDUNE_RANDOM_OUTLINED=0 and ORDUNE_RANDOM_NECKS=0 leave them out,
 // ORDUNE_RANDOM_BOARDS=n judges n boards instead of the few the test run
 // takes, from the seed ORDUNE_RANDOM_FIRST_SEED on (59 when not set), so
-// that seeds no test run uses can be judged.
+// that seeds no test run uses can be judged (and ORDUNE_ORACLE_FILES
+// single corpus files).
 struct RandomBoardOptions {
     bool hairlineFills = true;
     bool outlinedPads = true;
@@ -790,6 +792,21 @@ const std::vector<CorpusJob>& Jobs()
             const unsigned seed = firstSeed + unsigned(k);
             list.push_back({"random_" + std::to_string(seed), "", "", "", "", "", kNoDialect, "", 0,
                             [seed, options](double tool1, double) { return RandomBoard(seed, options, tool1); }});
+        }
+        // ORDUNE_ORACLE_FILES=a:b judges the corpus files a and b (paths
+        // within the corpus) each as a one-sided job of its own.
+        static std::vector<std::string> files;
+        if (const char* v = std::getenv("ORDUNE_ORACLE_FILES"); v && *v) {
+            std::stringstream named(v);
+            for (std::string file; std::getline(named, file, ':');)
+                if (!file.empty())
+                    files.push_back(file);
+        }
+        for (const std::string& file : files) {
+            // A test's name takes letters, digits and underscores only.
+            std::string name = "file_" + file.substr(file.find_last_of('/') + 1);
+            std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum((unsigned char)c); }, '_');
+            list.push_back({name, file.c_str(), "", "", "", "", kNoDialect, "", 0});
         }
         return list;
     }();
