@@ -2,6 +2,7 @@
 #include "geometry/contour.h"
 
 #include "geometry/area_set.h"
+#include "geometry/disjoint_sets.h"
 #include "geometry/plane_geometry.h"
 #include "geometry/ring_edge_boxes.h"
 #include "geometry/segment_distance.h"
@@ -45,6 +46,28 @@ constexpr double kSharpCornerSine = 0.695;
 constexpr double kTipStrokeRatio = 0.5;
 constexpr double kTipLeft = 0.5;
 constexpr double kThinnestTipRadius = 0.04;
+// A strip's edge within this much (mil) of the thin stroke's reach of a
+// stroke piece's ring touches that piece (the rings' curves are polygons).
+constexpr double kStripTouch = 0.05;
+
+// The pieces of an area among its rings: its outer rings, which run
+// counter-clockwise (holes run the other way).
+std::size_t OuterRings(const std::vector<CRing>& rings)
+{
+    std::size_t outer = 0;
+    for (const CRing& ring : rings) {
+        if (ring.empty())
+            continue;
+        double twice = 0.0;
+        const CDPoint* prev = &ring.back();
+        for (const CDPoint& v : ring) {
+            twice += prev->x * v.y - v.x * prev->y;
+            prev = &v;
+        }
+        outer += twice > 0.0;
+    }
+    return outer;
+}
 
 }  // namespace
 
@@ -184,7 +207,8 @@ bool CContour::FillArea(const CAreaSet& area, const std::function<void(int perce
     // lies inside it. A point the columns miss lies within a column's step
     // of a shrunk ring, where the outline covers it.
     const double radius = kStrokeWidth / 2.0, step = kStrokeWidth - 1.0;
-    const std::vector<CRing> rings = area.Shrunk(radius).Rings();
+    const CAreaSet inner = area.Shrunk(radius);
+    const std::vector<CRing> rings = inner.Rings();
     if (rings.empty()) {
         // An area too thin for the fill keeps what a thinner stroke draws.
         for (const CRing& ring : area.Shrunk(kThinStrokeWidth / 2.0).Rings())
@@ -194,7 +218,12 @@ bool CContour::FillArea(const CAreaSet& area, const std::function<void(int perce
     const std::size_t before = m_DrawRecords.size();
     for (const CRing& ring : rings)
         OutlineRing(ring, float(kStrokeWidth));
-    FillSharpCorners(area.Rings(), radius);
+    const std::vector<CRing> edges = area.Rings();
+    // Where a piece narrows to less than a stroke, the shrink parts it (or
+    // loses a piece thinner than a stroke).
+    if (const std::size_t pieces = OuterRings(edges); OuterRings(rings) != pieces)
+        JoinStrips(area, pieces, inner, radius);
+    FillSharpCorners(edges, radius);
 
     // The columns are counted, so far from the origin, where adding a step
     // to a double may change nothing, the walk still ends; their x never
@@ -279,6 +308,98 @@ bool CContour::FillArea(const CAreaSet& area, const std::function<void(int perce
         }
     }
     return true;
+}
+
+void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CAreaSet& inner, double radius)
+{
+    // The pieces of the strokes, with their rings' edges boxed piece by
+    // piece: a piece's own edges are never looked at for it.
+    std::vector<std::vector<CRing>> rings;
+    inner.ForEachPiece([&](const CAreaSet& piece) { rings.push_back(piece.Rings()); });
+    const std::size_t pieces = rings.size();
+    std::vector<CRingEdgeBoxes> boxes;
+    boxes.reserve(pieces);
+    for (const std::vector<CRing>& own : rings)
+        boxes.emplace_back(own);
+    // Whether an edge of piece q's rings comes within `distance` of a-b.
+    auto near = [&](std::size_t q, const CDPoint& a, const CDPoint& b, double distance) {
+        return boxes[q].AnyNear(std::min(a.x, b.x) - distance, std::min(a.y, b.y) - distance,
+                                std::max(a.x, b.x) + distance, std::max(a.y, b.y) + distance,
+                                [&](std::size_t r, std::size_t e) {
+                                    const CRing& ring = rings[q][r];
+                                    return SegmentsWithin(a, b, ring[e], ring[(e + 1) % ring.size()], distance);
+                                });
+    };
+    // Pieces whose strokes overlap are one copper: their rings come closer
+    // than two strokes' radius. What is left apart is joined only through a
+    // strip too narrow for a stroke, if at all.
+    CDisjointSets<std::size_t> joined(pieces);
+    std::size_t apart = pieces;
+    for (std::size_t p = 0; p < pieces; ++p)
+        for (const CRing& ring : rings[p])
+            for (std::size_t e = 0; e < ring.size() && apart > areaPieces; ++e)
+                for (std::size_t q = p + 1; q < pieces; ++q)
+                    if (joined.Root(q) != joined.Root(p) &&
+                        near(q, ring[e], ring[(e + 1) % ring.size()], 2.0 * radius)) {
+                        joined.Join(q, p);
+                        --apart;
+                    }
+    if (apart == areaPieces)
+        return;
+    // The thin strokes' centres may run anywhere in the area shrunk by
+    // their radius. An edge of its rings that comes within the thin
+    // stroke's reach of a piece's ring meets that piece's ink; where a ring
+    // runs on from one piece's ink to another's, thin strokes along it join
+    // them. Every such run is drawn, both sides of a strip, so that the
+    // cutter keeps off the strip's width as the photoplot has it. A ring
+    // that meets no piece's ink is a piece the strokes lost whole.
+    const double reach = radius - kThinStrokeWidth / 2.0 + kStripTouch;
+    constexpr std::size_t kNone = ~std::size_t(0);
+    for (const CRing& ring : area.Shrunk(kThinStrokeWidth / 2.0).Rings()) {
+        const std::size_t n = ring.size();
+        auto stroke = [&](std::size_t k) {
+            const CDPoint &a = ring[k], &b = ring[(k + 1) % n];
+            m_DrawRecords.push_back(
+                Stroke(float(a.x), float(a.y), float(b.x), float(b.y), float(kThinStrokeWidth), 0));
+        };
+        // The copper (a root of `joined`) whose ink each edge meets; an
+        // edge that meets the ink of two is a strip of its own.
+        std::vector<std::size_t> ink(n, kNone);
+        std::size_t first = kNone;
+        for (std::size_t k = 0; k < n; ++k) {
+            const CDPoint &a = ring[k], &b = ring[(k + 1) % n];
+            bool both = false;
+            for (std::size_t q = 0; q < pieces && !both; ++q) {
+                const std::size_t root = joined.Root(q);
+                if (root == ink[k] || !near(q, a, b, reach))
+                    continue;
+                both = ink[k] != kNone;
+                ink[k] = root;
+            }
+            if (both)
+                stroke(k);
+            if (ink[k] != kNone && first == kNone)
+                first = k;
+        }
+        if (first == kNone) {
+            OutlineRing(ring, float(kThinStrokeWidth));
+            continue;
+        }
+        // Round the ring from its first edge with ink back to it.
+        std::size_t from = first;
+        for (std::size_t step = 1; step <= n; ++step) {
+            const std::size_t k = (first + step) % n;
+            if (ink[k] == kNone)
+                continue;
+            if (ink[k] != ink[from])
+                for (std::size_t m = from;; m = (m + 1) % n) {
+                    stroke(m);
+                    if (m == k)
+                        break;
+                }
+            from = k;
+        }
+    }
 }
 
 void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)

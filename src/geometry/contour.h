@@ -110,6 +110,11 @@ private:
     // than the one before, where the outline's strokes of `radius` would
     // round it off: a pour cut to a point keeps its point.
     void FillSharpCorners(const std::vector<std::vector<CDPoint>>& rings, double radius);
+    // Thin strokes along the strips of `area` (of `areaPieces` pieces) that
+    // the strokes of `radius` along the rings of `inner` (the area shrunk by
+    // `radius`) leave empty, where such a strip is all that joins two of
+    // their pieces, and round a piece of the area they lose whole.
+    void JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CAreaSet& inner, double radius);
     // Whether a box of these corners is one the fill can take.
     static bool Fillable(const CDPoint& min, const CDPoint& max, double maxSize);
     // The strokes of a fillable area; false, with none made, for an area

@@ -7,6 +7,14 @@ namespace {
 
 double Dist(const CDPoint& a, const CDPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+double SquaredDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 == 0.0 ? 0.0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
+    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+    return ex * ex + ey * ey;
+}
+
 double Cross(const CDPoint& o, const CDPoint& a, const CDPoint& b)
 {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -45,4 +53,16 @@ double SegmentSegmentDistance(const CDPoint& a, const CDPoint& b, const CDPoint&
         return 0.0;
     return std::min({PointSegmentDistance(a, c, d), PointSegmentDistance(b, c, d),
                      PointSegmentDistance(c, a, b), PointSegmentDistance(d, a, b)});
+}
+
+bool SegmentsWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance)
+{
+    if (std::max(a.x, b.x) + distance < std::min(c.x, d.x) || std::max(c.x, d.x) + distance < std::min(a.x, b.x) ||
+        std::max(a.y, b.y) + distance < std::min(c.y, d.y) || std::max(c.y, d.y) + distance < std::min(a.y, b.y))
+        return false;
+    if (SegmentsMeet(a, b, c, d))
+        return distance >= 0.0;
+    const double squared = distance * distance;
+    return distance >= 0.0 && (SquaredDistance(a, c, d) <= squared || SquaredDistance(b, c, d) <= squared ||
+                               SquaredDistance(c, a, b) <= squared || SquaredDistance(d, a, b) <= squared);
 }

@@ -9,3 +9,6 @@
 double PointSegmentDistance(const CDPoint& p, const CDPoint& a, const CDPoint& b);
 // How far apart the segments a-b and c-d lie: 0 when they cross or touch.
 double SegmentSegmentDistance(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d);
+// Whether segments a-b and c-d come within `distance` of each other: the
+// same as SegmentSegmentDistance(a, b, c, d) <= distance, without a root.
+bool SegmentsWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance);

@@ -1,6 +1,8 @@
 // Contours: corners from a chain of segments, the even-odd inside test and
 // the outline and column fill strokes.
 #include "geometry/contour.h"
+#include "geometry/area_set.h"
+#include "geometry/segment_distance.h"
 #include "records/board_records.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +208,103 @@ TEST(Contour, AreasThinnerThanTheFillKeepAThinOutline)
     CContour empty;
     empty.ComputeFill();
     EXPECT_TRUE(empty.m_DrawRecords.empty());
+}
+
+// Where an area narrows to a strip thinner than the 3-mil strokes, the
+// strokes still hold its two sides together: thin strokes run along both
+// edges of the strip, so the records show one copper and the cutter keeps
+// off the strip, as the photoplot has it. Before, the strip was left empty
+// and the net parted through it. A piece thinner than the strokes keeps
+// thin ones beside a wider piece, as it does alone. None reaches past the
+// area.
+TEST(Contour, AStripThinnerThanAStrokeKeepsItsSidesJoined)
+{
+    auto rect = [](double x0, double y0, double x1, double y1) {
+        return CRing{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    // Two 20-mil squares joined by a bar `wide` mil across.
+    auto dumbbell = [&](double wide) {
+        return std::vector<CRing>{rect(0, 0, 20, 20), rect(19, 10 - wide / 2, 41, 10 + wide / 2),
+                                  rect(40, 0, 60, 20)};
+    };
+    // Points along both edges of that bar, half a mil in.
+    auto barEdges = [](double wide) {
+        std::vector<CDPoint> points;
+        for (double x = 21; x <= 39; x += 1)
+            for (double y : {10 - wide / 2 + 0.5, 10 + wide / 2 - 0.5})
+                points.emplace_back(x, y);
+        return points;
+    };
+    struct Case {
+        const char* what;
+        std::vector<CRing> rings;
+        std::size_t pieces;
+        std::vector<CDPoint> inked = {};
+    } cases[] = {
+        // Two regions of a random board: a triangle whose 11-degree point
+        // runs into a square leaves a strip 1.3 to 3 mil wide between them.
+        {"triangle's point into a square",
+         {{{106.8, 145.5}, {222.6, 212.7}, {233.4, 189.2}},
+          {{99.7, 169.3}, {59.4, 144.2}, {84.5, 103.9}, {124.8, 129.0}}},
+         1},
+        {"bar 2.5 mil wide", dumbbell(2.5), 1, barEdges(2.5)},
+        {"bar 1.2 mil wide", dumbbell(1.2), 1, barEdges(1.2)},
+        // The sliver is a piece of its own, which the strokes lost whole.
+        {"square and a sliver 2 mil wide beside it", {rect(0, 0, 20, 20), rect(25, 0, 27, 20)}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAreaSet area;
+        for (const CRing& ring : c.rings)
+            ASSERT_TRUE(area.AddRing(ring));  // each a region of its own
+        std::size_t pieces = 0;
+        area.ForEachPiece([&](const CAreaSet&) { ++pieces; });
+        ASSERT_EQ(pieces, c.pieces);
+        CContour fill;
+        ASSERT_TRUE(fill.ComputeFill(area));
+        const auto& strokes = fill.m_DrawRecords;
+        ASSERT_FALSE(strokes.empty());
+
+        // Strokes that overlap are one copper: the fill is one piece.
+        std::vector<std::size_t> root(strokes.size());
+        for (std::size_t i = 0; i < root.size(); ++i)
+            root[i] = i;
+        auto find = [&](std::size_t i) {
+            while (root[i] != i)
+                i = root[i] = root[root[i]];
+            return i;
+        };
+        for (std::size_t i = 0; i < strokes.size(); ++i)
+            for (std::size_t j = i + 1; j < strokes.size(); ++j) {
+                const CContourStroke &a = strokes[i], &b = strokes[j];
+                if (SegmentSegmentDistance({a.x1, a.y1}, {a.x2, a.y2}, {b.x1, b.y1}, {b.x2, b.y2}) <=
+                    (a.width + b.width) / 2.0)
+                    root[find(i)] = find(j);
+            }
+        std::size_t groups = 0;
+        for (std::size_t i = 0; i < root.size(); ++i)
+            groups += find(i) == i;
+        EXPECT_EQ(groups, c.pieces);
+        for (const CDPoint& p : c.inked)
+            EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const CContourStroke& t) {
+                return SegmentDistance(p, {t.x1, t.y1}, {t.x2, t.y2}) <= t.width / 2.0;
+            })) << "no ink at " << p.x << ", " << p.y;
+
+        // No stroke reaches out of the area by more than rounding.
+        for (const CContourStroke& t : strokes) {
+            const double len = std::hypot(double(t.x2) - t.x1, double(t.y2) - t.y1);
+            const int steps = int(len / 0.25) + 1;
+            for (int k = 0; k <= steps; ++k) {
+                const double f = double(k) / steps;
+                const CDPoint at(t.x1 + f * (t.x2 - t.x1), t.y1 + f * (t.y2 - t.y1));
+                for (int a = 0; a < 16; ++a) {
+                    const double r = t.width / 2.0 - 0.02, angle = a * M_PI / 8;
+                    const CDPoint p(at.x + r * std::cos(angle), at.y + r * std::sin(angle));
+                    EXPECT_TRUE(area.Contains(p)) << "ink outside at " << p.x << ", " << p.y;
+                }
+            }
+        }
+    }
 }
 
 TEST(Contour, ColumnsWithMoreThanAHundredCrossingsAreFilled)

@@ -2,12 +2,14 @@
 // planners depend on (vertical, horizontal, parallel, near-vertical within
 // 0.001, tangent circle, collinear points) and the exact tolerances.
 #include "geometry/plane_geometry.h"
+#include "geometry/segment_distance.h"
 #include "records/copper_records.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -344,4 +346,41 @@ TEST(PlaneGeometry, IntersectSegmentCircleFModesAndTheBoxlessForm)
     ASSERT_EQ(IntersectSegmentCircle2F(10, 0, 2, 0, 0, 5, 0, &xa, &ya, &xb, &yb), 1);
     EXPECT_FLOAT_EQ(xa, 8.0f);
     EXPECT_FLOAT_EQ(xb, 12.0f);
+}
+
+// The test without a root answers as the distance does: at the distance
+// itself, a hair either side of it, for crossing, touching, parallel and
+// point-like segments, and for random ones.
+TEST(PlaneGeometry, SegmentsWithinAgreesWithTheirDistance)
+{
+    struct Case {
+        CDPoint a, b, c, d;
+    } cases[] = {
+        {{0, 0}, {10, 0}, {5, -5}, {5, 5}},       // crossing
+        {{0, 0}, {10, 0}, {10, 0}, {20, 3}},      // end on end
+        {{0, 0}, {10, 0}, {0, 2}, {10, 2}},       // parallel
+        {{0, 0}, {10, 0}, {12, 1}, {15, 1}},      // beyond an end
+        {{3, 3}, {3, 3}, {0, 0}, {10, 0}},        // a point
+        {{3, 3}, {3, 3}, {3, 4.5}, {3, 4.5}},     // two points
+        {{0, 0}, {10, 10}, {0, 1}, {10, 11}},     // slanted, parallel
+    };
+    auto agrees = [](const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d) {
+        const double distance = SegmentSegmentDistance(a, b, c, d);
+        for (double within : {distance, distance * (1 + 1e-9) + 1e-12, distance * (1 - 1e-9) - 1e-12,
+                              distance + 1.0, distance / 2, 0.0}) {
+            if (within == distance && distance > 0)
+                continue;  // rounding may fall either way at the distance itself
+            EXPECT_EQ(SegmentsWithin(a, b, c, d, within), distance <= within)
+                << distance << " against " << within;
+        }
+    };
+    for (const Case& c : cases) {
+        agrees(c.a, c.b, c.c, c.d);
+        agrees(c.c, c.d, c.a, c.b);
+    }
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> at(-20.0, 20.0);
+    for (int k = 0; k < 2000; ++k)
+        agrees({at(random), at(random)}, {at(random), at(random)}, {at(random), at(random)},
+               {at(random), at(random)});
 }
