@@ -49,12 +49,16 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
 {
     ServeWindow();
     CCopperClearance copper(model);
-    CutIsolationNecks(model, copper, offset, gridPitch);
+    CutIsolationNecks(model, copper, offset, gridPitch, offset);
 }
 
-void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offset, int gridPitch)
+void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offset, int gridPitch,
+                       float toolWidth)
 {
-    const double radius = offset / 2.0;
+    // The cuts keep `radius` off the copper; the tool sweeps `sweep` about
+    // them, less where the isolation keeps farther off than the tool is
+    // wide (a second tool's wider isolation).
+    const double radius = offset / 2.0, sweep = std::min(toolWidth, offset) / 2.0;
     const double pitch = std::max(gridPitch, 1);
     ServeWindow();
     const std::vector<CCopperNeck> necks =
@@ -167,7 +171,8 @@ void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offse
     for (const CCopperNeck& neck : necks) {
         ServeWindow();
         const CDPoint m(neck.x, neck.y), u(neck.ux, neck.uy);
-        if (!looked.insert(squareOf(m, neck)).second)
+        const auto square = squareOf(m, neck);
+        if (looked.count(square))
             continue;
         auto gapAt = [&](const CDPoint& p) { return copper.NetDistance(near, p.x, p.y, neck.from, reach); };
         // Wider than the tool, a neck whose middle the cut sweeps for half
@@ -175,15 +180,19 @@ void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offse
         if (neck.half >= radius) {
             bool swept = true;
             for (double s = -pitch / 2.0; swept && s <= pitch / 2.0; s += kNeckStep)
-                swept = cutWithin(CDPoint(m.x - u.y * s, m.y + u.x * s), radius - kNeckSlack);
-            if (swept)
+                swept = cutWithin(CDPoint(m.x - u.y * s, m.y + u.x * s), sweep - kNeckSlack);
+            if (swept) {
+                looked.insert(square);
                 continue;
+            }
         }
         // Two shapes' nearest points whose middle other copper lies nearer
-        // to (of their own nets or a third) are no neck between the nets.
+        // to (of their own nets or a third) are no neck between the nets;
+        // the square is left to a pair that is one.
         if (copper.NetDistance(m.x, m.y, neck.from, false, neck.half) < neck.half - kNeckSlack ||
             copper.NetDistance(m.x, m.y, neck.from, true, neck.half) < neck.half - kNeckSlack)
             continue;
+        looked.insert(square);
         const double box = kNeckWalk * pitch + limit + reach;
         near = copper.NetShapes(m.x - box, m.y - box, m.x + box, m.y + box, neck.from, neck.to);
         // The middle of the gap each way from the neck, outwards.
@@ -215,7 +224,7 @@ void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offse
             line.insert(line.end(), sides[1].begin(), sides[1].end());
             std::size_t first = line.size(), last = 0;
             for (std::size_t k = 0; k < line.size(); ++k)
-                if (!cutWithin(line[k], radius - kNeckSlack)) {
+                if (!cutWithin(line[k], sweep - kNeckSlack)) {
                     first = std::min(first, k);
                     last = k;
                 }
@@ -248,7 +257,7 @@ void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offse
                 continue;
             CDPoint from = tip;
             for (; k < side.size(); ++k) {
-                const bool swept = cutWithin(side[k], radius - kNeckSlack);
+                const bool swept = cutWithin(side[k], sweep - kNeckSlack);
                 if (!addCut(from, side[k]))
                     break;
                 from = side[k];

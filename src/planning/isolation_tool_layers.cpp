@@ -123,8 +123,7 @@ int CalcIsolationTool(CBoardModel& model, int tool, int extra, float width, floa
         CRunCopper copper(model);
         SortIsolationPaths(model.m_GridPathList, model.m_GridStep, RasterCornerTest(model),
                            ReachTest(copper, run.offset));
-        if (first)
-            CutIsolationNecks(model, copper.Get(), run.offset, model.m_GridStep);
+        CutIsolationNecks(model, copper.Get(), run.offset, model.m_GridStep, width);
     }
 
     int chain = 0;

@@ -242,6 +242,20 @@ TEST(ScanIsolation, ToolOneReachesIntoTheWedgesBesideAPadCorner)
         }
 }
 
+namespace {
+
+// The neck board laid as the only, component side of a 400-mil board.
+CNeckLayout LayNeckComponentSide(CVelmDoc& doc, const CNeckBoard& board)
+{
+    g_CurrentSide = 0;
+    g_HasComponentSide = 1;
+    g_HasSolderSide = 0;
+    SetExtent(0, 0, 400, 400);
+    return LayNeckBoard(doc, board);
+}
+
+}  // namespace
+
 // Copper of two nets about as far apart as the 0.2 mm tool is wide, where it
 // closes in at a neck: a 27-mil via beside the right-angled corner of a pour
 // turned through a quarter turn, a via in the notch between two rounded
@@ -276,11 +290,7 @@ TEST(ScanIsolation, BothEnginesPartNetsAtNecksAboutAsWideAsTheTool)
             SCOPED_TRACE(std::string(offsetEngine ? "offset engine, " : "scan engine, ") + DescribeNeckBoard(board));
             ResetProgramObjects();
             CVelmDoc doc;
-            g_CurrentSide = 0;
-            g_HasComponentSide = 1;
-            g_HasSolderSide = 0;
-            SetExtent(0, 0, 400, 400);
-            const CNeckLayout laid = LayNeckBoard(doc, board);
+            const CNeckLayout laid = LayNeckComponentSide(doc, board);
             doc.m_ToolWidth1 = float(tool);
             double radius = 0.0;
             const CPathRecord* layer = nullptr;
@@ -314,6 +324,47 @@ TEST(ScanIsolation, BothEnginesPartNetsAtNecksAboutAsWideAsTheTool)
                 }
             }
         }
+}
+
+// The second tool's isolation keeps 2.5 mil farther off the copper than the
+// tool's half width, on a 3-mil raster: where copper of two nets closes in
+// a little wider apart than that distance, its walks turned back short of
+// the neck on either side (or never entered a channel between two tracks),
+// and the tool, narrower than the distance the walks keep, left a bridge of
+// board across it that joined the nets (a track passing an arc track of a
+// random board). The neck is cut through as the first tool's are, and
+// counts as cut only where the tool itself sweeps it.
+TEST(ScanIsolation, TheSecondToolPartsNetsAtNecksALittleWiderThanItsIsolation)
+{
+    const double tool = 19.685, extra = 5.0;
+    std::vector<CNeckBoard> boards;
+    for (double beyond : {0.3, 1.0, 2.5})
+        for (double shift : {0.0, 1.3}) {
+            const CDPoint at(150.0 + shift, 150.0 + 0.7 * shift);
+            for (double angle : {0.0, 30.0, 75.0})
+                for (auto kind : {CNeckBoard::Kind::PourCorner, CNeckBoard::Kind::NotchVia, CNeckBoard::Kind::Channel,
+                                  CNeckBoard::Kind::WidePad})
+                    boards.push_back({kind, tool + extra + beyond, angle, at});
+        }
+    for (const CNeckBoard& board : boards) {
+        SCOPED_TRACE(DescribeNeckBoard(board));
+        ResetProgramObjects();
+        CVelmDoc doc;
+        const CNeckLayout laid = LayNeckComponentSide(doc, board);
+        doc.m_ToolWidth2 = float(tool);
+        ASSERT_EQ(doc.CalcIsolationT2(int(extra)), 1);
+        const CPathRecord* layer = Layer(doc, "T2ISO");
+        ASSERT_NE(layer, nullptr);
+        const CIsolationOracle oracle(doc, *layer, COracleOptions{0.25, 10.0, -1.0});
+        const double radius = oracle.ToolRadius();
+        for (const CNeck& neck : laid.necks) {
+            const CNeckCut cut = MeasureNeck(oracle, laid, neck, radius, 20.0);
+            EXPECT_LE(cut.deepest, 0.0) << "at " << cut.deepestAt.x << "," << cut.deepestAt.y;
+            EXPECT_GT(cut.middlePoints, 0u);
+            EXPECT_LE(cut.web, 0.0) << "nets " << neck.a << " and " << neck.b << " joined at " << cut.webAt.x
+                                    << "," << cut.webAt.y;
+        }
+    }
 }
 
 TEST(ScanIsolation, EachToolMakesItsTwoLayersInTheirPlaces)

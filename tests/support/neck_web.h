@@ -23,7 +23,7 @@ inline CDPoint NeckScaled(const CDPoint& p, double k) { return CDPoint(p.x * k, 
 inline double NeckLength(const CDPoint& p) { return std::hypot(p.x, p.y); }
 
 struct CNeckBoard {
-    enum class Kind { PourCorner, NotchVia, Channel };
+    enum class Kind { PourCorner, NotchVia, Channel, WidePad };
     Kind kind = Kind::PourCorner;
     double gap = 8.0;      // mil between the two coppers at the neck
     double angle = 0.0;    // degrees the shapes are turned by
@@ -54,7 +54,7 @@ struct CNeckLayout {
 
 inline std::string DescribeNeckBoard(const CNeckBoard& board)
 {
-    const char* names[] = {"via by a pour's corner", "via in a notch", "channel"};
+    const char* names[] = {"via by a pour's corner", "via in a notch", "channel", "wide pad beside a track"};
     return std::string(names[int(board.kind)]) + ", gap " + std::to_string(board.gap) + ", turned " +
            std::to_string(board.angle) + ", at " + std::to_string(board.at.x) + "," + std::to_string(board.at.y);
 }
@@ -119,6 +119,19 @@ inline CNeckLayout LayNeckBoard(CBoardModel& model, const CNeckBoard& board)
                 number(side < 0 ? 1 : 2, AddFlash(model.m_FlashList, float(end.x), float(end.y), float(w / 2.0)));
         }
         necks.push_back({board.at, d2, 1, 2});
+        break;
+    }
+    case CNeckBoard::Kind::WidePad: {
+        // A round pad 200 mil across and a track along d2 beside it, `gap`
+        // from its edge: the board between them narrows slowly to the neck.
+        const double r = 100.0, w = CNeckBoard::kTrackWidth;
+        const CDPoint centre = at(-r - board.gap / 2.0, 0.0);
+        number(1, AddFlash(model.m_FlashList, float(centre.x), float(centre.y), float(r)));
+        const CDPoint p = at(board.gap / 2.0 + w / 2.0, -90.0), q = at(board.gap / 2.0 + w / 2.0, 90.0);
+        number(2, AddTrack(model.m_TrackList, 0, float(p.x), float(p.y), float(q.x), float(q.y), float(w)));
+        for (const CDPoint& end : {p, q})
+            number(2, AddFlash(model.m_FlashList, float(end.x), float(end.y), float(w / 2.0)));
+        necks.push_back({board.at, d1, 1, 2});
         break;
     }
     }
