@@ -55,10 +55,10 @@ void CutIsolationNecks(CBoardModel& model, float offset, int gridPitch)
 void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offset, int gridPitch,
                        float toolWidth)
 {
-    // The cuts keep `radius` off the copper; the tool sweeps `sweep` about
-    // them, less where the isolation keeps farther off than the tool is
-    // wide (a second tool's wider isolation).
-    const double radius = offset / 2.0, sweep = std::min(toolWidth, offset) / 2.0;
+    // The cuts keep `radius` off the copper; the tool sweeps `toolReach`
+    // about them, less where the isolation keeps farther off than the tool
+    // is wide (a second tool's wider isolation).
+    const double radius = offset / 2.0, toolReach = std::min(toolWidth, offset) / 2.0;
     const double pitch = std::max(gridPitch, 1);
     ServeWindow();
     const std::vector<CCopperNeck> necks =
@@ -180,7 +180,7 @@ void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offse
         if (neck.half >= radius) {
             bool swept = true;
             for (double s = -pitch / 2.0; swept && s <= pitch / 2.0; s += kNeckStep)
-                swept = cutWithin(CDPoint(m.x - u.y * s, m.y + u.x * s), sweep - kNeckSlack);
+                swept = cutWithin(CDPoint(m.x - u.y * s, m.y + u.x * s), toolReach - kNeckSlack);
             if (swept) {
                 looked.insert(square);
                 continue;
@@ -224,7 +224,7 @@ void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offse
             line.insert(line.end(), sides[1].begin(), sides[1].end());
             std::size_t first = line.size(), last = 0;
             for (std::size_t k = 0; k < line.size(); ++k)
-                if (!cutWithin(line[k], sweep - kNeckSlack)) {
+                if (!cutWithin(line[k], toolReach - kNeckSlack)) {
                     first = std::min(first, k);
                     last = k;
                 }
@@ -257,7 +257,7 @@ void CutIsolationNecks(CBoardModel& model, CCopperClearance& copper, float offse
                 continue;
             CDPoint from = tip;
             for (; k < side.size(); ++k) {
-                const bool swept = cutWithin(side[k], sweep - kNeckSlack);
+                const bool swept = cutWithin(side[k], toolReach - kNeckSlack);
                 if (!addCut(from, side[k]))
                     break;
                 from = side[k];

@@ -2,6 +2,7 @@
 // the outline and column fill strokes.
 #include "geometry/contour.h"
 #include "geometry/area_set.h"
+#include "geometry/disjoint_sets.h"
 #include "geometry/segment_distance.h"
 #include "records/board_records.h"
 
@@ -266,24 +267,17 @@ TEST(Contour, AStripThinnerThanAStrokeKeepsItsSidesJoined)
         ASSERT_FALSE(strokes.empty());
 
         // Strokes that overlap are one copper: the fill is one piece.
-        std::vector<std::size_t> root(strokes.size());
-        for (std::size_t i = 0; i < root.size(); ++i)
-            root[i] = i;
-        auto find = [&](std::size_t i) {
-            while (root[i] != i)
-                i = root[i] = root[root[i]];
-            return i;
-        };
+        CDisjointSets<std::size_t> joined(strokes.size());
         for (std::size_t i = 0; i < strokes.size(); ++i)
             for (std::size_t j = i + 1; j < strokes.size(); ++j) {
                 const CContourStroke &a = strokes[i], &b = strokes[j];
                 if (SegmentSegmentDistance({a.x1, a.y1}, {a.x2, a.y2}, {b.x1, b.y1}, {b.x2, b.y2}) <=
                     (a.width + b.width) / 2.0)
-                    root[find(i)] = find(j);
+                    joined.Join(i, j);
             }
         std::size_t groups = 0;
-        for (std::size_t i = 0; i < root.size(); ++i)
-            groups += find(i) == i;
+        for (std::size_t i = 0; i < strokes.size(); ++i)
+            groups += joined.Root(i) == i;
         EXPECT_EQ(groups, c.pieces);
         for (const CDPoint& p : c.inked)
             EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const CContourStroke& t) {
