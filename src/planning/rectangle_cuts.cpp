@@ -441,18 +441,27 @@ struct CRectangleCut {
         // the three found would leave the line uncut across the rectangle.
         // The two are found apart by the crossing tests' rounding only.
         constexpr double kSameCorner = 0.1;
+        auto same = [](CFloatPoint p, CFloatPoint q) {
+            return std::fabs(p.x - q.x) <= kSameCorner && std::fabs(p.y - q.y) <= kSameCorner;
+        };
         if (count > 2) {
             int kept = 0;
             for (int k = 0; k < count; ++k) {
                 bool seen = false;
                 for (int j = 0; j < kept; ++j)
-                    seen = seen || (std::fabs(crossings[k].x - crossings[j].x) <= kSameCorner &&
-                                    std::fabs(crossings[k].y - crossings[j].y) <= kSameCorner);
+                    seen = seen || same(crossings[k], crossings[j]);
                 if (!seen)
                     crossings[kept++] = crossings[k];
             }
             count = kept;
         }
+        // So does an interval that runs out of the rectangle through a
+        // corner: it leaves once, where a split at the corner would keep
+        // the piece inside the copper. A line that only touches a corner
+        // from outside is still split there.
+        if (count == 2 && same(crossings[0], crossings[1]) &&
+            rect.Holds(iv.x1, iv.y1) != rect.Holds(iv.x2, iv.y2))
+            count = 1;
         if (count == 1) {
             if (rect.Holds(iv.x1, iv.y1))
                 MarkStart(iv, crossings[0].x, crossings[0].y, mark);

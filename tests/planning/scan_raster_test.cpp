@@ -3,6 +3,7 @@
 // and the order of the pieces), the arc track's stepping, and the point tests
 // of tracks, pads and arcs.
 #include "geometry/plane_geometry.h"
+#include "geometry/segment_distance.h"
 #include "planning/scan_raster.h"
 #include "platform/work_pool.h"
 #include "records/board_extent.h"
@@ -22,6 +23,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 // Lets a test make the allocation of new intervals fail (allocations of
@@ -1081,4 +1083,105 @@ TEST(PointTests, PointsOnArcsAndInSweeps)
     };
     for (const SweepCase& c : sweep)
         EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// A line whose interval starts inside a track and leaves it through one of
+// its corners meets both edges there: the track must still take the part
+// inside. The found case is a steep track whose left corner at its upper
+// end lies on column 560 of a 6-mil raster, after a shallow track ending
+// at its lower end has cut the column; mirrored across the column and laid
+// along the rows, the same.
+TEST(ScanRasterCutters, ALineLeavingATrackThroughACornerKeepsNothingInside)
+{
+    const float width = 28.3f;
+    for (bool mirrored : {false, true})
+        for (ScanAxis axis : {ScanAxis::Columns, ScanAxis::Rows}) {
+            SCOPED_TRACE(testing::Message() << (axis == ScanAxis::Rows ? "rows" : "columns")
+                                            << (mirrored ? ", mirrored" : ""));
+            // Laid out as the columns case; the rows case swaps x and y.
+            auto at = [&](float x, float y) {
+                if (mirrored)
+                    x = 1120.0f - x;
+                return axis == ScanAxis::Rows ? std::pair{y, x} : std::pair{x, y};
+            };
+            auto track = [&](float x1, float y1, float x2, float y2, int id) {
+                const auto [ax, ay] = at(x1, y1);
+                const auto [bx, by] = at(x2, y2);
+                return Track(ax, ay, bx, by, width, id);
+            };
+            CBoardModel model;
+            LayOutRaster(model, -100, -100, 1300, 1300, 6);
+            CTrackRecord shallow = track(405.5f, 473.8f, 562.8f, 488.8f, 1);
+            CTrackRecord steep = track(562.8f, 488.8f, 574.0f, 565.1f, 2);
+            CutTrack(model, axis, shallow, &shallow);
+            CutTrack(model, axis, steep, &steep);
+            const auto& lines = axis == ScanAxis::Rows ? model.m_RowList : model.m_ColumnList;
+            // Line 560 is the mirror's axis too.
+            const CSubList& line = *lines[(560 + 100) / 6];
+            for (const auto& iv : line.intervals)
+                for (double t : {0.0, 0.5, 1.0}) {
+                    const double x = iv->x1 + (iv->x2 - iv->x1) * t, y = iv->y1 + (iv->y2 - iv->y1) * t;
+                    EXPECT_GT(PointSegmentDistance(CDPoint(x, y), CDPoint(steep.x1, steep.y1),
+                                                   CDPoint(steep.x2, steep.y2)),
+                              width / 2 - 0.05)
+                        << "(" << x << ", " << y << ") of the interval from (" << iv->x1 << ", " << iv->y1 << ")";
+                }
+        }
+}
+
+// The same for tracks at any angle, width and length with a corner put on
+// line 100 of a 6-mil raster (give or take the crossing test's tolerance),
+// the line's interval starting inside the track and running out through
+// that corner.
+TEST(ScanRasterCutters, LinesLeavingTracksAtAnyAngleThroughACornerKeepNothingInside)
+{
+    std::mt19937 random(7);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    int cases = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const bool rows = n % 2 != 0;
+        const double angle = uniform(0, 2 * M_PI), length = uniform(5, 120), width = uniform(5, 40);
+        const CDPoint p(uniform(200, 500), uniform(200, 500));
+        const CDPoint u(std::cos(angle), std::sin(angle));
+        const CDPoint q(p.x + length * u.x, p.y + length * u.y);
+        const double side = random() % 2 ? 1.0 : -1.0;
+        const CDPoint end = random() % 2 ? q : p;
+        const CDPoint corner(end.x - side * u.y * width / 2, end.y + side * u.x * width / 2);
+        // Moved across the line so that the corner lies on it.
+        const double shift = 600 + uniform(-0.03, 0.03) - (rows ? corner.y : corner.x);
+        const CDPoint move = rows ? CDPoint(0, shift) : CDPoint(shift, 0);
+        const CDPoint a(p.x + move.x, p.y + move.y), b(q.x + move.x, q.y + move.y);
+        const double cornerAlong = rows ? corner.x + move.x : corner.y + move.y;
+        // How deep a point lies in the track's rectangle (below 0: outside).
+        auto depth = [&](double x, double y) {
+            const double along = (x - a.x) * u.x + (y - a.y) * u.y, across = (y - a.y) * u.x - (x - a.x) * u.y;
+            return std::min({along, length - along, width / 2 - std::fabs(across)});
+        };
+        auto at = [rows](double along) { return rows ? std::pair{along, 600.0} : std::pair{600.0, along}; };
+        double start = NAN;
+        for (double step : {2.0, -2.0, 1.0, -1.0}) {
+            const auto [x, y] = at(cornerAlong + step);
+            if (depth(x, y) > 0.2) {
+                start = cornerAlong + step;
+                break;
+            }
+        }
+        if (std::isnan(start))
+            continue;  // the corner's neighbourhood on the line lies outside
+        ++cases;
+        CBoardModel model;
+        LayOutRaster(model, 0, 0, 1200, 1200, 6);
+        CScanInterval& line = *(rows ? model.m_RowList : model.m_ColumnList)[100]->intervals[0];
+        const bool upwards = cornerAlong > start;
+        (rows ? line.x1 : line.y1) = float(upwards ? start : 0.0);
+        (rows ? line.x2 : line.y2) = float(upwards ? 1200.0 : start);
+        CTrackRecord track = Track(float(a.x), float(a.y), float(b.x), float(b.y), float(width), 1);
+        CutTrack(model, rows ? ScanAxis::Rows : ScanAxis::Columns, track, &track);
+        for (const auto& iv : (rows ? model.m_RowList : model.m_ColumnList)[100]->intervals)
+            for (double t : {0.0, 0.5, 1.0})
+                ASSERT_LT(depth(iv->x1 + (iv->x2 - iv->x1) * t, iv->y1 + (iv->y2 - iv->y1) * t), 0.05)
+                    << (rows ? "row" : "column") << " through a corner of the track (" << a.x << ", " << a.y << ")-("
+                    << b.x << ", " << b.y << ") " << width << " wide";
+    }
+    EXPECT_GT(cases, 5000);
 }
