@@ -49,6 +49,9 @@ constexpr double kThinnestTipRadius = 0.04;
 // A strip's edge within this much (mil) of the thin stroke's reach of a
 // stroke piece's ring touches that piece (the rings' curves are polygons).
 constexpr double kStripTouch = 0.05;
+// The strips' strokes: the thin stroke, then thinner ones for a neck it
+// cannot enter, down to about the thinnest stroke into a sharp corner.
+constexpr double kStripStrokeWidths[] = {kThinStrokeWidth, 0.25, 0.08};
 
 // The pieces of an area among its rings: its outer rings, which run
 // counter-clockwise (holes run the other way).
@@ -353,52 +356,85 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
     // them. Every such run is drawn, both sides of a strip, so that the
     // cutter keeps off the strip's width as the photoplot has it. A ring
     // that meets no piece's ink is a piece the strokes lost whole.
-    const double reach = radius - kThinStrokeWidth / 2.0 + kStripTouch;
+    //
+    // A neck thinner than the thin stroke (the point of one region just
+    // inside another's edge) is lost by that shrink too: thinner strokes
+    // then join what is still apart, and only that. Each pass reads the
+    // copper as the passes before it left it joined.
     constexpr std::size_t kNone = ~std::size_t(0);
-    for (const CRing& ring : area.Shrunk(kThinStrokeWidth / 2.0).Rings()) {
-        const std::size_t n = ring.size();
-        auto stroke = [&](std::size_t k) {
-            const CDPoint &a = ring[k], &b = ring[(k + 1) % n];
-            m_DrawRecords.push_back(
-                Stroke(float(a.x), float(a.y), float(b.x), float(b.y), float(kThinStrokeWidth), 0));
-        };
-        // The copper (a root of `joined`) whose ink each edge meets; an
-        // edge that meets the ink of two is a strip of its own.
-        std::vector<std::size_t> ink(n, kNone);
-        std::size_t first = kNone;
-        for (std::size_t k = 0; k < n; ++k) {
-            const CDPoint &a = ring[k], &b = ring[(k + 1) % n];
-            bool both = false;
-            for (std::size_t q = 0; q < pieces && !both; ++q) {
-                const std::size_t root = joined.Root(q);
-                if (root == ink[k] || !near(q, a, b, reach))
-                    continue;
-                both = ink[k] != kNone;
-                ink[k] = root;
-            }
-            if (both)
-                stroke(k);
-            if (ink[k] != kNone && first == kNone)
-                first = k;
-        }
-        if (first == kNone) {
-            OutlineRing(ring, float(kThinStrokeWidth));
-            continue;
-        }
-        // Round the ring from its first edge with ink back to it.
-        std::size_t from = first;
-        for (std::size_t step = 1; step <= n; ++step) {
-            const std::size_t k = (first + step) % n;
-            if (ink[k] == kNone)
-                continue;
-            if (ink[k] != ink[from])
-                for (std::size_t m = from;; m = (m + 1) % n) {
-                    stroke(m);
-                    if (m == k)
-                        break;
+    std::size_t lost = 0;
+    bool firstPass = true;
+    for (const double width : kStripStrokeWidths) {
+        CDisjointSets<std::size_t> linked = joined;
+        const double reach = radius - width / 2.0 + kStripTouch;
+        for (const CRing& ring : area.Shrunk(width / 2.0).Rings()) {
+            const std::size_t n = ring.size();
+            // An edge that meets two pieces' ink ends the runs on both its
+            // sides too: each edge is drawn once.
+            std::vector<bool> drawn(n, false);
+            auto stroke = [&](std::size_t k) {
+                if (drawn[k])
+                    return;
+                drawn[k] = true;
+                const CDPoint &a = ring[k], &b = ring[(k + 1) % n];
+                m_DrawRecords.push_back(Stroke(float(a.x), float(a.y), float(b.x), float(b.y), float(width), 0));
+            };
+            // The copper (a root of `joined`) whose ink each edge meets; an
+            // edge that meets the ink of two is a strip of its own.
+            std::vector<std::size_t> ink(n, kNone);
+            std::size_t first = kNone;
+            for (std::size_t k = 0; k < n; ++k) {
+                const CDPoint &a = ring[k], &b = ring[(k + 1) % n];
+                bool both = false;
+                for (std::size_t q = 0; q < pieces && !both; ++q) {
+                    const std::size_t root = joined.Root(q);
+                    if (root == ink[k] || !near(q, a, b, reach))
+                        continue;
+                    both = ink[k] != kNone;
+                    if (both)
+                        linked.Join(ink[k], root);
+                    ink[k] = root;
                 }
-            from = k;
+                if (both)
+                    stroke(k);
+                if (ink[k] != kNone && first == kNone)
+                    first = k;
+            }
+            if (first == kNone) {
+                // The thinner passes keep to joining: the first one
+                // outlined what the strokes lost.
+                if (firstPass) {
+                    OutlineRing(ring, float(width));
+                    ++lost;
+                }
+                continue;
+            }
+            // Round the ring from its first edge with ink back to it.
+            std::size_t from = first;
+            for (std::size_t step = 1; step <= n; ++step) {
+                const std::size_t k = (first + step) % n;
+                if (ink[k] == kNone)
+                    continue;
+                if (ink[k] != ink[from]) {
+                    linked.Join(ink[k], ink[from]);
+                    for (std::size_t m = from;; m = (m + 1) % n) {
+                        stroke(m);
+                        if (m == k)
+                            break;
+                    }
+                }
+                from = k;
+            }
         }
+        // Done once the copper left apart is no more than the area's
+        // pieces, less those the strokes lost whole.
+        joined = linked;
+        firstPass = false;
+        apart = 0;
+        for (std::size_t p = 0; p < pieces; ++p)
+            apart += joined.Root(p) == p;
+        if (apart + lost <= areaPieces)
+            return;
     }
 }
 

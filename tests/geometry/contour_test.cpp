@@ -228,11 +228,13 @@ TEST(Contour, AStripThinnerThanAStrokeKeepsItsSidesJoined)
         return std::vector<CRing>{rect(0, 0, 20, 20), rect(19, 10 - wide / 2, 41, 10 + wide / 2),
                                   rect(40, 0, 60, 20)};
     };
-    // Points along both edges of that bar, half a mil in.
+    // Points along both edges of that bar, half a mil in (a bar thinner
+    // than a mil: its middle).
     auto barEdges = [](double wide) {
         std::vector<CDPoint> points;
+        const double in = std::min(0.5, wide / 2);
         for (double x = 21; x <= 39; x += 1)
-            for (double y : {10 - wide / 2 + 0.5, 10 + wide / 2 - 0.5})
+            for (double y : {10 - wide / 2 + in, 10 + wide / 2 - in})
                 points.emplace_back(x, y);
         return points;
     };
@@ -250,6 +252,14 @@ TEST(Contour, AStripThinnerThanAStrokeKeepsItsSidesJoined)
          1},
         {"bar 2.5 mil wide", dumbbell(2.5), 1, barEdges(2.5)},
         {"bar 1.2 mil wide", dumbbell(1.2), 1, barEdges(1.2)},
+        // Necks thinner than the thin stroke: a triangle's 13-degree point
+        // 2.35 mil inside a square's edge (another random board), bars.
+        {"triangle's point just inside a square",
+         {{{213.4, 132.6}, {262.8, 56.0}, {244.6, 47.0}},
+          {{138.9, 130.8}, {187.5, 94.2}, {224.0, 142.8}, {175.4, 179.4}}},
+         1},
+        {"bar 0.5 mil wide", dumbbell(0.5), 1, barEdges(0.5)},
+        {"bar 0.15 mil wide", dumbbell(0.15), 1, barEdges(0.15)},
         // The sliver is a piece of its own, which the strokes lost whole.
         {"square and a sliver 2 mil wide beside it", {rect(0, 0, 20, 20), rect(25, 0, 27, 20)}, 2},
     };
