@@ -250,9 +250,13 @@ std::string RandomLayer(unsigned seed)
     return g.str();
 }
 
+// ORDUNE_GERBV_RANDOM_LAYERS=n runs n layers (seeds from 1) instead of
+// the dozen of the test run.
 TEST_F(GerbvComparison, RandomLayersOfEveryConstruct)
 {
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    const char* count = std::getenv("ORDUNE_GERBV_RANDOM_LAYERS");
+    const unsigned layers = count ? unsigned(std::max(1, std::atoi(count))) : 12;
+    for (unsigned seed = 1; seed <= layers; ++seed) {
         SCOPED_TRACE(seed);
         const std::string path = JoinPath(TestDir(), "random" + std::to_string(seed) + ".gbr");
         std::ofstream(path, std::ios::binary) << RandomLayer(seed);

@@ -69,6 +69,9 @@ constexpr double kRoomBeyondTool = 0.5;
 // the rows that no scan line looked at.
 constexpr double kChordSlack = 0.5;
 constexpr double kClearingTolerance = 1.5;
+// The short gaps the board-wide gap clearing takes (mil), as the view's
+// command asks.
+constexpr int kShortGapLimit = 25;
 // The pitch of the scan-line engine's raster for the second tool's isolation,
 // and the offset it adds to the tool's width there.
 constexpr int kTool2Pitch = 3;
@@ -1259,29 +1262,45 @@ TEST_P(IsolationCorpus, EveryLayerOfBothEnginesKeepsOffTheCopperAndPartsTheNets)
 
     // Region clearing over the general run's raster at the operator's scan
     // pitch, laid for the cutter of that step (its regions ask for it): the
-    // mill-pads regions and one over the board, every stroke and connecting
-    // stroke judged as one layer of that cutter. On the made boards only: a
-    // corpus board's thousands of pad regions would take minutes of the run.
+    // mill-pads regions and one over the board by rows, then one over the
+    // board by columns and one of the board's short gaps, every stroke and
+    // connecting stroke of each judged as one layer of that cutter. On the
+    // made boards only: a corpus board's thousands of pad regions would take
+    // minutes of the run.
     const int regionPitch = g_CalcSettingsDlg.m_DataDensity;
+    const RECT board{g_BoardMinX, g_BoardMinY, g_BoardMaxX, g_BoardMaxY};
+    struct RegionLayer {
+        const char* name;
+        bool millPads;
+        CRegionGenerator generate;
+    };
+    const RegionLayer regionLayers[] = {
+        {"REGION", true, ClearRegionRows},
+        {"REGCOL", false, ClearRegionColumns},
+        {"REGGAP", false, [](CBoardModel& m, CClearRegion& r) { return ClearRegionSmall(m, r, kShortGapLimit); }},
+    };
     for (int side : job.generate ? boardSides : std::vector<int>{}) {
         side == 0 ? doc->OnComponentSide() : doc->OnSolderSide();
-        doc->ClearToolPaths();
-        doc->CalcIsolationLines(float(regionPitch), regionPitch, 1);
-        doc->OnMillPads();
-        AddClearRegion(*doc, RECT{g_BoardMinX, g_BoardMinY, g_BoardMaxX, g_BoardMaxY}, ClearRegionRows);
-        CPathRecord regions;
-        regions.name = "REGION";
-        regions.kind = 1;
-        regions.size = float(regionPitch);
-        regions.side = side;
-        for (const auto& region : doc->m_ClearRegionList)
-            for (const auto& s : region->strokes)
-                AddSegment(regions, 0, s->x1, s->y1, s->x2, s->y2);
-        doc->ClearToolPaths();
-        if (regions.items.empty())
-            continue;
-        Judge("scan", side, regions, 0.0, [](const CPathSegment&) { return kClearingTolerance; },
-              kClearingTolerance);
+        for (const RegionLayer& layer : regionLayers) {
+            doc->ClearToolPaths();
+            doc->CalcIsolationLines(float(regionPitch), regionPitch, 1);
+            if (layer.millPads)
+                doc->OnMillPads();
+            AddClearRegion(*doc, board, layer.generate);
+            CPathRecord regions;
+            regions.name = layer.name;
+            regions.kind = 1;
+            regions.size = float(regionPitch);
+            regions.side = side;
+            for (const auto& region : doc->m_ClearRegionList)
+                for (const auto& s : region->strokes)
+                    AddSegment(regions, 0, s->x1, s->y1, s->x2, s->y2);
+            doc->ClearToolPaths();
+            if (regions.items.empty())
+                continue;
+            Judge("scan", side, regions, 0.0, [](const CPathSegment&) { return kClearingTolerance; },
+                  kClearingTolerance);
+        }
     }
 
     // The offset engine, each pass on its own layer. The exact pieces of the
