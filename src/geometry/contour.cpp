@@ -324,6 +324,31 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
     boxes.reserve(pieces);
     for (const std::vector<CRing>& own : rings)
         boxes.emplace_back(own);
+    // Each piece's box, so that an edge or a ring looks only at the pieces
+    // that might come near it: a pour's area has hundreds.
+    using Box = CRingEdgeBoxes::Box;
+    auto widen = [](Box& box, const CRing& ring) {
+        for (const CDPoint& v : ring) {
+            box.lowX = std::min(box.lowX, v.x);
+            box.lowY = std::min(box.lowY, v.y);
+            box.highX = std::max(box.highX, v.x);
+            box.highY = std::max(box.highY, v.y);
+        }
+    };
+    constexpr Box kEmpty{kInfinity, kInfinity, -kInfinity, -kInfinity};
+    std::vector<Box> pieceBoxes(pieces, kEmpty);
+    for (std::size_t q = 0; q < pieces; ++q)
+        for (const CRing& ring : rings[q])
+            widen(pieceBoxes[q], ring);
+    // The pieces, in order, whose box comes within `distance` of `box`.
+    auto piecesNear = [&](const Box& box, double distance, std::size_t from = 0) {
+        std::vector<std::size_t> found;
+        for (std::size_t q = from; q < pieces; ++q)
+            if (pieceBoxes[q].Meets(box.lowX - distance, box.lowY - distance, box.highX + distance,
+                                    box.highY + distance))
+                found.push_back(q);
+        return found;
+    };
     // Whether an edge of piece q's rings comes within `distance` of a-b.
     auto near = [&](std::size_t q, const CDPoint& a, const CDPoint& b, double distance) {
         return boxes[q].AnyNear(std::min(a.x, b.x) - distance, std::min(a.y, b.y) - distance,
@@ -338,15 +363,17 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
     // strip too narrow for a stroke, if at all.
     CDisjointSets<std::size_t> joined(pieces);
     std::size_t apart = pieces;
-    for (std::size_t p = 0; p < pieces; ++p)
+    for (std::size_t p = 0; p < pieces && apart > areaPieces; ++p) {
+        const std::vector<std::size_t> others = piecesNear(pieceBoxes[p], 2.0 * radius, p + 1);
         for (const CRing& ring : rings[p])
             for (std::size_t e = 0; e < ring.size() && apart > areaPieces; ++e)
-                for (std::size_t q = p + 1; q < pieces; ++q)
+                for (const std::size_t q : others)
                     if (joined.Root(q) != joined.Root(p) &&
                         near(q, ring[e], ring[(e + 1) % ring.size()], 2.0 * radius)) {
                         joined.Join(q, p);
                         --apart;
                     }
+    }
     if (apart == areaPieces)
         return;
     // The thin strokes' centres may run anywhere in the area shrunk by
@@ -369,6 +396,28 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
         const double reach = radius - width / 2.0 + kStripTouch;
         for (const CRing& ring : area.Shrunk(width / 2.0).Rings()) {
             const std::size_t n = ring.size();
+            Box ringBox = kEmpty;
+            widen(ringBox, ring);
+            const std::vector<std::size_t> candidates = piecesNear(ringBox, reach);
+            // A ring near the ink of one copper at most has no run to
+            // draw: the first pass only asks whether it meets any ink.
+            const bool oneCopper = std::all_of(candidates.begin(), candidates.end(), [&](std::size_t q) {
+                return joined.Root(q) == joined.Root(candidates.front());
+            });
+            if (oneCopper) {
+                bool inked = false;
+                for (std::size_t k = 0; firstPass && k < n && !inked; ++k)
+                    for (const std::size_t q : candidates)
+                        if (near(q, ring[k], ring[(k + 1) % n], reach)) {
+                            inked = true;
+                            break;
+                        }
+                if (firstPass && !inked) {
+                    OutlineRing(ring, float(width));
+                    ++lost;
+                }
+                continue;
+            }
             // An edge that meets two pieces' ink ends the runs on both its
             // sides too: each edge is drawn once.
             std::vector<bool> drawn(n, false);
@@ -386,7 +435,8 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
             for (std::size_t k = 0; k < n; ++k) {
                 const CDPoint &a = ring[k], &b = ring[(k + 1) % n];
                 bool both = false;
-                for (std::size_t q = 0; q < pieces && !both; ++q) {
+                for (std::size_t c = 0; c < candidates.size() && !both; ++c) {
+                    const std::size_t q = candidates[c];
                     const std::size_t root = joined.Root(q);
                     if (root == ink[k] || !near(q, a, b, reach))
                         continue;
