@@ -434,9 +434,13 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
             std::size_t first = kNone;
             for (std::size_t k = 0; k < n; ++k) {
                 const CDPoint &a = ring[k], &b = ring[(k + 1) % n];
+                const double lowX = std::min(a.x, b.x) - reach, lowY = std::min(a.y, b.y) - reach;
+                const double highX = std::max(a.x, b.x) + reach, highY = std::max(a.y, b.y) + reach;
                 bool both = false;
                 for (std::size_t c = 0; c < candidates.size() && !both; ++c) {
                     const std::size_t q = candidates[c];
+                    if (!pieceBoxes[q].Meets(lowX, lowY, highX, highY))
+                        continue;
                     const std::size_t root = joined.Root(q);
                     if (root == ink[k] || !near(q, a, b, reach))
                         continue;
