@@ -549,11 +549,11 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
                     return false;
                 return SegmentSegmentDistance(v, inner, a, b) < clear;
             });
-            if (crowded)
-                continue;
             // A stroke of radius r reaches to r / sine from the corner,
             // leaving r / sine - r of its point; each runs on from where
             // the one before it ends.
+            std::vector<CContourStroke>& strokes = m_TipStrokes;
+            strokes.clear();
             CDPoint from = inner;
             for (double tip = radius; tip / sine - tip > kTipLeft;) {
                 tip *= kTipStrokeRatio;
@@ -562,8 +562,45 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
                 const CDPoint to(v.x + ux * tip / sine, v.y + uy * tip / sine);
                 CContourStroke stroke = Stroke(float(from.x), float(from.y), float(to.x), float(to.y), float(2 * tip), 0);
                 stroke.startCovered = true;
-                m_DrawRecords.push_back(stroke);
+                strokes.push_back(stroke);
                 from = to;
+            }
+            // Where other edges crowd the corner, its point keeps the
+            // strokes that fit in it (a spike of one region just past
+            // another's edge), where before it lost them all: from the tip
+            // inwards, as long as no edge but the corner's own comes within
+            // a stroke's radius of it. The corner's edges keep them inside
+            // on their side, and the way from the tip is clear of the rest.
+            std::size_t kept = strokes.size();
+            if (crowded) {
+                auto clear = [&](const CDPoint& a, const CDPoint& b, double reach) {
+                    return !edges->AnyNear(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach,
+                                           std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach,
+                                           [&](std::size_t o, std::size_t e) {
+                                               const CRing& other = rings[o];
+                                               const std::size_t f = (e + 1) % other.size();
+                                               if (o == r && (e == k || f == k))
+                                                   return false;
+                                               return SegmentSegmentDistance(a, b, other[e], other[f]) <= reach;
+                                           });
+                };
+                kept = 0;
+                if (!strokes.empty() && clear(v, {strokes.back().x2, strokes.back().y2}, 0.0))
+                    while (kept < strokes.size()) {
+                        const CContourStroke& t = strokes[strokes.size() - 1 - kept];
+                        if (!clear({t.x1, t.y1}, {t.x2, t.y2}, t.width / 2.0))
+                            break;
+                        ++kept;
+                    }
+            }
+            for (std::size_t i = strokes.size() - kept; i < strokes.size(); ++i) {
+                CContourStroke stroke = strokes[i];
+                // The outline's round end covers the first stroke's start,
+                // but not in a crowded corner, nor where the stroke before
+                // was left out.
+                if (i == strokes.size() - kept && crowded)
+                    stroke.startCovered = false;
+                m_DrawRecords.push_back(stroke);
             }
         }
     }

@@ -127,6 +127,8 @@ private:
     std::vector<ColumnEdge> m_Table;
     std::vector<const ColumnEdge*> m_Active;
     std::vector<double> m_Crossings;
+    // The strokes into one sharp corner, before those that fit are kept.
+    std::vector<CContourStroke> m_TipStrokes;
     // Where each ring but the last ends in m_Vertices.
     std::vector<std::size_t> m_RingEnds;
 };

@@ -187,6 +187,55 @@ TEST(Contour, SharpCornersAreFilledToTheirPoints)
     }
 }
 
+// So does a point crowded by other edges, with the strokes that fit in it
+// from its tip inwards, and none reaches out of the area: a triangle's
+// 29-degree point standing 2 mil past a square's edge (a random board,
+// whose corner the square's edges crowd), and a 1-degree point whose
+// bisector leaves the area 24.5 mil from the tip (a clear stroke's edge
+// beside a pour's edge in a random layer), whose strokes deeper than that
+// would lie outside.
+TEST(Contour, ACrowdedPointKeepsTheStrokesThatFitInIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<CRing> rings;
+        CDPoint tip, into;      // the point and its bisector
+        double from, to;        // depths along it that must be inked
+    } cases[] = {
+        {"triangle's point past a square's edge",
+         {{{317.3, 109.4}, {233.1, -17.3}, {182.5, 39.0}},
+          {{241.6, 152.0}, {253.2, 88.1}, {317.1, 99.7}, {305.5, 163.6}}},
+         {317.3, 109.4}, {-0.7433, -0.6689}, 1.0, 6.0},
+        {"1-degree point under an edge",
+         {{{0, 0}, {0, 24.5}, {-100, 24.5}, {-100, 5}, {-5 * std::tan(M_PI / 180), 5}}},
+         {0, 0}, {-std::sin(M_PI / 360), std::cos(M_PI / 360)}, 6.0, 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAreaSet area;
+        for (const CRing& ring : c.rings)
+            ASSERT_TRUE(area.AddRing(ring));
+        CContour fill;
+        ASSERT_TRUE(fill.ComputeFill(area));
+        auto inked = [&](const CDPoint& p) {
+            return std::any_of(fill.m_DrawRecords.begin(), fill.m_DrawRecords.end(), [&](const CContourStroke& t) {
+                return SegmentDistance(p, {t.x1, t.y1}, {t.x2, t.y2}) <= t.width / 2.0;
+            });
+        };
+        for (double d = c.from; d <= c.to; d += 0.25)
+            EXPECT_TRUE(inked({c.tip.x + c.into.x * d, c.tip.y + c.into.y * d})) << d << " mil from the tip";
+        // The strokes into the point: thinner than the fill's.
+        for (const CContourStroke& t : fill.m_DrawRecords)
+            for (double f : {0.0, 0.25, 0.5, 0.75, 1.0})
+                for (int a = 0; t.width < 3.0f && a < 16; ++a) {
+                    const double r = t.width / 2.0 - 0.01, angle = a * M_PI / 8;
+                    const CDPoint p(t.x1 + f * (t.x2 - t.x1) + r * std::cos(angle),
+                                    t.y1 + f * (t.y2 - t.y1) + r * std::sin(angle));
+                    EXPECT_TRUE(area.Contains(p)) << "ink outside at " << p.x << ", " << p.y;
+                }
+    }
+}
+
 TEST(Contour, AreasThinnerThanTheFillKeepAThinOutline)
 {
     // 2 mil high: a 1-mil outline inside it, no column.
