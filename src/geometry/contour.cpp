@@ -324,28 +324,15 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
     boxes.reserve(pieces);
     for (const std::vector<CRing>& own : rings)
         boxes.emplace_back(own);
-    // Each piece's box, so that an edge or a ring looks only at the pieces
-    // that might come near it: a pour's area has hundreds.
+    // An edge or a ring looks only at the pieces whose box comes near it:
+    // a pour's area has hundreds.
     using Box = CRingEdgeBoxes::Box;
-    auto widen = [](Box& box, const CRing& ring) {
-        for (const CDPoint& v : ring) {
-            box.lowX = std::min(box.lowX, v.x);
-            box.lowY = std::min(box.lowY, v.y);
-            box.highX = std::max(box.highX, v.x);
-            box.highY = std::max(box.highY, v.y);
-        }
-    };
-    constexpr Box kEmpty{kInfinity, kInfinity, -kInfinity, -kInfinity};
-    std::vector<Box> pieceBoxes(pieces, kEmpty);
-    for (std::size_t q = 0; q < pieces; ++q)
-        for (const CRing& ring : rings[q])
-            widen(pieceBoxes[q], ring);
     // The pieces, in order, whose box comes within `distance` of `box`.
     auto piecesNear = [&](const Box& box, double distance, std::size_t from = 0) {
         std::vector<std::size_t> found;
         for (std::size_t q = from; q < pieces; ++q)
-            if (pieceBoxes[q].Meets(box.lowX - distance, box.lowY - distance, box.highX + distance,
-                                    box.highY + distance))
+            if (boxes[q].Bounds().Meets(box.lowX - distance, box.lowY - distance, box.highX + distance,
+                                        box.highY + distance))
                 found.push_back(q);
         return found;
     };
@@ -364,7 +351,7 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
     CDisjointSets<std::size_t> joined(pieces);
     std::size_t apart = pieces;
     for (std::size_t p = 0; p < pieces && apart > areaPieces; ++p) {
-        const std::vector<std::size_t> others = piecesNear(pieceBoxes[p], 2.0 * radius, p + 1);
+        const std::vector<std::size_t> others = piecesNear(boxes[p].Bounds(), 2.0 * radius, p + 1);
         for (const CRing& ring : rings[p])
             for (std::size_t e = 0; e < ring.size() && apart > areaPieces; ++e)
                 for (const std::size_t q : others)
@@ -396,28 +383,18 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
         const double reach = radius - width / 2.0 + kStripTouch;
         for (const CRing& ring : area.Shrunk(width / 2.0).Rings()) {
             const std::size_t n = ring.size();
-            Box ringBox = kEmpty;
-            widen(ringBox, ring);
+            Box ringBox = CRingEdgeBoxes::Empty();
+            for (const CDPoint& v : ring)
+                CRingEdgeBoxes::Widen(ringBox, v);
             const std::vector<std::size_t> candidates = piecesNear(ringBox, reach);
-            // A ring near the ink of one copper at most has no run to
-            // draw: the first pass only asks whether it meets any ink.
+            // A ring near the ink of one copper at most has no run to draw
+            // and joins nothing: the first pass only asks whether it meets
+            // any ink, and the thinner ones pass it.
             const bool oneCopper = std::all_of(candidates.begin(), candidates.end(), [&](std::size_t q) {
                 return joined.Root(q) == joined.Root(candidates.front());
             });
-            if (oneCopper) {
-                bool inked = false;
-                for (std::size_t k = 0; firstPass && k < n && !inked; ++k)
-                    for (const std::size_t q : candidates)
-                        if (near(q, ring[k], ring[(k + 1) % n], reach)) {
-                            inked = true;
-                            break;
-                        }
-                if (firstPass && !inked) {
-                    OutlineRing(ring, float(width));
-                    ++lost;
-                }
+            if (oneCopper && !firstPass)
                 continue;
-            }
             // An edge that meets two pieces' ink ends the runs on both its
             // sides too: each edge is drawn once.
             std::vector<bool> drawn(n, false);
@@ -432,14 +409,14 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
             // edge that meets the ink of two is a strip of its own.
             std::vector<std::size_t> ink(n, kNone);
             std::size_t first = kNone;
-            for (std::size_t k = 0; k < n; ++k) {
+            for (std::size_t k = 0; k < n && !(oneCopper && first != kNone); ++k) {
                 const CDPoint &a = ring[k], &b = ring[(k + 1) % n];
                 const double lowX = std::min(a.x, b.x) - reach, lowY = std::min(a.y, b.y) - reach;
                 const double highX = std::max(a.x, b.x) + reach, highY = std::max(a.y, b.y) + reach;
                 bool both = false;
                 for (std::size_t c = 0; c < candidates.size() && !both; ++c) {
                     const std::size_t q = candidates[c];
-                    if (!pieceBoxes[q].Meets(lowX, lowY, highX, highY))
+                    if (!boxes[q].Bounds().Meets(lowX, lowY, highX, highY))
                         continue;
                     const std::size_t root = joined.Root(q);
                     if (root == ink[k] || !near(q, a, b, reach))
@@ -463,6 +440,8 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
                 }
                 continue;
             }
+            if (oneCopper)
+                continue;
             // Round the ring from its first edge with ink back to it.
             std::size_t from = first;
             for (std::size_t step = 1; step <= n; ++step) {
@@ -536,19 +515,23 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
             // all: its strokes go in wherever the other edges leave room
             // for the widest of them.
             const double clear = reach >= std::min(inLength, outLength) ? radius * kTipStrokeRatio : radius;
-            const double lowX = std::min(v.x, inner.x) - clear, highX = std::max(v.x, inner.x) + clear;
-            const double lowY = std::min(v.y, inner.y) - clear, highY = std::max(v.y, inner.y) + clear;
             if (!edges)
                 edges.emplace(rings);
-            const bool crowded = edges->AnyNear(lowX, lowY, highX, highY, [&](std::size_t o, std::size_t e) {
-                const CRing& other = rings[o];
-                const std::size_t f = (e + 1) % other.size();
-                const CDPoint &a = other[e], &b = other[f];
-                if ((o == r && (e == k || f == k)) || std::max(a.x, b.x) < lowX || std::min(a.x, b.x) > highX ||
-                    std::max(a.y, b.y) < lowY || std::min(a.y, b.y) > highY)
-                    return false;
-                return SegmentSegmentDistance(v, inner, a, b) < clear;
-            });
+            // Whether an edge but the corner's own lies nearer to a-b than
+            // `within`, or no farther with `orAt`.
+            auto nearOther = [&](const CDPoint& a, const CDPoint& b, double within, bool orAt) {
+                return edges->AnyNear(std::min(a.x, b.x) - within, std::min(a.y, b.y) - within,
+                                      std::max(a.x, b.x) + within, std::max(a.y, b.y) + within,
+                                      [&](std::size_t o, std::size_t e) {
+                                          const CRing& other = rings[o];
+                                          const std::size_t f = (e + 1) % other.size();
+                                          if (o == r && (e == k || f == k))
+                                              return false;
+                                          const double d = SegmentSegmentDistance(a, b, other[e], other[f]);
+                                          return orAt ? d <= within : d < within;
+                                      });
+            };
+            const bool crowded = nearOther(v, inner, clear, false);
             // A stroke of radius r reaches to r / sine from the corner,
             // leaving r / sine - r of its point; each runs on from where
             // the one before it ends.
@@ -573,22 +556,11 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
             // on their side, and the way from the tip is clear of the rest.
             std::size_t kept = strokes.size();
             if (crowded) {
-                auto clear = [&](const CDPoint& a, const CDPoint& b, double reach) {
-                    return !edges->AnyNear(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach,
-                                           std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach,
-                                           [&](std::size_t o, std::size_t e) {
-                                               const CRing& other = rings[o];
-                                               const std::size_t f = (e + 1) % other.size();
-                                               if (o == r && (e == k || f == k))
-                                                   return false;
-                                               return SegmentSegmentDistance(a, b, other[e], other[f]) <= reach;
-                                           });
-                };
                 kept = 0;
-                if (!strokes.empty() && clear(v, {strokes.back().x2, strokes.back().y2}, 0.0))
+                if (!strokes.empty() && !nearOther(v, {strokes.back().x2, strokes.back().y2}, 0.0, true))
                     while (kept < strokes.size()) {
                         const CContourStroke& t = strokes[strokes.size() - 1 - kept];
-                        if (!clear({t.x1, t.y1}, {t.x2, t.y2}, t.width / 2.0))
+                        if (nearOther({t.x1, t.y1}, {t.x2, t.y2}, t.width / 2.0, true))
                             break;
                         ++kept;
                     }

@@ -22,6 +22,18 @@ public:
             return !(highX < x0 || lowX > x1 || highY < y0 || lowY > y1);
         }
     };
+    static Box Empty()
+    {
+        const double infinity = std::numeric_limits<double>::infinity();
+        return {infinity, infinity, -infinity, -infinity};
+    }
+    static void Widen(Box& box, const CDPoint& p)
+    {
+        box.lowX = std::min(box.lowX, p.x);
+        box.lowY = std::min(box.lowY, p.y);
+        box.highX = std::max(box.highX, p.x);
+        box.highY = std::max(box.highY, p.y);
+    }
 
     explicit CRingEdgeBoxes(const std::vector<CRing>& rings) : m_Rings(rings)
     {
@@ -43,9 +55,13 @@ public:
                 for (std::size_t k = f; k < std::min(m_Fine[r].size(), f + kRun); ++k)
                     Widen(box, m_Fine[r][k]);
                 m_Coarse[r].push_back(box);
+                Widen(m_Bounds, box);
             }
         }
     }
+
+    // The box of every edge.
+    const Box& Bounds() const { return m_Bounds; }
 
     // Calls `near`(ring, edge) for each edge (from point `edge` to the next)
     // that may meet the box, until it says true; true then.
@@ -71,18 +87,6 @@ public:
 
 private:
     static constexpr std::size_t kRun = 16;
-    static Box Empty()
-    {
-        const double infinity = std::numeric_limits<double>::infinity();
-        return {infinity, infinity, -infinity, -infinity};
-    }
-    static void Widen(Box& box, const CDPoint& p)
-    {
-        box.lowX = std::min(box.lowX, p.x);
-        box.lowY = std::min(box.lowY, p.y);
-        box.highX = std::max(box.highX, p.x);
-        box.highY = std::max(box.highY, p.y);
-    }
     static void Widen(Box& box, const Box& other)
     {
         box.lowX = std::min(box.lowX, other.lowX);
@@ -93,4 +97,5 @@ private:
 
     const std::vector<CRing>& m_Rings;
     std::vector<std::vector<Box>> m_Fine, m_Coarse;
+    Box m_Bounds = Empty();
 };
