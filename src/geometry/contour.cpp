@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,17 @@ constexpr double kStripTouch = 0.05;
 // The strips' strokes: the thin stroke, then thinner ones for a neck it
 // cannot enter, down to about the thinnest stroke into a sharp corner.
 constexpr double kStripStrokeWidths[] = {kThinStrokeWidth, 0.25, 0.08};
+
+// How much farther than its stroke's radius from an edge the ink may stop
+// at a corner without the corner's copper counting as lost: the outline's
+// round end leaves 0.66 mil of an 88-degree point, the sharpest it fills
+// alone. A stretch of an edge shorter than kBareLength (mil) with no ink
+// within that reach is no copper lost.
+constexpr double kCornerLoss = 0.7;
+constexpr double kBareLength = 0.05;
+// The strokes after the last that held an edge whole that the next edge
+// tries before it looks at all near it.
+constexpr std::size_t kStrokesAhead = 4;
 
 // The pieces of an area among its rings: its outer rings, which run
 // counter-clockwise (holes run the other way).
@@ -227,6 +239,7 @@ bool CContour::FillArea(const CAreaSet& area, const std::function<void(int perce
     if (const std::size_t pieces = OuterRings(edges); OuterRings(rings) != pieces)
         JoinStrips(area, pieces, inner, radius);
     FillSharpCorners(edges, radius);
+    InkBareEdges(area, edges, before);
 
     // The columns are counted, so far from the origin, where adding a step
     // to a double may change nothing, the walk still ends; their x never
@@ -469,6 +482,116 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
         if (apart + lost <= areaPieces)
             return;
     }
+}
+
+void CContour::InkBareEdges(const CAreaSet& area, const std::vector<CRing>& edges, std::size_t first)
+{
+    // A stretch a-b of an edge.
+    struct Stretch {
+        CDPoint a, b;
+    };
+    // The area's strokes so far, boxed with their reach, `less` short of
+    // kCornerLoss beyond their radius.
+    const std::size_t count = m_DrawRecords.size() - first;
+    auto inkBoxes = [&](double less) {
+        return CRunBoxes(count, [&, less](std::size_t i) {
+            const CContourStroke& s = m_DrawRecords[first + i];
+            const double reach = s.width / 2.0 + kCornerLoss - less;
+            return CRunBoxes::Box{std::min(s.x1, s.x2) - reach, std::min(s.y1, s.y2) - reach,
+                                  std::max(s.x1, s.x2) + reach, std::max(s.y1, s.y2) + reach};
+        });
+    };
+    // Adds to `out` the stretches of a-b farther from the ink (the area's
+    // strokes, boxed by `ink`) than each stroke's radius and kCornerLoss,
+    // less `less`.
+    std::vector<std::pair<double, double>> runs;
+    std::size_t last = 0;  // the stroke that last held an edge whole
+    auto bare = [&](const CDPoint& a, const CDPoint& b, const CRunBoxes& ink, double less, std::vector<Stretch>& out) {
+        // Most edges lie wholly within one stroke's reach: the outline's
+        // stroke along the edge a stroke's radius inside it, which for the
+        // next edge round the ring is mostly the same one or one of the
+        // few after it (the shrink rounds the corners that turn inwards).
+        const double lowX = std::min(a.x, b.x), lowY = std::min(a.y, b.y);
+        const double highX = std::max(a.x, b.x), highY = std::max(a.y, b.y);
+        auto whole = [&](std::size_t i) {
+            const CContourStroke& s = m_DrawRecords[first + i];
+            const double reach = s.width / 2.0 + kCornerLoss - less;
+            // Past the box of its reach, no part lies within it.
+            if (lowX < std::min(s.x1, s.x2) - reach || highX > std::max(s.x1, s.x2) + reach ||
+                lowY < std::min(s.y1, s.y2) - reach || highY > std::max(s.y1, s.y2) + reach ||
+                !SegmentWholeWithin(a, b, {s.x1, s.y1}, {s.x2, s.y2}, reach))
+                return false;
+            last = i;
+            return true;
+        };
+        for (std::size_t i = last; i < std::min(count, last + kStrokesAhead); ++i)
+            if (whole(i))
+                return;
+        if (ink.AnyNear(lowX, lowY, highX, highY, whole))
+            return;
+        runs.clear();
+        ink.AnyNear(lowX, lowY, highX, highY, [&](std::size_t i) {
+            const CContourStroke& s = m_DrawRecords[first + i];
+            const double reach = s.width / 2.0 + kCornerLoss - less;
+            double t0 = 0.0, t1 = 0.0;
+            if (highX >= std::min(s.x1, s.x2) - reach && lowX <= std::max(s.x1, s.x2) + reach &&
+                highY >= std::min(s.y1, s.y2) - reach && lowY <= std::max(s.y1, s.y2) + reach &&
+                SegmentPartWithin(a, b, {s.x1, s.y1}, {s.x2, s.y2}, reach, t0, t1))
+                runs.emplace_back(t0, t1);
+            return false;
+        });
+        const double length = Distance(a.x, a.y, b.x, b.y);
+        std::sort(runs.begin(), runs.end());
+        double reached = 0.0;
+        auto gap = [&](double until) {
+            if ((until - reached) * length > kBareLength)
+                out.push_back({{a.x + (b.x - a.x) * reached, a.y + (b.y - a.y) * reached},
+                               {a.x + (b.x - a.x) * until, a.y + (b.y - a.y) * until}});
+        };
+        for (const auto& [t0, t1] : runs) {
+            if (t0 > reached)
+                gap(t0);
+            reached = std::max(reached, t1);
+        }
+        if (reached < 1.0)
+            gap(1.0);
+    };
+    std::vector<Stretch> stretches;
+    {
+        const CRunBoxes ink = inkBoxes(0.0);
+        for (const CRing& ring : edges)
+            for (std::size_t k = 0; k < ring.size(); ++k)
+                bare(ring[k], ring[(k + 1) % ring.size()], ink, 0.0, stretches);
+    }
+    if (stretches.empty())
+        return;
+    // Thin strokes run along the area shrunk by their radius wherever it
+    // comes near a bare stretch and has no ink near. Copper thinner than
+    // they are that hangs free is left, as a piece that thin is: unlike a
+    // neck, it joins nothing.
+    const CRunBoxes near(stretches.size(), [&](std::size_t i) {
+        CRunBoxes::Box box = CRunBoxes::Empty();
+        CRunBoxes::Widen(box, stretches[i].a);
+        CRunBoxes::Widen(box, stretches[i].b);
+        return box;
+    });
+    const double half = kThinStrokeWidth / 2.0, touch = half + kStripTouch;
+    const CRunBoxes ink = inkBoxes(half);
+    std::vector<Stretch> thin;
+    for (const CRing& ring : area.Shrunk(half).Rings())
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            const CDPoint &a = ring[k], &b = ring[(k + 1) % ring.size()];
+            if (!near.AnyNear(std::min(a.x, b.x) - touch, std::min(a.y, b.y) - touch, std::max(a.x, b.x) + touch,
+                              std::max(a.y, b.y) + touch, [&](std::size_t i) {
+                                  return SegmentsWithin(a, b, stretches[i].a, stretches[i].b, touch);
+                              }))
+                continue;
+            thin.clear();
+            bare(a, b, ink, half, thin);
+            for (const Stretch& t : thin)
+                m_DrawRecords.push_back(Stroke(float(t.a.x), float(t.a.y), float(t.b.x), float(t.b.y),
+                                               float(kThinStrokeWidth), 0));
+        }
 }
 
 void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)

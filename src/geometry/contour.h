@@ -115,6 +115,10 @@ private:
     // `radius`) leave empty, where such a strip is all that joins two of
     // their pieces, and round a piece of the area they lose whole.
     void JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CAreaSet& inner, double radius);
+    // Thin strokes along what the strokes from `first` on leave bare of the
+    // edges of `area` (rings `edges`): copper thinner than a stroke that
+    // hangs off a wider piece, which neither joins pieces nor is a piece.
+    void InkBareEdges(const CAreaSet& area, const std::vector<std::vector<CDPoint>>& edges, std::size_t first);
     // Whether a box of these corners is one the fill can take.
     static bool Fillable(const CDPoint& min, const CDPoint& max, double maxSize);
     // The strokes of a fillable area; false, with none made, for an area

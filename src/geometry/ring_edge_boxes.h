@@ -8,12 +8,12 @@
 #include <limits>
 #include <vector>
 
-// The edges of a set of rings, boxed in runs of consecutive edges so that a
-// search for the edges near a place skips a run whose box lies apart: the
-// edges of a ring follow each other round it, so a run stays together. Two
-// levels (16 edges, and 16 such runs) keep a search of a pour with tens of
-// thousands of edges to a few hundred box tests.
-class CRingEdgeBoxes {
+// Items in an order where each lies near the one before (the edges round a
+// ring, the strokes drawn along it), boxed in runs of consecutive items so
+// that a search for the items near a place skips a run whose box lies
+// apart. Two levels (16 items, and 16 such runs) keep a search of a pour
+// with tens of thousands of edges to a few hundred box tests.
+class CRunBoxes {
 public:
     struct Box {
         double lowX, lowY, highX, highY;
@@ -34,29 +34,81 @@ public:
         box.highX = std::max(box.highX, p.x);
         box.highY = std::max(box.highY, p.y);
     }
-
-    explicit CRingEdgeBoxes(const std::vector<CRing>& rings) : m_Rings(rings)
+    static void Widen(Box& box, const Box& other)
     {
-        m_Fine.resize(rings.size());
-        m_Coarse.resize(rings.size());
-        for (std::size_t r = 0; r < rings.size(); ++r) {
-            const CRing& ring = rings[r];
+        box.lowX = std::min(box.lowX, other.lowX);
+        box.lowY = std::min(box.lowY, other.lowY);
+        box.highX = std::max(box.highX, other.highX);
+        box.highY = std::max(box.highY, other.highY);
+    }
+
+    // `boxOf`(i) is the box of item i of `count`.
+    template <class BoxOf>
+    CRunBoxes(std::size_t count, const BoxOf& boxOf) : m_Count(count)
+    {
+        for (std::size_t e = 0; e < count; e += kRun) {
+            Box box = Empty();
+            for (std::size_t k = e; k < std::min(count, e + kRun); ++k)
+                Widen(box, boxOf(k));
+            m_Fine.push_back(box);
+        }
+        for (std::size_t f = 0; f < m_Fine.size(); f += kRun) {
+            Box box = Empty();
+            for (std::size_t k = f; k < std::min(m_Fine.size(), f + kRun); ++k)
+                Widen(box, m_Fine[k]);
+            m_Coarse.push_back(box);
+            Widen(m_Bounds, box);
+        }
+    }
+
+    // The box of every item.
+    const Box& Bounds() const { return m_Bounds; }
+
+    // Calls `near`(item) for each item whose run's box meets the box, in
+    // order, until it says true; true then.
+    template <class Near>
+    bool AnyNear(double x0, double y0, double x1, double y1, const Near& near) const
+    {
+        for (std::size_t c = 0; c < m_Coarse.size(); ++c) {
+            if (!m_Coarse[c].Meets(x0, y0, x1, y1))
+                continue;
+            for (std::size_t f = c * kRun; f < std::min(m_Fine.size(), (c + 1) * kRun); ++f) {
+                if (!m_Fine[f].Meets(x0, y0, x1, y1))
+                    continue;
+                for (std::size_t e = f * kRun; e < std::min(m_Count, (f + 1) * kRun); ++e)
+                    if (near(e))
+                        return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kRun = 16;
+    std::size_t m_Count;
+    std::vector<Box> m_Fine, m_Coarse;
+    Box m_Bounds = Empty();
+};
+
+// The edges of a set of rings, each ring's edges boxed in runs round it.
+class CRingEdgeBoxes {
+public:
+    using Box = CRunBoxes::Box;
+    static Box Empty() { return CRunBoxes::Empty(); }
+    static void Widen(Box& box, const CDPoint& p) { CRunBoxes::Widen(box, p); }
+
+    explicit CRingEdgeBoxes(const std::vector<CRing>& rings)
+    {
+        m_Rings.reserve(rings.size());
+        for (const CRing& ring : rings) {
             const std::size_t n = ring.size();
-            for (std::size_t e = 0; e < n; e += kRun) {
+            m_Rings.emplace_back(n, [&](std::size_t k) {
                 Box box = Empty();
-                for (std::size_t k = e; k < std::min(n, e + kRun); ++k) {
-                    Widen(box, ring[k]);
-                    Widen(box, ring[(k + 1) % n]);
-                }
-                m_Fine[r].push_back(box);
-            }
-            for (std::size_t f = 0; f < m_Fine[r].size(); f += kRun) {
-                Box box = Empty();
-                for (std::size_t k = f; k < std::min(m_Fine[r].size(), f + kRun); ++k)
-                    Widen(box, m_Fine[r][k]);
-                m_Coarse[r].push_back(box);
-                Widen(m_Bounds, box);
-            }
+                Widen(box, ring[k]);
+                Widen(box, ring[(k + 1) % n]);
+                return box;
+            });
+            CRunBoxes::Widen(m_Bounds, m_Rings.back().Bounds());
         }
     }
 
@@ -68,34 +120,13 @@ public:
     template <class Near>
     bool AnyNear(double x0, double y0, double x1, double y1, const Near& near) const
     {
-        for (std::size_t r = 0; r < m_Rings.size(); ++r) {
-            const std::size_t n = m_Rings[r].size();
-            for (std::size_t c = 0; c < m_Coarse[r].size(); ++c) {
-                if (!m_Coarse[r][c].Meets(x0, y0, x1, y1))
-                    continue;
-                for (std::size_t f = c * kRun; f < std::min(m_Fine[r].size(), (c + 1) * kRun); ++f) {
-                    if (!m_Fine[r][f].Meets(x0, y0, x1, y1))
-                        continue;
-                    for (std::size_t e = f * kRun; e < std::min(n, (f + 1) * kRun); ++e)
-                        if (near(r, e))
-                            return true;
-                }
-            }
-        }
+        for (std::size_t r = 0; r < m_Rings.size(); ++r)
+            if (m_Rings[r].AnyNear(x0, y0, x1, y1, [&](std::size_t e) { return near(r, e); }))
+                return true;
         return false;
     }
 
 private:
-    static constexpr std::size_t kRun = 16;
-    static void Widen(Box& box, const Box& other)
-    {
-        box.lowX = std::min(box.lowX, other.lowX);
-        box.lowY = std::min(box.lowY, other.lowY);
-        box.highX = std::max(box.highX, other.highX);
-        box.highY = std::max(box.highY, other.highY);
-    }
-
-    const std::vector<CRing>& m_Rings;
-    std::vector<std::vector<Box>> m_Fine, m_Coarse;
+    std::vector<CRunBoxes> m_Rings;
     Box m_Bounds = Empty();
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -65,4 +67,66 @@ bool SegmentsWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const 
     const double squared = distance * distance;
     return distance >= 0.0 && (SquaredDistance(a, c, d) <= squared || SquaredDistance(b, c, d) <= squared ||
                                SquaredDistance(c, a, b) <= squared || SquaredDistance(d, a, b) <= squared);
+}
+
+bool SegmentWholeWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance)
+{
+    const double squared = distance * distance;
+    return distance >= 0.0 && SquaredDistance(a, c, d) <= squared && SquaredDistance(b, c, d) <= squared;
+}
+
+bool SegmentPartWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance,
+                       double& from, double& to)
+{
+    const double vx = b.x - a.x, vy = b.y - a.y, vv = vx * vx + vy * vy;
+    if (!(distance >= 0.0))
+        return false;
+    if (vv == 0.0) {
+        from = 0.0;
+        to = 1.0;
+        return PointSegmentDistance(a, c, d) <= distance;
+    }
+    // The reach of c-d is the discs about its ends and the band along it:
+    // the line's run in it is the runs in those three, put together.
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    auto disc = [&](const CDPoint& centre) {
+        const double ox = a.x - centre.x, oy = a.y - centre.y;
+        const double half = vx * ox + vy * oy, rest = ox * ox + oy * oy - distance * distance;
+        const double discriminant = half * half - vv * rest;
+        if (discriminant < 0.0)
+            return;
+        const double root = std::sqrt(discriminant);
+        low = std::min(low, (-half - root) / vv);
+        high = std::max(high, (-half + root) / vv);
+    };
+    disc(c);
+    disc(d);
+    const double ux = d.x - c.x, uy = d.y - c.y, uu = ux * ux + uy * uy;
+    if (uu > 0.0) {
+        // Along the band: -distance |u| <= u x (p - c) <= distance |u| and
+        // 0 <= u . (p - c) <= |u|^2, each linear in t.
+        double bandLow = -std::numeric_limits<double>::infinity(), bandHigh = -bandLow;
+        bool none = false;
+        auto keep = [&](double at0, double slope, double lowest, double highest) {
+            if (slope == 0.0) {
+                none = none || at0 < lowest || at0 > highest;
+                return;
+            }
+            double t0 = (lowest - at0) / slope, t1 = (highest - at0) / slope;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            bandLow = std::max(bandLow, t0);
+            bandHigh = std::min(bandHigh, t1);
+        };
+        const double ox = a.x - c.x, oy = a.y - c.y, across = distance * std::sqrt(uu);
+        keep(ux * oy - uy * ox, ux * vy - uy * vx, -across, across);
+        keep(ux * ox + uy * oy, ux * vx + uy * vy, 0.0, uu);
+        if (!none && bandLow <= bandHigh) {
+            low = std::min(low, bandLow);
+            high = std::max(high, bandHigh);
+        }
+    }
+    from = std::max(low, 0.0);
+    to = std::min(high, 1.0);
+    return from <= to;
 }

@@ -12,3 +12,12 @@ double SegmentSegmentDistance(const CDPoint& a, const CDPoint& b, const CDPoint&
 // Whether segments a-b and c-d come within `distance` of each other: the
 // same as SegmentSegmentDistance(a, b, c, d) <= distance, without a root.
 bool SegmentsWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance);
+// Whether all of a-b lies within `distance` of c-d: both its ends do, as the
+// segment's reach is convex.
+bool SegmentWholeWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance);
+// The part of a-b, as the run [from, to] of t in a + t (b - a) within [0, 1],
+// that lies within `distance` of the segment c-d; false when none does. The
+// points of a line within a distance of a segment are one run, as the
+// segment's reach is convex.
+bool SegmentPartWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance,
+                       double& from, double& to);

@@ -114,6 +114,24 @@ int FillFaults(const CContour& c, double step, std::string& where)
     return faults;
 }
 
+// No stroke reaches out of the area by more than rounding.
+void ExpectInkInside(const CAreaSet& area, const std::vector<CContourStroke>& strokes)
+{
+    for (const CContourStroke& t : strokes) {
+        const double len = std::hypot(double(t.x2) - t.x1, double(t.y2) - t.y1);
+        const int steps = int(len / 0.25) + 1;
+        for (int k = 0; k <= steps; ++k) {
+            const double f = double(k) / steps;
+            const CDPoint at(t.x1 + f * (t.x2 - t.x1), t.y1 + f * (t.y2 - t.y1));
+            for (int a = 0; a < 16; ++a) {
+                const double r = t.width / 2.0 - 0.02, angle = a * M_PI / 8;
+                const CDPoint p(at.x + r * std::cos(angle), at.y + r * std::sin(angle));
+                EXPECT_TRUE(area.Contains(p)) << "ink outside at " << p.x << ", " << p.y;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // The strokes' round ends and sides stand on the edges the corners give,
@@ -343,20 +361,61 @@ TEST(Contour, AStripThinnerThanAStrokeKeepsItsSidesJoined)
                 return SegmentDistance(p, {t.x1, t.y1}, {t.x2, t.y2}) <= t.width / 2.0;
             })) << "no ink at " << p.x << ", " << p.y;
 
-        // No stroke reaches out of the area by more than rounding.
-        for (const CContourStroke& t : strokes) {
-            const double len = std::hypot(double(t.x2) - t.x1, double(t.y2) - t.y1);
-            const int steps = int(len / 0.25) + 1;
-            for (int k = 0; k <= steps; ++k) {
-                const double f = double(k) / steps;
-                const CDPoint at(t.x1 + f * (t.x2 - t.x1), t.y1 + f * (t.y2 - t.y1));
-                for (int a = 0; a < 16; ++a) {
-                    const double r = t.width / 2.0 - 0.02, angle = a * M_PI / 8;
-                    const CDPoint p(at.x + r * std::cos(angle), at.y + r * std::sin(angle));
-                    EXPECT_TRUE(area.Contains(p)) << "ink outside at " << p.x << ", " << p.y;
-                }
+        ExpectInkInside(area, strokes);
+    }
+}
+
+// Copper thinner than the fill's strokes that hangs off a wider piece
+// (neither a piece of its own nor a neck between two) keeps thin strokes
+// along it: strips off a square's side, one just wider than the thin
+// stroke, a strip left along a pour's edge by a clear region just inside
+// it, and a crescent of pour between a straight edge and a pad's clearance
+// (the largest corpus board has hundreds). Before, only the ends the wider
+// strokes reach had ink, and the cutter took the rest away. Every point of
+// the copper now lies within 0.7 mil of ink (a right angle's point lies
+// 0.62 mil from the stroke that rounds it), and no ink lies outside it.
+TEST(Contour, CopperThinnerThanAStrokeOffAWiderPieceKeepsItsInk)
+{
+    auto rect = [](double x0, double y0, double x1, double y1) {
+        return CRing{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    CRing crescent = {{911.2, 536.5}, {912.1, 538.3}, {913, 540.9},   {913.7, 543.5}, {914.2, 546.2},
+                      {914.4, 548.9}, {914.4, 551.6}, {914.1, 554.3}, {913.6, 556.9}, {912.9, 559.5},
+                      {911.9, 562.1}, {911.2, 563.4}};
+    struct Case {
+        const char* what;
+        std::vector<CRing> dark, clear;
+    } cases[] = {
+        {"strip 2 mil wide off a square", {rect(0, 0, 20, 20), rect(19, 9, 40, 11)}, {}},
+        {"strip 1.1 mil wide off a square", {rect(0, 0, 20, 20), rect(19, 9.45, 40, 10.55)}, {}},
+        {"strip along a pour's edge", {rect(0, 0, 100, 40)}, {rect(10, 1.8, 90, 30)}},
+        {"crescent beside a clearance", {crescent}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAreaSet area, clear;
+        for (const CRing& ring : c.dark)
+            ASSERT_TRUE(area.AddRing(ring));
+        for (const CRing& ring : c.clear)
+            ASSERT_TRUE(clear.AddRing(ring));
+        area.Subtract(clear);
+        CContour fill;
+        ASSERT_TRUE(fill.ComputeFill(area));
+        const auto& strokes = fill.m_DrawRecords;
+        const CAreaBox& box = area.Box();
+        int bare = 0;
+        for (double y = box.minY + 0.05; y < box.maxY; y += 0.1)
+            for (double x = box.minX + 0.05; x < box.maxX; x += 0.1) {
+                const CDPoint p(x, y);
+                if (!area.Contains(p) || std::any_of(strokes.begin(), strokes.end(), [&](const CContourStroke& t) {
+                        return SegmentDistance(p, {t.x1, t.y1}, {t.x2, t.y2}) <= t.width / 2.0 + 0.7;
+                    }))
+                    continue;
+                if (bare++ == 0)
+                    ADD_FAILURE() << "no ink near " << x << ", " << y;
             }
-        }
+        EXPECT_EQ(bare, 0);
+        ExpectInkInside(area, strokes);
     }
 }
 

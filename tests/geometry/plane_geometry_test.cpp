@@ -384,3 +384,54 @@ TEST(PlaneGeometry, SegmentsWithinAgreesWithTheirDistance)
         agrees({at(random), at(random)}, {at(random), at(random)}, {at(random), at(random)},
                {at(random), at(random)});
 }
+
+// The part of a segment within a distance of another is the run of its
+// points that the point distance puts within it: checked point by point
+// along the segment, for lines through a stroke's side, its round ends,
+// along it, past it, and for random ones; a segment wholly within is so
+// exactly when the run is all of it.
+TEST(PlaneGeometry, SegmentPartWithinIsThePointsWithinTheDistance)
+{
+    struct Case {
+        CDPoint a, b, c, d;
+        double distance;
+    } cases[] = {
+        {{0, -5}, {0, 5}, {-3, 0}, {3, 0}, 1.5},    // across the middle
+        {{3.5, -5}, {3.5, 5}, {-3, 0}, {3, 0}, 1.5},  // through a round end
+        {{-10, 1}, {10, 1}, {-3, 0}, {3, 0}, 1.5},    // along, longer
+        {{-1, 1}, {1, 1}, {-3, 0}, {3, 0}, 1.5},      // along, wholly within
+        {{-10, 2}, {10, 2}, {-3, 0}, {3, 0}, 1.5},    // along, beyond the reach
+        {{0, -5}, {0, 5}, {2, 2}, {2, 2}, 1.0},       // a point for the stroke
+        {{2, 2}, {2, 2}, {0, 0}, {3, 0}, 2.5},        // a point within
+        {{5, -5}, {5, 5}, {0, 0}, {10, 0}, 0.0},      // no reach: the crossing
+    };
+    auto agrees = [](const Case& c) {
+        double from = -1.0, to = -1.0;
+        const bool some = SegmentPartWithin(c.a, c.b, c.c, c.d, c.distance, from, to);
+        bool anyWithin = false;
+        const int steps = 4000;
+        for (int k = 0; k <= steps; ++k) {
+            const double t = double(k) / steps;
+            const CDPoint p(c.a.x + t * (c.b.x - c.a.x), c.a.y + t * (c.b.y - c.a.y));
+            const double d = PointSegmentDistance(p, c.c, c.d);
+            anyWithin = anyWithin || d <= c.distance;
+            // Points a hair from the reach may fall either way.
+            if (std::fabs(d - c.distance) < 1e-6)
+                continue;
+            EXPECT_EQ(some && from <= t && t <= to, d < c.distance) << "at t " << t << ", " << d << " away";
+        }
+        if (anyWithin && c.distance > 0.0) {
+            EXPECT_TRUE(some);
+        }
+        EXPECT_EQ(SegmentWholeWithin(c.a, c.b, c.c, c.d, c.distance), some && from == 0.0 && to == 1.0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y);
+        agrees(c);
+    }
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> at(-10.0, 10.0), reach(0.0, 4.0);
+    for (int k = 0; k < 500; ++k)
+        agrees({{at(random), at(random)}, {at(random), at(random)}, {at(random), at(random)},
+                {at(random), at(random)}, reach(random)});
+}

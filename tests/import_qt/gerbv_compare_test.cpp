@@ -250,13 +250,15 @@ std::string RandomLayer(unsigned seed)
     return g.str();
 }
 
-// ORDUNE_GERBV_RANDOM_LAYERS=n runs n layers (seeds from 1) instead of
-// the dozen of the test run.
+// ORDUNE_GERBV_RANDOM_LAYERS=n runs n layers instead of the dozen of the
+// test run, with seeds from ORDUNE_GERBV_RANDOM_FIRST (or 1).
 TEST_F(GerbvComparison, RandomLayersOfEveryConstruct)
 {
     const char* count = std::getenv("ORDUNE_GERBV_RANDOM_LAYERS");
+    const char* start = std::getenv("ORDUNE_GERBV_RANDOM_FIRST");
     const unsigned layers = count ? unsigned(std::max(1, std::atoi(count))) : 12;
-    for (unsigned seed = 1; seed <= layers; ++seed) {
+    const unsigned first = start ? unsigned(std::max(1, std::atoi(start))) : 1;
+    for (unsigned seed = first; seed < first + layers; ++seed) {
         SCOPED_TRACE(seed);
         const std::string path = JoinPath(TestDir(), "random" + std::to_string(seed) + ".gbr");
         std::ofstream(path, std::ios::binary) << RandomLayer(seed);
