@@ -490,23 +490,23 @@ void CContour::InkBareEdges(const CAreaSet& area, const std::vector<CRing>& edge
     struct Stretch {
         CDPoint a, b;
     };
-    // The area's strokes so far, boxed with their reach, `less` short of
+    // The strokes from `from` on, boxed with their reach, `less` short of
     // kCornerLoss beyond their radius.
-    const std::size_t count = m_DrawRecords.size() - first;
-    auto inkBoxes = [&](double less) {
-        return CRunBoxes(count, [&, less](std::size_t i) {
-            const CContourStroke& s = m_DrawRecords[first + i];
+    auto inkFrom = [&](std::size_t from, double less) {
+        return CRunBoxes(m_DrawRecords.size() - from, [&, from, less](std::size_t i) {
+            const CContourStroke& s = m_DrawRecords[from + i];
             const double reach = s.width / 2.0 + kCornerLoss - less;
             return CRunBoxes::Box{std::min(s.x1, s.x2) - reach, std::min(s.y1, s.y2) - reach,
                                   std::max(s.x1, s.x2) + reach, std::max(s.y1, s.y2) + reach};
         });
     };
-    // Adds to `out` the stretches of a-b farther from the ink (the area's
-    // strokes, boxed by `ink`) than each stroke's radius and kCornerLoss,
-    // less `less`.
+    // Adds to `out` the stretches of a-b farther from the ink (the strokes
+    // from `from` on that `ink` boxes) than each stroke's radius and
+    // kCornerLoss, less `less`.
     std::vector<std::pair<double, double>> runs;
     std::size_t last = 0;  // the stroke that last held an edge whole
-    auto bare = [&](const CDPoint& a, const CDPoint& b, const CRunBoxes& ink, double less, std::vector<Stretch>& out) {
+    auto bare = [&](const CDPoint& a, const CDPoint& b, const CRunBoxes& ink, std::size_t from, double less,
+                    std::vector<Stretch>& out) {
         // Most edges lie wholly within one stroke's reach: the outline's
         // stroke along the edge a stroke's radius inside it, which for the
         // next edge round the ring is mostly the same one or one of the
@@ -514,7 +514,7 @@ void CContour::InkBareEdges(const CAreaSet& area, const std::vector<CRing>& edge
         const double lowX = std::min(a.x, b.x), lowY = std::min(a.y, b.y);
         const double highX = std::max(a.x, b.x), highY = std::max(a.y, b.y);
         auto whole = [&](std::size_t i) {
-            const CContourStroke& s = m_DrawRecords[first + i];
+            const CContourStroke& s = m_DrawRecords[from + i];
             const double reach = s.width / 2.0 + kCornerLoss - less;
             // Past the box of its reach, no part lies within it.
             if (lowX < std::min(s.x1, s.x2) - reach || highX > std::max(s.x1, s.x2) + reach ||
@@ -524,14 +524,14 @@ void CContour::InkBareEdges(const CAreaSet& area, const std::vector<CRing>& edge
             last = i;
             return true;
         };
-        for (std::size_t i = last; i < std::min(count, last + kStrokesAhead); ++i)
+        for (std::size_t i = last; i < std::min(ink.Count(), last + kStrokesAhead); ++i)
             if (whole(i))
                 return;
         if (ink.AnyNear(lowX, lowY, highX, highY, whole))
             return;
         runs.clear();
         ink.AnyNear(lowX, lowY, highX, highY, [&](std::size_t i) {
-            const CContourStroke& s = m_DrawRecords[first + i];
+            const CContourStroke& s = m_DrawRecords[from + i];
             const double reach = s.width / 2.0 + kCornerLoss - less;
             double t0 = 0.0, t1 = 0.0;
             if (highX >= std::min(s.x1, s.x2) - reach && lowX <= std::max(s.x1, s.x2) + reach &&
@@ -558,40 +558,50 @@ void CContour::InkBareEdges(const CAreaSet& area, const std::vector<CRing>& edge
     };
     std::vector<Stretch> stretches;
     {
-        const CRunBoxes ink = inkBoxes(0.0);
+        const CRunBoxes ink = inkFrom(first, 0.0);
         for (const CRing& ring : edges)
             for (std::size_t k = 0; k < ring.size(); ++k)
-                bare(ring[k], ring[(k + 1) % ring.size()], ink, 0.0, stretches);
+                bare(ring[k], ring[(k + 1) % ring.size()], ink, first, 0.0, stretches);
     }
-    if (stretches.empty())
-        return;
     // Thin strokes run along the area shrunk by their radius wherever it
-    // comes near a bare stretch and has no ink near. Copper thinner than
-    // they are that hangs free is left, as a piece that thin is: unlike a
-    // neck, it joins nothing.
-    const CRunBoxes near(stretches.size(), [&](std::size_t i) {
-        CRunBoxes::Box box = CRunBoxes::Empty();
-        CRunBoxes::Widen(box, stretches[i].a);
-        CRunBoxes::Widen(box, stretches[i].b);
-        return box;
-    });
-    const double half = kThinStrokeWidth / 2.0, touch = half + kStripTouch;
-    const CRunBoxes ink = inkBoxes(half);
-    std::vector<Stretch> thin;
-    for (const CRing& ring : area.Shrunk(half).Rings())
-        for (std::size_t k = 0; k < ring.size(); ++k) {
-            const CDPoint &a = ring[k], &b = ring[(k + 1) % ring.size()];
-            if (!near.AnyNear(std::min(a.x, b.x) - touch, std::min(a.y, b.y) - touch, std::max(a.x, b.x) + touch,
-                              std::max(a.y, b.y) + touch, [&](std::size_t i) {
-                                  return SegmentsWithin(a, b, stretches[i].a, stretches[i].b, touch);
-                              }))
-                continue;
-            thin.clear();
-            bare(a, b, ink, half, thin);
-            for (const Stretch& t : thin)
-                m_DrawRecords.push_back(Stroke(float(t.a.x), float(t.a.y), float(t.b.x), float(t.b.y),
-                                               float(kThinStrokeWidth), 0));
-        }
+    // comes near a bare stretch and has no ink near; thinner ones where
+    // that shrink loses a strip too narrow for them, as for a neck.
+    for (const double width : kStripStrokeWidths) {
+        if (stretches.empty())
+            return;
+        const CRunBoxes near(stretches.size(), [&](std::size_t i) {
+            CRunBoxes::Box box = CRunBoxes::Empty();
+            CRunBoxes::Widen(box, stretches[i].a);
+            CRunBoxes::Widen(box, stretches[i].b);
+            return box;
+        });
+        const double half = width / 2.0, touch = half + kStripTouch;
+        const CRunBoxes ink = inkFrom(first, half);
+        const std::size_t drawn = m_DrawRecords.size();
+        std::vector<Stretch> thin;
+        for (const CRing& ring : area.Shrunk(half).Rings())
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                const CDPoint &a = ring[k], &b = ring[(k + 1) % ring.size()];
+                if (!near.AnyNear(std::min(a.x, b.x) - touch, std::min(a.y, b.y) - touch, std::max(a.x, b.x) + touch,
+                                  std::max(a.y, b.y) + touch, [&](std::size_t i) {
+                                      return SegmentsWithin(a, b, stretches[i].a, stretches[i].b, touch);
+                                  }))
+                    continue;
+                thin.clear();
+                bare(a, b, ink, first, half, thin);
+                for (const Stretch& t : thin)
+                    m_DrawRecords.push_back(
+                        Stroke(float(t.a.x), float(t.a.y), float(t.b.x), float(t.b.y), float(width), 0));
+            }
+        // What the pass left bare is for the next, thinner one.
+        if (m_DrawRecords.size() == drawn)
+            continue;
+        const CRunBoxes added = inkFrom(drawn, 0.0);
+        std::vector<Stretch> left;
+        for (const Stretch& s : stretches)
+            bare(s.a, s.b, added, drawn, 0.0, left);
+        stretches = std::move(left);
+    }
 }
 
 void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)

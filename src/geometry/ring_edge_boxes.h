@@ -63,6 +63,7 @@ public:
 
     // The box of every item.
     const Box& Bounds() const { return m_Bounds; }
+    std::size_t Count() const { return m_Count; }
 
     // Calls `near`(item) for each item whose run's box meets the box, in
     // order, until it says true; true then.

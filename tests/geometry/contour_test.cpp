@@ -367,9 +367,9 @@ TEST(Contour, AStripThinnerThanAStrokeKeepsItsSidesJoined)
 
 // Copper thinner than the fill's strokes that hangs off a wider piece
 // (neither a piece of its own nor a neck between two) keeps thin strokes
-// along it: strips off a square's side, one just wider than the thin
-// stroke, a strip left along a pour's edge by a clear region just inside
-// it, and a crescent of pour between a straight edge and a pad's clearance
+// along it: strips off a square's side, one thinner than the thin stroke,
+// a strip left along a pour's edge by a clear region just inside it, and a
+// crescent of pour between a straight edge and a pad's clearance
 // (the largest corpus board has hundreds). Before, only the ends the wider
 // strokes reach had ink, and the cutter took the rest away. Every point of
 // the copper now lies within 0.7 mil of ink (a right angle's point lies
@@ -387,7 +387,7 @@ TEST(Contour, CopperThinnerThanAStrokeOffAWiderPieceKeepsItsInk)
         std::vector<CRing> dark, clear;
     } cases[] = {
         {"strip 2 mil wide off a square", {rect(0, 0, 20, 20), rect(19, 9, 40, 11)}, {}},
-        {"strip 1.1 mil wide off a square", {rect(0, 0, 20, 20), rect(19, 9.45, 40, 10.55)}, {}},
+        {"strip 0.6 mil wide off a square", {rect(0, 0, 20, 20), rect(19, 9.7, 40, 10.3)}, {}},
         {"strip along a pour's edge", {rect(0, 0, 100, 40)}, {rect(10, 1.8, 90, 30)}},
         {"crescent beside a clearance", {crescent}, {}},
     };
