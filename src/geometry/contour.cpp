@@ -660,8 +660,8 @@ void CContour::FillSharpCorners(const std::vector<CRing>& rings, double radius)
                                           const std::size_t f = (e + 1) % other.size();
                                           if (o == r && (e == k || f == k))
                                               return false;
-                                          const double d = SegmentSegmentDistance(a, b, other[e], other[f]);
-                                          return orAt ? d <= within : d < within;
+                                          const int d = CompareSegmentDistance(a, b, other[e], other[f], within);
+                                          return orAt ? d <= 0 : d < 0;
                                       });
             };
             const bool crowded = nearOther(v, inner, clear, false);

@@ -69,6 +69,31 @@ bool SegmentsWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const 
                                SquaredDistance(c, a, b) <= squared || SquaredDistance(d, a, b) <= squared);
 }
 
+int CompareSegmentDistance(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance)
+{
+    // Away from `distance` by more than the roots' rounding could move the
+    // distance, the squares answer; nearer, the distance itself does.
+    const double hair = std::fabs(distance) * 1e-9 + 1e-12;
+    auto exact = [&] {
+        const double between = SegmentSegmentDistance(a, b, c, d);
+        return between < distance ? -1 : between > distance ? 1 : 0;
+    };
+    const double gap = std::max({std::min(c.x, d.x) - std::max(a.x, b.x), std::min(a.x, b.x) - std::max(c.x, d.x),
+                                 std::min(c.y, d.y) - std::max(a.y, b.y), std::min(a.y, b.y) - std::max(c.y, d.y)});
+    if (gap > distance + hair)
+        return 1;
+    if (SegmentsMeet(a, b, c, d))
+        return exact();
+    const double squared = std::min({SquaredDistance(a, c, d), SquaredDistance(b, c, d), SquaredDistance(c, a, b),
+                                     SquaredDistance(d, a, b)});
+    const double below = std::max(0.0, distance - hair), above = distance + hair;
+    if (squared < below * below)
+        return -1;
+    if (squared > above * above)
+        return 1;
+    return exact();
+}
+
 bool SegmentWholeWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance)
 {
     const double squared = distance * distance;

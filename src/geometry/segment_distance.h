@@ -12,6 +12,10 @@ double SegmentSegmentDistance(const CDPoint& a, const CDPoint& b, const CDPoint&
 // Whether segments a-b and c-d come within `distance` of each other: the
 // same as SegmentSegmentDistance(a, b, c, d) <= distance, without a root.
 bool SegmentsWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance);
+// -1, 0 or 1 as SegmentSegmentDistance(a, b, c, d) is less than, equal to
+// or more than `distance`: the same answer, with the distance's roots
+// worked out only where it comes within a hair of `distance`.
+int CompareSegmentDistance(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance);
 // Whether all of a-b lies within `distance` of c-d: both its ends do, as the
 // segment's reach is convex.
 bool SegmentWholeWithin(const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d, double distance);

@@ -348,7 +348,7 @@ TEST(PlaneGeometry, IntersectSegmentCircleFModesAndTheBoxlessForm)
     EXPECT_FLOAT_EQ(xb, 12.0f);
 }
 
-// The test without a root answers as the distance does: at the distance
+// The tests without a root answer as the distance does: at the distance
 // itself, a hair either side of it, for crossing, touching, parallel and
 // point-like segments, and for random ones.
 TEST(PlaneGeometry, SegmentsWithinAgreesWithTheirDistance)
@@ -366,6 +366,11 @@ TEST(PlaneGeometry, SegmentsWithinAgreesWithTheirDistance)
     };
     auto agrees = [](const CDPoint& a, const CDPoint& b, const CDPoint& c, const CDPoint& d) {
         const double distance = SegmentSegmentDistance(a, b, c, d);
+        // The comparison answers as the distance does, to the last bit.
+        for (double within : {distance, std::nextafter(distance, 0.0), std::nextafter(distance, 1e9),
+                              distance + 1.0, distance / 2, 0.0})
+            EXPECT_EQ(CompareSegmentDistance(a, b, c, d, within), distance < within ? -1 : distance > within ? 1 : 0)
+                << distance << " against " << within;
         for (double within : {distance, distance * (1 + 1e-9) + 1e-12, distance * (1 - 1e-9) - 1e-12,
                               distance + 1.0, distance / 2, 0.0}) {
             if (within == distance && distance > 0)
