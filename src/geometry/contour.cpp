@@ -53,6 +53,8 @@ constexpr double kStripTouch = 0.05;
 // The strips' strokes: the thin stroke, then thinner ones for a neck it
 // cannot enter, down to about the thinnest stroke into a sharp corner.
 constexpr double kStripStrokeWidths[] = {kThinStrokeWidth, 0.25, 0.08};
+// The edges of a thin ring that share one look for the pieces near them.
+constexpr std::size_t kEdgeRun = 16;
 
 // How much farther than its stroke's radius from an edge the ink may stop
 // at a corner without the corner's copper counting as lost: the outline's
@@ -422,13 +424,27 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
             // edge that meets the ink of two is a strip of its own.
             std::vector<std::size_t> ink(n, kNone);
             std::size_t first = kNone;
+            // The pieces near each run of edges, in the candidates' order:
+            // an edge then looks only at those, not at every piece near
+            // the ring (a pour's ring is near hundreds).
+            std::vector<std::size_t> runCandidates;
             for (std::size_t k = 0; k < n && !(oneCopper && first != kNone); ++k) {
+                if (k % kEdgeRun == 0) {
+                    Box run = CRingEdgeBoxes::Empty();
+                    for (std::size_t m = k; m <= std::min(n, k + kEdgeRun); ++m)
+                        CRingEdgeBoxes::Widen(run, ring[m % n]);
+                    runCandidates.clear();
+                    for (const std::size_t q : candidates)
+                        if (boxes[q].Bounds().Meets(run.lowX - reach, run.lowY - reach, run.highX + reach,
+                                                    run.highY + reach))
+                            runCandidates.push_back(q);
+                }
                 const CDPoint &a = ring[k], &b = ring[(k + 1) % n];
                 const double lowX = std::min(a.x, b.x) - reach, lowY = std::min(a.y, b.y) - reach;
                 const double highX = std::max(a.x, b.x) + reach, highY = std::max(a.y, b.y) + reach;
                 bool both = false;
-                for (std::size_t c = 0; c < candidates.size() && !both; ++c) {
-                    const std::size_t q = candidates[c];
+                for (std::size_t c = 0; c < runCandidates.size() && !both; ++c) {
+                    const std::size_t q = runCandidates[c];
                     if (!boxes[q].Bounds().Meets(lowX, lowY, highX, highY))
                         continue;
                     const std::size_t root = joined.Root(q);
