@@ -63,8 +63,9 @@ constexpr std::size_t kEdgeRun = 16;
 // within that reach is no copper lost.
 constexpr double kCornerLoss = 0.7;
 constexpr double kBareLength = 0.05;
-// The strokes after the last that held an edge whole that the next edge
-// tries before it looks at all near it.
+// A look for the strokes or edges near an edge of a ring first tries the
+// one found for the edge before it and this many after that one, before
+// it looks at all near it: rings that run side by side meet edge by edge.
 constexpr std::size_t kStrokesAhead = 4;
 
 // The pieces of an area among its rings: its outer rings, which run
@@ -352,12 +353,28 @@ void CContour::JoinStrips(const CAreaSet& area, std::size_t areaPieces, const CA
         return found;
     };
     // Whether an edge of piece q's rings comes within `distance` of a-b.
+    // A thin ring runs along a piece's ring the same way round, so the
+    // edge of q found near the last edge asked, or one of the few after
+    // it, is mostly near the next one too: they are asked first.
+    std::vector<std::pair<std::size_t, std::size_t>> lastNear(pieces, {0, 0});
     auto near = [&](std::size_t q, const CDPoint& a, const CDPoint& b, double distance) {
+        auto& [r0, e0] = lastNear[q];
+        if (r0 < rings[q].size()) {
+            const CRing& last = rings[q][r0];
+            for (std::size_t e = e0; e < std::min(last.size(), e0 + kStrokesAhead); ++e)
+                if (SegmentsWithin(a, b, last[e], last[(e + 1) % last.size()], distance)) {
+                    e0 = e;
+                    return true;
+                }
+        }
         return boxes[q].AnyNear(std::min(a.x, b.x) - distance, std::min(a.y, b.y) - distance,
                                 std::max(a.x, b.x) + distance, std::max(a.y, b.y) + distance,
                                 [&](std::size_t r, std::size_t e) {
                                     const CRing& ring = rings[q][r];
-                                    return SegmentsWithin(a, b, ring[e], ring[(e + 1) % ring.size()], distance);
+                                    if (!SegmentsWithin(a, b, ring[e], ring[(e + 1) % ring.size()], distance))
+                                        return false;
+                                    lastNear[q] = {r, e};
+                                    return true;
                                 });
     };
     // Pieces whose strokes overlap are one copper: their rings come closer
