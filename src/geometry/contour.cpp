@@ -546,33 +546,32 @@ void CContour::InkBareEdges(const CAreaSet& area, const std::vector<CRing>& edge
         // few after it (the shrink rounds the corners that turn inwards).
         const double lowX = std::min(a.x, b.x), lowY = std::min(a.y, b.y);
         const double highX = std::max(a.x, b.x), highY = std::max(a.y, b.y);
-        auto whole = [&](std::size_t i) {
+        // Whether stroke i's reach holds a-b whole; the part it holds is
+        // kept in `runs` when `parts` is asked.
+        auto holds = [&](std::size_t i, bool parts) {
             const CContourStroke& s = m_DrawRecords[from + i];
             const double reach = s.width / 2.0 + kCornerLoss - less;
-            // Past the box of its reach, no part lies within it.
-            if (lowX < std::min(s.x1, s.x2) - reach || highX > std::max(s.x1, s.x2) + reach ||
-                lowY < std::min(s.y1, s.y2) - reach || highY > std::max(s.y1, s.y2) + reach ||
-                !SegmentWholeWithin(a, b, {s.x1, s.y1}, {s.x2, s.y2}, reach))
-                return false;
-            last = i;
-            return true;
-        };
-        for (std::size_t i = last; i < std::min(ink.Count(), last + kStrokesAhead); ++i)
-            if (whole(i))
-                return;
-        if (ink.AnyNear(lowX, lowY, highX, highY, whole))
-            return;
-        runs.clear();
-        ink.AnyNear(lowX, lowY, highX, highY, [&](std::size_t i) {
-            const CContourStroke& s = m_DrawRecords[from + i];
-            const double reach = s.width / 2.0 + kCornerLoss - less;
+            const double sLowX = std::min(s.x1, s.x2) - reach, sHighX = std::max(s.x1, s.x2) + reach;
+            const double sLowY = std::min(s.y1, s.y2) - reach, sHighY = std::max(s.y1, s.y2) + reach;
+            // Only an edge inside the box of the stroke's reach lies wholly
+            // within it, and only one that meets the box partly.
+            if (lowX >= sLowX && highX <= sHighX && lowY >= sLowY && highY <= sHighY &&
+                SegmentWholeWithin(a, b, {s.x1, s.y1}, {s.x2, s.y2}, reach)) {
+                last = i;
+                return true;
+            }
             double t0 = 0.0, t1 = 0.0;
-            if (highX >= std::min(s.x1, s.x2) - reach && lowX <= std::max(s.x1, s.x2) + reach &&
-                highY >= std::min(s.y1, s.y2) - reach && lowY <= std::max(s.y1, s.y2) + reach &&
+            if (parts && highX >= sLowX && lowX <= sHighX && highY >= sLowY && lowY <= sHighY &&
                 SegmentPartWithin(a, b, {s.x1, s.y1}, {s.x2, s.y2}, reach, t0, t1))
                 runs.emplace_back(t0, t1);
             return false;
-        });
+        };
+        for (std::size_t i = last; i < std::min(ink.Count(), last + kStrokesAhead); ++i)
+            if (holds(i, false))
+                return;
+        runs.clear();
+        if (ink.AnyNear(lowX, lowY, highX, highY, [&](std::size_t i) { return holds(i, true); }))
+            return;
         const double length = Distance(a.x, a.y, b.x, b.y);
         std::sort(runs.begin(), runs.end());
         double reached = 0.0;
