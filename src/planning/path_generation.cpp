@@ -336,6 +336,8 @@ private:
             // middle reference: the long way round would then pass for the
             // walk's. An arc back to its own first point is a full turn.
             const bool fullTurn = s.x1 == s.x2 && s.y1 == s.y2;
+            if (!fullTurn)
+                CentreOnBothEnds(s);
             const float ex = fullTurn ? s.x2 : m_LastX, ey = fullTurn ? s.y2 : m_LastY;
             s.type = m_FloatAngles ? ArcDirection<float>(s, ex, ey) : ArcDirection<double>(s, ex, ey);
         }
@@ -506,15 +508,41 @@ private:
     }
 
     // Whether the walk's first point lies on the circle of the arc under
-    // way, to the rounding of the float points it is measured from.
-    bool StartOnArcCircle() const
+    // way.
+    bool StartOnArcCircle() const { return OnArcCircle(*m_Segment, m_StartX, m_StartY); }
+
+    // Whether (x, y) lies on the circle of arc s through its start, to the
+    // rounding of the float points it is measured from.
+    static bool OnArcCircle(const CGridPathSegment& s, float x, float y)
     {
-        const CGridPathSegment& s = *m_Segment;
         const double r = std::hypot(double(s.x1) - s.cx, double(s.y1) - s.cy);
-        const double rStart = std::hypot(double(m_StartX) - s.cx, double(m_StartY) - s.cy);
-        const double size = std::max({std::fabs(s.cx), std::fabs(s.cy), std::fabs(s.x1),
-                                      std::fabs(s.y1), std::fabs(m_StartX), std::fabs(m_StartY)});
-        return std::fabs(rStart - r) <= std::max(kOnCircle, kOnCircleRelative * size);
+        const double rEnd = std::hypot(double(x) - s.cx, double(y) - s.cy);
+        const double size = std::max({std::fabs(s.cx), std::fabs(s.cy), std::fabs(s.x1), std::fabs(s.y1),
+                                      std::fabs(x), std::fabs(y)});
+        return std::fabs(rEnd - r) <= std::max(kOnCircle, kOnCircleRelative * size);
+    }
+
+    // An arc whose end lies off the circle through its start (a point the
+    // walk took where a line only grazes the copper's circle, some
+    // thousandths of a mil out) would be cut by a controller at its start's
+    // radius and then along a line to its end. Its centre moves onto the
+    // bisector of its ends, the least move that puts both on one circle,
+    // where that move is within what an arc may stray from its points.
+    static void CentreOnBothEnds(CGridPathSegment& s)
+    {
+        if (OnArcCircle(s, s.x2, s.y2))
+            return;
+        const double r1 = std::hypot(double(s.x1) - s.cx, double(s.y1) - s.cy);
+        const double r2 = std::hypot(double(s.x2) - s.cx, double(s.y2) - s.cy);
+        const double chordX = double(s.x2) - s.x1, chordY = double(s.y2) - s.y1;
+        const double chord = std::hypot(chordX, chordY);
+        if (!(chord > 0.0) || std::fabs(r2 - r1) > kArcFitSlack)
+            return;
+        const double ux = -chordY / chord, uy = chordX / chord;
+        const double mx = (double(s.x1) + s.x2) / 2.0, my = (double(s.y1) + s.y2) / 2.0;
+        const double along = (s.cx - mx) * ux + (s.cy - my) * uy;
+        s.cx = float(mx + along * ux);
+        s.cy = float(my + along * uy);
     }
 
     // The walk's next end: the nearest of its net, an end of the shape it

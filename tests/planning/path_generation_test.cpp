@@ -364,6 +364,51 @@ TEST(PathGeneration, ArcTurnsTheWayTheWalkGoes)
     }
 }
 
+TEST(PathGeneration, AnArcWithAnEndOffItsCircleIsCentredOnBoth)
+{
+    // The lower half of a pad of radius 20 at (60, 60), walked along the
+    // columns, with its end on column 44 moved `out` mil off the circle (a
+    // point taken where a line only grazes the copper's circle): a
+    // controller would cut the arc at its start's radius and then along a
+    // line to that end. The arc's centre moves onto its ends' bisector, no
+    // farther than the end was moved, so that both ends lie on its circle;
+    // within the rounding of the float points the centre stays.
+    for (const float out : {0.002f, 0.1f, 1e-5f}) {
+        SCOPED_TRACE(out);
+        Raster raster(31, 31);
+        CFlashRecord pad;
+        pad.x = 60.0f;
+        pad.y = 60.0f;
+        raster.CutCircle(60.0f, 60.0f, 20.0f, ScanTag::kFlash, 7, &pad);
+        for (auto& line : raster.model.m_RowList)
+            for (auto& iv : line->intervals) {
+                iv->startTag |= ScanTag::kUsed;
+                iv->endTag |= ScanTag::kUsed;
+            }
+        for (auto& line : raster.model.m_ColumnList)
+            for (auto& iv : line->intervals) {
+                if (!(iv->y1 < 60.0f))
+                    iv->startTag |= ScanTag::kUsed;
+                if (!(iv->y2 < 60.0f))
+                    iv->endTag |= ScanTag::kUsed;
+                if (iv->x2 == 44.0f && iv->y2 == 48.0f)
+                    iv->y2 -= out;
+            }
+        GenerateColumnPaths(raster.model);
+        ASSERT_EQ(raster.model.m_GridPathList.size(), 1u);
+        const CGridPathSegment& arc = *raster.model.m_GridPathList[0];
+        ASSERT_NE(arc.type, 0);
+        const double r1 = std::hypot(double(arc.x1) - arc.cx, double(arc.y1) - arc.cy);
+        const double r2 = std::hypot(double(arc.x2) - arc.cx, double(arc.y2) - arc.cy);
+        EXPECT_NEAR(r1, r2, 1e-4);
+        EXPECT_LE(std::hypot(arc.cx - 60.0, arc.cy - 60.0), out);
+        if (out < 1e-3f) {
+            EXPECT_EQ(arc.cx, 60.0f);
+            EXPECT_EQ(arc.cy, 60.0f);
+        }
+    }
+}
+
 TEST(PathGeneration, ChainEndingFarFromItsStartStaysOpen)
 {
     // The lower side of a horizontal track crossed by the columns 32..68,
