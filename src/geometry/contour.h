@@ -11,9 +11,10 @@
 #include <vector>
 
 // A stroke of the contour's outline or fill, mil, 3 mil wide (an area too
-// thin for that gets an outline 1 mil wide): outline strokes in group 0,
-// fill strokes in group 1; the reader that asked for them makes its records
-// from them.
+// thin for that gets an outline 1 mil wide, and copper thinner than 3 mil
+// within a wider area, its sharp points, necks and strips, thinner strokes
+// along it): outline strokes in group 0, fill strokes in group 1; the
+// reader that asked for them makes its records from them.
 struct CContourStroke {
     float x1, y1, x2, y2;
     float width;
@@ -72,9 +73,10 @@ public:
     // Appends the outline strokes and the column fill strokes (mil) of the
     // area the rings enclose under the non-zero rule, each ring as it was
     // drawn. Every stroke keeps its whole width inside the area, and
-    // together they cover all of it that a 3-mil stroke can reach: the
-    // edges stand where the corners put them (convex corners rounded by
-    // the stroke), so a clearance in a fill is as wide as it was drawn.
+    // together they cover all of it that a 3-mil stroke can reach, and
+    // with thinner ones what is thinner than that: the edges stand where
+    // the corners put them (convex corners rounded by the stroke), so a
+    // clearance in a fill is as wide as it was drawn.
     // False when the contour is wider or taller than `maxSize` (mil), not
     // finite or beyond any board, or its columns would cross more than
     // kMaxFillCrossings edges: then only the outline is made, on the
