@@ -523,14 +523,18 @@ void CContour::InkBareEdges(const CAreaSet& area, const std::vector<CRing>& edge
     struct Stretch {
         CDPoint a, b;
     };
-    // The strokes from `from` on, boxed with their reach, `less` short of
-    // kCornerLoss beyond their radius.
+    // A stroke's reach, `less` short of kCornerLoss beyond its radius, and
+    // the box of that reach.
+    auto reachOf = [](const CContourStroke& s, double less) { return s.width / 2.0 + kCornerLoss - less; };
+    auto boxOf = [](const CContourStroke& s, double reach) {
+        return CRunBoxes::Box{std::min(s.x1, s.x2) - reach, std::min(s.y1, s.y2) - reach,
+                              std::max(s.x1, s.x2) + reach, std::max(s.y1, s.y2) + reach};
+    };
+    // The strokes from `from` on, boxed with their reach.
     auto inkFrom = [&](std::size_t from, double less) {
         return CRunBoxes(m_DrawRecords.size() - from, [&, from, less](std::size_t i) {
             const CContourStroke& s = m_DrawRecords[from + i];
-            const double reach = s.width / 2.0 + kCornerLoss - less;
-            return CRunBoxes::Box{std::min(s.x1, s.x2) - reach, std::min(s.y1, s.y2) - reach,
-                                  std::max(s.x1, s.x2) + reach, std::max(s.y1, s.y2) + reach};
+            return boxOf(s, reachOf(s, less));
         });
     };
     // Adds to `out` the stretches of a-b farther from the ink (the strokes
@@ -550,18 +554,17 @@ void CContour::InkBareEdges(const CAreaSet& area, const std::vector<CRing>& edge
         // kept in `runs` when `parts` is asked.
         auto holds = [&](std::size_t i, bool parts) {
             const CContourStroke& s = m_DrawRecords[from + i];
-            const double reach = s.width / 2.0 + kCornerLoss - less;
-            const double sLowX = std::min(s.x1, s.x2) - reach, sHighX = std::max(s.x1, s.x2) + reach;
-            const double sLowY = std::min(s.y1, s.y2) - reach, sHighY = std::max(s.y1, s.y2) + reach;
+            const double reach = reachOf(s, less);
+            const CRunBoxes::Box box = boxOf(s, reach);
             // Only an edge inside the box of the stroke's reach lies wholly
             // within it, and only one that meets the box partly.
-            if (lowX >= sLowX && highX <= sHighX && lowY >= sLowY && highY <= sHighY &&
+            if (lowX >= box.lowX && highX <= box.highX && lowY >= box.lowY && highY <= box.highY &&
                 SegmentWholeWithin(a, b, {s.x1, s.y1}, {s.x2, s.y2}, reach)) {
                 last = i;
                 return true;
             }
             double t0 = 0.0, t1 = 0.0;
-            if (parts && highX >= sLowX && lowX <= sHighX && highY >= sLowY && lowY <= sHighY &&
+            if (parts && box.Meets(lowX, lowY, highX, highY) &&
                 SegmentPartWithin(a, b, {s.x1, s.y1}, {s.x2, s.y2}, reach, t0, t1))
                 runs.emplace_back(t0, t1);
             return false;
