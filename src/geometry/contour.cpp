@@ -604,12 +604,8 @@ void CContour::InkBareEdges(const CAreaSet& area, const std::vector<CRing>& edge
     for (const double width : kStripStrokeWidths) {
         if (stretches.empty())
             return;
-        const CRunBoxes near(stretches.size(), [&](std::size_t i) {
-            CRunBoxes::Box box = CRunBoxes::Empty();
-            CRunBoxes::Widen(box, stretches[i].a);
-            CRunBoxes::Widen(box, stretches[i].b);
-            return box;
-        });
+        const CRunBoxes near(stretches.size(),
+                             [&](std::size_t i) { return CRunBoxes::Of(stretches[i].a, stretches[i].b); });
         const double half = width / 2.0, touch = half + kStripTouch;
         const CRunBoxes ink = inkFrom(first, half);
         const std::size_t drawn = m_DrawRecords.size();

@@ -34,6 +34,14 @@ public:
         box.highX = std::max(box.highX, p.x);
         box.highY = std::max(box.highY, p.y);
     }
+    // The box of the segment a-b.
+    static Box Of(const CDPoint& a, const CDPoint& b)
+    {
+        Box box = Empty();
+        Widen(box, a);
+        Widen(box, b);
+        return box;
+    }
     static void Widen(Box& box, const Box& other)
     {
         box.lowX = std::min(box.lowX, other.lowX);
@@ -103,12 +111,7 @@ public:
         m_Rings.reserve(rings.size());
         for (const CRing& ring : rings) {
             const std::size_t n = ring.size();
-            m_Rings.emplace_back(n, [&](std::size_t k) {
-                Box box = Empty();
-                Widen(box, ring[k]);
-                Widen(box, ring[(k + 1) % n]);
-                return box;
-            });
+            m_Rings.emplace_back(n, [&](std::size_t k) { return CRunBoxes::Of(ring[k], ring[(k + 1) % n]); });
             CRunBoxes::Widen(m_Bounds, m_Rings.back().Bounds());
         }
     }
