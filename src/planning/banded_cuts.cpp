@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace scan_raster_internal {
@@ -162,8 +165,10 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps,
     // much as the cuts. A band makes a step that reaches its lines across,
     // or one within whose margin it has a line that no longer lies flat
     // where it was laid; no band sets up a step that misses it.
-    // Every entry is written by the pieces, so the room is left as it comes
-    // and first touched on the threads that fill it.
+    // Every entry is made by the piece that fills it, so the room is left as
+    // it comes and first touched on the threads that fill it: an array of
+    // them made here would be set to zero on this thread first (a span starts
+    // empty), megabytes of fresh pages while the window waits.
     // The work the cuts do on the way is kept, by piece, for the bands to
     // take: each band then only sets up the cuts of a step that reaches its
     // lines.
@@ -172,7 +177,9 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps,
         std::uint64_t across, looked;   // one bit a band
         std::uint32_t kept, keptEnd;   // in its piece's store
     };
-    const auto reaches = std::make_unique_for_overwrite<CStepReach[]>(steps);
+    static_assert(std::is_trivially_destructible_v<CStepReach>);
+    const auto room = std::make_unique_for_overwrite<std::byte[]>(steps * sizeof(CStepReach));
+    CStepReach* const reaches = reinterpret_cast<CStepReach*>(room.get());
     std::vector<CKeptWork> worked((steps + kStepsPerPiece - 1) / kStepsPerPiece);
     RunInPieces(steps, kStepsPerPiece, [&](std::size_t from, std::size_t to) {
         CKeptWork& kept = worked[from / kStepsPerPiece];
@@ -185,8 +192,7 @@ bool RunBandedCuts(CBoardModel& model, ScanAxis axis, std::size_t steps,
             }
         } measuring(kept);
         for (std::size_t step = from; step < to; ++step) {
-            CStepReach& reach = reaches[step];
-            reach.lines = CStepLines{};
+            CStepReach& reach = *new (&reaches[step]) CStepReach;
             reach.kept = kept.Kept();
             t_Measuring = &reach.lines;
             cut(step);
