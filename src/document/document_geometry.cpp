@@ -8,6 +8,7 @@
 #include "link/link_state.h"
 #include "platform/host.h"
 #include "platform/resources.h"
+#include "platform/work_pool.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
@@ -169,7 +170,11 @@ int CVelmDoc::SwitchSide(int toSide)
     const int fromSide = toSide == COMPONENT_SIDE ? SOLDER_SIDE : COMPONENT_SIDE;
     // A pick that changed this side's data puts it back before it is parked.
     CDocumentViewHooks::Run(m_ViewHooks.endPicks);
-    if (!SaveTempFile(SideFileName(fromSide)) || !LoadTempFile(SideFileName(toSide)))
+    // A large side takes tens of milliseconds each way. With the input held
+    // off only paints and timers can run meanwhile, and they only read the
+    // working side, which stays whole until the other one is read.
+    const std::function<void()> between = m_InputHeld ? std::function<void()>(ServeWindowWhenDue) : nullptr;
+    if (!SaveTempFile(SideFileName(fromSide), between) || !LoadTempFile(SideFileName(toSide), between))
         return 0;
     // A job is known by its working side's file; a project keeps its name.
     const std::string& title = GetTitle();

@@ -146,6 +146,18 @@ int CVelmDoc::BoundedCalculation(const std::function<int()>& calculation)
                       MB_OK | MB_ICONSTOP);
         return 0;
     }
+    // The operator's input is held off for the whole calculation. Between
+    // its steps the window is served with no progress window up, and a
+    // command run then (the other side turned up, copper edited) would change
+    // what the calculation works on; held off, the side switches can serve
+    // the window too.
+    CMainWindowInputHold input;
+    const bool wasHeld = std::exchange(m_InputHeld, true);
+    struct CRestore {
+        bool& held;
+        bool was;
+        ~CRestore() { held = was; }
+    } restore{m_InputHeld, wasHeld};
     try {
         return calculation();
     } catch (const std::bad_alloc&) {

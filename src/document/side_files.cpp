@@ -287,11 +287,22 @@ int SaveSideBytes(const std::string& name, std::size_t size,
     return 1;
 }
 
-// Writes a side file from its records unless the file holds them already.
-int SaveSideFile(const std::string& name, const CSideLists& side, bool report = true)
+// Writes a side file from its records unless the file holds them already;
+// `between`, when given, is called before each piece.
+int SaveSideFile(const std::string& name, const CSideLists& side, bool report = true,
+                 const std::function<void()>& between = {})
 {
     return SaveSideBytes(
-        name, ImageSize(side), [&](const CBytePut& put) { return PutSideImagePieces(side, put); }, report);
+        name, ImageSize(side),
+        [&](const CBytePut& put) {
+            if (!between)
+                return PutSideImagePieces(side, put);
+            return PutSideImagePieces(side, [&](const void* data, std::size_t size) {
+                between();
+                return put(data, size);
+            });
+        },
+        report);
 }
 
 }  // namespace
@@ -496,7 +507,10 @@ int CVelmDoc::WriteSideFile(const std::string& name, const std::vector<std::uint
         name, bytes.size(), [&](const CBytePut& put) { return put(bytes.data(), bytes.size()); }, true);
 }
 
-int CVelmDoc::SaveTempFile(const std::string& name) { return SaveSideFile(name, ListsOf(*this)); }
+int CVelmDoc::SaveTempFile(const std::string& name, const std::function<void()>& between)
+{
+    return SaveSideFile(name, ListsOf(*this), true, between);
+}
 
 int CVelmDoc::ParkTempFile(const std::string& name) { return SaveSideFile(name, ListsOf(*this), false); }
 
@@ -505,7 +519,7 @@ int CVelmDoc::WriteSideFile(const std::string& name, const CSideRecords& side)
     return SaveSideFile(name, ListsOf(side));
 }
 
-int CVelmDoc::ReadTempFile(const std::string& name, CSideRecords& side)
+int CVelmDoc::ReadTempFile(const std::string& name, CSideRecords& side, const std::function<void()>& between)
 {
     // Read a window at a time: the file is never whole in memory beside
     // the records made of it.
@@ -514,6 +528,7 @@ int CVelmDoc::ReadTempFile(const std::string& name, CSideRecords& side)
         ReportCannotLoadTempFile();
         return 0;
     }
+    in.BetweenWindows(between);
     const bool read = ReadSideFile(in, side);
     if (in.Failed()) {
         ReportCannotLoadTempFile();
@@ -526,10 +541,10 @@ int CVelmDoc::ReadTempFile(const std::string& name, CSideRecords& side)
     return 1;
 }
 
-int CVelmDoc::LoadTempFile(const std::string& name)
+int CVelmDoc::LoadTempFile(const std::string& name, const std::function<void()>& between)
 {
     CSideData side;
-    if (!ReadTempFile(name, side))
+    if (!ReadTempFile(name, side, between))
         return 0;
     TakeSide(std::move(side));
     return 1;

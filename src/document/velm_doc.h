@@ -130,13 +130,16 @@ public:
 
     // Side files (side_files.cpp). Each returns 1 on success, else 0 after
     // telling the operator, with the document unchanged.
-    int SaveTempFile(const std::string& name);
+    // `between`, when given, is called between pieces of about 64 kB of the
+    // file as it is written or read.
+    int SaveTempFile(const std::string& name, const std::function<void()>& between = {});
     // The same without a word to the operator when the file cannot be
     // written: the caller keeps the side another way then.
     int ParkTempFile(const std::string& name);
-    int LoadTempFile(const std::string& name);
+    int LoadTempFile(const std::string& name, const std::function<void()>& between = {});
     // A side file's records without taking them into the document.
-    static int ReadTempFile(const std::string& name, CSideRecords& side);
+    static int ReadTempFile(const std::string& name, CSideRecords& side,
+                            const std::function<void()>& between = {});
     // The same in memory: the bytes a side file of this side would hold,
     // and taking a side from such bytes (`name` for the message when they
     // are not a side file's). A load that moves sides back and forth keeps
@@ -549,6 +552,9 @@ private:
     void RegisterCommands();
     // One step of a side switch; see document_geometry.cpp.
     int SwitchSide(int toSide);
+    // True while a calculation holds the operator's input off (see
+    // BoundedCalculation): a side switch then serves the window as it goes.
+    bool m_InputHeld = false;
     // Closes the modeless windows that are open (destruction).
     void CloseModelessWindows();
 

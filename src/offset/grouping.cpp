@@ -42,6 +42,8 @@ constexpr std::size_t kTilesPerThread = 8;
 constexpr double kBoxesPerCell = 4.0;
 // Touch tests of the grouping flood between two looks at the window.
 constexpr std::size_t kTouchTestsPerPump = 256;
+// Elements (or cell entries) filed between two looks at the window.
+constexpr std::size_t kFiledPerLook = 4096;
 
 // Each element's box grown so that any two elements that can touch have
 // boxes that meet: the gap may reach d, and the end-point joins reach d/2 +
@@ -78,8 +80,12 @@ public:
             for (std::size_t i = from; i < to; ++i)
                 m_Spans[i] = SpanOf(boxes[i]);
         });
+        // The filing runs on one thread, tens of milliseconds on a large
+        // board: the window is served every few thousand elements.
         std::size_t places = 0;
         for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+            if (i % kFiledPerLook == 0)
+                ServeWindowWhenDue();
             m_FirstPlace[i] = places;
             places += m_Spans[i].Cells();
             ForCells(m_Spans[i], [&](std::size_t cell) { ++sizes[cell]; });
@@ -99,16 +105,22 @@ public:
             throw std::bad_alloc();
         m_Start[m_Grid.CellCount()] = std::uint32_t(at);
         m_Slots.resize(at);
-        for (std::size_t k = 0; k < at; ++k)
+        for (std::size_t k = 0; k < at; ++k) {
+            if (k % kFiledPerLook == 0)
+                ServeWindowWhenDue();
             m_Slots[k] = {kNone, std::uint32_t(k)};
+        }
         m_Places.resize(places);
         std::vector<std::uint32_t> fill(m_Start.begin(), m_Start.end() - 1);
         std::size_t place = 0;
-        for (std::uint32_t i = 0; i < boxes.size(); ++i)
+        for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+            if (i % kFiledPerLook == 0)
+                ServeWindowWhenDue();
             ForCells(m_Spans[i], [&](std::size_t cell) {
                 m_Places[place++] = fill[cell];
                 m_Slots[fill[cell]++].element = i;
             });
+        }
     }
 
     static constexpr std::uint32_t kNone = UINT32_MAX;

@@ -4,6 +4,7 @@
 #include "geometry/plane_geometry.h"
 #include "offset/offset_constants.h"
 #include "offset/rect_frame.h"
+#include "platform/work_pool.h"
 
 #include <cmath>
 
@@ -96,13 +97,24 @@ void AddArc(COffsetEngineLists& lists, const CTrackRecord& t, int side)
     AddSource(lists, a);
 }
 
+// Sources made between two looks at the window.
+constexpr std::size_t kMadePerLook = 1024;
+
 }  // namespace
 
 void BuildSourceElements(COffsetEngineLists& lists, const COwnedList<CTrackRecord>& tracks,
                          const COwnedList<CFlashRecord>& pads, int side)
 {
     lists.ClearOffsetEngine();
+    // A large board's sources take tens of milliseconds: the window is
+    // served as they are made (it only reads the lists as they stand).
+    std::size_t made = 0;
+    auto served = [&made] {
+        if (++made % kMadePerLook == 0)
+            ServeWindowWhenDue();
+    };
     for (const auto& track : tracks) {
+        served();
         const CTrackRecord& t = *track;
         switch (t.type) {
         case kTrackRound:
@@ -125,7 +137,9 @@ void BuildSourceElements(COffsetEngineLists& lists, const COwnedList<CTrackRecor
             break;
         }
     }
-    for (const auto& pad : pads)
+    for (const auto& pad : pads) {
+        served();
         if ((pad->type == kPadRound || pad->type == kPadOvalRound) && pad->arcMark != kSkipMarker)
             AddCircle(lists, CDPoint(pad->x, pad->y), pad->radius, nullptr, pad.get());
+    }
 }

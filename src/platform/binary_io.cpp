@@ -203,6 +203,8 @@ bool CFileWindowReader::More(std::size_t size)
     const std::size_t kept = UnreadInBlock();
     if (m_Failed || size - kept > m_Unread)
         return false;
+    if (m_Between && !m_Window.empty())
+        m_Between();
     // The bytes not read yet go to the window's start, the file's next
     // bytes after them.
     if (kept)

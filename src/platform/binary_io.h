@@ -197,6 +197,8 @@ public:
     bool Open(const std::string& path);
     // A read of the file failed, or it was shorter than when it was opened.
     bool Failed() const { return m_Failed; }
+    // Called before each window of the file after the first is read.
+    void BetweenWindows(std::function<void()> between) { m_Between = std::move(between); }
 
 protected:
     bool More(std::size_t size) override;
@@ -206,6 +208,7 @@ private:
     static constexpr std::size_t kWindow = std::size_t(1) << 16;
     std::FILE* m_File = nullptr;
     std::vector<std::uint8_t> m_Window;
+    std::function<void()> m_Between;
     std::uint64_t m_Unread = 0;   // bytes of the file not yet in the window
     bool m_Failed = false;
 };

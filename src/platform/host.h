@@ -147,6 +147,30 @@ void Sleep(unsigned milliseconds);
 void Beep(unsigned frequency, unsigned durationMs);
 void MessageBeep(unsigned type);
 
+// Holds the operator's input to the main window off for its lifetime, as a
+// progress window does, unless something else holds it off already. While
+// one lives, no menu, key or click of the main window can start a command,
+// so work that serves the window meanwhile knows that nothing reaches the
+// document but paints and timers.
+class CMainWindowInputHold {
+public:
+    CMainWindowInputHold() : m_Held(Host().IsMainWindowEnabled())
+    {
+        if (m_Held)
+            Host().EnableMainWindow(false);
+    }
+    ~CMainWindowInputHold()
+    {
+        if (m_Held)
+            Host().EnableMainWindow(true);
+    }
+    CMainWindowInputHold(const CMainWindowInputHold&) = delete;
+    CMainWindowInputHold& operator=(const CMainWindowInputHold&) = delete;
+
+private:
+    bool m_Held;
+};
+
 // Shows the wait cursor for its lifetime.
 class CWaitCursor {
 public:

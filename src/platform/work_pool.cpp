@@ -127,6 +127,12 @@ void ServeWindow()
         PumpMessages();
 }
 
+void ServeWindowWhenDue()
+{
+    if (!t_OnPool && Host().GetTickCount() - Host().LastPumpTick() >= kPumpFrameMs)
+        PumpMessages();
+}
+
 int WorkerThreads()
 {
     if (t_OnPool)
@@ -157,8 +163,8 @@ public:
     // runs in pieces still pumps once a frame.
     void BetweenPieces()
     {
-        if (m_Serves && Host().GetTickCount() - Host().LastPumpTick() >= kPumpFrameMs)
-            PumpMessages();
+        if (m_Serves)
+            ServeWindowWhenDue();
     }
 
 private:

@@ -28,6 +28,11 @@ bool OnWorkerThread();
 // PumpMessages, unless this is one of the pool's threads: for work that may
 // run on either.
 void ServeWindow();
+// The same once a frame has passed on the host's clock since its last pump,
+// whoever made it: for a stretch of work on one thread that is no step of
+// its own (a step pumps where it ends). A test's standing clock never makes
+// it pump, so the pumps a test counts stay where the steps put them.
+void ServeWindowWhenDue();
 // Sets that count for the rest of the run (tests, benchmarks); 0 goes back
 // to ORDUNE_THREADS or the cores.
 void SetWorkerThreads(int count);

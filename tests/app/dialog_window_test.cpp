@@ -3,6 +3,7 @@
 // notice windows as the operator sees them.
 #include "app/qt_dialog_fixture.h"
 #include "app/qt_test_app.h"
+#include "document/velm_doc.h"
 #include "platform/qt/qt_host.h"
 #include "platform/binary_io.h"
 #include "machining/job_gate.h"
@@ -389,13 +390,40 @@ TEST_F(DialogWindow, RefusedNumberKeepsTheDialogOpen)
     FreeLanguageLibrary();
 }
 
+namespace {
+
+// A main window shown and made the host's for a test's lifetime; `central`
+// is what the host holds the input of.
+class CShownMainWindow {
+public:
+    explicit CShownMainWindow(CQtHost& host) : m_Host(host), central(new QWidget(&m_Main))
+    {
+        m_Main.setCentralWidget(central);
+        m_Main.show();
+        m_Host.SetMainWindow(&m_Main);
+    }
+    ~CShownMainWindow()
+    {
+        QApplication::processEvents();
+        m_Host.SetMainWindow(nullptr);
+    }
+    CShownMainWindow(const CShownMainWindow&) = delete;
+    CShownMainWindow& operator=(const CShownMainWindow&) = delete;
+
+private:
+    CQtHost& m_Host;
+    QMainWindow m_Main;
+
+public:
+    QWidget* const central;
+};
+
+}  // namespace
+
 TEST_F(DialogWindow, ProgressWindowKeepsTheMainWindowOutUntilItCloses)
 {
-    QMainWindow main;
-    auto* central = new QWidget(&main);
-    main.setCentralWidget(central);
-    main.show();
-    m_Host.SetMainWindow(&main);
+    CShownMainWindow main(m_Host);
+    QWidget* central = main.central;
     {
         CProgressDlg progress;
         ASSERT_EQ(progress.Create(), 1);
@@ -413,8 +441,37 @@ TEST_F(DialogWindow, ProgressWindowKeepsTheMainWindowOutUntilItCloses)
         EXPECT_EQ(progress.CheckCancelButton(), 0);
     }
     EXPECT_TRUE(central->isEnabled());  // the destructor gave the input back
-    QApplication::processEvents();
-    m_Host.SetMainWindow(nullptr);
+}
+
+// A calculation runs its steps one after another, each with its own
+// progress window, and serves the window between them: the main window stays
+// out from the first step to the last, so that no command the operator
+// starts meanwhile (the other side turned up, copper edited) changes what the
+// calculation works on.
+TEST_F(DialogWindow, ACalculationKeepsTheMainWindowOutBetweenItsProgressWindows)
+{
+    CShownMainWindow main(m_Host);
+    QWidget* central = main.central;
+    std::vector<bool> enabled;
+    {
+        CVelmDoc doc;
+        EXPECT_EQ(doc.BoundedCalculation([&] {
+            enabled.push_back(central->isEnabled());
+            for (int step = 0; step < 2; ++step) {
+                {
+                    CProgressDlg progress;
+                    EXPECT_EQ(progress.Create(), 1);
+                    QApplication::processEvents();
+                    enabled.push_back(central->isEnabled());
+                }
+                QApplication::processEvents();
+                enabled.push_back(central->isEnabled());
+            }
+            return 1;
+        }), 1);
+    }
+    EXPECT_EQ(enabled, std::vector<bool>(5, false));
+    EXPECT_TRUE(central->isEnabled());
 }
 
 // A long calculation sets its bars every few hundred records, most times to

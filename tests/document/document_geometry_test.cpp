@@ -17,6 +17,7 @@
 #include "ui/cmd_ui.h"
 #include "ui/edit_wnd.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -211,6 +212,49 @@ TEST_F(SideSwitch, ComponentAndBackMirrorsBlocksAndKeepsEachSidesCopper)
     EXPECT_EQ(Block().m_Extent.left, 100);
     EXPECT_EQ(Block().m_Extent.right, 300);
     EXPECT_EQ(Block().m_Sign.x, 1);
+    EXPECT_TRUE(TestHost().Boxes().empty());
+}
+
+// A large side takes tens of milliseconds to park and to read. Inside a
+// calculation (which holds the operator's input off) the window is served
+// meanwhile, and what it is shown is the working side, whole, until the
+// other side is in; a switch the operator asks for serves nothing, since a
+// command run in a pump could change the side being parked.
+TEST_F(SideSwitch, InACalculationTheSwitchServesTheWindowWithTheWorkingSideWhole)
+{
+    // About 216 kB of solder side: four pieces to write, four windows to read.
+    for (int i = 0; i < 3000; ++i)
+        AddTrack(1000 + i, float(i), 0, float(i), 50);
+    const std::vector<int> solder = TrackIds();
+    struct Seen {
+        int side;
+        std::size_t tracks;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    TestHost().KeepPumpTicks(true);
+    TestHost().Advance(1000);
+    TestHost().OnPump([&](int) {
+        seen.push_back({g_CurrentSide, doc->m_TrackList.size()});
+        TestHost().Advance(20);
+    });
+    doc->OnComponentSide();
+    doc->OnSolderSide();
+    EXPECT_TRUE(seen.empty());
+
+    ASSERT_EQ(doc->BoundedCalculation([&] {
+        doc->OnComponentSide();
+        doc->OnSolderSide();
+        return 1;
+    }), 1);
+    TestHost().OnPump({});
+    TestHost().KeepPumpTicks(false);
+    const auto count = [&](Seen s) { return std::count(seen.begin(), seen.end(), s); };
+    EXPECT_GE(count({1, 3002}), 3) << "parking the solder side";
+    EXPECT_GE(count({0, 1}), 3) << "reading the solder side back";
+    EXPECT_EQ(count({1, 3002}) + count({0, 1}), std::ptrdiff_t(seen.size()));
+    EXPECT_EQ(TrackIds(), solder);
+    EXPECT_EQ(g_CurrentSide, 1);
     EXPECT_TRUE(TestHost().Boxes().empty());
 }
 
