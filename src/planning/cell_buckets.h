@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 // The cell spans of items, as columns c0..c1 and rows r0..r1 of a grid; an
@@ -22,12 +25,39 @@ struct CCellSpan {
     bool InCells() const { return c0 != kNotInCells; }
 };
 
+// An allocator whose new elements are left as they come rather than set to
+// zero: the threads that fill the cells write every item, and zeroing them
+// first cost the calling thread megabytes of fresh pages (tens of
+// milliseconds of a large board's calculation with the window waiting).
+template <class T>
+struct CLeftAsTheyCome : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = CLeftAsTheyCome<U>;
+    };
+    CLeftAsTheyCome() = default;
+    template <class U>
+    CLeftAsTheyCome(const CLeftAsTheyCome<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using CCellItems = std::vector<std::uint32_t, CLeftAsTheyCome<std::uint32_t>>;
+
 // The items of cell c are items[start[c]] .. items[start[c + 1] - 1], in
 // rising order; `spans[i]` gives the cells of item i on a grid `columns`
 // wide holding `cells` cells.
 inline void FillCellBuckets(const std::vector<CCellSpan>& spans, std::size_t columns,
-                            std::size_t cells, std::vector<std::size_t>& start,
-                            std::vector<std::uint32_t>& items)
+                            std::size_t cells, std::vector<std::size_t>& start, CCellItems& items)
 {
     // Below this many items a run, a thread's own counts cost more than the
     // run saves.

@@ -361,7 +361,7 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRu
         if (!spans[i].InCells())
             aside.push_back(std::uint32_t(i));
     std::vector<std::size_t> start;
-    std::vector<std::uint32_t> items;
+    CCellItems items;
     FillCellBuckets(spans, std::size_t(m_Columns), std::size_t(m_Columns * m_Rows), start, items);
     // Each run of cells (and then of the shapes kept aside) is a run of its
     // own; the runs are handed back in order, so that what they found does

@@ -4,6 +4,8 @@
 // the rows, where the raster the strokes were cut from never looked.
 #pragma once
 
+#include "planning/cell_buckets.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -97,7 +99,7 @@ private:
     double m_MinX = 0.0, m_MinY = 0.0, m_PerMil = 1.0;  // cells per mil
     long long m_Columns = 0, m_Rows = 0;
     std::vector<std::size_t> m_CellStart;    // cells + 1 offsets into m_CellItems
-    std::vector<std::uint32_t> m_CellItems;
+    CCellItems m_CellItems;
     mutable std::vector<std::uint32_t> m_Seen;  // query stamp per shape
     mutable std::uint32_t m_Stamp = 0;
 };

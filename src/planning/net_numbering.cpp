@@ -175,7 +175,7 @@ private:
     // The records of cell c: m_Items from m_Start[c], the first m_Live[c]
     // of them still wanted.
     std::vector<std::size_t> m_Start;
-    std::vector<std::uint32_t> m_Items;
+    CCellItems m_Items;
     std::vector<std::uint32_t> m_Live;
     std::vector<std::uint32_t> m_Everywhere;
     std::vector<std::uint32_t> m_Stamp;

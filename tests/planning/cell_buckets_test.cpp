@@ -86,7 +86,7 @@ TEST_F(CellBuckets, EachCellListsItsItemsInRisingOrderOnAnyThreadCount)
             SCOPED_TRACE(threads);
             SetWorkerThreads(threads);
             std::vector<std::size_t> start;
-            std::vector<std::uint32_t> items;
+            CCellItems items;
             FillCellBuckets(spans, std::size_t(c.columns), cells, start, items);
             ASSERT_EQ(start.size(), cells + 1);
             ASSERT_EQ(start.back(), items.size());
