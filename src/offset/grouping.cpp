@@ -372,8 +372,13 @@ std::vector<std::int32_t> GroupNumbers(const CRefList<CIsoElement>& sources, flo
     // meet, so some tile holds both, and its flood joins them.
     const std::size_t tileCount = tiles.CellCount();
     std::vector<std::vector<std::uint32_t>> members(tileCount), leaders(tileCount);
-    for (std::uint32_t i = 0; i < n; ++i)
+    // The filing and the numbering at the end run on one thread: the window
+    // is served every few thousand elements.
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (i % kFiledPerLook == 0)
+            ServeWindowWhenDue();
         tiles.ForCells(tiles.SpanOf(boxes[i]), [&](std::size_t t) { members[t].push_back(i); });
+    }
     RunInPieces(tileCount, 1, [&](std::size_t from, std::size_t to) {
         for (std::size_t t = from; t < to; ++t) {
             const std::vector<std::uint32_t>& in = members[t];
@@ -397,10 +402,15 @@ std::vector<std::int32_t> GroupNumbers(const CRefList<CIsoElement>& sources, flo
     // seeds in the flood.
     CDisjointSets<std::uint32_t> sets(n);
     for (std::size_t t = 0; t < tileCount; ++t)
-        for (std::size_t k = 0; k < members[t].size(); ++k)
+        for (std::size_t k = 0; k < members[t].size(); ++k) {
+            if (k % kFiledPerLook == 0)
+                ServeWindowWhenDue();
             sets.Join(members[t][k], leaders[t][k]);
+        }
     std::int32_t next = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
+        if (i % kFiledPerLook == 0)
+            ServeWindowWhenDue();
         const std::uint32_t root = sets.Root(i);
         numbers[i] = root == i ? ++next : numbers[root];
     }

@@ -229,6 +229,9 @@ CGridPassesAhead::CGridPassesAhead(CBoardModel& model, const std::vector<float>&
 {
     CState& state = *m_State;
     for (float distance : distances) {
+        // Each pass's raster is laid here, on the calling thread: the window
+        // is served between them.
+        ServeWindowWhenDue();
         auto pass = std::make_unique<CSidePass>();
         pass->distance = distance;
         const int pitch = TemplatePitch(distance);
