@@ -42,8 +42,6 @@ constexpr std::size_t kTilesPerThread = 8;
 constexpr double kBoxesPerCell = 4.0;
 // Touch tests of the grouping flood between two looks at the window.
 constexpr std::size_t kTouchTestsPerPump = 256;
-// Elements (or cell entries) filed between two looks at the window.
-constexpr std::size_t kFiledPerLook = 4096;
 
 // Each element's box grown so that any two elements that can touch have
 // boxes that meet: the gap may reach d, and the end-point joins reach d/2 +
@@ -82,10 +80,10 @@ public:
         });
         // The filing runs on one thread, tens of milliseconds on a large
         // board: the window is served every few thousand elements.
+        CWindowLooks looks;
         std::size_t places = 0;
         for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-            if (i % kFiledPerLook == 0)
-                ServeWindowWhenDue();
+            looks.Next();
             m_FirstPlace[i] = places;
             places += m_Spans[i].Cells();
             ForCells(m_Spans[i], [&](std::size_t cell) { ++sizes[cell]; });
@@ -106,16 +104,14 @@ public:
         m_Start[m_Grid.CellCount()] = std::uint32_t(at);
         m_Slots.resize(at);
         for (std::size_t k = 0; k < at; ++k) {
-            if (k % kFiledPerLook == 0)
-                ServeWindowWhenDue();
+            looks.Next();
             m_Slots[k] = {kNone, std::uint32_t(k)};
         }
         m_Places.resize(places);
         std::vector<std::uint32_t> fill(m_Start.begin(), m_Start.end() - 1);
         std::size_t place = 0;
         for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-            if (i % kFiledPerLook == 0)
-                ServeWindowWhenDue();
+            looks.Next();
             ForCells(m_Spans[i], [&](std::size_t cell) {
                 m_Places[place++] = fill[cell];
                 m_Slots[fill[cell]++].element = i;
@@ -374,9 +370,9 @@ std::vector<std::int32_t> GroupNumbers(const CRefList<CIsoElement>& sources, flo
     std::vector<std::vector<std::uint32_t>> members(tileCount), leaders(tileCount);
     // The filing and the numbering at the end run on one thread: the window
     // is served every few thousand elements.
+    CWindowLooks looks;
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (i % kFiledPerLook == 0)
-            ServeWindowWhenDue();
+        looks.Next();
         tiles.ForCells(tiles.SpanOf(boxes[i]), [&](std::size_t t) { members[t].push_back(i); });
     }
     RunInPieces(tileCount, 1, [&](std::size_t from, std::size_t to) {
@@ -403,14 +399,12 @@ std::vector<std::int32_t> GroupNumbers(const CRefList<CIsoElement>& sources, flo
     CDisjointSets<std::uint32_t> sets(n);
     for (std::size_t t = 0; t < tileCount; ++t)
         for (std::size_t k = 0; k < members[t].size(); ++k) {
-            if (k % kFiledPerLook == 0)
-                ServeWindowWhenDue();
+            looks.Next();
             sets.Join(members[t][k], leaders[t][k]);
         }
     std::int32_t next = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (i % kFiledPerLook == 0)
-            ServeWindowWhenDue();
+        looks.Next();
         const std::uint32_t root = sets.Root(i);
         numbers[i] = root == i ? ++next : numbers[root];
     }

@@ -97,9 +97,6 @@ void AddArc(COffsetEngineLists& lists, const CTrackRecord& t, int side)
     AddSource(lists, a);
 }
 
-// Sources made between two looks at the window.
-constexpr std::size_t kMadePerLook = 1024;
-
 }  // namespace
 
 void BuildSourceElements(COffsetEngineLists& lists, const COwnedList<CTrackRecord>& tracks,
@@ -108,13 +105,9 @@ void BuildSourceElements(COffsetEngineLists& lists, const COwnedList<CTrackRecor
     lists.ClearOffsetEngine();
     // A large board's sources take tens of milliseconds: the window is
     // served as they are made (it only reads the lists as they stand).
-    std::size_t made = 0;
-    auto served = [&made] {
-        if (++made % kMadePerLook == 0)
-            ServeWindowWhenDue();
-    };
+    CWindowLooks looks;
     for (const auto& track : tracks) {
-        served();
+        looks.Next();
         const CTrackRecord& t = *track;
         switch (t.type) {
         case kTrackRound:
@@ -138,7 +131,7 @@ void BuildSourceElements(COffsetEngineLists& lists, const COwnedList<CTrackRecor
         }
     }
     for (const auto& pad : pads) {
-        served();
+        looks.Next();
         if ((pad->type == kPadRound || pad->type == kPadOvalRound) && pad->arcMark != kSkipMarker)
             AddCircle(lists, CDPoint(pad->x, pad->y), pad->radius, nullptr, pad.get());
     }

@@ -33,6 +33,20 @@ void ServeWindow();
 // its own (a step pumps where it ends). A test's standing clock never makes
 // it pump, so the pumps a test counts stay where the steps put them.
 void ServeWindowWhenDue();
+// ServeWindowWhenDue at every few thousandth item of a loop on one thread
+// whose items are too quick to look at the clock for each.
+class CWindowLooks {
+public:
+    void Next()
+    {
+        if (++m_Items % kItemsPerLook == 0)
+            ServeWindowWhenDue();
+    }
+
+private:
+    static constexpr std::size_t kItemsPerLook = 4096;
+    std::size_t m_Items = 0;
+};
 // Sets that count for the rest of the run (tests, benchmarks); 0 goes back
 // to ORDUNE_THREADS or the cores.
 void SetWorkerThreads(int count);

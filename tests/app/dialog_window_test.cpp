@@ -394,27 +394,21 @@ namespace {
 
 // A main window shown and made the host's for a test's lifetime; `central`
 // is what the host holds the input of.
-class CShownMainWindow {
-public:
-    explicit CShownMainWindow(CQtHost& host) : m_Host(host), central(new QWidget(&m_Main))
+struct CShownMainWindow {
+    explicit CShownMainWindow(CQtHost& on) : host(on), central(new QWidget(&main))
     {
-        m_Main.setCentralWidget(central);
-        m_Main.show();
-        m_Host.SetMainWindow(&m_Main);
+        main.setCentralWidget(central);
+        main.show();
+        host.SetMainWindow(&main);
     }
     ~CShownMainWindow()
     {
         QApplication::processEvents();
-        m_Host.SetMainWindow(nullptr);
+        host.SetMainWindow(nullptr);
     }
-    CShownMainWindow(const CShownMainWindow&) = delete;
-    CShownMainWindow& operator=(const CShownMainWindow&) = delete;
 
-private:
-    CQtHost& m_Host;
-    QMainWindow m_Main;
-
-public:
+    CQtHost& host;
+    QMainWindow main;
     QWidget* const central;
 };
 
@@ -422,8 +416,8 @@ public:
 
 TEST_F(DialogWindow, ProgressWindowKeepsTheMainWindowOutUntilItCloses)
 {
-    CShownMainWindow main(m_Host);
-    QWidget* central = main.central;
+    CShownMainWindow shown(m_Host);
+    QWidget* central = shown.central;
     {
         CProgressDlg progress;
         ASSERT_EQ(progress.Create(), 1);
@@ -450,8 +444,8 @@ TEST_F(DialogWindow, ProgressWindowKeepsTheMainWindowOutUntilItCloses)
 // calculation works on.
 TEST_F(DialogWindow, ACalculationKeepsTheMainWindowOutBetweenItsProgressWindows)
 {
-    CShownMainWindow main(m_Host);
-    QWidget* central = main.central;
+    CShownMainWindow shown(m_Host);
+    QWidget* central = shown.central;
     std::vector<bool> enabled;
     {
         CVelmDoc doc;
