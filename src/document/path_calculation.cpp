@@ -5,6 +5,7 @@
 #include "document/path_layer_hold.h"
 #include "link/ascii_link.h"
 #include "link/link_state.h"
+#include "planning/copper_clearance.h"
 #include "planning/path_calc_dlg.h"
 #include "planning/scan_isolation.h"
 #include "platform/file_messages.h"
@@ -159,6 +160,10 @@ int CVelmDoc::BoundedCalculation(const std::function<int()>& calculation)
         ~CRestore() { held = was; }
     } restore{m_InputHeld, wasHeld};
     try {
+        // The steps look at the working side's copper through one index
+        // while it stays the same (let go before an out-of-memory is dealt
+        // with).
+        const CCopperClearance::CKeepIndexes keepCopperIndexes;
         return calculation();
     } catch (const std::bad_alloc&) {
         ClearToolPaths();

@@ -10,6 +10,8 @@
 #include "records/copper_records.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -60,19 +62,90 @@ long long CellIndex(double v, double origin, double perMil, long long count)
 
 }  // namespace
 
+struct CCopperClearance::Index {
+    std::vector<Shape> shapes;
+    std::vector<std::uint32_t> wide;
+    double minX = 0.0, minY = 0.0, perMil = 1.0;
+    long long columns = 0, rows = 0;
+    std::vector<std::size_t> cellStart;
+    CCellItems cellItems;
+    // Set once `nets` holds the nets, which then never change.
+    std::atomic<bool> netsFound{false};
+    std::mutex netsKeeping;
+    std::vector<std::int32_t> nets;
+};
+
 inline CCopperClearance::Cells CCopperClearance::CellsOf(double x0, double y0, double x1, double y1) const
 {
     return {CellIndex(x0, m_MinX, m_PerMil, m_Columns), CellIndex(y0, m_MinY, m_PerMil, m_Rows),
             CellIndex(x1, m_MinX, m_PerMil, m_Columns), CellIndex(y1, m_MinY, m_PerMil, m_Rows)};
 }
 
-inline CCopperClearance::Cells CCopperClearance::CellsOf(const Shape& s) const
+CCopperClearance::Cells CCopperClearance::CellsOf(const Index& index, const Shape& s)
 {
-    return CellsOf(double(std::min(s.ax, s.bx)) - s.half, double(std::min(s.ay, s.by)) - s.half,
-                   double(std::max(s.ax, s.bx)) + s.half, double(std::max(s.ay, s.by)) + s.half);
+    const double x0 = double(std::min(s.ax, s.bx)) - s.half, y0 = double(std::min(s.ay, s.by)) - s.half;
+    const double x1 = double(std::max(s.ax, s.bx)) + s.half, y1 = double(std::max(s.ay, s.by)) + s.half;
+    return {CellIndex(x0, index.minX, index.perMil, index.columns),
+            CellIndex(y0, index.minY, index.perMil, index.rows),
+            CellIndex(x1, index.minX, index.perMil, index.columns),
+            CellIndex(y1, index.minY, index.perMil, index.rows)};
 }
 
-CCopperClearance::CCopperClearance(const CBoardModel& model)
+namespace {
+
+// Two shapes the same to the bit: the index's cells and nets come from the
+// shapes alone, so an index over the same shapes is the one a new one would
+// be.
+template <class Shape>
+bool SameShapes(const std::vector<Shape>& a, const std::vector<Shape>& b)
+{
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    auto same = [&](const Shape& p, const Shape& q) {
+        return bits(p.ax) == bits(q.ax) && bits(p.ay) == bits(q.ay) && bits(p.bx) == bits(q.bx) &&
+               bits(p.by) == bits(q.by) && bits(p.half) == bits(q.half) && p.bar == q.bar;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
+}
+
+// The index kept while a CKeepIndexes lives (g_Keepers of them).
+std::mutex g_Keeping;
+int g_Keepers = 0;
+std::shared_ptr<void> g_Kept;
+
+}  // namespace
+
+CCopperClearance::CKeepIndexes::CKeepIndexes()
+{
+    const std::lock_guard<std::mutex> hold(g_Keeping);
+    ++g_Keepers;
+}
+
+CCopperClearance::CKeepIndexes::~CKeepIndexes()
+{
+    std::shared_ptr<void> dropped;
+    const std::lock_guard<std::mutex> hold(g_Keeping);
+    if (--g_Keepers == 0)
+        dropped = std::move(g_Kept);
+}
+
+CCopperClearance::CCopperClearance(const CBoardModel& model) : CCopperClearance(IndexFor(model)) {}
+
+CCopperClearance::CCopperClearance(std::shared_ptr<Index> index)
+    : m_Index(std::move(index)),
+      m_Shapes(m_Index->shapes),
+      m_Wide(m_Index->wide),
+      m_MinX(m_Index->minX),
+      m_MinY(m_Index->minY),
+      m_PerMil(m_Index->perMil),
+      m_Columns(m_Index->columns),
+      m_Rows(m_Index->rows),
+      m_CellStart(m_Index->cellStart),
+      m_CellItems(m_Index->cellItems),
+      m_Seen(m_Shapes.size(), 0)
+{
+}
+
+std::shared_ptr<CCopperClearance::Index> CCopperClearance::IndexFor(const CBoardModel& model)
 {
     // Each record's shape, on every thread; then, in the records' order, the
     // shapes kept and the box of them all (their width included: a bar's
@@ -86,7 +159,7 @@ CCopperClearance::CCopperClearance(const CBoardModel& model)
             if (i < flashes.size()) {
                 const CFlashRecord& f = *flashes[i];
                 if (f.radius > 0.0f && Finite(f.x, f.y, f.x, f.y, f.radius)) {
-                    shapes[i] = {f.x, f.y, f.x, f.y, f.radius, false, f.groupNo};
+                    shapes[i] = {f.x, f.y, f.x, f.y, f.radius, false};
                     kept[i] = 1;
                 }
                 continue;
@@ -100,50 +173,64 @@ CCopperClearance::CCopperClearance(const CBoardModel& model)
             // A bar of no length covers nothing.
             if (bar && t.x1 == t.x2 && t.y1 == t.y2)
                 continue;
-            shapes[i] = {t.x1, t.y1, t.x2, t.y2, t.width / 2.0f, bar, t.groupNo};
+            shapes[i] = {t.x1, t.y1, t.x2, t.y2, t.width / 2.0f, bar};
             kept[i] = 1;
         }
     });
+    auto index = std::make_shared<Index>();
+    std::vector<Shape>& own = index->shapes;
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
-    m_Shapes.reserve(shapes.size());
+    own.reserve(shapes.size());
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         if (!kept[i])
             continue;
         const Shape& s = shapes[i];
         const double x0 = double(std::min(s.ax, s.bx)) - s.half, x1 = double(std::max(s.ax, s.bx)) + s.half;
         const double y0 = double(std::min(s.ay, s.by)) - s.half, y1 = double(std::max(s.ay, s.by)) + s.half;
-        const bool first = m_Shapes.empty();
+        const bool first = own.empty();
         minX = first ? x0 : std::min(minX, x0);
         minY = first ? y0 : std::min(minY, y0);
         maxX = first ? x1 : std::max(maxX, x1);
         maxY = first ? y1 : std::max(maxY, y1);
-        m_Shapes.push_back(s);
+        own.push_back(s);
     }
-    m_Seen.assign(m_Shapes.size(), 0);
-    if (m_Shapes.empty())
-        return;
 
-    const CCellGrid grid = CCellGrid::Over(minX, minY, maxX, maxY, double(m_Shapes.size()),
-                                           kShapesPerCell, kCellsPerShape);
-    m_MinX = grid.minX;
-    m_MinY = grid.minY;
-    m_PerMil = 1.0 / grid.side;
-    m_Columns = grid.columns;
-    m_Rows = grid.rows;
-    // A shape over too many cells is left out of them, to be tested always.
-    std::vector<CCellSpan> spans(m_Shapes.size());
-    ForItemRuns(spans.size(), [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            const Cells span = CellsOf(m_Shapes[i]);
-            if (span.Count() <= kMaxCellsPerShape)
-                spans[i] = {std::int32_t(span.c0), std::int32_t(span.r0), std::int32_t(span.c1),
-                            std::int32_t(span.r1)};
-        }
-    });
-    for (std::size_t i = 0; i < spans.size(); ++i)
-        if (!spans[i].InCells())
-            m_Wide.push_back(std::uint32_t(i));
-    FillCellBuckets(spans, std::size_t(m_Columns), grid.Cells(), m_CellStart, m_CellItems);
+    // The shapes are compared, not trusted: any change to the copper since
+    // the kept index was made makes a new one.
+    {
+        const std::lock_guard<std::mutex> hold(g_Keeping);
+        auto kept = std::static_pointer_cast<Index>(g_Kept);
+        if (kept && SameShapes(kept->shapes, own))
+            return kept;
+    }
+    if (!own.empty()) {
+        const CCellGrid grid =
+            CCellGrid::Over(minX, minY, maxX, maxY, double(own.size()), kShapesPerCell, kCellsPerShape);
+        index->minX = grid.minX;
+        index->minY = grid.minY;
+        index->perMil = 1.0 / grid.side;
+        index->columns = grid.columns;
+        index->rows = grid.rows;
+        // A shape over too many cells is left out of them, to be tested
+        // always.
+        std::vector<CCellSpan> spans(own.size());
+        ForItemRuns(spans.size(), [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const Cells span = CellsOf(*index, own[i]);
+                if (span.Count() <= kMaxCellsPerShape)
+                    spans[i] = {std::int32_t(span.c0), std::int32_t(span.r0), std::int32_t(span.c1),
+                                std::int32_t(span.r1)};
+            }
+        });
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            if (!spans[i].InCells())
+                index->wide.push_back(std::uint32_t(i));
+        FillCellBuckets(spans, std::size_t(grid.columns), grid.Cells(), index->cellStart, index->cellItems);
+    }
+    const std::lock_guard<std::mutex> hold(g_Keeping);
+    if (g_Keepers > 0)
+        g_Kept = index;
+    return index;
 }
 
 double CCopperClearance::Distance(const Shape& s, double x1, double y1, double x2, double y2) const
@@ -438,11 +525,11 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRu
     return ordered;
 }
 
-std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest, double spacing)
+const std::vector<std::int32_t>& CCopperClearance::Nets() const
 {
-    std::vector<CCopperNeck> necks;
-    if (m_Shapes.empty())
-        return necks;
+    Index& index = *m_Index;
+    if (index.netsFound.load(std::memory_order_acquire))
+        return index.nets;
     // The copper's own nets: shapes that touch or overlap are one, whatever
     // numbers their records carry (a reader's fill groups and the net
     // numbering's numbers run side by side, and the offset engine's groups
@@ -461,42 +548,63 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
     // shapes whatever the order of the joins: the nets come out the same on
     // any number of threads.
     const std::size_t count = m_Shapes.size();
-    CSharedDisjointSets<std::uint32_t> joined(count);
-    ForItemRuns(count - 1, [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            CDPoint p, q;
-            if (Gap(m_Shapes[i], m_Shapes[i + 1], p, q) <= 0.0)
-                joined.Join(std::uint32_t(i), std::uint32_t(i + 1));
-        }
-    });
-    ServeWindow();
-    // Then the pairs of shapes whose boxes meet (the search hands a pair
-    // over only while its shapes are in two sets).
-    struct Touch {
-        CSharedDisjointSets<std::uint32_t>* joined;
-        const CCopperClearance* copper;
+    std::vector<std::int32_t> nets(count);
+    if (count > 0) {
+        CSharedDisjointSets<std::uint32_t> joined(count);
+        ForItemRuns(count - 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                CDPoint p, q;
+                if (Gap(m_Shapes[i], m_Shapes[i + 1], p, q) <= 0.0)
+                    joined.Join(std::uint32_t(i), std::uint32_t(i + 1));
+            }
+        });
+        ServeWindow();
+        // Then the pairs of shapes whose boxes meet (the search hands a
+        // pair over only while its shapes are in two sets).
+        struct Touch {
+            CSharedDisjointSets<std::uint32_t>* joined;
+            const CCopperClearance* copper;
 
-        std::uint32_t Group(std::uint32_t i) { return joined->Root(i); }
-        void Visit(std::uint32_t i, std::uint32_t j)
-        {
-            CDPoint p, q;
-            if (Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q) <= 0.0)
-                joined->Join(i, j);
-        }
-        void End() {}
-    };
-    NearPairs<Touch>(kTouchReach, [&] { return Touch{&joined, this}; });
-    ServeWindow();
-    for (std::size_t i = 0; i < count; ++i)
-        m_Shapes[i].net = std::int32_t(joined.Root(std::uint32_t(i))) + 1;
+            std::uint32_t Group(std::uint32_t i) { return joined->Root(i); }
+            void Visit(std::uint32_t i, std::uint32_t j)
+            {
+                CDPoint p, q;
+                if (Gap(copper->m_Shapes[i], copper->m_Shapes[j], p, q) <= 0.0)
+                    joined->Join(i, j);
+            }
+            void End() {}
+        };
+        NearPairs<Touch>(kTouchReach, [&] { return Touch{&joined, this}; });
+        ServeWindow();
+        for (std::size_t i = 0; i < count; ++i)
+            nets[i] = std::int32_t(joined.Root(std::uint32_t(i))) + 1;
+    }
+    // The window served above may have asked for the same nets (another
+    // clearance over the same copper): the nets first kept stay, unchanged,
+    // for whoever holds them.
+    const std::lock_guard<std::mutex> hold(index.netsKeeping);
+    if (!index.netsFound.load(std::memory_order_relaxed)) {
+        index.nets = std::move(nets);
+        index.netsFound.store(true, std::memory_order_release);
+    }
+    return index.nets;
+}
+
+std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest, double spacing)
+{
+    std::vector<CCopperNeck> necks;
+    if (m_Shapes.empty())
+        return necks;
+    const std::vector<std::int32_t>& nets = Nets();
     // The pairs of two nets in the range, in the order the cells hand them
     // over.
     struct InRange {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> kept;
         const CCopperClearance* copper;
+        const std::vector<std::int32_t>* nets;
         double nearest, farthest;
 
-        std::uint32_t Group(std::uint32_t i) const { return std::uint32_t(copper->m_Shapes[i].net); }
+        std::uint32_t Group(std::uint32_t i) const { return std::uint32_t((*nets)[i]); }
         void Visit(std::uint32_t i, std::uint32_t j)
         {
             CDPoint p, q;
@@ -507,11 +615,11 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
         void End() {}
     };
     const std::vector<InRange> runs =
-        NearPairs<InRange>(farthest, [&] { return InRange{{}, this, nearest, farthest}; });
+        NearPairs<InRange>(farthest, [&] { return InRange{{}, this, &nets, nearest, farthest}; });
     ServeWindow();
-    auto add = [&](const CDPoint& p, const CDPoint& q, double d, const Shape& a, const Shape& b) {
+    auto add = [&](const CDPoint& p, const CDPoint& q, double d, std::uint32_t a, std::uint32_t b) {
         necks.push_back(
-            {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0, (q.x - p.x) / d, (q.y - p.y) / d, d / 2.0, a.net, b.net});
+            {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0, (q.x - p.x) / d, (q.y - p.y) / d, d / 2.0, nets[a], nets[b]});
     };
     for (const InRange& run : runs)
         for (const auto& k : run.kept) {
@@ -521,7 +629,7 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
             const Shape &a = m_Shapes[k.first], &b = m_Shapes[k.second];
             CDPoint p, q;
             const double d = Gap(a, b, p, q);
-            add(p, q, d, a, b);
+            add(p, q, d, k.first, k.second);
             // Two strokes side by side (within a twelfth of a turn of each
             // other, both at least two spacings long) are about as near
             // along all their common length: a neck every `spacing` along
@@ -551,7 +659,7 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
                     for (std::size_t m = first; m < necks.size() && !known; ++m)
                         known = std::hypot(necks[m].x - middle.x, necks[m].y - middle.y) < spacing / 2.0;
                     if (!known)
-                        along == &a ? add(here, there, gap, a, b) : add(there, here, gap, a, b);
+                        along == &a ? add(here, there, gap, k.first, k.second) : add(there, here, gap, k.first, k.second);
                 }
             }
         }
@@ -580,10 +688,11 @@ void CCopperClearance::ForShapesIn(double x0, double y0, double x1, double y1,
 
 double CCopperClearance::NetDistance(double x, double y, std::int32_t net, bool others, double reach) const
 {
+    const std::vector<std::int32_t>& nets = Nets();
     double nearest = reach;
     ForShapesIn(x - reach, y - reach, x + reach, y + reach, [&](std::uint32_t i) {
         const Shape& s = m_Shapes[i];
-        if ((s.net == net) != others && BoxGap(s, x, y) < nearest)
+        if ((nets[i] == net) != others && BoxGap(s, x, y) < nearest)
             nearest = std::min(nearest, PointDistance(s, x, y));
     });
     return nearest;
@@ -592,6 +701,7 @@ double CCopperClearance::NetDistance(double x, double y, std::int32_t net, bool 
 std::vector<std::uint32_t> CCopperClearance::NetShapes(double x0, double y0, double x1, double y1, std::int32_t a,
                                                        std::int32_t b) const
 {
+    const std::vector<std::int32_t>& nets = Nets();
     std::vector<std::uint32_t> found;
     if (++m_Stamp == 0) {
         std::fill(m_Seen.begin(), m_Seen.end(), 0);
@@ -599,7 +709,7 @@ std::vector<std::uint32_t> CCopperClearance::NetShapes(double x0, double y0, dou
     }
     ForShapesIn(x0, y0, x1, y1, [&](std::uint32_t i) {
         const Shape& s = m_Shapes[i];
-        if (m_Seen[i] == m_Stamp || (s.net != a && s.net != b))
+        if (m_Seen[i] == m_Stamp || (nets[i] != a && nets[i] != b))
             return;
         m_Seen[i] = m_Stamp;
         if (double(std::max(s.ax, s.bx)) + s.half >= x0 && double(std::min(s.ax, s.bx)) - s.half <= x1 &&
@@ -612,9 +722,10 @@ std::vector<std::uint32_t> CCopperClearance::NetShapes(double x0, double y0, dou
 double CCopperClearance::NetDistance(const std::vector<std::uint32_t>& shapes, double x, double y,
                                      std::int32_t net, double reach) const
 {
+    const std::vector<std::int32_t>& nets = Nets();
     double nearest = reach;
     for (std::uint32_t i : shapes)
-        if (m_Shapes[i].net == net && BoxGap(m_Shapes[i], x, y) < nearest)
+        if (nets[i] == net && BoxGap(m_Shapes[i], x, y) < nearest)
             nearest = std::min(nearest, PointDistance(m_Shapes[i], x, y));
     return nearest;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CBoardModel;
@@ -34,6 +35,19 @@ class CCopperClearance {
 public:
     explicit CCopperClearance(const CBoardModel& model);
 
+    // While one of these lives (a calculation, from its first step to its
+    // last), a clearance made over the same shapes as the one made before it
+    // shares that one's index and nets rather than making them again: the
+    // tool runs and clearings of a calculation look at one side's copper up
+    // to five times over. The last index is let go with the last of these.
+    class CKeepIndexes {
+    public:
+        CKeepIndexes();
+        ~CKeepIndexes();
+        CKeepIndexes(const CKeepIndexes&) = delete;
+        CKeepIndexes& operator=(const CKeepIndexes&) = delete;
+    };
+
     // Whether every point of the straight move (x1, y1)-(x2, y2) lies at
     // least `clearance` mil from the edge of every copper shape.
     bool KeepsOff(double x1, double y1, double x2, double y2, double clearance) const;
@@ -42,9 +56,9 @@ public:
     // between shapes of two different nets: for each pair of shapes its
     // narrowest, and where they run side by side, one about every
     // `spacing` mil along them. The nets are the copper's own, shapes that
-    // touch one net, whatever the records' group numbers; they are numbered
-    // here for the looks below, each by its lowest shape's place in the
-    // flash list and then the track list (from 1).
+    // touch one net, whatever the records' group numbers, each numbered by
+    // its lowest shape's place in the flash list and then the track list
+    // (from 1); the looks below know them by these numbers.
     std::vector<CCopperNeck> Necks(double nearest, double farthest, double spacing);
     // How far (x, y) lies from the copper of net `net` (of every other net
     // when `others`), looked for within `reach`: `reach` when none is nearer.
@@ -62,8 +76,17 @@ private:
         float ax, ay, bx, by;  // the centre line's ends
         float half;            // half the width, or the radius
         bool bar;              // square ends at a and b
-        std::int32_t net;  // the copper's own net, once Necks has run
     };
+    // The shapes, their cells and their nets (once asked for): what the
+    // copper's shapes alone decide.
+    struct Index;
+    // The index of the model's working side: the one kept (CKeepIndexes)
+    // where its shapes are the same, else a new one.
+    static std::shared_ptr<Index> IndexFor(const CBoardModel& model);
+    explicit CCopperClearance(std::shared_ptr<Index> index);
+    // The copper's own net of each shape (from 1), worked out at the first
+    // call for the index.
+    const std::vector<std::int32_t>& Nets() const;
     double PointDistance(const Shape& s, double x, double y) const;
     // No more than the distance from (x, y) to the shape: to its box.
     static double BoxGap(const Shape& s, double x, double y);
@@ -92,14 +115,16 @@ private:
         double Count() const { return double(c1 - c0 + 1) * double(r1 - r0 + 1); }
     };
     Cells CellsOf(double x0, double y0, double x1, double y1) const;
-    Cells CellsOf(const Shape& s) const;
+    // The cells of a shape's box on the grid of `index`.
+    static Cells CellsOf(const Index& index, const Shape& s);
 
-    std::vector<Shape> m_Shapes;
-    std::vector<std::uint32_t> m_Wide;       // over too many cells: always tested
+    std::shared_ptr<Index> m_Index;
+    const std::vector<Shape>& m_Shapes;
+    const std::vector<std::uint32_t>& m_Wide;  // over too many cells: always tested
     double m_MinX = 0.0, m_MinY = 0.0, m_PerMil = 1.0;  // cells per mil
     long long m_Columns = 0, m_Rows = 0;
-    std::vector<std::size_t> m_CellStart;    // cells + 1 offsets into m_CellItems
-    CCellItems m_CellItems;
+    const std::vector<std::size_t>& m_CellStart;  // cells + 1 offsets into m_CellItems
+    const CCellItems& m_CellItems;
     mutable std::vector<std::uint32_t> m_Seen;  // query stamp per shape
     mutable std::uint32_t m_Stamp = 0;
 };

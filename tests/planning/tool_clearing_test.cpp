@@ -30,6 +30,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -584,6 +585,70 @@ TEST(CopperClearance, NecksAreEveryPairOfSeparateCopperInTheRangeOnce)
             EXPECT_TRUE(necks[k].x == one[k].x && necks[k].y == one[k].y && necks[k].half == one[k].half) << k;
     }
     SetWorkerThreads(0);
+}
+
+// Within a calculation a clearance over the copper of the clearance made
+// before it shares that one's index and nets: after each change to the
+// copper (group numbers alone, a track moved onto its neighbour, a track
+// widened, a disc added) the necks and the moves kept off are those of a
+// clearance made afresh over the changed copper.
+TEST(CopperClearance, AKeptIndexServesTheSameCopperOnly)
+{
+    auto board = [](CVelmDoc& doc) {
+        AddTrack(doc.m_TrackList, 0, 0, 0, 100, 0, 4);     // net A, edge at y 2
+        AddTrack(doc.m_TrackList, 0, 0, 10, 100, 10, 4);   // net B, 6 mil from A
+        AddTrack(doc.m_TrackList, 0, 0, 30, 100, 30, 4);   // net C, 16 mil from B
+        AddFlash(doc.m_FlashList, 200, 5, 3);
+    };
+    struct Case {
+        const char* what;
+        void (*change)(CVelmDoc&);
+        bool necksChange;
+    };
+    const Case cases[] = {
+        {"group numbers only",
+         [](CVelmDoc& doc) {
+             for (auto& t : doc.m_TrackList)
+                 t->groupNo += 7;
+         },
+         false},
+        {"B moved onto A", [](CVelmDoc& doc) { doc.m_TrackList[1]->y1 = doc.m_TrackList[1]->y2 = 3.0f; }, true},
+        {"C widened towards B", [](CVelmDoc& doc) { doc.m_TrackList[2]->width = 20.0f; }, true},
+        {"a disc added beside C", [](CVelmDoc& doc) { AddFlash(doc.m_FlashList, 50, 41, 2); }, true},
+    };
+    struct Look {
+        std::vector<std::tuple<double, double, double, std::int32_t, std::int32_t>> necks;
+        std::vector<bool> keepsOff;
+        bool operator==(const Look&) const = default;
+    };
+    auto look = [](CCopperClearance& copper) {
+        Look seen;
+        for (const CCopperNeck& n : copper.Necks(1.0, 12.0, 1e9))
+            seen.necks.emplace_back(n.x, n.y, n.half, n.from, n.to);
+        for (double y : {5.0, 15.0, 20.0, 25.0, 38.0})
+            seen.keepsOff.push_back(copper.KeepsOff(-20, y, 120, y, 1.5));
+        return seen;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVelmDoc before, changed;
+        board(before);
+        board(changed);
+        c.change(changed);
+        CCopperClearance freshBefore(before), freshChanged(changed);
+        const Look expectedBefore = look(freshBefore), expected = look(freshChanged);
+        ASSERT_FALSE(expectedBefore.necks.empty());
+        EXPECT_EQ(expected.necks != expectedBefore.necks, c.necksChange);
+
+        CVelmDoc doc;
+        board(doc);
+        const CCopperClearance::CKeepIndexes keep;
+        CCopperClearance first(doc);
+        EXPECT_TRUE(look(first) == expectedBefore);
+        c.change(doc);
+        CCopperClearance second(doc);
+        EXPECT_TRUE(look(second) == expected);
+    }
 }
 
 // The grid of stroke ends picks what the plain scan picks, on random
