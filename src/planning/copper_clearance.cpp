@@ -63,6 +63,11 @@ long long CellIndex(double v, double origin, double perMil, long long count)
 }  // namespace
 
 struct CCopperClearance::Index {
+    static constexpr std::uint32_t kNoShape = 0xFFFFFFFFu;
+    // The records it was made from: how many flashes (the tracks follow),
+    // and the shape each record made, kNoShape for one left out.
+    std::size_t flashes = 0;
+    std::vector<std::uint32_t> shapeOf;
     std::vector<Shape> shapes;
     std::vector<std::uint32_t> wide;
     double minX = 0.0, minY = 0.0, perMil = 1.0;
@@ -97,20 +102,20 @@ namespace {
 // shapes alone, so an index over the same shapes is the one a new one would
 // be.
 template <class Shape>
-bool SameShapes(const std::vector<Shape>& a, const std::vector<Shape>& b)
+bool SameShape(const Shape& p, const Shape& q)
 {
     auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-    auto same = [&](const Shape& p, const Shape& q) {
-        return bits(p.ax) == bits(q.ax) && bits(p.ay) == bits(q.ay) && bits(p.bx) == bits(q.bx) &&
-               bits(p.by) == bits(q.by) && bits(p.half) == bits(q.half) && p.bar == q.bar;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
+    return bits(p.ax) == bits(q.ax) && bits(p.ay) == bits(q.ay) && bits(p.bx) == bits(q.bx) &&
+           bits(p.by) == bits(q.by) && bits(p.half) == bits(q.half) && p.bar == q.bar;
 }
 
-// The index kept while a CKeepIndexes lives (g_Keepers of them).
+// The indexes kept while a CKeepIndexes lives (g_Keepers of them), the one
+// last made or served first: two, since the steps of a calculation look at
+// the working side's copper and at times at other copper between.
+constexpr std::size_t kIndexesKept = 2;
 std::mutex g_Keeping;
 int g_Keepers = 0;
-std::shared_ptr<void> g_Kept;
+std::vector<std::shared_ptr<void>> g_Kept;
 
 }  // namespace
 
@@ -122,10 +127,20 @@ CCopperClearance::CKeepIndexes::CKeepIndexes()
 
 CCopperClearance::CKeepIndexes::~CKeepIndexes()
 {
-    std::shared_ptr<void> dropped;
+    std::vector<std::shared_ptr<void>> dropped;
     const std::lock_guard<std::mutex> hold(g_Keeping);
     if (--g_Keepers == 0)
-        dropped = std::move(g_Kept);
+        dropped.swap(g_Kept);
+}
+
+void CCopperClearance::KeepIndexOf(const CBoardModel& model)
+{
+    {
+        const std::lock_guard<std::mutex> hold(g_Keeping);
+        if (g_Keepers == 0)
+            return;
+    }
+    IndexFor(model);
 }
 
 CCopperClearance::CCopperClearance(const CBoardModel& model) : CCopperClearance(IndexFor(model)) {}
@@ -145,44 +160,85 @@ CCopperClearance::CCopperClearance(std::shared_ptr<Index> index)
 {
 }
 
+bool CCopperClearance::ShapeOf(const CBoardModel& model, std::size_t record, Shape& shape)
+{
+    const auto& flashes = model.m_FlashList;
+    if (record < flashes.size()) {
+        const CFlashRecord& f = *flashes[record];
+        if (!(f.radius > 0.0f && Finite(f.x, f.y, f.x, f.y, f.radius)))
+            return false;
+        shape = {f.x, f.y, f.x, f.y, f.radius, false};
+        return true;
+    }
+    const CTrackRecord& t = *model.m_TrackList[record - flashes.size()];
+    if (t.type == kArcRecord || t.type == kArcKindA || t.type == kArcKindB)
+        return false;
+    if (!(t.width > 0.0f) || !Finite(t.x1, t.y1, t.x2, t.y2, t.width))
+        return false;
+    const bool bar = t.type == kBarTrack;
+    // A bar of no length covers nothing.
+    if (bar && t.x1 == t.x2 && t.y1 == t.y2)
+        return false;
+    shape = {t.x1, t.y1, t.x2, t.y2, t.width / 2.0f, bar};
+    return true;
+}
+
+bool CCopperClearance::MadeFrom(const CBoardModel& model, const Index& index)
+{
+    const std::size_t records = model.m_FlashList.size() + model.m_TrackList.size();
+    if (index.flashes != model.m_FlashList.size() || index.shapeOf.size() != records)
+        return false;
+    std::atomic<bool> differs{false};
+    ForItemRuns(records, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to && !differs.load(std::memory_order_relaxed); ++i) {
+            Shape shape;
+            const bool made = ShapeOf(model, i, shape);
+            const std::uint32_t at = index.shapeOf[i];
+            if (made != (at != Index::kNoShape) || (made && !SameShape(shape, index.shapes[at])))
+                differs.store(true, std::memory_order_relaxed);
+        }
+    });
+    return !differs.load();
+}
+
 std::shared_ptr<CCopperClearance::Index> CCopperClearance::IndexFor(const CBoardModel& model)
 {
+    // A kept index serves where each record makes the very shape the index
+    // has of it: the records are compared, not trusted, so any change to the
+    // copper since it was made makes a new one.
+    std::vector<std::shared_ptr<Index>> kept;
+    {
+        const std::lock_guard<std::mutex> hold(g_Keeping);
+        for (const auto& index : g_Kept)
+            kept.push_back(std::static_pointer_cast<Index>(index));
+    }
+    for (const auto& index : kept)
+        if (MadeFrom(model, *index)) {
+            const std::lock_guard<std::mutex> hold(g_Keeping);
+            const auto at = std::find(g_Kept.begin(), g_Kept.end(), index);
+            if (at != g_Kept.end())
+                std::rotate(g_Kept.begin(), at, at + 1);
+            return index;
+        }
+
     // Each record's shape, on every thread; then, in the records' order, the
     // shapes kept and the box of them all (their width included: a bar's
     // square end reaches no farther than a round one).
-    const auto& flashes = model.m_FlashList;
-    const auto& tracks = model.m_TrackList;
-    std::vector<Shape> shapes(flashes.size() + tracks.size());
-    std::vector<std::uint8_t> kept(shapes.size(), 0);
-    ForItemRuns(shapes.size(), [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            if (i < flashes.size()) {
-                const CFlashRecord& f = *flashes[i];
-                if (f.radius > 0.0f && Finite(f.x, f.y, f.x, f.y, f.radius)) {
-                    shapes[i] = {f.x, f.y, f.x, f.y, f.radius, false};
-                    kept[i] = 1;
-                }
-                continue;
-            }
-            const CTrackRecord& t = *tracks[i - flashes.size()];
-            if (t.type == kArcRecord || t.type == kArcKindA || t.type == kArcKindB)
-                continue;
-            if (!(t.width > 0.0f) || !Finite(t.x1, t.y1, t.x2, t.y2, t.width))
-                continue;
-            const bool bar = t.type == kBarTrack;
-            // A bar of no length covers nothing.
-            if (bar && t.x1 == t.x2 && t.y1 == t.y2)
-                continue;
-            shapes[i] = {t.x1, t.y1, t.x2, t.y2, t.width / 2.0f, bar};
-            kept[i] = 1;
-        }
+    const std::size_t records = model.m_FlashList.size() + model.m_TrackList.size();
+    std::vector<Shape> shapes(records);
+    std::vector<std::uint8_t> made(records, 0);
+    ForItemRuns(records, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            made[i] = ShapeOf(model, i, shapes[i]);
     });
     auto index = std::make_shared<Index>();
+    index->flashes = model.m_FlashList.size();
+    index->shapeOf.assign(records, Index::kNoShape);
     std::vector<Shape>& own = index->shapes;
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
-    own.reserve(shapes.size());
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
-        if (!kept[i])
+    own.reserve(records);
+    for (std::size_t i = 0; i < records; ++i) {
+        if (!made[i])
             continue;
         const Shape& s = shapes[i];
         const double x0 = double(std::min(s.ax, s.bx)) - s.half, x1 = double(std::max(s.ax, s.bx)) + s.half;
@@ -192,16 +248,8 @@ std::shared_ptr<CCopperClearance::Index> CCopperClearance::IndexFor(const CBoard
         minY = first ? y0 : std::min(minY, y0);
         maxX = first ? x1 : std::max(maxX, x1);
         maxY = first ? y1 : std::max(maxY, y1);
+        index->shapeOf[i] = std::uint32_t(own.size());
         own.push_back(s);
-    }
-
-    // The shapes are compared, not trusted: any change to the copper since
-    // the kept index was made makes a new one.
-    {
-        const std::lock_guard<std::mutex> hold(g_Keeping);
-        auto kept = std::static_pointer_cast<Index>(g_Kept);
-        if (kept && SameShapes(kept->shapes, own))
-            return kept;
     }
     if (!own.empty()) {
         const CCellGrid grid =
@@ -227,9 +275,15 @@ std::shared_ptr<CCopperClearance::Index> CCopperClearance::IndexFor(const CBoard
                 index->wide.push_back(std::uint32_t(i));
         FillCellBuckets(spans, std::size_t(grid.columns), grid.Cells(), index->cellStart, index->cellItems);
     }
+    std::shared_ptr<void> dropped;
     const std::lock_guard<std::mutex> hold(g_Keeping);
-    if (g_Keepers > 0)
-        g_Kept = index;
+    if (g_Keepers > 0) {
+        g_Kept.insert(g_Kept.begin(), index);
+        if (g_Kept.size() > kIndexesKept) {
+            dropped = std::move(g_Kept.back());
+            g_Kept.pop_back();
+        }
+    }
     return index;
 }
 

@@ -47,6 +47,11 @@ public:
         CKeepIndexes(const CKeepIndexes&) = delete;
         CKeepIndexes& operator=(const CKeepIndexes&) = delete;
     };
+    // Makes the index of the model's copper now, on every thread, and keeps
+    // it while a CKeepIndexes lives (else does nothing): for clearances
+    // over the same copper to come on the pool's threads, where an index is
+    // made on one thread.
+    static void KeepIndexOf(const CBoardModel& model);
 
     // Whether every point of the straight move (x1, y1)-(x2, y2) lies at
     // least `clearance` mil from the edge of every copper shape.
@@ -80,9 +85,14 @@ private:
     // The shapes, their cells and their nets (once asked for): what the
     // copper's shapes alone decide.
     struct Index;
-    // The index of the model's working side: the one kept (CKeepIndexes)
-    // where its shapes are the same, else a new one.
+    // The index of the model's working side: one kept (CKeepIndexes) where
+    // its shapes are the same, else a new one.
     static std::shared_ptr<Index> IndexFor(const CBoardModel& model);
+    // The shape of record `record` of the model (its flashes first, then
+    // its tracks); false for one the index leaves out.
+    static bool ShapeOf(const CBoardModel& model, std::size_t record, Shape& shape);
+    // Whether `index` was made from copper the same as the model's.
+    static bool MadeFrom(const CBoardModel& model, const Index& index);
     explicit CCopperClearance(std::shared_ptr<Index> index);
     // The copper's own net of each shape (from 1), worked out at the first
     // call for the index.

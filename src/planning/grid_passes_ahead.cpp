@@ -5,6 +5,7 @@
 // of scan_isolation_internal.h, the raster's band messages and the work pool.
 #include "planning/scan_isolation.h"
 
+#include "planning/copper_clearance.h"
 #include "planning/scan_isolation_internal.h"
 #include "planning/scan_raster.h"
 #include "platform/host.h"
@@ -250,6 +251,10 @@ CGridPassesAhead::CGridPassesAhead(CBoardModel& model, const std::vector<float>&
     for (auto it = state.passes.rbegin(); it != state.passes.rend(); ++it)
         if ((*it)->copper) {
             (*it)->keepsRaster = true;
+            // The passes' walks test their moves against the lent copper,
+            // all the same: its index is made here, on every thread, rather
+            // than by each pass on its own thread.
+            CCopperClearance::KeepIndexOf((*it)->copper->Model());
             break;
         }
     const bool drawSteps = bool(hooks.drawStep);

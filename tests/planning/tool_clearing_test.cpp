@@ -587,11 +587,12 @@ TEST(CopperClearance, NecksAreEveryPairOfSeparateCopperInTheRangeOnce)
     SetWorkerThreads(0);
 }
 
-// Within a calculation a clearance over the copper of the clearance made
+// Within a calculation a clearance over the copper of a clearance made
 // before it shares that one's index and nets: after each change to the
 // copper (group numbers alone, a track moved onto its neighbour, a track
-// widened, a disc added) the necks and the moves kept off are those of a
-// clearance made afresh over the changed copper.
+// widened, a disc added), with other copper looked at in between, the necks
+// and the moves kept off are those of a clearance made afresh over the
+// changed copper.
 TEST(CopperClearance, AKeptIndexServesTheSameCopperOnly)
 {
     auto board = [](CVelmDoc& doc) {
@@ -640,11 +641,14 @@ TEST(CopperClearance, AKeptIndexServesTheSameCopperOnly)
         ASSERT_FALSE(expectedBefore.necks.empty());
         EXPECT_EQ(expected.necks != expectedBefore.necks, c.necksChange);
 
-        CVelmDoc doc;
+        CVelmDoc doc, other;
         board(doc);
+        AddFlash(other.m_FlashList, 0, 0, 5);
         const CCopperClearance::CKeepIndexes keep;
         CCopperClearance first(doc);
         EXPECT_TRUE(look(first) == expectedBefore);
+        // Other copper looked at between: both are kept.
+        CCopperClearance between(other);
         c.change(doc);
         CCopperClearance second(doc);
         EXPECT_TRUE(look(second) == expected);
