@@ -36,10 +36,11 @@ public:
     explicit CCopperClearance(const CBoardModel& model);
 
     // While one of these lives (a calculation, from its first step to its
-    // last), a clearance made over the same shapes as the one made before it
-    // shares that one's index and nets rather than making them again: the
-    // tool runs and clearings of a calculation look at one side's copper up
-    // to five times over. The last index is let go with the last of these.
+    // last), a clearance made over the same shapes as one of the last two
+    // made shares that one's index and nets rather than making them again:
+    // the tool runs and clearings of a calculation look at one side's copper
+    // up to five times over. The indexes kept are let go with the last of
+    // these.
     class CKeepIndexes {
     public:
         CKeepIndexes();
@@ -128,7 +129,7 @@ private:
     // The cells of a shape's box on the grid of `index`.
     static Cells CellsOf(const Index& index, const Shape& s);
 
-    std::shared_ptr<Index> m_Index;
+    std::shared_ptr<Index> m_Index;  // shared with the clearances over the same copper
     const std::vector<Shape>& m_Shapes;
     const std::vector<std::uint32_t>& m_Wide;  // over too many cells: always tested
     double m_MinX = 0.0, m_MinY = 0.0, m_PerMil = 1.0;  // cells per mil

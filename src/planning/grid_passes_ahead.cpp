@@ -251,9 +251,9 @@ CGridPassesAhead::CGridPassesAhead(CBoardModel& model, const std::vector<float>&
     for (auto it = state.passes.rbegin(); it != state.passes.rend(); ++it)
         if ((*it)->copper) {
             (*it)->keepsRaster = true;
-            // The passes' walks test their moves against the lent copper,
-            // all the same: its index is made here, on every thread, rather
-            // than by each pass on its own thread.
+            // The walks of every pass test their moves against the same
+            // lent copper: its index is made and kept here, on every
+            // thread, rather than by each pass on its own thread.
             CCopperClearance::KeepIndexOf((*it)->copper->Model());
             break;
         }
