@@ -85,9 +85,12 @@ struct CCircleCut {
     {
         const float r = circle->radius, cx = circle->x;
         if (isFlash) {
-            // Across x whatever the line's direction.
-            if (!(std::fabs(iv.x2 - iv.x1) < 2.0f * r && std::fabs(iv.x1 - cx) < r &&
-                  std::fabs(iv.x2 - cx) < r))
+            // Across x whatever the line's direction. An end may lie on
+            // the pad's edge: the cut leaves an interval with both ends in
+            // the pad alone, so one reaching from inside to the edge (where
+            // other copper cut it) would stay inside the pad.
+            if (!(std::fabs(iv.x2 - iv.x1) <= 2.0f * r && std::fabs(iv.x1 - cx) <= r &&
+                  std::fabs(iv.x2 - cx) <= r))
                 return false;
             return Inside(iv);
         }
