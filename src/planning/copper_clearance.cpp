@@ -70,7 +70,7 @@ struct CCopperClearance::Index {
     std::vector<std::uint32_t> shapeOf;
     std::vector<Shape> shapes;
     std::vector<std::uint32_t> wide;
-    double minX = 0.0, minY = 0.0, perMil = 1.0;
+    double minX = 0.0, minY = 0.0, perMil = 1.0;  // the grid: its corner (mil), cells per mil
     long long columns = 0, rows = 0;
     std::vector<std::size_t> cellStart;
     CCellItems cellItems;
@@ -80,20 +80,17 @@ struct CCopperClearance::Index {
     std::vector<std::int32_t> nets;
 };
 
-inline CCopperClearance::Cells CCopperClearance::CellsOf(double x0, double y0, double x1, double y1) const
+CCopperClearance::Cells CCopperClearance::CellsOf(const Index& index, double x0, double y0, double x1, double y1)
 {
-    return {CellIndex(x0, m_MinX, m_PerMil, m_Columns), CellIndex(y0, m_MinY, m_PerMil, m_Rows),
-            CellIndex(x1, m_MinX, m_PerMil, m_Columns), CellIndex(y1, m_MinY, m_PerMil, m_Rows)};
-}
-
-CCopperClearance::Cells CCopperClearance::CellsOf(const Index& index, const Shape& s)
-{
-    const double x0 = double(std::min(s.ax, s.bx)) - s.half, y0 = double(std::min(s.ay, s.by)) - s.half;
-    const double x1 = double(std::max(s.ax, s.bx)) + s.half, y1 = double(std::max(s.ay, s.by)) + s.half;
     return {CellIndex(x0, index.minX, index.perMil, index.columns),
             CellIndex(y0, index.minY, index.perMil, index.rows),
             CellIndex(x1, index.minX, index.perMil, index.columns),
             CellIndex(y1, index.minY, index.perMil, index.rows)};
+}
+
+inline CCopperClearance::Cells CCopperClearance::CellsOf(double x0, double y0, double x1, double y1) const
+{
+    return CellsOf(*m_Index, x0, y0, x1, y1);
 }
 
 namespace {
@@ -149,11 +146,6 @@ CCopperClearance::CCopperClearance(std::shared_ptr<Index> index)
     : m_Index(std::move(index)),
       m_Shapes(m_Index->shapes),
       m_Wide(m_Index->wide),
-      m_MinX(m_Index->minX),
-      m_MinY(m_Index->minY),
-      m_PerMil(m_Index->perMil),
-      m_Columns(m_Index->columns),
-      m_Rows(m_Index->rows),
       m_CellStart(m_Index->cellStart),
       m_CellItems(m_Index->cellItems),
       m_Seen(m_Shapes.size(), 0)
@@ -264,7 +256,11 @@ std::shared_ptr<CCopperClearance::Index> CCopperClearance::IndexFor(const CBoard
         std::vector<CCellSpan> spans(own.size());
         ForItemRuns(spans.size(), [&](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
-                const Cells span = CellsOf(*index, own[i]);
+                const Shape& s = own[i];
+                const Cells span = CellsOf(*index, double(std::min(s.ax, s.bx)) - s.half,
+                                           double(std::min(s.ay, s.by)) - s.half,
+                                           double(std::max(s.ax, s.bx)) + s.half,
+                                           double(std::max(s.ay, s.by)) + s.half);
                 if (span.Count() <= kMaxCellsPerShape)
                     spans[i] = {std::int32_t(span.c0), std::int32_t(span.r0), std::int32_t(span.c1),
                                 std::int32_t(span.r1)};
@@ -335,7 +331,7 @@ bool CCopperClearance::KeepsOff(double x1, double y1, double x2, double y2, doub
                                std::max(x1, x2) + clearance, std::max(y1, y2) + clearance);
     for (long long r = span.r0; r <= span.r1; ++r)
         for (long long c = span.c0; c <= span.c1; ++c) {
-            const std::size_t cell = std::size_t(r * m_Columns + c);
+            const std::size_t cell = std::size_t(r * m_Index->columns + c);
             for (std::size_t k = m_CellStart[cell]; k < m_CellStart[cell + 1]; ++k)
                 if (offends(m_CellItems[k]))
                     return false;
@@ -503,7 +499,8 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRu
             aside.push_back(std::uint32_t(i));
     std::vector<std::size_t> start;
     CCellItems items;
-    FillCellBuckets(spans, std::size_t(m_Columns), std::size_t(m_Columns * m_Rows), start, items);
+    FillCellBuckets(spans, std::size_t(m_Index->columns), std::size_t(m_Index->columns * m_Index->rows), start,
+                    items);
     // Each run of cells (and then of the shapes kept aside) is a run of its
     // own; the runs are handed back in order, so that what they found does
     // not depend on the number of threads.
@@ -528,8 +525,8 @@ std::vector<Run> CCopperClearance::NearPairs(double reach, const MakeRun& makeRu
                         run.Visit(std::min(i, j), std::max(i, j));
                 continue;
             }
-            const std::int32_t r = std::int32_t(static_cast<long long>(n) / m_Columns);
-            const std::int32_t c = std::int32_t(static_cast<long long>(n) % m_Columns);
+            const std::int32_t r = std::int32_t(static_cast<long long>(n) / m_Index->columns);
+            const std::int32_t c = std::int32_t(static_cast<long long>(n) % m_Index->columns);
             // Swept along x: a shape meets those whose boxes start before
             // its own ends. A cell of one group's shapes holds no pair to
             // look at; a group taken as the cell's shapes are gathered is
@@ -713,7 +710,8 @@ std::vector<CCopperNeck> CCopperClearance::Necks(double nearest, double farthest
                     for (std::size_t m = first; m < necks.size() && !known; ++m)
                         known = std::hypot(necks[m].x - middle.x, necks[m].y - middle.y) < spacing / 2.0;
                     if (!known)
-                        along == &a ? add(here, there, gap, k.first, k.second) : add(there, here, gap, k.first, k.second);
+                        along == &a ? add(here, there, gap, k.first, k.second)
+                                    : add(there, here, gap, k.first, k.second);
                 }
             }
         }
@@ -734,7 +732,7 @@ void CCopperClearance::ForShapesIn(double x0, double y0, double x1, double y1,
     const Cells span = CellsOf(x0, y0, x1, y1);
     for (long long r = span.r0; r <= span.r1; ++r)
         for (long long c = span.c0; c <= span.c1; ++c) {
-            const std::size_t cell = std::size_t(r * m_Columns + c);
+            const std::size_t cell = std::size_t(r * m_Index->columns + c);
             for (std::size_t k = m_CellStart[cell]; k < m_CellStart[cell + 1]; ++k)
                 visit(m_CellItems[k]);
         }

@@ -126,14 +126,12 @@ private:
         double Count() const { return double(c1 - c0 + 1) * double(r1 - r0 + 1); }
     };
     Cells CellsOf(double x0, double y0, double x1, double y1) const;
-    // The cells of a shape's box on the grid of `index`.
-    static Cells CellsOf(const Index& index, const Shape& s);
+    // The same on the grid of `index`.
+    static Cells CellsOf(const Index& index, double x0, double y0, double x1, double y1);
 
     std::shared_ptr<Index> m_Index;  // shared with the clearances over the same copper
     const std::vector<Shape>& m_Shapes;
     const std::vector<std::uint32_t>& m_Wide;  // over too many cells: always tested
-    double m_MinX = 0.0, m_MinY = 0.0, m_PerMil = 1.0;  // cells per mil
-    long long m_Columns = 0, m_Rows = 0;
     const std::vector<std::size_t>& m_CellStart;  // cells + 1 offsets into m_CellItems
     const CCellItems& m_CellItems;
     mutable std::vector<std::uint32_t> m_Seen;  // query stamp per shape
