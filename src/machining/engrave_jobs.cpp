@@ -187,12 +187,20 @@ struct CEngraveRun {
             const CCutSegment seg = FromPath(*visit.segment);
             cutDistance = static_cast<long>(static_cast<double>(cutDistance) + seg.Length());
             const bool travel = kind == EEngraveKind::Board
-                                    ? !last || DistanceD8(last->x, last->y, seg.start.x,
-                                                          seg.start.y) > 1.0
+                                    ? !last || !EngraveJoins(last->x, last->y, seg.start.x, seg.start.y)
                                     : !Continues(last, seg.start);
             if (travel && !Travel(copy, seg.start))
                 break;
             depth.Apply();
+            // A controller sweeps an arc about its centre from where the
+            // tool stands: from beside the arc's start it would cut a
+            // circle of another radius, the whole arc off the plan. The
+            // tool goes onto the start first; a line just ends where
+            // planned.
+            if (!travel && !seg.IsLine() && *last != seg.start) {
+                const CCutSegment onto{*last, seg.start, CDPoint(), 0};
+                CutSegment(view, copy, onto, rules, static_cast<long>(next));
+            }
             CutSegment(view, copy, seg, rules, static_cast<long>(next));
             last = seg.end;
             if (seg.type == 10)

@@ -8,6 +8,7 @@
 // the moves they share and the arc geometry in path_job_moves.cpp.
 #pragma once
 
+#include "geometry/plane_geometry.h"
 #include "machining/job_runner.h"
 
 #include <functional>
@@ -47,6 +48,17 @@ double ArcSweep(int type, double start, double end);
 // A copy whose orientation mirrors the board (x and y exchanged, or one axis
 // mirrored, but not both) runs its arcs the other way round.
 bool CopyMirrors(const CLayoutBlock& block);
+
+// ---- Where the board's engraving keeps the tool down ----
+
+// The board's engraving cuts on from where the last segment of a layer's
+// copy ended when the next one starts no farther away than this (mil),
+// without lifting the tool; farther, it lifts and travels.
+constexpr double kEngraveJoinMil = 1.0;
+inline bool EngraveJoins(double lastX, double lastY, double startX, double startY)
+{
+    return DistanceD8(lastX, lastY, startX, startY) <= kEngraveJoinMil;
+}
 
 // ---- Outline passes and tool prompts ----
 

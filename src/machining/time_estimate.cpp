@@ -527,9 +527,12 @@ void CJobWalk::Layer(const CMoveTimer& timer, const CPathRecord& layer, CDPoint&
         if (outline && block->m_Selected)
             continue;
         const CDPoint centre = block->m_Centre;
-        // Each copy starts with a travel.
+        // Each copy starts with a travel; then the engraving travels only
+        // where a segment starts beyond its join from the last end (in the
+        // board's mil, as the job judges it), the outline wherever one
+        // does not start at the last end.
         bool travelled = false;
-        CDPoint last(0.0, 0.0);
+        CDPoint last(0.0, 0.0), lastOnBoard(0.0, 0.0);
         for (const auto& segment : layer.items) {
             if (toSkip > 0) {
                 --toSkip;
@@ -542,14 +545,27 @@ void CJobWalk::Layer(const CMoveTimer& timer, const CPathRecord& layer, CDPoint&
             const CDPoint from = travelled ? (last + centre) * perMil : at;
             const CDPoint begin = (start + centre) * perMil;
             const CDPoint to = (end + centre) * perMil;
-            if (!travelled || start != last) {
+            const bool joins = outline ? start == last
+                                       : EngraveJoins(lastOnBoard.x, lastOnBoard.y, segment->x1, segment->y1);
+            const bool line = segment->type == 0 || segment->type == 10;
+            const bool travel = !travelled || !joins;
+            if (travel) {
                 ++plunges;
                 rapid += Distance(begin.x, begin.y, from.x, from.y);
                 seconds += timer.Travel(from, begin);
                 travelled = true;
+            } else if (!line && from != begin) {
+                // The engraving's line onto an arc's start from beside it.
+                const double onto = Distance(begin.x, begin.y, from.x, from.y);
+                cut += onto;
+                seconds += timer.Line(onto, begin,
+                                      Distance(lastOnBoard.x, lastOnBoard.y, segment->x1, segment->y1));
             }
-            if (segment->type == 0 || segment->type == 10) {
-                const double length = Distance(to.x, to.y, begin.x, begin.y);
+            if (line) {
+                // A line is cut from where the tool stands: beside its start
+                // where the tool stayed down.
+                const CDPoint& lineFrom = travel ? begin : from;
+                const double length = Distance(to.x, to.y, lineFrom.x, lineFrom.y);
                 cut += length;
                 seconds +=
                     timer.Line(length, to, Distance(segment->x1, segment->y1, segment->x2, segment->y2));
@@ -562,6 +578,7 @@ void CJobWalk::Layer(const CMoveTimer& timer, const CPathRecord& layer, CDPoint&
                 seconds += timer.Arc(length, (Placed(*block, segment->cx, segment->cy) + centre) * perMil);
             }
             last = end;
+            lastOnBoard = CDPoint(segment->x2, segment->y2);
             at = to;
         }
     }

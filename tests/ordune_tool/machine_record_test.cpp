@@ -33,7 +33,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -62,18 +64,20 @@ struct CBoardJob {
     // Machined only with ORDUNE_MACHINE_LARGE=1: a board whose plan and run
     // take longer than the test run should wait.
     bool large = false;
+    // Machined with the offset engine's plan too in the test run.
+    bool offsetRun = false;
 };
 
 const CBoardJob kBoards[] = {
     {"d1mini", "boards/D1MiniGSR/D1MiniGSR-F_Cu.gbr", "boards/D1MiniGSR/D1MiniGSR-B_Cu.gbr",
-     "boards/D1MiniGSR/D1MiniGSR-PTH.drl", "boards/D1MiniGSR/D1MiniGSR-Edge_Cuts.gbr", true},
+     "boards/D1MiniGSR/D1MiniGSR-PTH.drl", "boards/D1MiniGSR/D1MiniGSR-Edge_Cuts.gbr", true, false, true},
     {"example", "boards/example_board_new_default/example_board-F.Cu.gbr",
      "boards/example_board_new_default/example_board-B.Cu.gbr",
      "boards/example_board_new_default/example_board-PTH.drl",
      "boards/example_board_new_default/example_board-Edge.Cuts.gbr", true},
     {"multivibrator", nullptr, "boards/multivibrator/multivibrator-B.Cu.gbr",
      "boards/multivibrator/multivibrator.drl", "boards/multivibrator/multivibrator-Edge.Cuts.gbr",
-     true},
+     true, false, true},
     {"controller", nullptr, "boards/project-controller/project-controller-B_Cu.gbr",
      "boards/project-controller/project-controller.drl",
      "boards/project-controller/project-controller-Edge_Cuts.gbr", true},
@@ -146,6 +150,7 @@ struct CVerdict {
     int tooShort = 0;  // lines under a mil, of the plan not moved or moved unplanned
     int offCircle = 0; // arcs whose planned end lies off the circle they start on
     int joined = 0;    // lines begun where the last cut ended, off the plan's start
+                       // (or from there onto an arc's start)
     std::vector<std::string> examples;
     bool Good() const { return missed == 0 && extra == 0 && wrongTool == 0 && wrongDepth == 0; }
     void Note(const std::string& what)
@@ -183,23 +188,40 @@ public:
         for (std::size_t i = 0; i < cuts.size(); ++i)
             m_Cells[Key(cuts[i].x1, cuts[i].y1)].push_back(i);
     }
-    // The first unused cut whose start lies near (x, y) and that `fits`.
+    // Of the unused cuts whose start lies near (x, y) and that `fits`, the
+    // one `farOff` puts nearest (by default the first): two planned
+    // segments a fraction of a mil apart, as the offset engine's passes
+    // leave, each take their own cut.
     template <class Fits>
-    const CMachineCut* Take(double x, double y, Fits fits)
+    const CMachineCut* Take(double x, double y, Fits fits,
+                            const std::function<double(const CMachineCut&)>& farOff = nullptr)
     {
         const long cx = std::lround(x), cy = std::lround(y);
+        std::size_t best = m_Cuts.size();
+        double bestOff = 0.0;
         for (long dx = -2; dx <= 2; ++dx)
             for (long dy = -2; dy <= 2; ++dy) {
                 auto it = m_Cells.find({cx + dx, cy + dy});
                 if (it == m_Cells.end())
                     continue;
-                for (std::size_t i : it->second)
-                    if (!m_Used[i] && fits(m_Cuts[i])) {
-                        m_Used[i] = true;
-                        return &m_Cuts[i];
+                for (std::size_t i : it->second) {
+                    if (m_Used[i] || !fits(m_Cuts[i]))
+                        continue;
+                    const double off = farOff ? farOff(m_Cuts[i]) : 0.0;
+                    if (best == m_Cuts.size() || off < bestOff) {
+                        best = i;
+                        bestOff = off;
                     }
+                    if (!farOff)
+                        break;
+                }
+                if (!farOff && best != m_Cuts.size())
+                    break;
             }
-        return nullptr;
+        if (best == m_Cuts.size())
+            return nullptr;
+        m_Used[best] = true;
+        return &m_Cuts[best];
     }
     std::vector<const CMachineCut*> Unused() const
     {
@@ -297,6 +319,8 @@ CVerdict ComparePlan(const std::vector<CPlanCut>& plan, const std::vector<CMachi
                 // An arc is cut as an arc from its start to its planned end.
                 return Within(m.x1, m.y1, p.x1, p.y1, kPlace) && Within(m.cx, m.cy, p.cx, p.cy, kPlace) &&
                        Within(m.x2, m.y2, p.x2, p.y2, kPlace);
+            }, [&](const CMachineCut& m) {
+                return std::hypot(m.x1 - p.x1, m.y1 - p.y1) + std::hypot(m.x2 - p.x2, m.y2 - p.y2);
             });
         }
     for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -360,6 +384,16 @@ CVerdict ComparePlan(const std::vector<CPlanCut>& plan, const std::vector<CMachi
         });
         if (closing) {
             ++v.closing;
+            continue;
+        }
+        // An arc that starts within the join of where the last cut ended is
+        // reached by a line from there onto its start.
+        const bool ontoArc = !c->arc && std::hypot(c->x2 - c->x1, c->y2 - c->y1) <= kJoin + kPlace &&
+                             std::any_of(plan.begin(), plan.end(), [&](const CPlanCut& p) {
+                                 return p.arc && Near(c->x2, c->y2, p.x1, p.y1, kPlace);
+                             });
+        if (ontoArc) {
+            ++v.joined;
             continue;
         }
         // Likewise a line shorter than the join: the rest of such a run of
@@ -538,19 +572,20 @@ int CopiesOffStep(const CMachineSide& side, std::string& example)
 
 class MachineRecordTest : public testing::Test {
 protected:
-    bool Load(const CBoardJob& job)
+    bool Load(const CBoardJob& job, bool offset = false)
     {
         auto path = [](const char* relative) { return relative ? CorpusPath(relative) : std::string(); };
         for (const char* f : {job.component, job.solder, job.drill, job.route})
             if (f && path(f).empty())
                 return false;
         return LoadFiles(path(job.component), path(job.solder), path(job.drill), path(job.route),
-                         job.drillMM);
+                         job.drillMM, offset);
     }
 
-    // A job of files by their paths (empty: none), loaded and calculated.
+    // A job of files by their paths (empty: none), loaded and calculated
+    // with the scan-line engine or, with `offset`, the offset engine.
     bool LoadFiles(const std::string& component, const std::string& solder, const std::string& drill,
-                   const std::string& route, bool drillMM)
+                   const std::string& route, bool drillMM, bool offset = false)
     {
         if (!SeedSystemDir(TestDir()))
             return false;
@@ -567,6 +602,10 @@ protected:
             return false;
         // As `ordune-tool calc` does.
         doc->ReadStoredTools();
+        if (offset) {
+            doc->m_KeepDuplicates = 1;
+            return doc->CalculateOffsetPathLayers() != 0;
+        }
         doc->m_T1Step = 2;
         return doc->ToolWidthsInOrder() && doc->CalculatePathLayers(CVelmDoc::CPathLayerChoice{});
     }
@@ -608,6 +647,59 @@ protected:
     }
 
     static std::vector<float> RoutePasses();
+
+    // The estimate of the whole job, made before the first step from what
+    // the program sends the controller: every step (the registration
+    // holes, the drilling, each side, the outline, the tool changes) within
+    // a tenth of the simulator's clock for it, and so the whole job.
+    void ExpectEstimateWithinATenth(const CMachineRecord& record, const std::string& name)
+    {
+        for (const CMachineStep& step : record.steps) {
+            const double ratio = step.estimateSeconds / std::max(step.simulatedSeconds, 1e-9);
+            std::printf("[ seconds  ] %s %s %s: simulator %.1f s, estimate %.1f s, ratio %.3f\n",
+                        name.c_str(), record.controller.c_str(), step.name.c_str(), step.simulatedSeconds,
+                        step.estimateSeconds, ratio);
+            EXPECT_GE(step.estimateSeconds, 0.0) << step.name << " not estimated";
+            EXPECT_GT(step.simulatedSeconds, 0.0) << step.name;
+            EXPECT_GE(ratio, 0.9) << step.name;
+            EXPECT_LE(ratio, 1.1) << step.name;
+        }
+        const double wholeRatio = record.estimateSeconds / std::max(record.simulatedSeconds, 1e-9);
+        EXPECT_GE(wholeRatio, 0.9) << name;
+        EXPECT_LE(wholeRatio, 1.1) << name;
+        // The tool changes are a step of their own, out of the steps they
+        // interrupted: the steps add up to no more than the whole job.
+        double steps = 0;
+        for (const CMachineStep& step : record.steps)
+            steps += step.simulatedSeconds;
+        ASSERT_FALSE(record.steps.empty());
+        EXPECT_EQ(record.steps.back().name, "tool changes");
+        EXPECT_GT(record.steps.back().simulatedSeconds, 0.0);
+        EXPECT_LE(steps, record.simulatedSeconds + 1e-6);
+        std::printf("[ seconds  ] %s %s whole job: simulator %.1f s, estimate %.1f s, ratio %.3f\n",
+                    name.c_str(), record.controller.c_str(), record.simulatedSeconds, record.estimateSeconds,
+                    wholeRatio);
+    }
+
+    // Each side's arcs end on their own circles, with no line from the
+    // circle to a planned end, and the binary controller ends each within
+    // its pulse of the plan's end.
+    void ExpectArcsAsPlanned(const CMachineRecord& record, EMachineController controller,
+                             const std::string& name)
+    {
+        for (const CMachineSide& side : record.sides) {
+            const CVerdict cuts = ComparePlan(PlanOf(*doc, side.side), side.board.cuts, 1);
+            const double worst = WorstArcEnd(PlanOf(*doc, side.side), side.board.cuts);
+            std::printf("[ local    ] %s %s side %d: %d planned, %d lines under a mil unmatched, %d joined, "
+                        "%d arcs ending off their circle, %d closing moves, worst arc end %.3f mil\n",
+                        name.c_str(), record.controller.c_str(), side.side, cuts.planned, cuts.tooShort,
+                        cuts.joined, cuts.offCircle, cuts.closing, worst);
+            EXPECT_EQ(cuts.offCircle, 0) << name << " side " << side.side;
+            if (controller == EMachineController::Binary) {
+                EXPECT_LE(worst, kBinaryArcEnd) << name << " side " << side.side;
+            }
+        }
+    }
 
     // The first copy placed as the layout stage places it (the table's y
     // runs the other way from the board's; the solder side is seen from
@@ -700,17 +792,33 @@ std::vector<float> MachineRecordTest::RoutePasses()
     return passes;
 }
 
+// A corpus job (none: each board of a folder) planned by one engine and
+// machined on one controller.
 struct CRunCase {
     const CBoardJob* job;
     EMachineController controller;
+    bool offset = false;
 };
+
+void PrintTo(const CRunCase& run, std::ostream* out)
+{
+    *out << (run.job ? run.job->name : "the folder's boards") << ", " << (run.offset ? "offset" : "scan")
+         << " engine, " << (run.controller == EMachineController::Binary ? "binary" : "ASCII") << " controller";
+}
+
+std::string RunName(const testing::TestParamInfo<CRunCase>& info)
+{
+    const CRunCase& run = info.param;
+    return (run.job ? std::string(run.job->name) + "_" : std::string()) + (run.offset ? "Offset_" : "") +
+           (run.controller == EMachineController::Binary ? "Binary" : "Ascii");
+}
 
 class CorpusMachining : public MachineRecordTest, public testing::WithParamInterface<CRunCase> {};
 
 TEST_P(CorpusMachining, TheRecordIsThePlan)
 {
     const CRunCase run = GetParam();
-    if (!Load(*run.job))
+    if (!Load(*run.job, run.offset))
         GTEST_SKIP() << "no corpus, or the board did not load and calculate";
     // A model whose spindle turns for the touch-off, run as it is.
     g_MachineModel = "KX4100H";
@@ -718,71 +826,70 @@ TEST_P(CorpusMachining, TheRecordIsThePlan)
     ASSERT_TRUE(Machine(run.controller, record));
     ExpectMatchesPlan(record, 1);
     ExpectTurnedOverItsPins(record);
-    for (const CMachineSide& side : record.sides) {
-        const CVerdict cuts = ComparePlan(PlanOf(*doc, side.side), side.board.cuts, 1);
-        std::printf("[ local    ] %s %s side %d: %d planned, %d lines under a mil unmatched, %d joined, "
-                    "%d arcs ending off their circle, %d closing moves, worst arc end %.3f mil\n",
-                    run.job->name, record.controller.c_str(), side.side, cuts.planned, cuts.tooShort,
-                    cuts.joined, cuts.offCircle, cuts.closing,
-                    WorstArcEnd(PlanOf(*doc, side.side), side.board.cuts));
-        // The plan's arcs end on their own circles: the machine cuts each
-        // as it is drawn, with no line from the circle to a planned end.
-        EXPECT_EQ(cuts.offCircle, 0) << run.job->name << " side " << side.side;
-        if (run.controller == EMachineController::Binary) {
-            EXPECT_LE(WorstArcEnd(PlanOf(*doc, side.side), side.board.cuts), kBinaryArcEnd)
-                << run.job->name << " side " << side.side;
-        }
-    }
-    std::printf("[ local    ] %s %s outline: worst arc end %.3f mil\n", run.job->name,
-                record.controller.c_str(), WorstArcEnd(PlanOf(*doc, 5), record.outlineBoard.cuts));
-    // The estimate of the whole job, made before the first step from what
-    // the program sends the controller: every step (the registration
-    // holes, the drilling, each side, the outline, the tool changes) within
-    // a tenth of the simulator's clock for it, and so the whole job.
-    for (const CMachineStep& step : record.steps) {
-        const double ratio = step.estimateSeconds / std::max(step.simulatedSeconds, 1e-9);
-        std::printf("[ seconds  ] %s %s %s: simulator %.1f s, estimate %.1f s, ratio %.3f\n", run.job->name,
-                    record.controller.c_str(), step.name.c_str(), step.simulatedSeconds,
-                    step.estimateSeconds, ratio);
-        EXPECT_GE(step.estimateSeconds, 0.0) << step.name << " not estimated";
-        EXPECT_GT(step.simulatedSeconds, 0.0) << step.name;
-        EXPECT_GE(ratio, 0.9) << step.name;
-        EXPECT_LE(ratio, 1.1) << step.name;
-    }
-    const double wholeRatio = record.estimateSeconds / std::max(record.simulatedSeconds, 1e-9);
-    EXPECT_GE(wholeRatio, 0.9);
-    EXPECT_LE(wholeRatio, 1.1);
-    // The tool changes are a step of their own, out of the steps they
-    // interrupted: the steps add up to no more than the whole job.
-    double steps = 0;
-    for (const CMachineStep& step : record.steps)
-        steps += step.simulatedSeconds;
-    ASSERT_FALSE(record.steps.empty());
-    EXPECT_EQ(record.steps.back().name, "tool changes");
-    EXPECT_GT(record.steps.back().simulatedSeconds, 0.0);
-    EXPECT_LE(steps, record.simulatedSeconds + 1e-6);
-    std::printf("[ seconds  ] %s %s whole job: simulator %.1f s, estimate %.1f s, ratio %.3f\n",
-                run.job->name, record.controller.c_str(), record.simulatedSeconds, record.estimateSeconds,
-                wholeRatio);
+    const std::string name = RunName({run, 0});
+    ExpectArcsAsPlanned(record, run.controller, name);
+    std::printf("[ local    ] %s %s outline: worst arc end %.3f mil\n", name.c_str(), record.controller.c_str(),
+                WorstArcEnd(PlanOf(*doc, 5), record.outlineBoard.cuts));
+    ExpectEstimateWithinATenth(record, name);
 }
 
+// Every job with the scan-line engine's plan; two with the offset engine's
+// too, whose pieces (arcs among them) often start within a mil of the last
+// one's end.
 std::vector<CRunCase> AllRuns()
 {
     std::vector<CRunCase> runs;
     const bool large = std::getenv("ORDUNE_MACHINE_LARGE") != nullptr;
     for (const CBoardJob& job : kBoards)
-        for (EMachineController c : {EMachineController::Binary, EMachineController::Ascii})
-            if (large || !job.large)
-                runs.push_back({&job, c});
+        for (bool offset : {false, true})
+            for (EMachineController c : {EMachineController::Binary, EMachineController::Ascii})
+                if ((large || !job.large) && (!offset || large || job.offsetRun))
+                    runs.push_back({&job, c, offset});
     return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMachining, testing::ValuesIn(AllRuns()),
-                         [](const testing::TestParamInfo<CRunCase>& info) {
-                             return std::string(info.param.job->name) +
-                                    (info.param.controller == EMachineController::Binary ? "_Binary"
-                                                                                         : "_Ascii");
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMachining, testing::ValuesIn(AllRuns()), RunName);
+
+// ---- Boards from a folder: ORDUNE_MACHINE_BOARDS=dir machines every
+// Gerber layer in it as a one-sided job, planned by each engine, on both
+// controllers (the isolation corpus writes its random boards' layers there
+// with ORDUNE_ORACLE_IMAGE_DIR). Without it the test is skipped. ----
+
+class FolderMachining : public MachineRecordTest, public testing::WithParamInterface<CRunCase> {};
+
+TEST_P(FolderMachining, EveryBoardIsMachinedAsPlanned)
+{
+    const char* folder = std::getenv("ORDUNE_MACHINE_BOARDS");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "ORDUNE_MACHINE_BOARDS names no folder";
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".gbr")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty()) << "no .gbr layer in " << folder;
+    const CRunCase run = GetParam();
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string name =
+            std::filesystem::path(file).stem().string() + (run.offset ? "_offset" : "_scan");
+        ASSERT_TRUE(LoadFiles(file, "", "", "", false, run.offset));
+        g_MachineModel = "KX4100H";
+        CMachineRecord record;
+        ASSERT_TRUE(Machine(run.controller, record));
+        ExpectMatchesPlan(record, 1);
+        ExpectArcsAsPlanned(record, run.controller, name);
+        ExpectEstimateWithinATenth(record, name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEnginesBothControllers, FolderMachining,
+                         testing::Values(CRunCase{nullptr, EMachineController::Binary, false},
+                                         CRunCase{nullptr, EMachineController::Ascii, false},
+                                         CRunCase{nullptr, EMachineController::Binary, true},
+                                         CRunCase{nullptr, EMachineController::Ascii, true}),
+                         RunName);
 
 // ---- A generated job: round pads of many radii and an arc track, every
 // coordinate of the board negative, the same copper on both sides ----
@@ -896,6 +1003,46 @@ TEST_P(GeneratedMachining, ArcsOfManyRadiiAtNegativeCoordinatesAreCutAsPlanned)
 INSTANTIATE_TEST_SUITE_P(BothControllers, GeneratedMachining,
                          testing::Values(EMachineController::Binary, EMachineController::Ascii),
                          ControllerName);
+
+// The board's engraving cuts on without lifting where a segment starts
+// within a mil of the last end, as the offset engine's pieces often do. An
+// arc begun from beside its start turned about its centre on a circle of
+// another radius, the whole arc off the plan, and the estimate counted a
+// lift and a plunge at every such gap. The arc job's plan, each line that
+// leads into another segment ended 0.7 mil short of it, is machined as
+// planned on both controllers, and its estimate keeps within a tenth of
+// the simulator.
+TEST_P(GeneratedMachining, SegmentsBegunBesideTheLastEndAreCutAsPlanned)
+{
+    std::string copper, drill, route;
+    ASSERT_TRUE(WriteArcJob(TestDir(), copper, drill, route));
+    ASSERT_TRUE(LoadFiles(copper, copper, drill, route, true));
+    g_MachineModel = "KX4100H";
+    int gaps = 0, beforeArcs = 0;
+    for (const auto& layer : doc->m_PathLayerList) {
+        if (!Machined(layer->name))
+            continue;
+        for (std::size_t i = 1; i < layer->items.size(); ++i) {
+            CPathSegment& before = *layer->items[i - 1];
+            const CPathSegment& next = *layer->items[i];
+            const bool line = before.type == 0 || before.type == 10;
+            if (line && before.x2 == next.x1 && before.y2 == next.y1 && before.flag == 0 && next.flag == 0 &&
+                std::hypot(before.x2 - before.x1, before.y2 - before.y1) > 2.0) {
+                before.x2 -= 0.5;
+                before.y2 += 0.5;
+                ++gaps;
+                beforeArcs += next.type == 1 || next.type == 2;
+            }
+        }
+    }
+    ASSERT_GE(beforeArcs, 10);
+    ASSERT_GE(gaps, 100);
+    CMachineRecord record;
+    ASSERT_TRUE(Machine(GetParam(), record));
+    ExpectMatchesPlan(record, 1);
+    ExpectArcsAsPlanned(record, GetParam(), "joined segments");
+    ExpectEstimateWithinATenth(record, "joined segments");
+}
 
 // ---- A generated job: drills numbered past the size table, mounting holes
 // beyond the copper, no route file ----
