@@ -14,6 +14,7 @@
 #include "document/velm_doc.h"
 #include "editing/block_layout.h"
 #include "machine_record.h"
+#include "platform/program_objects.h"
 #include "records/board_extent.h"
 #include "records/board_records.h"
 #include "settings/default_files.h"
@@ -851,9 +852,11 @@ std::vector<CRunCase> AllRuns()
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMachining, testing::ValuesIn(AllRuns()), RunName);
 
 // ---- Boards from a folder: ORDUNE_MACHINE_BOARDS=dir machines every
-// Gerber layer in it as a one-sided job, planned by each engine, on both
-// controllers (the isolation corpus writes its random boards' layers there
-// with ORDUNE_ORACLE_IMAGE_DIR). Without it the test is skipped. ----
+// Gerber layer in it as a one-sided job (or, with
+// ORDUNE_MACHINE_BOTH_SIDES=1, as both sides' copper), planned by each
+// engine, on both controllers (the isolation corpus writes its random
+// boards' layers there with ORDUNE_ORACLE_IMAGE_DIR). Without it the test
+// is skipped. ----
 
 class FolderMachining : public MachineRecordTest, public testing::WithParamInterface<CRunCase> {};
 
@@ -870,15 +873,24 @@ TEST_P(FolderMachining, EveryBoardIsMachinedAsPlanned)
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty()) << "no .gbr layer in " << folder;
     const CRunCase run = GetParam();
+    // ORDUNE_MACHINE_BOTH_SIDES=1: each layer is both sides' copper.
+    const char* both = std::getenv("ORDUNE_MACHINE_BOTH_SIDES");
+    const bool bothSides = both && std::string(both) == "1";
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
+        // Each board as a program of its own machines it: the program's
+        // windows (the registration holes' among them) start afresh.
+        ResetProgramObjects();
         const std::string name =
             std::filesystem::path(file).stem().string() + (run.offset ? "_offset" : "_scan");
-        ASSERT_TRUE(LoadFiles(file, "", "", "", false, run.offset));
+        ASSERT_TRUE(LoadFiles(file, bothSides ? file : "", "", "", false, run.offset));
         g_MachineModel = "KX4100H";
         CMachineRecord record;
         ASSERT_TRUE(Machine(run.controller, record));
         ExpectMatchesPlan(record, 1);
+        // The turn is judged by the holes drilled from the first side.
+        if (!record.sides.empty() && !record.sides[0].table.holes.empty())
+            ExpectTurnedOverItsPins(record);
         ExpectArcsAsPlanned(record, run.controller, name);
         ExpectEstimateWithinATenth(record, name);
     }
