@@ -853,7 +853,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMachining, testing::ValuesIn(AllRuns()), 
 
 // ---- Boards from a folder: ORDUNE_MACHINE_BOARDS=dir machines every
 // Gerber layer in it as a one-sided job (or, with
-// ORDUNE_MACHINE_BOTH_SIDES=1, as both sides' copper), planned by each
+// ORDUNE_MACHINE_BOTH_SIDES=1, as both sides' copper; with
+// ORDUNE_MACHINE_ROUTE, outlined by that route drawing), planned by each
 // engine, on both controllers (the isolation corpus writes its random
 // boards' layers there with ORDUNE_ORACLE_IMAGE_DIR). Without it the test
 // is skipped. ----
@@ -873,9 +874,12 @@ TEST_P(FolderMachining, EveryBoardIsMachinedAsPlanned)
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty()) << "no .gbr layer in " << folder;
     const CRunCase run = GetParam();
-    // ORDUNE_MACHINE_BOTH_SIDES=1: each layer is both sides' copper.
+    // ORDUNE_MACHINE_BOTH_SIDES=1: each layer is both sides' copper;
+    // ORDUNE_MACHINE_ROUTE=file: every job's outline is that route drawing.
     const char* both = std::getenv("ORDUNE_MACHINE_BOTH_SIDES");
     const bool bothSides = both && std::string(both) == "1";
+    const char* routeFile = std::getenv("ORDUNE_MACHINE_ROUTE");
+    const std::string route = routeFile ? routeFile : "";
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         // Each board as a program of its own machines it: the program's
@@ -883,7 +887,7 @@ TEST_P(FolderMachining, EveryBoardIsMachinedAsPlanned)
         ResetProgramObjects();
         const std::string name =
             std::filesystem::path(file).stem().string() + (run.offset ? "_offset" : "_scan");
-        ASSERT_TRUE(LoadFiles(file, bothSides ? file : "", "", "", false, run.offset));
+        ASSERT_TRUE(LoadFiles(file, bothSides ? file : "", "", route, false, run.offset));
         g_MachineModel = "KX4100H";
         CMachineRecord record;
         ASSERT_TRUE(Machine(run.controller, record));
