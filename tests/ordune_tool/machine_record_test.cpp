@@ -208,21 +208,16 @@ public:
                 for (std::size_t i : it->second) {
                     if (m_Used[i] || !fits(m_Cuts[i]))
                         continue;
-                    const double off = farOff ? farOff(m_Cuts[i]) : 0.0;
+                    if (!farOff)
+                        return Use(i);
+                    const double off = farOff(m_Cuts[i]);
                     if (best == m_Cuts.size() || off < bestOff) {
                         best = i;
                         bestOff = off;
                     }
-                    if (!farOff)
-                        break;
                 }
-                if (!farOff && best != m_Cuts.size())
-                    break;
             }
-        if (best == m_Cuts.size())
-            return nullptr;
-        m_Used[best] = true;
-        return &m_Cuts[best];
+        return best == m_Cuts.size() ? nullptr : Use(best);
     }
     std::vector<const CMachineCut*> Unused() const
     {
@@ -234,6 +229,11 @@ public:
     }
 
 private:
+    const CMachineCut* Use(std::size_t i)
+    {
+        m_Used[i] = true;
+        return &m_Cuts[i];
+    }
     static std::pair<long, long> Key(double x, double y) { return {std::lround(x), std::lround(y)}; }
     const std::vector<CMachineCut>& m_Cuts;
     std::vector<bool> m_Used;
