@@ -807,12 +807,19 @@ void PrintTo(const CRunCase& run, std::ostream* out)
          << " engine, " << (run.controller == EMachineController::Binary ? "binary" : "ASCII") << " controller";
 }
 
-std::string RunName(const testing::TestParamInfo<CRunCase>& info)
+std::string ControllerWord(EMachineController controller)
 {
-    const CRunCase& run = info.param;
-    return (run.job ? std::string(run.job->name) + "_" : std::string()) + (run.offset ? "Offset_" : "") +
-           (run.controller == EMachineController::Binary ? "Binary" : "Ascii");
+    return controller == EMachineController::Binary ? "Binary" : "Ascii";
 }
+
+// The run's name: its job, the offset engine where it plans, the controller.
+std::string RunName(const CRunCase& run)
+{
+    return (run.job ? std::string(run.job->name) + "_" : std::string()) + (run.offset ? "Offset_" : "") +
+           ControllerWord(run.controller);
+}
+
+std::string RunParamName(const testing::TestParamInfo<CRunCase>& info) { return RunName(info.param); }
 
 class CorpusMachining : public MachineRecordTest, public testing::WithParamInterface<CRunCase> {};
 
@@ -827,7 +834,7 @@ TEST_P(CorpusMachining, TheRecordIsThePlan)
     ASSERT_TRUE(Machine(run.controller, record));
     ExpectMatchesPlan(record, 1);
     ExpectTurnedOverItsPins(record);
-    const std::string name = RunName({run, 0});
+    const std::string name = RunName(run);
     ExpectArcsAsPlanned(record, run.controller, name);
     std::printf("[ local    ] %s %s outline: worst arc end %.3f mil\n", name.c_str(), record.controller.c_str(),
                 WorstArcEnd(PlanOf(*doc, 5), record.outlineBoard.cuts));
@@ -849,7 +856,7 @@ std::vector<CRunCase> AllRuns()
     return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMachining, testing::ValuesIn(AllRuns()), RunName);
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMachining, testing::ValuesIn(AllRuns()), RunParamName);
 
 // ---- Boards from a folder: ORDUNE_MACHINE_BOARDS=dir machines every
 // Gerber layer in it as a one-sided job (or, with
@@ -905,7 +912,7 @@ INSTANTIATE_TEST_SUITE_P(BothEnginesBothControllers, FolderMachining,
                                          CRunCase{nullptr, EMachineController::Ascii, false},
                                          CRunCase{nullptr, EMachineController::Binary, true},
                                          CRunCase{nullptr, EMachineController::Ascii, true}),
-                         RunName);
+                         RunParamName);
 
 // ---- A generated job: round pads of many radii and an arc track, every
 // coordinate of the board negative, the same copper on both sides ----
@@ -957,7 +964,7 @@ bool WriteArcJob(const std::string& dir, std::string& copper, std::string& drill
 
 std::string ControllerName(const testing::TestParamInfo<EMachineController>& info)
 {
-    return info.param == EMachineController::Binary ? "Binary" : "Ascii";
+    return ControllerWord(info.param);
 }
 
 class GeneratedMachining : public MachineRecordTest,
