@@ -30,6 +30,11 @@ void CVelmView::PlaceFirstCopyIfNone()
     m_Doc.m_LayoutDone = 1;
     if (!m_BlockList.empty())
         return;
+    // A job of nothing (a work order that named no file) has no board: its
+    // extent is the empty one, inside out. A copy of it would lie hundreds
+    // of inches off the table, in a layout no project could hold.
+    if (g_BoardMinX > g_BoardMaxX || g_BoardMinY > g_BoardMaxY)
+        return;
     OnWindowAll();
     // The table's y runs the other way from the board's; the solder side
     // is seen from below.
@@ -60,6 +65,10 @@ void CVelmView::OnAutoLayout()
     // copy as the layout stage would, and take its orientation.
     if (m_BlockList.empty())
         OnBlockLayout();
+    if (m_BlockList.empty()) {
+        Invalidate();
+        return;
+    }
     const CLayoutBlock& first = *m_BlockList.front();
     const BlockOrientation orientation{first.m_Swap, first.m_Sign};
     const POINT most = MaxLayoutCounts(LayoutCell(BoardExtent(), orientation.swap), g_TableWidth,

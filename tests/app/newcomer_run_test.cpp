@@ -11,6 +11,7 @@
 // without the corpus.
 #include "app/main_frame.h"
 #include "app/qt_test_app.h"
+#include "app/simulated_machine.h"
 #include "app/velm_app.h"
 #include "controller_simulator.h"
 #include "link/driven_line.h"
@@ -70,25 +71,9 @@ protected:
     {
         if (CorpusPath("boards/multivibrator/multivibrator-B.Cu.gbr").empty())
             GTEST_SKIP() << "no corpus";
-        // A first start: no settings stored at all.
-        CRegistryKey().DeleteKey(HKEY_CURRENT_USER, g_ProgramKeyPath);
-        g_MachineParamDlg = CMachineParamDlg();
-
-        // The simulator as `ordune-simulator` starts it, on the test's
-        // clock with moves done at once, and COM1 pointed at it as its
-        // start-up text says.
-        SetLineWaits(&m_Line);
-        TestHost().OnSleep([this] { m_Line.Settle(); });
-        CScriptedHost* host = &TestHost();
-        m_Sim.SetClock([host] { return static_cast<double>(host->GetTickCount()); });
-        ASSERT_TRUE(m_Sim.Start(GetParam().controller));
-        m_Line.Attach(m_Sim);
-        m_Sim.SetTimeScale(0.0);
-        m_Sim.SetSurface(kSurface);
-        m_Sim.SetDrillLevel(kSurface + 1);
-        m_Sim.SetCutLevel(kSurface + 1);
-        ::setenv("ORDUNE_COM1", m_Sim.PortPath().c_str(), 1);
-
+        // A first start (no settings stored at all) against the simulator
+        // as `ordune-simulator` starts it.
+        ASSERT_TRUE(StartSimulatedMachine(m_Line, m_Sim, GetParam().controller));
         TestQtApp();
         ASSERT_TRUE(m_App.InitInstance({"/nologo"}, false));
         m_Started = true;
@@ -120,11 +105,7 @@ protected:
         SetToolChangeObserver(nullptr);
         if (m_Started)
             m_App.ExitInstance();
-        g_BinLink.m_Port.Close();
-        m_Sim.Stop();
-        TestHost().OnSleep(nullptr);
-        SetLineWaits(nullptr);
-        ::unsetenv("ORDUNE_COM1");
+        StopSimulatedMachine(m_Sim);
     }
 
     // A menu item chosen as the operator chooses it: only while it is

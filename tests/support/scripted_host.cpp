@@ -19,7 +19,7 @@ int CScriptedHost::MessageBox(const std::string& text, const std::string& captio
         m_BoxAction(text);
     int answer;
     if (m_Answers.empty()) {
-        answer = DefaultMessageBoxAnswer(type);
+        answer = m_UnscriptedBox ? m_UnscriptedBox(type) : DefaultMessageBoxAnswer(type);
         ++m_Unanswered;
     } else {
         answer = m_Answers.front();
@@ -71,6 +71,8 @@ void CScriptedHost::RunModalDialog(CDialog& dialog)
             ADD_FAILURE() << "dialog " << dialog.TemplateId() << " shown where the test expected "
                           << next.templateId;
         next.script(dialog);
+    } else if (m_UnscriptedDialog && dialog.IsWindow()) {
+        m_UnscriptedDialog(dialog);
     }
     if (dialog.IsWindow()) {
         ++m_UnansweredDialogs;
@@ -123,10 +125,10 @@ bool CScriptedHost::CreateModelessDialog(CDialog& dialog)
     return true;
 }
 
-std::vector<std::string> CScriptedHost::NextFileChoice()
+std::vector<std::string> CScriptedHost::NextFileChoice(const FileRequest& request)
 {
     if (m_FileChoices.empty())
-        return {};
+        return m_UnscriptedFiles ? m_UnscriptedFiles(request) : std::vector<std::string>{};
     std::vector<std::string> next = std::move(m_FileChoices.front());
     m_FileChoices.pop_front();
     return next;
@@ -136,7 +138,7 @@ bool CScriptedHost::GetOpenFileName(const std::string& filter, const std::string
                                     bool multiple, std::vector<std::string>& paths)
 {
     m_FileRequests.push_back({false, filter, initialPath, multiple});
-    paths = NextFileChoice();
+    paths = NextFileChoice(m_FileRequests.back());
     if (!multiple && paths.size() > 1)
         ADD_FAILURE() << "several files chosen where one is allowed";
     return !paths.empty();
@@ -146,7 +148,7 @@ bool CScriptedHost::GetSaveFileName(const std::string& filter, const std::string
                                     std::string& path)
 {
     m_FileRequests.push_back({true, filter, initialPath, false});
-    std::vector<std::string> chosen = NextFileChoice();
+    std::vector<std::string> chosen = NextFileChoice(m_FileRequests.back());
     if (chosen.empty())
         return false;
     path = chosen.front();

@@ -58,6 +58,16 @@ public:
         bool multiple;
     };
     const std::vector<FileRequest>& FileRequests() const { return m_FileRequests; }
+    // Who answers what nothing was queued for, in place of the first button,
+    // the cancel and the cancelled chooser (still counted as unanswered):
+    // an operator who acts at random. Empty functions restore the defaults.
+    void AnswerUnscripted(std::function<int(unsigned type)> box, std::function<void(CDialog&)> dialog,
+                          std::function<std::vector<std::string>(const FileRequest&)> files)
+    {
+        m_UnscriptedBox = std::move(box);
+        m_UnscriptedDialog = std::move(dialog);
+        m_UnscriptedFiles = std::move(files);
+    }
 
     // Called on every pump with the pump's number (1, 2, ...).
     void OnPump(std::function<void(int)> action) { m_PumpAction = std::move(action); }
@@ -95,6 +105,15 @@ public:
     {
         auto it = m_Live.find(templateId);
         return it == m_Live.end() ? nullptr : it->second;
+    }
+    // Every modeless dialog open now, by template (the pointers are good
+    // only while the dialogs live).
+    std::vector<CDialog*> LiveModelessDialogs() const
+    {
+        std::vector<CDialog*> open;
+        for (const auto& [id, dialog] : m_Live)
+            open.push_back(dialog);
+        return open;
     }
     // From the pump-th pump of the queue on, the first pump that finds the
     // window `templateId` open presses its Cancel, once; `pressed` tells
@@ -142,7 +161,10 @@ public:
     }
 
 private:
-    std::vector<std::string> NextFileChoice();
+    std::vector<std::string> NextFileChoice(const FileRequest& request);
+    std::function<int(unsigned)> m_UnscriptedBox;
+    std::function<void(CDialog&)> m_UnscriptedDialog;
+    std::function<std::vector<std::string>(const FileRequest&)> m_UnscriptedFiles;
     std::deque<std::vector<std::string>> m_FileChoices;
     std::deque<std::optional<CFontChoice>> m_Fonts;
     std::vector<FileRequest> m_FileRequests;

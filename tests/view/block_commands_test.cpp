@@ -10,7 +10,11 @@
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "platform/paths.h"
+#include "settings/default_files.h"
+#include "support/project_reopen.h"
 #include "support/scripted_host.h"
+#include "support/test_paths.h"
 
 #include <string>
 
@@ -79,6 +83,32 @@ TEST_F(BlockCommandTest, AutoLayoutWithNoBlockPlacesTheFirstAndKeepsItsTurn)
         EXPECT_LE(block->m_Extent.right, g_TableWidth);
         EXPECT_LE(block->m_Extent.bottom, g_TableHeight);
     }
+}
+
+// A work order that names no file loads a job of nothing: its board has the
+// empty extent, turned inside out. The layout stage and the automatic
+// layout place no copy of it: a copy would lie hundreds of inches off the
+// table, in a layout no project can hold.
+TEST_F(BlockCommandTest, AJobOfNothingGetsNoCopyAndSavesAsAProjectThatOpens)
+{
+    ASSERT_TRUE(SeedSystemDir(TestDir()));
+    ASSERT_EQ(doc->LoadSettings(JoinPath(TestDir(), "ORDUNE.INI")), 1);
+    g_WorkOrderDlg.PressButton(IDC_WO_CLEAR);
+    doc->LoadWorkOrder();
+    ASSERT_GT(g_BoardMinX, g_BoardMaxX) << "not the empty board this test is about";
+
+    view->OnStageLayout();
+    EXPECT_TRUE(view->m_BlockList.empty());
+    AutoLayout("2", "2");
+    EXPECT_TRUE(view->m_BlockList.empty());
+    EXPECT_TRUE(SavesAndReopens(*doc, JoinPath(TestDir(), "nothing.prj")));
+
+    // The next job that has a board is laid out as ever.
+    g_BoardMinX = g_BoardMinY = 0;
+    g_BoardMaxX = 2000;
+    g_BoardMaxY = 1000;
+    AutoLayout("2", "1");
+    EXPECT_EQ(view->m_BlockList.size(), 2u);
 }
 
 TEST_F(BlockCommandTest, ArmingAndCancellingTheBlockModes)

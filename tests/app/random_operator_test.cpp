@@ -1,0 +1,496 @@
+// An operator who acts at random on a loaded job, through the window: every
+// command of the menus and tool bars that is enabled, clicks, drags, wheel
+// turns and keys on the board window, the right-button menus, and every
+// dialog, box and file chooser answered at random (numbers changed, lists
+// picked, OK or Cancel), with the simulated controller on the line. Every
+// so often, and at the end, the open job is saved as a project, opened and
+// saved again: it must open, and give the same bytes. Run under a memory
+// checker, it shows that no sequence of commands reads freed memory.
+//
+// Skipped unless ORDUNE_RANDOM_OPERATOR names how many steps the session
+// takes; ORDUNE_RANDOM_OPERATOR_SEED picks the seed (1 if unset; one a
+// process, since the program's globals live as long as it),
+// ORDUNE_RANDOM_OPERATOR_CHECK how many steps lie between two saves (40),
+// and ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it is taken, so
+// that a failing run can be followed.
+#include "app/main_frame.h"
+#include "app/qt_test_app.h"
+#include "app/simulated_machine.h"
+#include "app/velm_app.h"
+#include "controller_simulator.h"
+#include "document/velm_doc.h"
+#include "link/driven_line.h"
+#include "machining/position_dlg.h"
+#include "machining/probe_test_dlg.h"
+#include "platform/program_state.h"
+#include "records/board_records.h"
+#include "resource_ids.h"
+#include "support/project_reopen.h"
+#include "support/scripted_host.h"
+#include "support/test_paths.h"
+#include "ui/dialog.h"
+#include "view/qt/board_widget.h"
+#include "view/velm_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = CControllerSimulator::Kind;
+
+// The jobs the operator starts from: copper of one or both sides, a drill
+// file and a route file, as the work order names them.
+struct StartJob {
+    const char* component;
+    const char* solder;
+    const char* drill;
+    const char* route;
+};
+
+const StartJob kJobs[] = {
+    {"", "boards/multivibrator/multivibrator-B.Cu.gbr", "boards/multivibrator/multivibrator.drl",
+     "boards/multivibrator/multivibrator-Edge.Cuts.gbr"},
+    {"boards/D1MiniGSR/D1MiniGSR-F_Cu.gbr", "boards/D1MiniGSR/D1MiniGSR-B_Cu.gbr",
+     "boards/D1MiniGSR/D1MiniGSR-PTH.drl", "boards/D1MiniGSR/D1MiniGSR-Edge_Cuts.gbr"},
+    {"boards/example_board_new_default/example_board-F.Cu.gbr",
+     "boards/example_board_new_default/example_board-B.Cu.gbr",
+     "boards/example_board_new_default/example_board-PTH.drl", ""},
+};
+
+class RandomOperator : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* steps = std::getenv("ORDUNE_RANDOM_OPERATOR");
+        if (!steps)
+            GTEST_SKIP() << "ORDUNE_RANDOM_OPERATOR is not set";
+        if (CorpusPath(kJobs[0].solder).empty())
+            GTEST_SKIP() << "no corpus";
+        m_Steps = std::atoi(steps);
+        m_Log = std::getenv("ORDUNE_RANDOM_OPERATOR_LOG") != nullptr;
+        if (const char* every = std::getenv("ORDUNE_RANDOM_OPERATOR_CHECK"))
+            m_Every = std::max(1, std::atoi(every));
+    }
+
+    // One seed's session, from a fresh start to its last step.
+    void Session(unsigned seed)
+    {
+        m_Random.seed(seed);
+        const Kind kind = Pick(2) ? Kind::Binary : Kind::Ascii;
+        ASSERT_TRUE(StartSimulatedMachine(m_Line, m_Sim, kind));
+        TestQtApp();
+        ASSERT_TRUE(m_App.InitInstance({"/nologo"}, false));
+        m_Started = true;
+        m_Frame = m_App.MainFrame();
+        m_Frame->resize(1000, 760);
+        m_Frame->show();
+        QApplication::processEvents();
+        m_Board = m_Frame->findChild<CBoardWidget*>();
+        ASSERT_TRUE(m_Board && m_Board->View());
+
+        AnswerAtRandom();
+        if (m_Log)
+            TestHost().OnBox([](const std::string& text) { std::cerr << "    box [" << text << "]" << std::endl; });
+        Load(kJobs[Pick(std::size(kJobs))]);
+        for (int step = 1; step <= m_Steps && !HasFatalFailure(); ++step) {
+            Step(seed, step);
+            if (step % m_Every == 0 || step == m_Steps)
+                SavesAndReopens(seed, step);
+        }
+    }
+
+    void TearDown() override
+    {
+        TestHost().AnswerUnscripted(nullptr, nullptr, nullptr);
+        TestHost().OnBox(nullptr);
+        TestHost().OnPump(nullptr);
+        if (m_Started)
+            m_App.ExitInstance();
+        StopSimulatedMachine(m_Sim);
+    }
+
+    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_Random); }
+    bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_Random) < p; }
+
+    void Note(const std::string& what)
+    {
+        m_Last = what;
+        if (m_Log)
+            std::cerr << "  " << what << std::endl;
+    }
+
+    // File > New job with the corpus files, OK'd.
+    void Load(const StartJob& job)
+    {
+        TestHost().QueueDialog(
+            [&job](CDialog& dlg) {
+                auto path = [](const char* file) { return *file ? CorpusPath(file) : std::string(); };
+                dlg.SetDlgItemText(IDC_WO_COMPONENT_GERBER, path(job.component));
+                dlg.SetDlgItemText(IDC_WO_SOLDER_GERBER, path(job.solder));
+                dlg.SetDlgItemText(IDC_WO_DRILL, path(job.drill));
+                dlg.SetDlgItemText(IDC_WO_ROUTE, path(job.route));
+                dlg.PressButton(IDOK);
+            },
+            IDD_WORK_ORDER);
+        Note(std::string("new job ") + job.solder);
+        Trigger(m_Frame->MenuItem(ID_FILE_NEW));
+        // Most sessions start from the paths calculated as offered.
+        if (Chance(0.7)) {
+            TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PATH_CALC);
+            Note("path calculation");
+            Trigger(m_Frame->MenuItem(ID_PATH_CALCULATION));
+        }
+    }
+
+    int Box(unsigned type)
+    {
+        switch (type & MB_TYPEMASK) {
+        case MB_YESNO:
+            return Chance(0.6) ? IDYES : IDNO;
+        case MB_YESNOCANCEL:
+            return std::vector<int>{IDYES, IDNO, IDCANCEL}[Pick(3)];
+        case MB_OKCANCEL:
+            return Chance(0.7) ? IDOK : IDCANCEL;
+        default:
+            return IDOK;
+        }
+    }
+
+    // A number as an operator might type it over the one shown.
+    std::string Typed(double shown)
+    {
+        switch (Pick(8)) {
+        case 0: return "0";
+        case 1: return std::to_string(-std::abs(shown) - 1);
+        case 2: return std::to_string(shown * 2);
+        case 3: return std::to_string(shown / 2);
+        case 4: return std::to_string(shown + 1);
+        case 5: return "";
+        case 6: return "x";
+        default: return std::to_string(std::floor(shown * 0.8));
+        }
+    }
+
+    void Dialog(CDialog& dlg)
+    {
+        // The detector test before a job: mostly the operator touches the
+        // detector, as the window asks, and the job goes on.
+        if (dlg.TemplateId() == IDD_PROBE_TEST && Chance(0.8)) {
+            if (m_Log)
+                std::cerr << "    detector touched" << std::endl;
+            m_Sim.TouchDetector();
+            TestHost().FireTimer(IDD_PROBE_TEST);
+            m_Line.Settle();
+            dlg.PressButton(IDOK);
+            return;
+        }
+        std::ostringstream said;
+        said << "    dialog " << dlg.TemplateId();
+        std::vector<unsigned> ids;
+        for (const auto& [id, state] : dlg.Controls())
+            if (state.enabled && state.visible)
+                ids.push_back(id);
+        for (unsigned id : ids) {
+            if (!Chance(0.12) || !dlg.IsWindow())
+                continue;
+            const CControlState& state = dlg.Control(id);
+            double shown = 0;
+            if (!state.items.empty()) {
+                const int pick = int(Pick(state.items.size()));
+                said << " pick " << id << "=" << pick;
+                dlg.SetCurSel(id, pick);
+                dlg.SelectionChanged(id);
+            } else if (ParseNumberText(state.text, shown)) {
+                const std::string typed = Typed(shown);
+                said << " type " << id << "='" << typed << "'";
+                dlg.SetFocus(id);
+                dlg.SetDlgItemText(id, typed);
+                dlg.TextEdited(id);
+                dlg.KillFocus(id);
+            } else if (Chance(0.5)) {
+                said << " check " << id;
+                dlg.CheckDlgButton(id, state.check ? 0 : 1);
+                dlg.PressButton(id);
+            }
+        }
+        const bool ok = Chance(0.7);
+        said << (ok ? " OK" : " Cancel");
+        if (m_Log)
+            std::cerr << said.str() << std::endl;
+        dlg.PressButton(ok ? IDOK : IDCANCEL);
+    }
+
+    std::vector<std::string> Files(const CScriptedHost::FileRequest& request)
+    {
+        if (Chance(0.3))
+            return {};
+        const std::string project = TestDir() + "/random.prj";
+        std::vector<std::string> offered;
+        if (request.save) {
+            offered = {project, TestDir() + "/random.dxf", TestDir() + "/random.nc"};
+        } else {
+            offered.push_back(project);
+            for (const StartJob& job : kJobs)
+                for (const char* f : {job.component, job.solder, job.drill, job.route})
+                    if (*f)
+                        offered.push_back(CorpusPath(f));
+            for (const auto& entry : std::filesystem::directory_iterator(TestDir()))
+                offered.push_back(entry.path().string());
+        }
+        const std::string chosen = offered[Pick(offered.size())];
+        if (m_Log)
+            std::cerr << "    file " << chosen << std::endl;
+        return {chosen};
+    }
+
+    void Trigger(QAction* action)
+    {
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        m_Line.Settle();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    // Takes a random enabled item of the right-button menu once it opens,
+    // or closes it.
+    void AnswerThePopup()
+    {
+        QTimer::singleShot(0, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            std::vector<QAction*> items;
+            for (QAction* a : menu->findChildren<QAction*>())
+                if (a->isEnabled() && a->property("orduneCommand").toUInt() != 0)
+                    items.push_back(a);
+            QAction* chosen = items.empty() || Chance(0.2) ? nullptr : items[Pick(items.size())];
+            if (QWidget* still = QApplication::activePopupWidget())
+                still->close();
+            if (menu->isVisible())
+                menu->close();
+            if (chosen) {
+                if (m_Log)
+                    std::cerr << "    popup item " << chosen->property("orduneCommand").toUInt() << " "
+                              << chosen->text().toStdString() << std::endl;
+                chosen->trigger();
+            }
+        });
+    }
+
+    QPointF RandomPoint()
+    {
+        const double x = std::uniform_real_distribution<double>(-20, m_Board->width() + 20)(m_Random);
+        const double y = std::uniform_real_distribution<double>(-20, m_Board->height() + 20)(m_Random);
+        return {std::round(x), std::round(y)};
+    }
+
+    void Mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+    {
+        if (button == Qt::RightButton && type != QEvent::MouseMove)
+            AnswerThePopup();
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, m_Board->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
+                          held, modifiers);
+        QApplication::sendEvent(m_Board, &event);
+        m_Line.Settle();
+        QApplication::processEvents();
+    }
+
+    Qt::KeyboardModifiers Modifiers()
+    {
+        Qt::KeyboardModifiers m = Qt::NoModifier;
+        if (Chance(0.15))
+            m |= Qt::ShiftModifier;
+        if (Chance(0.15))
+            m |= Qt::ControlModifier;
+        return m;
+    }
+
+    // What the operator does while long work pumps the window: the
+    // machine jobs, the manual runs and the calculations. Mostly nothing;
+    // now and then a click or a key on the board, the STOP of the position
+    // window or the Cancel of an open window. A step that is still pumping
+    // after many pumps is stopped the way an operator would stop it, and one
+    // that pumps on after that is a hang.
+    void DuringWork()
+    {
+        if (m_InPump)
+            return;
+        m_InPump = true;
+        ++m_StepPumps;
+        if (m_StepPumps == kPatience || (m_StepPumps > kPatience && m_StepPumps % 1000 == 0)) {
+            if (m_Log)
+                std::cerr << "    STOP after " << m_StepPumps << " pumps" << std::endl;
+            g_PositionDlg.PressButton(IDC_POS_STOP);
+            for (CDialog* open : TestHost().LiveModelessDialogs())
+                open->PressButton(IDCANCEL);
+            if (m_StepPumps >= 20 * kPatience && !m_Hung) {
+                m_Hung = true;
+                ADD_FAILURE() << m_Last << ": still pumping after " << m_StepPumps << " pumps and STOP";
+                g_AbortFlag = 1;
+            }
+        } else if (Chance(0.002)) {
+            if (m_Log)
+                std::cerr << "    STOP pressed at pump " << m_StepPumps << std::endl;
+            g_PositionDlg.PressButton(IDC_POS_STOP);
+        } else if (Chance(0.001)) {
+            const std::vector<CDialog*> open = TestHost().LiveModelessDialogs();
+            if (!open.empty()) {
+                CDialog* window = open[Pick(open.size())];
+                if (m_Log)
+                    std::cerr << "    Cancel of window " << window->TemplateId() << " at pump " << m_StepPumps
+                              << std::endl;
+                window->PressButton(IDCANCEL);
+            }
+        } else if (Chance(0.01)) {
+            const QPointF at = RandomPoint();
+            const Qt::MouseButton button = Chance(0.8) ? Qt::LeftButton : Qt::RightButton;
+            if (m_Log)
+                std::cerr << "    click " << button << " at " << at.x() << "," << at.y() << " at pump "
+                          << m_StepPumps << std::endl;
+            Mouse(QEvent::MouseButtonPress, at, button, Qt::NoModifier);
+            Mouse(QEvent::MouseButtonRelease, at, button, Qt::NoModifier);
+        }
+        m_InPump = false;
+    }
+
+    void Step(unsigned seed, int step)
+    {
+        m_StepPumps = 0;
+        std::ostringstream what;
+        what << "seed " << seed << " step " << step << ": ";
+        const std::size_t kind = Pick(10);
+        if (kind < 4) {
+            // A command of the menus or tool bars, as they stand now.
+            m_Frame->UpdateCommandUI();
+            std::vector<QAction*> enabled;
+            for (QAction* a : m_Frame->findChildren<QAction*>())
+                if (a->isEnabled() && a->property("orduneCommand").toUInt() != 0)
+                    enabled.push_back(a);
+            if (enabled.empty())
+                return;
+            QAction* a = enabled[Pick(enabled.size())];
+            what << "command " << a->property("orduneCommand").toUInt() << " " << a->text().toStdString();
+            Note(what.str());
+            Trigger(a);
+        } else if (kind < 8) {
+            const Qt::MouseButton button =
+                std::vector<Qt::MouseButton>{Qt::LeftButton, Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}[Pick(4)];
+            const Qt::KeyboardModifiers modifiers = Modifiers();
+            QPointF at = RandomPoint();
+            const int moves = int(Pick(4));
+            what << "mouse " << button << " at " << at.x() << "," << at.y() << " moves " << moves
+                 << " modifiers " << modifiers;
+            Note(what.str());
+            Mouse(QEvent::MouseMove, at, Qt::NoButton, modifiers);
+            Mouse(QEvent::MouseButtonPress, at, button, modifiers);
+            for (int i = 0; i < moves; ++i) {
+                at = RandomPoint();
+                QMouseEvent drag(QEvent::MouseMove, at, m_Board->mapToGlobal(at), Qt::NoButton, button, modifiers);
+                QApplication::sendEvent(m_Board, &drag);
+                QApplication::processEvents();
+            }
+            Mouse(QEvent::MouseButtonRelease, at, button, modifiers);
+            if (Chance(0.1)) {
+                Mouse(QEvent::MouseButtonDblClick, at, button, modifiers);
+                Mouse(QEvent::MouseButtonRelease, at, button, modifiers);
+            }
+        } else if (kind < 9) {
+            static const int keys[] = {Qt::Key_U,      Qt::Key_Delete, Qt::Key_Escape,   Qt::Key_Left,
+                                       Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,     Qt::Key_PageUp,
+                                       Qt::Key_PageDown, Qt::Key_Home, Qt::Key_Plus,     Qt::Key_Minus,
+                                       Qt::Key_Space,  Qt::Key_Return, Qt::Key_Z,        Qt::Key_A,
+                                       Qt::Key_C,      Qt::Key_D,      Qt::Key_M,        Qt::Key_S,
+                                       Qt::Key_F1,     Qt::Key_F2,     Qt::Key_F5,       Qt::Key_Insert};
+            const int key = keys[Pick(std::size(keys))];
+            const Qt::KeyboardModifiers modifiers = Modifiers();
+            what << "key " << key << " modifiers " << modifiers;
+            Note(what.str());
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(m_Board, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+            QApplication::sendEvent(m_Board, &release);
+            m_Line.Settle();
+            QApplication::processEvents();
+        } else {
+            const QPointF at = RandomPoint();
+            const int delta = Chance(0.5) ? 120 : -120;
+            what << "wheel " << delta << " at " << at.x() << "," << at.y();
+            Note(what.str());
+            QWheelEvent wheel(at, m_Board->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(m_Board, &wheel);
+            QApplication::processEvents();
+        }
+    }
+
+    // The job as it stands saved, opened and saved again: the same bytes.
+    // A job that is not saved has said why; that is no fault.
+    void SavesAndReopens(unsigned seed, int step)
+    {
+        // The operator waits for the save and the opening.
+        TestHost().AnswerUnscripted(nullptr, nullptr, nullptr);
+        TestHost().OnPump(nullptr);
+        const testing::AssertionResult reopened = ::SavesAndReopens(*m_App.Document(), TestDir() + "/checkpoint.prj");
+        const std::string message = reopened.message();
+        if (!reopened && message.rfind("not saved", 0) != 0)
+            ADD_FAILURE() << "seed " << seed << " after step " << step << " (" << m_Last << "): " << message;
+        else if (m_Log)
+            std::cerr << "    checkpoint: " << (reopened ? "reopened" : message) << std::endl;
+        AnswerAtRandom();
+    }
+
+    void AnswerAtRandom()
+    {
+        TestHost().OnPump([this](int) { DuringWork(); });
+        TestHost().AnswerUnscripted([this](unsigned type) { return Box(type); },
+                                    [this](CDialog& dlg) { Dialog(dlg); },
+                                    [this](const CScriptedHost::FileRequest& r) { return Files(r); });
+    }
+
+    static constexpr int kPatience = 5000;
+    int m_StepPumps = 0;
+    bool m_InPump = false;
+    bool m_Hung = false;
+    int m_Steps = 0;
+    int m_Every = 40;
+    bool m_Log = false;
+    std::string m_Last;
+    std::mt19937 m_Random;
+    CDrivenLine m_Line{TestHost()};
+    CControllerSimulator m_Sim;
+    CVelmApp m_App;
+    bool m_Started = false;
+    CMainFrame* m_Frame = nullptr;
+    CBoardWidget* m_Board = nullptr;
+};
+
+TEST_F(RandomOperator, AnySequenceOfCommandsLeavesAJobThatSavesAndOpensAgain)
+{
+    const char* seed = std::getenv("ORDUNE_RANDOM_OPERATOR_SEED");
+    Session(seed ? unsigned(std::strtoul(seed, nullptr, 10)) : 1u);
+}
+
+}  // namespace
