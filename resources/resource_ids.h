@@ -959,6 +959,7 @@ constexpr unsigned IDS_DRILL_DECLARED_ALIGNED = 63204;
 constexpr unsigned IDS_DRILL_FOUND_OVERLAPS = 63205;
 constexpr unsigned IDS_DRILL_FOUND_SPAN = 63206;
 constexpr unsigned IDS_JOB_BEYOND_PROJECT = 63230;
+constexpr unsigned IDS_PROJECT_BEYOND = 63231;
 constexpr unsigned IDS_DRILL_FOUND_OFF_GRID = 63207;
 constexpr unsigned IDS_ESTIMATE_REGISTRATION_HOLES = 63400;
 constexpr unsigned IDS_ESTIMATE_DRILLING = 63401;

@@ -328,12 +328,10 @@ bool FitsAProject(CVelmDoc& doc)
     const CUnholdableValue beyond = ValueNoProjectHolds(doc);
     if (beyond.what.empty())
         return true;
-    char limit[32];
-    std::snprintf(limit, sizeof limit, "%.0f", BOARD_TABLE_LIMIT_MIL / 1000.0);
     std::string file = beyond.file.empty() ? CopperFileNames() : beyond.file;
     if (file.empty())
         file = g_DrillFile.empty() ? g_RouteFile : g_DrillFile;
-    AfxMessageBox(WithValues(IDS_JOB_BEYOND_PROJECT, {PrintableText(file), beyond.what, limit}),
+    AfxMessageBox(WithValues(IDS_JOB_BEYOND_PROJECT, {PrintableText(file), beyond.what, ProjectLimitInches()}),
                   MB_OK | MB_ICONSTOP);
     return false;
 }

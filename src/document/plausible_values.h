@@ -10,6 +10,7 @@
 #include "records/board_extent.h"
 #include "records/board_records.h"
 #include "records/copper_records.h"
+#include "records/document_lists.h"
 
 #include <algorithm>
 #include <array>
@@ -43,9 +44,8 @@ inline bool PlausibleFlag(std::int32_t v) { return v == 0 || v == 1; }
 inline bool InRange(double v, double low, double high) { return v >= low && v <= high; }
 
 // A cutting depth in mm, as the machine settings hold them: no cutter of
-// these machines reaches 20 mm below or above the board (the highest tool
-// top of any model is 17 mm).
-constexpr double DEEPEST_CUT_MM = 20.0;
+// these machines reaches 20 mm below or above the board.
+constexpr double DEEPEST_CUT_MM = CUTTER_MAX_DEPTH_MM;
 inline bool PlausibleDepthMM(double v) { return InRange(v, -DEEPEST_CUT_MM, DEEPEST_CUT_MM); }
 // The same depth in Z pulses, at the finest Z scale of any model.
 constexpr double FINEST_Z_PULSES_PER_MM = 500.0;
@@ -171,6 +171,35 @@ inline std::string DescribeFlash(const CFlashRecord& f)
                 std::to_string(f.arcMark) + ", last word " + std::to_string(f.spare40) + ")";
     return text;
 }
+// The least box round the positions a project's reader holds to its area:
+// the ends of tracks (an arc record's centre only), the centres of pads,
+// holes and the points of path items. Positions that are no numbers are
+// left out: no area holds them.
+struct CPositionBox {
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+
+    bool Empty() const { return minX > maxX || minY > maxY; }
+    void Take(double x, double y)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    void Take(const CTrackRecord& t)
+    {
+        Take(t.x1, t.y1);
+        if (t.type != ARC_TRACK_TYPE)
+            Take(t.x2, t.y2);
+    }
+    void Take(const CFlashRecord& f) { Take(f.x, f.y); }
+};
+// Widens `box` by every record of the side file at `path` (none when the
+// file is empty or cannot be read).
+void TakeSidePositions(const std::string& path, CPositionBox& box);
+
 // The first record of the side file at `path` that a project could not
 // hold within `area`, in words; "" when all could or the file is empty (a
 // file that does not read whole is named as such).

@@ -10,6 +10,7 @@
 #include "document/project_file_internal.h"
 
 #include "document/file_messages.h"
+#include "geometry/small_utils.h"
 #include "import/gerber_number.h"
 #include "planning/calc_settings_dlg.h"
 #include "records/board_extent.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 using namespace project_file_internal;
@@ -194,9 +196,10 @@ bool SidesAgreeWithTheHead(const CProjectContent& c)
 
 }  // namespace project_file_internal
 
-CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc)
+CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc) { return ValueNoProjectHolds(doc, doc.m_DataExtent); }
+
+CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc, const CExtent& d)
 {
-    const CExtent& d = doc.m_DataExtent;
     const CExtentWords data{d.minX, d.minY, d.maxX, d.maxY};
     const CExtentWords board{g_BoardMinX, g_BoardMinY, g_BoardMaxX, g_BoardMaxY};
     // The board and the apertures are the copper files' ("" names them).
@@ -239,7 +242,61 @@ CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc)
             if (!PlausibleFlash(*f, area))
                 return {g_RouteFile, DescribeFlash(*f)};
     }
+    // A loaded job has no paths yet; a job saved may have any.
+    for (const auto& layer : doc.m_PathLayerList)
+        if (!PlausiblePathLayer(*layer, area)) {
+            std::string what = "the path layer " + PrintableText(layer->name);
+            for (const auto& item : layer->items)
+                if (!PlausiblePathItem(*item, area)) {
+                    what += "'s path at (" + InchText(item->x1) + ", " + InchText(item->y1) + ") in to (" +
+                            InchText(item->x2) + ", " + InchText(item->y2) + ") in";
+                    break;
+                }
+            return {"", what};
+        }
     if (!PlausibleExtents(data, board))
         return {copper, "the board from " + corner(board) + ", its data from " + corner(data)};
     return {};
+}
+
+std::string ProjectLimitInches()
+{
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%.0f", BOARD_TABLE_LIMIT_MIL / 1000.0);
+    return limit;
+}
+
+CExtent ExtentReachingTheJob(CVelmDoc& doc)
+{
+    CPositionBox box;
+    for (const char* side : {"top.tmp", "bot.tmp"})
+        TakeSidePositions(WorkingFilePath(side), box);
+    for (const auto& tool : g_HoleList)
+        for (const auto& hole : tool->holes)
+            box.Take(hole->x, hole->y);
+    if (const CNamedLayer* route = doc.FindNamedLayer("route")) {
+        for (const auto& t : route->tracks)
+            box.Take(*t);
+        for (const auto& f : route->flashes)
+            box.Take(*f);
+    }
+    for (const auto& layer : doc.m_PathLayerList)
+        for (const auto& item : layer->items) {
+            box.Take(item->x1, item->y1);
+            box.Take(item->x2, item->y2);
+            if (item->type == 1 || item->type == 2)
+                box.Take(item->cx, item->cy);
+        }
+    CExtent reach = doc.m_DataExtent;
+    if (box.Empty())
+        return reach;
+    const CExtent positions{TruncToInt32(std::floor(box.minX)), TruncToInt32(std::floor(box.minY)),
+                            TruncToInt32(std::ceil(box.maxX)), TruncToInt32(std::ceil(box.maxY))};
+    if (reach.minX > reach.maxX || reach.minY > reach.maxY)
+        return positions;
+    reach.minX = std::min(reach.minX, positions.minX);
+    reach.minY = std::min(reach.minY, positions.minY);
+    reach.maxX = std::max(reach.maxX, positions.maxX);
+    reach.maxY = std::max(reach.maxY, positions.maxY);
+    return reach;
 }

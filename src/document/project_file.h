@@ -13,6 +13,7 @@ class CBinaryWriter;
 class CLayoutBlock;
 class CVelmDoc;
 struct CDrillTool;
+struct CExtent;
 
 // Embeds the working file `name`: its length, then its bytes (length 0 when the
 // file does not exist). False when the file exists but cannot be read.
@@ -46,3 +47,14 @@ struct CUnholdableValue {
     std::string file, what;
 };
 CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc);
+// The same of the job as a project that stores `dataExtent` would hold it,
+// its path layers too.
+CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc, const CExtent& dataExtent);
+// The data extent a project must store for its reader to hold every
+// position of the job: the job's own, widened to what lies beyond it. The
+// reader holds positions to an area round the stored extents, which a
+// loaded job's data made; copper, holes and paths put by hand far off the
+// board lie beyond it.
+CExtent ExtentReachingTheJob(CVelmDoc& doc);
+// The limit of positions and sizes, in whole inches, for a message.
+std::string ProjectLimitInches();

@@ -252,6 +252,19 @@ int CVelmDoc::SaveProject(const std::string& name)
     }
     if (const char* side = UnreadableSide())
         return fail(WithName(IDS_SIDE_FILE_NOT_SAVED, WorkingFilePath(side)));
+    // The project stores the extents its reader holds every position to.
+    // Something put by hand far off the board widens the data extent to
+    // reach it; what no project can hold at all is named, and nothing is
+    // written.
+    CExtent dataExtent = m_DataExtent;
+    CUnholdableValue beyond = ValueNoProjectHolds(*this, dataExtent);
+    if (!beyond.what.empty()) {
+        dataExtent = ExtentReachingTheJob(*this);
+        beyond = ValueNoProjectHolds(*this, dataExtent);
+    }
+    if (!beyond.what.empty())
+        return fail(WithValues(IDS_PROJECT_BEYOND, {beyond.what, ProjectLimitInches()}));
+    m_DataExtent = dataExtent;
 
     CalculatingScope calculating;
     CWaitCursor wait;
@@ -263,7 +276,7 @@ int CVelmDoc::SaveProject(const std::string& name)
     CBinaryWriter out;
     std::vector<CFilePiece> pieces;
     out.I32(PROJECT_VERSION);
-    WriteHead(m_DataExtent, path, out);
+    WriteHead(dataExtent, path, out);
     WriteApertures(m_ApertureList, out);
     WritePanel(m_PanelLayout, out);
     bool embedded = WriteDrills(out);

@@ -309,18 +309,18 @@ int SaveSideFile(const std::string& name, const CSideLists& side, bool report = 
 
 namespace {
 
-// Judges a side file's image record by record; each record is read into
-// one on the stack and judged there: the verdict is the same as of the side
-// read into its lists, without the records of a large side made and freed
-// again, and a file is read a window at a time. `bad` hears of the first
-// record that could not be a reader's.
-template <class Bad>
-bool JudgeSideImage(CBinaryReader& in, const CBoardArea& area, const Bad& bad)
+// Reads a side file's image record by record, each into one on the stack,
+// and hands it to `track` or `flash`, which say whether to read on: the
+// records of a large side are not made and freed again, and a file is read
+// a window at a time. False when the image does not read whole or a record
+// stopped it.
+template <class Track, class Flash>
+bool WalkSideImage(CBinaryReader& in, const Track& track, const Flash& flash)
 {
     std::int32_t magic = 0;
     if (!in.I32(magic) || magic != SIDE_FILE_MAGIC)
         return false;
-    auto records = [&](auto record, const auto& plausible) {
+    auto records = [&](auto record, const auto& take) {
         using Record = decltype(record);
         std::int32_t count = 0;
         if (!ReadCount(in, Record::kImageSize, count))
@@ -331,15 +331,11 @@ bool JudgeSideImage(CBinaryReader& in, const CBoardArea& area, const Bad& bad)
             if (!image)
                 return false;
             record.TakeImage(image);
-            if (!plausible(record)) {
-                bad(record);
+            if (!take(record))
                 return false;
-            }
         }
         return true;
     };
-    auto track = [&](const CTrackRecord& t) { return PlausibleTrack(t, area); };
-    auto flash = [&](const CFlashRecord& f) { return PlausibleFlash(f, area); };
     std::int32_t referenceCount = 0;
     std::int32_t isolationDone = 0;
     std::uint8_t layoutDone = 0;
@@ -347,6 +343,22 @@ bool JudgeSideImage(CBinaryReader& in, const CBoardArea& area, const Bad& bad)
            in.Skip(static_cast<std::size_t>(referenceCount) * 4) && records(CFlashRecord(), flash) &&
            records(CFlashRecord(), flash) && in.I32(isolationDone) && in.U8(layoutDone) && in.AtEnd() &&
            PlausibleFlag(isolationDone) && PlausibleFlag(layoutDone);
+}
+
+// Judges a side file's image as the project reader does: the verdict is
+// the same as of the side read into its lists. `bad` hears of the first
+// record that could not be a reader's.
+template <class Bad>
+bool JudgeSideImage(CBinaryReader& in, const CBoardArea& area, const Bad& bad)
+{
+    auto judge = [&](const auto& record, bool plausible) {
+        if (!plausible)
+            bad(record);
+        return plausible;
+    };
+    return WalkSideImage(
+        in, [&](const CTrackRecord& t) { return judge(t, PlausibleTrack(t, area)); },
+        [&](const CFlashRecord& f) { return judge(f, PlausibleFlash(f, area)); });
 }
 
 }  // namespace
@@ -357,6 +369,23 @@ bool IsSideFileImage(std::span<const std::uint8_t> bytes, const CBoardArea& area
         return true;
     CBinaryReader in(bytes.data(), bytes.size());
     return JudgeSideImage(in, area, [](const auto&) {});
+}
+
+void TakeSidePositions(const std::string& path, CPositionBox& box)
+{
+    CFileWindowReader in;
+    if (!in.Open(path) || in.AtEnd())
+        return;
+    WalkSideImage(
+        in,
+        [&](const CTrackRecord& t) {
+            box.Take(t);
+            return true;
+        },
+        [&](const CFlashRecord& f) {
+            box.Take(f);
+            return true;
+        });
 }
 
 std::string ImplausibleSideRecord(const std::string& path, const CBoardArea& area)

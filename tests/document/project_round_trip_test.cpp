@@ -10,13 +10,17 @@
 #include "settings/drill_format_dlg.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "support/project_reopen.h"
+#include "support/record_makers.h"
 #include "support/scripted_host.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -24,45 +28,10 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Where the head keeps whether a project has been read (a little-endian word).
-constexpr std::size_t kProjectLoadedAt = 876;
-
 std::string LastBox()
 {
     const auto texts = TestHost().BoxTexts();
     return texts.empty() ? std::string("no message") : texts.back();
-}
-
-// Saves the open job at `path`, opens it as File/Open does and saves it at
-// the same path again: both saves must give the same bytes.
-testing::AssertionResult SavesAndReopens(CVelmDoc& doc, const std::string& path)
-{
-    if (doc.SaveProject(path) != 1)
-        return testing::AssertionFailure() << "not saved: " << LastBox();
-    const std::vector<std::uint8_t> saved = Bytes(path);
-    if (doc.LoadProject(path) != 1)
-        return testing::AssertionFailure() << "saved, then refused: " << LastBox();
-    if (g_CurrentSide == 0 || g_CurrentSide == 1)
-        doc.LoadTempFile(g_CurrentSide == 0 ? "top.tmp" : "bot.tmp");
-    if (doc.SaveProject(path) != 1)
-        return testing::AssertionFailure() << "reopened, then not saved: " << LastBox();
-    std::vector<std::uint8_t> again = Bytes(path);
-    // An opened project says so in its head: the one word allowed to change.
-    std::vector<std::uint8_t> expected = saved;
-    if (expected.size() >= kProjectLoadedAt + 4)
-        expected[kProjectLoadedAt] = 1;
-    if (again != expected) {
-        const auto at = std::mismatch(expected.begin(), expected.end(), again.begin(), again.end());
-        return testing::AssertionFailure() << "saved again " << again.size() << " bytes for " << saved.size()
-                                           << ", first unlike at " << (at.first - expected.begin());
-    }
-    return testing::AssertionSuccess();
 }
 
 // ---- the corpus ----
@@ -344,7 +313,7 @@ TEST_F(ProjectRoundTrip, AJobNoProjectCouldHoldIsRefusedByTheValueAndTheOpenJobS
     g_ComponentGerberFile = WriteFile("open.gbr", Pads(kSmallBoard));
     ASSERT_TRUE(doc->LoadWorkOrder());
     ASSERT_TRUE(doc->SaveProject(JoinPath(TestDir(), "open.prj")));
-    const std::vector<std::uint8_t> open = Bytes(JoinPath(TestDir(), "open.prj"));
+    const std::vector<std::uint8_t> open = ReadBytes(JoinPath(TestDir(), "open.prj"));
 
     struct Case {
         const char* what;
@@ -378,10 +347,57 @@ TEST_F(ProjectRoundTrip, AJobNoProjectCouldHoldIsRefusedByTheValueAndTheOpenJobS
         EXPECT_EQ(g_ComponentGerberFile, before.m_ComponentGerberFile);
         EXPECT_EQ(doc->m_FlashList.size(), 3u);
         ASSERT_TRUE(doc->SaveProject(JoinPath(TestDir(), "open.prj")));
-        const std::vector<std::uint8_t> again = Bytes(JoinPath(TestDir(), "open.prj"));
+        const std::vector<std::uint8_t> again = ReadBytes(JoinPath(TestDir(), "open.prj"));
         EXPECT_EQ(std::mismatch(again.begin(), again.end(), open.begin(), open.end()).first - again.begin(),
                   std::ptrdiff_t(open.size()));
     }
+}
+
+// What the operator puts by hand far off the board (copper, a hole, a
+// path) lies beyond the area the reader holds a loaded job's positions to:
+// the project reaches it, and opens again with it. What lies beyond any
+// project's reach is named at the save, and nothing is written.
+TEST_F(ProjectRoundTrip, WhatIsPutByHandFarOffTheBoardSavesOrIsNamed)
+{
+    g_DrillFormatDlg.dZeroSup = 0;
+    g_DrillFormatDlg.dUnitInt = 2;
+    g_DrillFormatDlg.dUnitDec = 3;
+    g_ComponentGerberFile = WriteFile("board.gbr", Pads(kSmallBoard));
+    g_DrillFile = WriteFile("board.drl", Holes(kSmallBoard));
+    const std::string path = JoinPath(TestDir(), "far.prj");
+    const double inches10 = 12000;
+    struct Case {
+        const char* what;
+        std::function<void()> put;
+        std::function<double()> reopened;   // where the thing put lies after reopening
+    } cases[] = {
+        {"copper drawn 10 inches off",
+         [&] { AddTrack(doc->m_TrackList, 1, float(inches10), 500, float(inches10), 2000, 300); },
+         [&] { return double(doc->m_TrackList.back()->x1); }},
+        {"a hole added 10 inches off",
+         [&] { g_HoleList.front()->holes.push_back(std::make_unique<CDPoint>(-inches10, 1000)); },
+         [&] { return g_HoleList.front()->holes.back()->x; }},
+        {"a path drawn 10 inches off",
+         [&] { AddSegment(*doc->AddPathLayer("HAND", 8, 1, 0, 0), 0, 0, inches10, 1000, inches10); },
+         [&] { return doc->m_PathLayerList.back()->items.back()->y2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(doc->LoadWorkOrder()) << LastBox();
+        c.put();
+        EXPECT_TRUE(SavesAndReopens(*doc, path));
+        EXPECT_EQ(std::fabs(c.reopened()), inches10);
+    }
+
+    // 150 inches off no project reaches: the save names it and leaves the
+    // project that was saved as it was.
+    const std::vector<std::uint8_t> saved = ReadBytes(path);
+    AddTrack(doc->m_TrackList, 0, 150000, 1000, 151000, 1000, 10);
+    EXPECT_EQ(doc->SaveProject(path), 0);
+    EXPECT_EQ(LastBox(), WithValues(IDS_PROJECT_BEYOND, {"a track at (150.000, 1.000) in to (151.000, 1.000) in, "
+                                                        "0.010 in wide",
+                                                        "100"}));
+    EXPECT_TRUE(ReadBytes(path) == saved) << "the project saved before was changed";
 }
 
 }  // namespace
