@@ -89,9 +89,15 @@ void CPathCalcDlg::WriteBackTools(CBoardModel& model) const
 
 void CPathCalcDlg::DoDataExchange(CDataExchange* pDX)
 {
+    // The first tool's width is typed or picked in its list.
+    if (pDX->m_bSaveAndValidate)
+        DDV_CutterWidth(pDX, IDC_PC_T1_TOOL, float(LeadingNumber(GetDlgItemText(IDC_PC_T1_TOOL))));
     DDX_Text(pDX, IDC_PC_T1_DEPTH, m_T1DepthField);
+    DDV_CutterDepth(pDX, IDC_PC_T1_DEPTH, m_T1DepthField);
     DDX_Text(pDX, IDC_PC_T2_DEPTH, m_T2DepthField);
+    DDV_CutterDepth(pDX, IDC_PC_T2_DEPTH, m_T2DepthField);
     DDX_Text(pDX, IDC_PC_T3_DEPTH, m_T3DepthField);
+    DDV_CutterDepth(pDX, IDC_PC_T3_DEPTH, m_T3DepthField);
     DDX_Text(pDX, IDC_PC_OVERLAP, m_OverlapField);
     DDX_Check(pDX, IDC_PC_T1_ISO, m_T1Iso);
     DDX_Check(pDX, IDC_PC_T1_CLEAR, m_T1Clear);
@@ -99,7 +105,11 @@ void CPathCalcDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_PC_T2_CLEAR, m_T2Clear);
     DDX_Check(pDX, IDC_PC_T3_CLEAR, m_T3Clear);
     DDX_Text(pDX, IDC_PC_T2_WIDTH, m_T2WidthText);
+    if (pDX->m_bSaveAndValidate)
+        DDV_CutterWidth(pDX, IDC_PC_T2_WIDTH, float(LeadingNumber(m_T2WidthText)));
     DDX_Text(pDX, IDC_PC_T3_WIDTH, m_T3WidthText);
+    if (pDX->m_bSaveAndValidate)
+        DDV_CutterWidth(pDX, IDC_PC_T3_WIDTH, float(LeadingNumber(m_T3WidthText)));
 }
 
 bool CPathCalcDlg::OnInitDialog()

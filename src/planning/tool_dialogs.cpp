@@ -126,16 +126,34 @@ std::string FormatD(int value) { return std::to_string(value); }
 
 CPathMethodDlg::CPathMethodDlg() : CDialog(IDD_PATH_METHOD) {}
 
+void DDV_CutterWidth(CDataExchange* pDX, unsigned id, float mm)
+{
+    DDV_MinMaxFloat(pDX, id, mm, CUTTER_MIN_WIDTH_MM, CUTTER_MAX_WIDTH_MM);
+}
+
+void DDV_CutterDepth(CDataExchange* pDX, unsigned id, float mm)
+{
+    DDV_MinMaxFloat(pDX, id, mm, -CUTTER_MAX_DEPTH_MM, CUTTER_MAX_DEPTH_MM);
+}
+
 void CPathMethodDlg::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, IDC_PM_T1_DEPTH, m_EngraveDepth1);
+    DDV_CutterDepth(pDX, IDC_PM_T1_DEPTH, m_EngraveDepth1);
     DDX_Text(pDX, IDC_PM_T2_DEPTH, m_EngraveDepth2);
+    DDV_CutterDepth(pDX, IDC_PM_T2_DEPTH, m_EngraveDepth2);
     DDX_Text(pDX, IDC_PM_T3_DEPTH, m_EngraveDepth3);
+    DDV_CutterDepth(pDX, IDC_PM_T3_DEPTH, m_EngraveDepth3);
     DDX_Text(pDX, IDC_PM_T1_WIDTH, m_EngraveWidth1);
+    DDV_CutterWidth(pDX, IDC_PM_T1_WIDTH, m_EngraveWidth1);
     DDX_Text(pDX, IDC_PM_T2_WIDTH, m_EngraveWidth2);
+    DDV_CutterWidth(pDX, IDC_PM_T2_WIDTH, m_EngraveWidth2);
     DDX_Text(pDX, IDC_PM_T3_WIDTH, m_EngraveWidth3);
+    DDV_CutterWidth(pDX, IDC_PM_T3_WIDTH, m_EngraveWidth3);
     DDX_Text(pDX, IDC_PM_T4_DEPTH, m_EngraveDepth4);
+    DDV_CutterDepth(pDX, IDC_PM_T4_DEPTH, m_EngraveDepth4);
     DDX_Text(pDX, IDC_PM_T4_WIDTH, m_EngraveWidth4);
+    DDV_CutterWidth(pDX, IDC_PM_T4_WIDTH, m_EngraveWidth4);
     DDX_Check(pDX, IDC_PM_USE_T4, m_UseEngraver4);
 }
 

@@ -5,6 +5,7 @@
 // millimetres.
 #pragma once
 
+#include "records/document_lists.h"
 #include "ui/dialog.h"
 
 #include <array>
@@ -26,6 +27,10 @@ float MmToPulses(float mm, float pulsesPerMM);
 // with none: "0.5/BLUE" is 0.5. A text that reads as an infinity or not a
 // number counts as none.
 double LeadingNumber(const std::string& text);
+// A cutter's width or depth (mm) as typed, refused beyond what a job can
+// name: the dialog stays open and says the range.
+void DDV_CutterWidth(CDataExchange* pDX, unsigned id, float mm);
+void DDV_CutterDepth(CDataExchange* pDX, unsigned id, float mm);
 // "%g" and "%d" of a value, as the tool dialogs write their edits.
 std::string FormatG(double value);
 std::string FormatD(int value);

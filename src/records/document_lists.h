@@ -14,6 +14,15 @@
 
 #include <string>
 
+// The cutters a job can name, as the dialogs take them (mm): a width above
+// nothing and up to an inch, a depth up to 20 mm either way of the
+// surface (the highest tool top of any model is 17 mm). A project holds
+// no other: a cutter of no width or past the limit would be saved into a
+// project that does not open again.
+constexpr float CUTTER_MIN_WIDTH_MM = 0.01f;
+constexpr float CUTTER_MAX_WIDTH_MM = 25.4f;
+constexpr float CUTTER_MAX_DEPTH_MM = 20.0f;
+
 class CDocumentLists : public COffsetEngineLists {
 public:
     COwnedList<CClearRegion> m_ClearRegionList;   // clearing regions of the working side

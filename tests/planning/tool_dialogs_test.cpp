@@ -6,6 +6,7 @@
 #include "planning/tool_dialogs.h"
 
 #include "document/velm_doc.h"
+#include "platform/resources.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "settings/machine_settings.h"
@@ -148,7 +149,7 @@ TEST_F(PathCalcDlgTest, TypedWidthsAreTheNumbersTheTextsBeginWith)
     struct Case {
         const char* text;
         float width;
-    } cases[] = {{"1.5/RED", 1.5f}, {"0.5/BLUE", 0.5f}, {"0.6", 0.6f}, {"RED", 0.0f}};
+    } cases[] = {{"1.5/RED", 1.5f}, {"0.5/BLUE", 0.5f}, {"0.6", 0.6f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(RunDialog(dlg,
@@ -566,4 +567,64 @@ TEST(PathMethodDlg, EachMemberHasItsControl)
     for (std::size_t i = 0; i < std::size(fields); ++i)
         EXPECT_EQ(*fields[i].member, static_cast<float>(i + 10)) << fields[i].id;
     EXPECT_EQ(dlg.m_UseEngraver4, 1);
+}
+
+// A cutter of no width or wider than an inch, or a depth past 20 mm either
+// way, is refused by OK in both tool dialogs: the dialog stays open and
+// says the range. A job that took it would save as a project that does not
+// open again.
+TEST(CutterRanges, BothToolDialogsRefuseCuttersNoJobCanName)
+{
+    CPathCalcDlg calc;
+    calc.m_T1Size = 0.2f;
+    calc.m_T2Size = 0.5f;
+    calc.m_T3Size = 1.5f;
+    CPathMethodDlg method;
+    for (float* width : {&method.m_EngraveWidth1, &method.m_EngraveWidth2, &method.m_EngraveWidth3,
+                         &method.m_EngraveWidth4})
+        *width = 0.5f;
+    struct Case {
+        CDialog* dialog;
+        unsigned id;
+        const char* text;
+        bool width;
+    } cases[] = {
+        {&calc, IDC_PC_T1_TOOL, "-0.2", true},      {&calc, IDC_PC_T2_WIDTH, "RED", true},
+        {&calc, IDC_PC_T3_WIDTH, "30", true},       {&calc, IDC_PC_T1_DEPTH, "-21", false},
+        {&calc, IDC_PC_T3_DEPTH, "25", false},      {&method, IDC_PM_T3_WIDTH, "-2.5", true},
+        {&method, IDC_PM_T4_WIDTH, "0", true},      {&method, IDC_PM_T1_DEPTH, "40", false},
+    };
+    auto range = [](const std::string& from, const std::string& to) {
+        std::string text = LoadResString(IDS_PARSE_RANGE);
+        text.replace(text.find("%1"), 2, from);
+        text.replace(text.find("%2"), 2, to);
+        return text;
+    };
+    const std::string widths = range("0.01", "25.4"), depths = range("-20", "20");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool stayedOpen = false;
+        const std::size_t boxes = TestHost().Boxes().size();
+        EXPECT_EQ(RunDialog(*c.dialog,
+                      [&](CDialog& d) {
+                          Type(d, c.id, c.text);
+                          d.PressButton(IDOK);
+                          stayedOpen = d.IsWindow();
+                          d.PressButton(IDCANCEL);
+                      }),
+                  IDCANCEL);
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(TestHost().Boxes().size(), boxes + 1);
+        EXPECT_EQ(TestHost().Boxes().back().text, c.width ? widths : depths);
+    }
+    // Within the ranges, OK takes them.
+    EXPECT_EQ(RunDialog(method,
+                  [](CDialog& d) {
+                      Type(d, IDC_PM_T3_WIDTH, "25.4");
+                      Type(d, IDC_PM_T1_DEPTH, "-20");
+                      d.PressButton(IDOK);
+                  }),
+              IDOK);
+    EXPECT_FLOAT_EQ(method.m_EngraveWidth3, 25.4f);
+    EXPECT_FLOAT_EQ(method.m_EngraveDepth1, -20.0f);
 }
