@@ -13,6 +13,8 @@
 #include "geometry/small_utils.h"
 #include "import/gerber_number.h"
 #include "planning/calc_settings_dlg.h"
+#include "planning/tool_dialogs.h"
+#include "settings/machine_settings.h"
 #include "records/board_extent.h"
 #include "settings/working_files.h"
 
@@ -64,6 +66,16 @@ const CDPoint* HoleOffTheArea(const CDrillTool& tool, const CBoardArea& area)
 bool PlausibleTool(const CDrillTool& tool)
 {
     return PlausibleSize(tool.diameter) && tool.toolNumber >= 0 && PlausibleDrillMode(tool.mode);
+}
+
+// A cutter's width (mil) and depth (Z pulses), as a project holds them.
+bool PlausibleCutter(float width, float depth) { return PlausibleSize(width) && PlausibleDepthPulses(depth); }
+
+// Every layer the program makes has a name: the planners name theirs by
+// the tool, the imports by their layer.
+bool PlausibleNamedPathLayer(const CPathRecord& layer, const CBoardArea& area)
+{
+    return PlausiblePathLayer(layer, area) && !layer.name.empty() && PlainText(layer.name);
 }
 
 }  // namespace
@@ -134,13 +146,10 @@ bool PlausibleStage(const CProjectContent& c)
 bool PlausiblePaths(const CProjectContent& c)
 {
     for (std::size_t i = 0; i < 3; ++i)
-        if (!PlausibleSize(c.cutters[i]) || !PlausibleDepthPulses(c.cutters[i + 3]))
+        if (!PlausibleCutter(c.cutters[i], c.cutters[i + 3]))
             return false;
-    // Every layer the program makes has a name: the planners name theirs
-    // by the tool, the imports by their layer.
-    return std::all_of(c.pathLayers.begin(), c.pathLayers.end(), [&](const auto& layer) {
-        return PlausiblePathLayer(*layer, c.area) && !layer->name.empty() && PlainText(layer->name);
-    });
+    return std::all_of(c.pathLayers.begin(), c.pathLayers.end(),
+                       [&](const auto& layer) { return PlausibleNamedPathLayer(*layer, c.area); });
 }
 
 bool PlausibleSetup(const CProjectContent& c)
@@ -244,7 +253,7 @@ CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc, const CExtent& d)
     }
     // A loaded job has no paths yet; a job saved may have any.
     for (const auto& layer : doc.m_PathLayerList)
-        if (!PlausiblePathLayer(*layer, area)) {
+        if (!PlausibleNamedPathLayer(*layer, area)) {
             std::string what = "the path layer " + PrintableText(layer->name);
             for (const auto& item : layer->items)
                 if (!PlausiblePathItem(*item, area)) {
@@ -256,6 +265,16 @@ CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc, const CExtent& d)
         }
     if (!PlausibleExtents(data, board))
         return {copper, "the board from " + corner(board) + ", its data from " + corner(data)};
+    return {};
+}
+
+CUnholdableValue CutterNoProjectHolds(CVelmDoc& doc)
+{
+    const auto cutters = Cutters(doc);
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!PlausibleCutter(*cutters[i], *cutters[i + 3]))
+            return {"", "the cutter T" + std::to_string(i + 1) + ", " + InchText(*cutters[i]) + " in wide and " +
+                            FormatG(PulsesToMm(*cutters[i + 3], g_ZPulsesPerMM)) + " mm deep"};
     return {};
 }
 

@@ -56,5 +56,9 @@ CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc, const CExtent& dataExtent);
 // loaded job's data made; copper, holes and paths put by hand far off the
 // board lie beyond it.
 CExtent ExtentReachingTheJob(CVelmDoc& doc);
+// A cutter of the job's three that no project holds (its width or depth
+// past what the readers take), or an empty value. A job takes its cutters
+// from the settings and the tool dialogs, not from its files.
+CUnholdableValue CutterNoProjectHolds(CVelmDoc& doc);
 // The limit of positions and sizes, in whole inches, for a message.
 std::string ProjectLimitInches();

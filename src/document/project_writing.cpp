@@ -257,10 +257,13 @@ int CVelmDoc::SaveProject(const std::string& name)
     // reach it; what no project can hold at all is named, and nothing is
     // written.
     CExtent dataExtent = m_DataExtent;
-    CUnholdableValue beyond = ValueNoProjectHolds(*this, dataExtent);
-    if (!beyond.what.empty()) {
-        dataExtent = ExtentReachingTheJob(*this);
+    CUnholdableValue beyond = CutterNoProjectHolds(*this);
+    if (beyond.what.empty()) {
         beyond = ValueNoProjectHolds(*this, dataExtent);
+        if (!beyond.what.empty()) {
+            dataExtent = ExtentReachingTheJob(*this);
+            beyond = ValueNoProjectHolds(*this, dataExtent);
+        }
     }
     if (!beyond.what.empty())
         return fail(WithValues(IDS_PROJECT_BEYOND, {beyond.what, ProjectLimitInches()}));

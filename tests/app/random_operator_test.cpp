@@ -7,12 +7,13 @@
 // saved again: it must open, and give the same bytes. Run under a memory
 // checker, it shows that no sequence of commands reads freed memory.
 //
-// Skipped unless ORDUNE_RANDOM_OPERATOR names how many steps the session
-// takes; ORDUNE_RANDOM_OPERATOR_SEED picks the seed (1 if unset; one a
-// process, since the program's globals live as long as it),
-// ORDUNE_RANDOM_OPERATOR_CHECK how many steps lie between two saves (40),
-// and ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it is taken, so
-// that a failing run can be followed.
+// The test run takes three short sessions of fixed seeds, each in a
+// process of its own (the program's globals live as long as it). For a
+// longer hunt: ORDUNE_RANDOM_OPERATOR names how many steps a session takes
+// (200), ORDUNE_RANDOM_OPERATOR_SEED the seed of the one session then run
+// (run it as */0), ORDUNE_RANDOM_OPERATOR_CHECK how many steps lie between
+// two saves (40), and ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it
+// is taken, so that a failing run can be followed.
 #include "app/main_frame.h"
 #include "app/qt_test_app.h"
 #include "app/simulated_machine.h"
@@ -77,16 +78,23 @@ const StartJob kJobs[] = {
      "boards/example_board_new_default/example_board-PTH.drl", ""},
 };
 
-class RandomOperator : public testing::Test {
+// The seeds of the test run's sessions.
+constexpr unsigned kSeeds[] = {1, 2, 3};
+
+class RandomOperator : public testing::TestWithParam<unsigned> {
 protected:
     void SetUp() override
     {
-        const char* steps = std::getenv("ORDUNE_RANDOM_OPERATOR");
-        if (!steps)
-            GTEST_SKIP() << "ORDUNE_RANDOM_OPERATOR is not set";
         if (CorpusPath(kJobs[0].solder).empty())
             GTEST_SKIP() << "no corpus";
-        m_Steps = std::atoi(steps);
+        m_Seed = GetParam();
+        if (const char* seed = std::getenv("ORDUNE_RANDOM_OPERATOR_SEED")) {
+            if (GetParam() != kSeeds[0])
+                GTEST_SKIP() << "one session of the seed asked for";
+            m_Seed = unsigned(std::strtoul(seed, nullptr, 10));
+        }
+        if (const char* steps = std::getenv("ORDUNE_RANDOM_OPERATOR"))
+            m_Steps = std::max(1, std::atoi(steps));
         m_Log = std::getenv("ORDUNE_RANDOM_OPERATOR_LOG") != nullptr;
         if (const char* every = std::getenv("ORDUNE_RANDOM_OPERATOR_CHECK"))
             m_Every = std::max(1, std::atoi(every));
@@ -240,6 +248,27 @@ protected:
         dlg.PressButton(ok ? IDOK : IDCANCEL);
     }
 
+    // Files of every kind the program reads, small enough to keep a step
+    // short: the viewer's test files and the drawings of the exchange tests.
+    static const std::vector<std::string>& OtherFiles()
+    {
+        static const std::vector<std::string> files = [] {
+            std::vector<std::string> found;
+            const std::string exchange = std::string(ORDUNE_RESOURCES_DIR) + "/../tests/exchange/data";
+            for (const std::string& dir : {CorpusPath("gerbv-examples"), exchange}) {
+                std::error_code error;
+                if (dir.empty() || !std::filesystem::is_directory(dir, error))
+                    continue;
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error))
+                    if (entry.is_regular_file(error) && entry.file_size(error) < 400 * 1024)
+                        found.push_back(entry.path().string());
+            }
+            std::sort(found.begin(), found.end());
+            return found;
+        }();
+        return files;
+    }
+
     std::vector<std::string> Files(const CScriptedHost::FileRequest& request)
     {
         if (Chance(0.3))
@@ -249,6 +278,7 @@ protected:
         if (request.save) {
             offered = {project, TestDir() + "/random.dxf", TestDir() + "/random.nc"};
         } else {
+            offered = OtherFiles();
             offered.push_back(project);
             for (const StartJob& job : kJobs)
                 for (const char* f : {job.component, job.solder, job.drill, job.route})
@@ -474,7 +504,8 @@ protected:
     int m_StepPumps = 0;
     bool m_InPump = false;
     bool m_Hung = false;
-    int m_Steps = 0;
+    unsigned m_Seed = 0;
+    int m_Steps = 200;
     int m_Every = 40;
     bool m_Log = false;
     std::string m_Last;
@@ -487,10 +518,11 @@ protected:
     CBoardWidget* m_Board = nullptr;
 };
 
-TEST_F(RandomOperator, AnySequenceOfCommandsLeavesAJobThatSavesAndOpensAgain)
+TEST_P(RandomOperator, AnySequenceOfCommandsLeavesAJobThatSavesAndOpensAgain)
 {
-    const char* seed = std::getenv("ORDUNE_RANDOM_OPERATOR_SEED");
-    Session(seed ? unsigned(std::strtoul(seed, nullptr, 10)) : 1u);
+    Session(m_Seed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOperator, testing::ValuesIn(kSeeds));
 
 }  // namespace

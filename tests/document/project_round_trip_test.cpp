@@ -5,7 +5,9 @@
 // file and the value, and the open job stays.
 #include "document/project_file.h"
 #include "import/import_fixture.h"
+#include "planning/tool_dialogs.h"
 #include "platform/file_messages.h"
+#include "settings/machine_settings.h"
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
 #include "settings/system_settings_dlg.h"
@@ -389,15 +391,29 @@ TEST_F(ProjectRoundTrip, WhatIsPutByHandFarOffTheBoardSavesOrIsNamed)
         EXPECT_EQ(std::fabs(c.reopened()), inches10);
     }
 
-    // 150 inches off no project reaches: the save names it and leaves the
-    // project that was saved as it was.
+    // 150 inches off no project reaches, nor a cutter of no width (as a
+    // settings file someone edited gives it): the save names it and leaves
+    // the project that was saved as it was.
     const std::vector<std::uint8_t> saved = ReadBytes(path);
-    AddTrack(doc->m_TrackList, 0, 150000, 1000, 151000, 1000, 10);
-    EXPECT_EQ(doc->SaveProject(path), 0);
-    EXPECT_EQ(LastBox(), WithValues(IDS_PROJECT_BEYOND, {"a track at (150.000, 1.000) in to (151.000, 1.000) in, "
-                                                        "0.010 in wide",
-                                                        "100"}));
-    EXPECT_TRUE(ReadBytes(path) == saved) << "the project saved before was changed";
+    struct Beyond {
+        const char* what;
+        std::function<void()> put, takeBack;
+        std::string named;
+    } beyond[] = {
+        {"copper 150 inches off", [&] { AddTrack(doc->m_TrackList, 0, 150000, 1000, 151000, 1000, 10); },
+         [&] { doc->m_TrackList.pop_back(); },
+         "a track at (150.000, 1.000) in to (151.000, 1.000) in, 0.010 in wide"},
+        {"a cutter of no width", [&] { doc->m_ToolWidth2 = -20; }, [&] { doc->m_ToolWidth2 = 20; },
+         "the cutter T2, -0.020 in wide and " + FormatG(PulsesToMm(24, g_ZPulsesPerMM)) + " mm deep"},
+    };
+    for (const Beyond& b : beyond) {
+        SCOPED_TRACE(b.what);
+        b.put();
+        EXPECT_EQ(doc->SaveProject(path), 0);
+        EXPECT_EQ(LastBox(), WithValues(IDS_PROJECT_BEYOND, {b.named, "100"}));
+        EXPECT_TRUE(ReadBytes(path) == saved) << "the project saved before was changed";
+        b.takeBack();
+    }
 }
 
 }  // namespace
