@@ -280,6 +280,10 @@ void CVelmDoc::OnDrillPadCalibrate()
 int CVelmDoc::AutoAlignDrills(int)
 {
     CWaitCursor wait;
+    // The search serves the window before each hole it tries. A command the
+    // operator started meanwhile (the other side turned up, copper edited,
+    // another job loaded) would free the pads and holes it reads.
+    CMainWindowInputHold input;
     const int found = ::AutoAlignDrills(m_FlashList, g_HoleList);
     if (!found)
         g_StatusText = LoadResString(IDS_DRILLS_CANNOT_ALIGN);

@@ -394,7 +394,9 @@ protected:
                               << std::endl;
                 window->PressButton(IDCANCEL);
             }
-        } else if (Chance(0.01)) {
+        } else if (Chance(0.01) && TestHost().IsMainWindowEnabled()) {
+            // Only what the window system lets through: work that holds the
+            // main window's input off gets no click.
             const QPointF at = RandomPoint();
             const Qt::MouseButton button = Chance(0.8) ? Qt::LeftButton : Qt::RightButton;
             if (m_Log)

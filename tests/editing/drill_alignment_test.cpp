@@ -1,6 +1,8 @@
 // The automatic alignment of drill holes to round pads.
 #include "editing/drill_alignment.h"
 
+#include "document/velm_doc.h"
+#include "platform/host.h"
 #include "records/board_records.h"
 #include "settings/work_order_dlg.h"
 #include "support/record_makers.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -106,6 +109,25 @@ TEST_F(DrillAlignment, StopsSearchingWhenCancelled)
     EXPECT_EQ(Align(), 0);
     // One anchor's search ran to its end; no second anchor was tried.
     EXPECT_LE(TestHost().Pumps(), 30 * 30);
+}
+
+// The search serves the window before each hole: meanwhile the main window
+// takes no input, so no command can free the pads and holes it reads.
+TEST(DrillAlignmentCommand, TheSearchHoldsTheOperatorsInputOffWhileItServesTheWindow)
+{
+    CVelmDoc doc;
+    for (int i = 0; i < 5; ++i)
+        AddFlash(doc.m_FlashList, 100.0f * i, 0, 20);
+    AddDrillTool(g_HoleList, 1, 30, 1, {CDPoint(17, 3), CDPoint(117, 3), CDPoint(417, 3)});
+    std::vector<bool> enabled;
+    TestHost().OnPump([&](int) { enabled.push_back(Host().IsMainWindowEnabled()); });
+    EXPECT_EQ(doc.AutoAlignDrills(0), 1);
+    TestHost().OnPump(nullptr);
+    ASSERT_FALSE(enabled.empty());
+    EXPECT_EQ(std::count(enabled.begin(), enabled.end(), true), 0);
+    EXPECT_TRUE(Host().IsMainWindowEnabled());
+    EXPECT_EQ(g_HoleList.front()->holes.front()->x, 0.0);
+    g_HoleList.clear();
 }
 
 TEST_F(DrillAlignment, PadsOnPadsCountsWhatTestingEveryPadCounts)

@@ -128,6 +128,11 @@ public:
     int Beeps() const { return m_Beeps; }
     int WaitCursorDepth() const { return m_WaitDepth; }
 
+    // Whether the main window takes the operator's input: the input holds
+    // and the progress windows turn it off and on as on screen.
+    bool IsMainWindowEnabled() override { return m_MainWindowEnabled; }
+    void EnableMainWindow(bool enable) override { m_MainWindowEnabled = enable; }
+
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void Beep(unsigned, unsigned) override { ++m_Beeps; }
     void MessageBeep(unsigned) override { ++m_Beeps; }
@@ -188,6 +193,7 @@ private:
     std::function<void(const std::string&)> m_BoxAction;
     std::map<unsigned, std::function<void()>> m_Timers;
     int m_Unanswered = 0;
+    bool m_MainWindowEnabled = true;
     int m_Pumps = 0;
     int m_Beeps = 0;
     int m_WaitDepth = 0;
