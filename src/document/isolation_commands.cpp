@@ -25,6 +25,9 @@ void CVelmDoc::CalcIsolationLines(float offset, int pitch)
 
 void CVelmDoc::CalcIsolationLines(float offset, int pitch, int generateLines)
 {
+    // It serves the window between its steps: no command may change the
+    // lists it works on meanwhile.
+    CMainWindowInputHold input;
     ::CalcIsolationLines(*this, offset, pitch, generateLines, PlanningHooks());
 }
 

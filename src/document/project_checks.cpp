@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 using namespace project_file_internal;
 
@@ -78,6 +79,29 @@ bool PlausibleNamedPathLayer(const CPathRecord& layer, const CBoardArea& area)
     return PlausiblePathLayer(layer, area) && !layer.name.empty() && PlainText(layer.name);
 }
 
+// The first point of the panel outline or copy that no project holds (a
+// copy of a board laid out off the table), in words; null when all are.
+std::optional<std::string> ImplausiblePanelPart(const COwnedList<POINT>& outline,
+                                                const COwnedList<CLayoutBlock>& blocks)
+{
+    for (const auto& p : outline)
+        if (!PlausibleExtent(p->x) || !PlausibleExtent(p->y))
+            return "the panel outline's point (" + InchText(p->x) + ", " + InchText(p->y) + ") in";
+    auto sign = [](std::int32_t v) { return v == 1 || v == -1; };
+    for (const auto& b : blocks) {
+        const RECT& r = b->m_Extent;
+        if (!PlausiblePosition(b->m_Centre.x) || !PlausiblePosition(b->m_Centre.y) ||
+            !PlausiblePosition(b->m_RefCentre.x) || !PlausiblePosition(b->m_RefCentre.y) ||
+            !PlausibleExtent(r.left) || !PlausibleExtent(r.top) || !PlausibleExtent(r.right) ||
+            !PlausibleExtent(r.bottom) || !sign(b->m_Sign.x) || !sign(b->m_Sign.y) || b->m_Swap > 1 ||
+            b->m_Selected > 1)
+            return "the panel copy of the board at (" + InchText(b->m_RefCentre.x) + ", " +
+                   InchText(b->m_RefCentre.y) + ") in, placed at (" + InchText(b->m_Centre.x) + ", " +
+                   InchText(b->m_Centre.y) + ") in";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 namespace project_file_internal {
@@ -110,23 +134,7 @@ bool PlausibleApertures(const CProjectContent& c)
                        [](const auto& a) { return PlausibleAperture(*a); });
 }
 
-bool PlausiblePanel(const CProjectContent& c)
-{
-    for (const auto& p : c.outline)
-        if (!PlausibleExtent(p->x) || !PlausibleExtent(p->y))
-            return false;
-    auto sign = [](std::int32_t v) { return v == 1 || v == -1; };
-    for (const auto& b : c.blocks) {
-        const RECT& r = b->m_Extent;
-        if (!PlausiblePosition(b->m_Centre.x) || !PlausiblePosition(b->m_Centre.y) ||
-            !PlausiblePosition(b->m_RefCentre.x) || !PlausiblePosition(b->m_RefCentre.y) ||
-            !PlausibleExtent(r.left) || !PlausibleExtent(r.top) || !PlausibleExtent(r.right) ||
-            !PlausibleExtent(r.bottom) || !sign(b->m_Sign.x) || !sign(b->m_Sign.y) ||
-            b->m_Swap > 1 || b->m_Selected > 1)
-            return false;
-    }
-    return true;
-}
+bool PlausiblePanel(const CProjectContent& c) { return !ImplausiblePanelPart(c.outline, c.blocks); }
 
 bool PlausibleDrills(const CProjectContent& c)
 {
@@ -251,7 +259,10 @@ CUnholdableValue ValueNoProjectHolds(CVelmDoc& doc, const CExtent& d)
             if (!PlausibleFlash(*f, area))
                 return {g_RouteFile, DescribeFlash(*f)};
     }
-    // A loaded job has no paths yet; a job saved may have any.
+    // A loaded job has no panel and no paths yet; a job saved may have any.
+    const CPanelLayout& panel = doc.m_PanelLayout;
+    if (const auto part = ImplausiblePanelPart(panel.m_OutlinePoints, panel.m_BlockList))
+        return {"", *part};
     for (const auto& layer : doc.m_PathLayerList)
         if (!PlausibleNamedPathLayer(*layer, area)) {
             std::string what = "the path layer " + PrintableText(layer->name);

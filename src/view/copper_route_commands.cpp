@@ -161,6 +161,11 @@ void CVelmView::OnRouteFromLayers()
         return;
     if (m_CopperToRouteMode)
         EndOffsetPick();
+    // From here the drawing stands in for the board and its rings are
+    // worked out, serving the window: a command run meanwhile (the side
+    // saved or turned, a calculation) would take the drawing for copper or
+    // free the scan lines being walked.
+    CMainWindowInputHold input;
     if (!m_Doc.SaveTempFile(kRouteSnapshotFile))
         return;
     m_CopperSelectMode = 0;

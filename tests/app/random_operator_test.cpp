@@ -249,20 +249,29 @@ protected:
     }
 
     // Files of every kind the program reads, small enough to keep a step
-    // short: the viewer's test files and the drawings of the exchange tests.
+    // short: the viewer's test files (the corpus cannot be written, so
+    // what an import writes beside its file is refused) and copies in the
+    // test's folder of the exchange tests' drawings, beside which the
+    // imports write their results.
     static const std::vector<std::string>& OtherFiles()
     {
         static const std::vector<std::string> files = [] {
             std::vector<std::string> found;
-            const std::string exchange = std::string(ORDUNE_RESOURCES_DIR) + "/../tests/exchange/data";
-            for (const std::string& dir : {CorpusPath("gerbv-examples"), exchange}) {
-                std::error_code error;
-                if (dir.empty() || !std::filesystem::is_directory(dir, error))
-                    continue;
-                for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error))
-                    if (entry.is_regular_file(error) && entry.file_size(error) < 400 * 1024)
+            std::error_code error;
+            auto small = [&](const std::filesystem::directory_entry& entry) {
+                return entry.is_regular_file(error) && entry.file_size(error) < 400 * 1024;
+            };
+            if (const std::string corpus = CorpusPath("gerbv-examples"); !corpus.empty())
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus, error))
+                    if (small(entry))
                         found.push_back(entry.path().string());
-            }
+            const std::filesystem::path drawings = std::string(ORDUNE_RESOURCES_DIR) + "/../tests/exchange/data";
+            const std::filesystem::path copies = TestDir() + "/drawings";
+            std::filesystem::create_directories(copies, error);
+            for (const auto& entry : std::filesystem::directory_iterator(drawings, error))
+                if (small(entry) &&
+                    std::filesystem::copy_file(entry.path(), copies / entry.path().filename(), error))
+                    found.push_back((copies / entry.path().filename()).string());
             std::sort(found.begin(), found.end());
             return found;
         }();
@@ -360,15 +369,17 @@ protected:
 
     // What the operator does while long work pumps the window: the
     // machine jobs, the manual runs and the calculations. Mostly nothing;
-    // now and then a click or a key on the board, the STOP of the position
-    // window or the Cancel of an open window. A step that is still pumping
+    // now and then the STOP of the position window, the Cancel of an open
+    // window, or anything a step does (a command, a click, a key). A step that is still pumping
     // after many pumps is stopped the way an operator would stop it, and one
     // that pumps on after that is a hang.
     void DuringWork()
     {
-        if (m_InPump)
+        // An operator's command started from a pump may pump in turn: its
+        // pumps get the STOP and the Cancel, but no command of their own.
+        if (m_PumpDepth > 1)
             return;
-        m_InPump = true;
+        ++m_PumpDepth;
         ++m_StepPumps;
         if (m_StepPumps == kPatience || (m_StepPumps > kPatience && m_StepPumps % 1000 == 0)) {
             if (m_Log)
@@ -394,18 +405,14 @@ protected:
                               << std::endl;
                 window->PressButton(IDCANCEL);
             }
-        } else if (Chance(0.01) && TestHost().IsMainWindowEnabled()) {
+        } else if (m_PumpDepth == 1 && Chance(0.01) && TestHost().IsMainWindowEnabled()) {
             // Only what the window system lets through: work that holds the
-            // main window's input off gets no click.
-            const QPointF at = RandomPoint();
-            const Qt::MouseButton button = Chance(0.8) ? Qt::LeftButton : Qt::RightButton;
-            if (m_Log)
-                std::cerr << "    click " << button << " at " << at.x() << "," << at.y() << " at pump "
-                          << m_StepPumps << std::endl;
-            Mouse(QEvent::MouseButtonPress, at, button, Qt::NoModifier);
-            Mouse(QEvent::MouseButtonRelease, at, button, Qt::NoModifier);
+            // main window's input off gets nothing.
+            std::ostringstream what;
+            what << "    at pump " << m_StepPumps << " of (" << m_Last << "): ";
+            Act(what);
         }
-        m_InPump = false;
+        --m_PumpDepth;
     }
 
     void Step(unsigned seed, int step)
@@ -413,6 +420,13 @@ protected:
         m_StepPumps = 0;
         std::ostringstream what;
         what << "seed " << seed << " step " << step << ": ";
+        Act(what);
+    }
+
+    // One thing the operator does: a command, a click or drag, a key or a
+    // wheel turn.
+    void Act(std::ostringstream& what)
+    {
         const std::size_t kind = Pick(10);
         if (kind < 4) {
             // A command of the menus or tool bars, as they stand now.
@@ -504,7 +518,7 @@ protected:
 
     static constexpr int kPatience = 5000;
     int m_StepPumps = 0;
-    bool m_InPump = false;
+    int m_PumpDepth = 0;
     bool m_Hung = false;
     unsigned m_Seed = 0;
     int m_Steps = 200;

@@ -403,6 +403,14 @@ TEST_F(ProjectRoundTrip, WhatIsPutByHandFarOffTheBoardSavesOrIsNamed)
         {"copper 150 inches off", [&] { AddTrack(doc->m_TrackList, 0, 150000, 1000, 151000, 1000, 10); },
          [&] { doc->m_TrackList.pop_back(); },
          "a track at (150.000, 1.000) in to (151.000, 1.000) in, 0.010 in wide"},
+        {"a panel copy laid out 150 inches off",
+         [&] {
+             auto block = std::make_unique<CLayoutBlock>(0, 0, 400, 300);
+             block->m_Centre = CDPoint(150000, 1000);
+             doc->m_PanelLayout.m_BlockList.push_back(std::move(block));
+         },
+         [&] { doc->m_PanelLayout.m_BlockList.pop_back(); },
+         "the panel copy of the board at (0.200, 0.150) in, placed at (150.000, 1.000) in"},
         {"a cutter of no width", [&] { doc->m_ToolWidth2 = -20; }, [&] { doc->m_ToolWidth2 = 20; },
          "the cutter T2, -0.020 in wide and " + FormatG(PulsesToMm(24, g_ZPulsesPerMM)) + " mm deep"},
     };

@@ -5,6 +5,7 @@
 #include "view_fixture.h"
 
 #include "editing/copper_to_route.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
@@ -350,7 +351,15 @@ TEST_F(CopperRoute, RouteFromLayersRingsTheDrawingAndGivesTheBoardBack)
 
     AnswerNumber("1.5");
     TestHost().QueueAnswer(IDYES);
+    std::vector<bool> open;
+    TestHost().OnPump([&](int) { open.push_back(Host().IsMainWindowEnabled()); });
     view->OnRouteFromLayers();
+    TestHost().OnPump(nullptr);
+    // The window is served while the drawing stands in for the board and
+    // its rings are worked out, and no command can start meanwhile.
+    ASSERT_FALSE(open.empty());
+    EXPECT_EQ(std::count(open.begin(), open.end(), true), 0);
+    EXPECT_TRUE(Host().IsMainWindowEnabled());
 
     ASSERT_FALSE(TestHost().Boxes().empty());
     EXPECT_EQ(TestHost().Boxes().back().text, "是否清除目前成型路徑 ?");
