@@ -18,6 +18,7 @@
 #include "settings/work_order_dlg.h"
 #include "support/planning_fixtures.h"
 #include "support/record_makers.h"
+#include "platform/host.h"
 #include "support/scripted_host.h"
 #include "ui/message_dlg.h"
 #include "ui/progress_dlg.h"
@@ -379,12 +380,20 @@ TEST(ToolClearing, LinkThatWouldCutATrackEndIsNotMade)
                 AddRow(doc, upperY, {{40, c.upperEnd + c.trim}});
             }
             const char* name = c.tool == T2 ? "T2MIL" : c.tool == T3 ? "T3MIL" : "T1MIL";
+            // Each clearing serves the window as it works, and no command
+            // may start meanwhile: it would free the regions being cut.
+            std::vector<bool> open;
+            TestHost().OnPump([&](int) { open.push_back(Host().IsMainWindowEnabled()); });
             switch (c.tool) {
             case T1: doc.CalcClearT1(); break;
             case T2: doc.CalcClearT2(); break;
             case T3: doc.CalcClearT3(5.0f, true); break;
             case Rectangle: doc.MergeMillIntoPath("T1MIL", 0, 0, 1000, 1000); break;
             }
+            TestHost().OnPump(nullptr);
+            EXPECT_FALSE(open.empty());
+            EXPECT_EQ(std::count(open.begin(), open.end(), true), 0);
+            EXPECT_TRUE(Host().IsMainWindowEnabled());
             const CPathRecord* layer = Layer(doc, name);
             ASSERT_NE(layer, nullptr);
             const double from = 40.0 + c.trim;
