@@ -403,6 +403,10 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
         g_WorkOrderDlg = orderBefore;
         return false;
     }
+    // The load serves the window as it reads and aligns the files, while
+    // the document holds half a job: a command run meanwhile (another job,
+    // the side turned, copper edited) would free what the load works on.
+    CMainWindowInputHold input;
     CMessageDlg notice;
     bool allRead = true;
     // What an earlier load said no longer holds; what this one says stays.

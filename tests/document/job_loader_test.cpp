@@ -7,6 +7,7 @@
 #include "link/link_state.h"
 #include "platform/binary_io.h"
 #include "platform/file_messages.h"
+#include "platform/host.h"
 #include "platform/resources.h"
 #include "records/board_extent.h"
 #include "records/board_records.h"
@@ -451,6 +452,24 @@ struct JobImage {
 // undo history and the bytes of both side files on disk, through the
 // command with the work-order dialog's OK. The reader's one message says
 // what was wrong.
+// The load serves the window as it reads the files and aligns the holes,
+// while the document holds half a job: no command can start meanwhile.
+TEST_F(JobLoaderTest, TheLoadHoldsTheOperatorsInputOffWhileItServesTheWindow)
+{
+    g_DrillFormatDlg.dZeroSup = 0;
+    g_DrillFormatDlg.dUnitInt = 2;
+    g_DrillFormatDlg.dUnitDec = 3;
+    g_SolderGerberFile = Side("bot.gbr", kRow);
+    g_DrillFile = WriteFile("d.drl", "M48\nT1C0.040\n%\nT1\nX1000Y1000\nX1500Y1000\nM30\n");
+    std::vector<bool> open;
+    TestHost().OnPump([&](int) { open.push_back(Host().IsMainWindowEnabled()); });
+    ASSERT_TRUE(doc->LoadWorkOrder());
+    TestHost().OnPump(nullptr);
+    ASSERT_FALSE(open.empty());
+    EXPECT_EQ(std::count(open.begin(), open.end(), true), 0);
+    EXPECT_TRUE(Host().IsMainWindowEnabled());
+}
+
 TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
 {
     g_DrillFormatDlg.dZeroSup = 0;
