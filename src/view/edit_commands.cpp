@@ -10,6 +10,7 @@
 #include "editing/isolation_edit.h"
 #include "editing/path_chain_setup.h"
 #include "exchange/dxf_dialogs.h"
+#include "link/link_state.h"
 #include "platform/host.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
@@ -313,6 +314,10 @@ void CVelmView::OnIsoUnselect()
 
 void CVelmView::OnIsoDelete()
 {
+    // A machine job cuts the path layers as they stand: none is deleted
+    // or replaced under it.
+    if (g_JobCode != 0)
+        return;
     CIsoBusy busy;
     if (!busy.Entered())
         return;
@@ -324,6 +329,8 @@ void CVelmView::OnIsoDelete()
 
 void CVelmView::OnIsoUndoDelete()
 {
+    if (g_JobCode != 0)
+        return;
     // The restored layers are new records: nothing may point at the old.
     if (m_Doc.LoadUndoSnapshot())
         ForgetDocumentRecords();

@@ -2,6 +2,7 @@
 // held-key letters, and the drill list rebuilt from measured points.
 #include "view_fixture.h"
 
+#include "link/job_codes.h"
 #include "link/link_state.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
@@ -234,6 +235,33 @@ TEST_F(KeyTest, MeasuredHolesReplaceTheDrillListOnlyWhenAgreed)
 // stage) is gone once File/Open or File/New brings another, so U then says
 // there is nothing to undo and leaves the new job's layers alone (the old
 // job's eighteen layers never come back over them).
+// A machine job cuts the path layers as they stand: F1 and U of the edit
+// stage neither delete nor replace them under it (they freed the layers
+// the outline job was reading).
+TEST_F(KeyTest, TheEditStagesDeleteAndUndoWaitForTheMachineJob)
+{
+    g_SystemDir = TestDir() + "/";
+    ASSERT_TRUE(SeedSystemDir(g_SystemDir));
+    doc->OnPlanToolWidthTest();
+    doc->m_WorkStage = 1;
+    view->OnKeyDown(VK_F1);
+    ASSERT_EQ(doc->m_UndoCount, 1);
+    const CPathRecord* first = doc->m_PathLayerList.front().get();
+    const std::size_t layers = doc->m_PathLayerList.size();
+    g_JobCode = JOB_ROUTE;
+    view->OnKeyDown('U');
+    view->OnKeyDown(VK_F1);
+    view->m_Commands.Run(ID_ISO_UNDO_DELETE);
+    EXPECT_EQ(doc->m_PathLayerList.front().get(), first);
+    EXPECT_EQ(doc->m_PathLayerList.size(), layers);
+    EXPECT_EQ(doc->m_UndoCount, 1);
+    // Once the job has ended, U gives the layers back as ever.
+    g_JobCode = 0;
+    view->OnKeyDown('U');
+    EXPECT_EQ(doc->m_UndoCount, 0);
+    EXPECT_NE(doc->m_PathLayerList.front().get(), first);
+}
+
 TEST_F(KeyTest, UndoNeverReachesIntoThePreviousJob)
 {
     g_SystemDir = TestDir() + "/";
