@@ -24,7 +24,6 @@
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "platform/program_state.h"
-#include "records/board_records.h"
 #include "resource_ids.h"
 #include "support/project_reopen.h"
 #include "support/scripted_host.h"
@@ -45,10 +44,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
