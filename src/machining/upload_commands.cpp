@@ -1,13 +1,16 @@
 // The upload commands: settings, program body, sending.
 #include "machining/upload_commands.h"
 
+#include "link/link_state.h"
 #include "link/program_upload.h"
+#include "machining/job_gate.h"
 #include "machining/hole_text.h"
 #include "machining/machining_cond_dlg.h"
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
+#include "settings/machine_settings.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 
@@ -103,6 +106,14 @@ float TableFeed(const std::vector<std::pair<float, float>>& table, float diamete
 }
 
 }  // namespace
+
+bool UploadLineFree()
+{
+    if (IsUploadModel() || g_PortState < 0 || g_ControllerKind < 0)
+        return true;
+    AfxMessageBox(LoadResString(IDS_UPLOAD_OTHER_CONTROLLER), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
 
 std::vector<float>& UploadDrillFeeds()
 {

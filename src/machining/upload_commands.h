@@ -25,6 +25,13 @@ struct CCamUploadSettings {
     int run = 0;            // start the program when the upload ends
 };
 
+// False, and the operator told so, while a binary or ASCII controller is
+// connected and the machine model is not the third controller's: the
+// upload opens the port at its own rate and speaks its own packets, which
+// that controller would hear as noise or as frames of its own, and the
+// live link to it (to the spindle it may be running) would be lost.
+bool UploadLineFree();
+
 // The drill feeds by tool number that the drill upload offers and keeps.
 std::vector<float>& UploadDrillFeeds();
 

@@ -12,6 +12,8 @@
 #include "ui/edit_wnd.h"
 #include "view/hole_text_walk.h"
 
+#include <functional>
+
 std::vector<const CPathRecord*> CVelmView::UploadLayers(bool outline) const
 {
     std::vector<const CPathRecord*> layers;
@@ -25,16 +27,22 @@ std::vector<const CPathRecord*> CVelmView::UploadLayers(bool outline) const
 
 void CVelmView::RegisterUploadCommands()
 {
-    m_Commands.OnCommand(ID_UPLOAD_DRILL, [this] { UploadDrillCoordinates(m_BlockList); });
-    m_Commands.OnCommand(ID_UPLOAD_LOCATING_HOLES, [] {
+    // Each upload first makes sure it would not break a live link to a
+    // controller of the other families.
+    auto upload = [this](unsigned id, std::function<void()> run) {
+        m_Commands.OnCommand(id, [run = std::move(run)] {
+            if (UploadLineFree())
+                run();
+        });
+    };
+    upload(ID_UPLOAD_DRILL, [this] { UploadDrillCoordinates(m_BlockList); });
+    upload(ID_UPLOAD_LOCATING_HOLES, [] {
         CDrillTextWalk holes(g_HoleDataWnd, CDrillTextWalk::EUnit::Millimetres);
         UploadLocatingHoles(holes);
     });
-    m_Commands.OnCommand(ID_UPLOAD_ENGRAVE_PATHS,
-                         [this] { UploadEngravePaths(UploadLayers(false), m_BlockList); });
-    m_Commands.OnCommand(ID_UPLOAD_ROUTE_PATHS,
-                         [this] { UploadRoutePaths(UploadLayers(true), m_BlockList); });
-    m_Commands.OnCommand(ID_UPLOAD_CAM_PATHS, [this] {
+    upload(ID_UPLOAD_ENGRAVE_PATHS, [this] { UploadEngravePaths(UploadLayers(false), m_BlockList); });
+    upload(ID_UPLOAD_ROUTE_PATHS, [this] { UploadRoutePaths(UploadLayers(true), m_BlockList); });
+    upload(ID_UPLOAD_CAM_PATHS, [this] {
         // The settings persist in the registry between uploads.
         CCamUploadDlg dialog;
         dialog.m_strLayerList = m_Doc.m_LayerName;

@@ -384,6 +384,39 @@ TEST_F(UploadLineTest, TheUploadModelHomesAndMovesByItsOwnBytesAndPackets)
 
 namespace {
 
+// The upload `id` given through the view's command, with every dialog it
+// could show answered OK as an operator who goes on would: it is refused
+// with the message `refusal` alone. The dialogs it showed first are counted
+// into `dialogsShown`.
+void ExpectRefused(unsigned id, unsigned refusal, std::size_t& dialogsShown)
+{
+    TestHost().DropQueuedDialogs();
+    for (int i = 0; i < 3; ++i)
+        TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); });
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    const std::size_t dialogs = TestHost().DialogsShown().size();
+    CommandRouter().Dispatch(id);
+    const std::vector<std::string> texts = TestHost().BoxTexts();
+    ASSERT_EQ(texts.size(), boxes + 1);
+    EXPECT_EQ(texts.back(), LoadResString(refusal));
+    dialogsShown = TestHost().DialogsShown().size() - dialogs;
+    TestHost().DropQueuedDialogs();
+}
+
+// A drill tool with a hole, and a copper and an outline path layer: what
+// the drill, engraving and routing uploads take.
+void AddDrillAndPaths(CVelmDoc& doc)
+{
+    auto tool = std::make_unique<CDrillTool>();
+    tool->toolNumber = 1;
+    tool->diameter = 31.5f;
+    tool->mode = 1;
+    tool->holes.push_back(std::make_unique<CDPoint>(100.0, 100.0));
+    g_HoleList.push_back(std::move(tool));
+    for (int side : {0, 5})
+        doc.AddPathLayer(side == 5 ? "ROUTE" : "T1ISO", 8, 1, side, 0)->items.push_back(Line(0, 0, 100, 0));
+}
+
 // The uploads that place their coordinates on the panel's board copies,
 // given before any layout through the view's commands: each is refused with
 // the message that says the layout is missing, and nothing goes to the
@@ -394,28 +427,12 @@ TEST_F(UploadLineTest, AnUploadBeforeAnyLayoutIsRefusedAndSendsNothing)
     g_MachineModel = "TQ615";
     auto doc = std::make_unique<CVelmDoc>();
     auto view = std::make_unique<CVelmView>(*doc);
-    auto tool = std::make_unique<CDrillTool>();
-    tool->toolNumber = 1;
-    tool->diameter = 31.5f;
-    tool->mode = 1;
-    tool->holes.push_back(std::make_unique<CDPoint>(100.0, 100.0));
-    g_HoleList.push_back(std::move(tool));
-    for (int side : {0, 5}) {
-        CPathRecord* layer = doc->AddPathLayer(side == 5 ? "ROUTE" : "T1ISO", 8, 1, side, 0);
-        layer->items.push_back(Line(0, 0, 100, 0));
-    }
+    AddDrillAndPaths(*doc);
     for (unsigned id : {ID_UPLOAD_DRILL, ID_UPLOAD_ENGRAVE_PATHS, ID_UPLOAD_ROUTE_PATHS,
                         ID_UPLOAD_CAM_PATHS}) {
         SCOPED_TRACE(id);
-        // Every dialog is answered OK, as an operator who goes on would.
-        TestHost().DropQueuedDialogs();
-        for (int i = 0; i < 3; ++i)
-            TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); });
-        const std::size_t boxes = TestHost().BoxTexts().size();
-        CommandRouter().Dispatch(id);
-        const std::vector<std::string> texts = TestHost().BoxTexts();
-        ASSERT_EQ(texts.size(), boxes + 1);
-        EXPECT_EQ(texts.back(), LoadResString(IDS_UPLOAD_NEEDS_LAYOUT));
+        std::size_t dialogs = 0;
+        ExpectRefused(id, IDS_UPLOAD_NEEDS_LAYOUT, dialogs);
         EXPECT_TRUE(m_Upload.Packets().empty());
         EXPECT_EQ(m_Upload.Wakes(), 0);
     }
@@ -444,21 +461,64 @@ TEST_F(UploadLineTest, ALocatingHoleUploadWithNoHolesIsRefusedAndSendsNothing)
         } else {
             ASSERT_EQ(g_HoleDataWnd.m_Created, 0);
         }
-        TestHost().DropQueuedDialogs();
-        for (int i = 0; i < 3; ++i)
-            TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); });
-        const std::size_t boxes = TestHost().BoxTexts().size();
-        const std::size_t dialogs = TestHost().DialogsShown().size();
-        CommandRouter().Dispatch(ID_UPLOAD_LOCATING_HOLES);
-        const std::vector<std::string> texts = TestHost().BoxTexts();
-        ASSERT_EQ(texts.size(), boxes + 1);
-        EXPECT_EQ(texts.back(), LoadResString(IDS_UPLOAD_NEEDS_LOCATING_HOLES));
-        EXPECT_EQ(TestHost().DialogsShown().size(), dialogs);
+        std::size_t dialogs = 0;
+        ExpectRefused(ID_UPLOAD_LOCATING_HOLES, IDS_UPLOAD_NEEDS_LOCATING_HOLES, dialogs);
+        EXPECT_EQ(dialogs, 0u);
         EXPECT_TRUE(m_Upload.Packets().empty());
         EXPECT_EQ(m_Upload.Wakes(), 0);
     }
     view.reset();
     doc.reset();
 }
+
+// An upload given while a binary or ASCII controller is connected and the
+// machine model is not the third controller's, with its spindle switched
+// on: each of the five is refused before its dialog with the message that
+// says why, no byte reaches the controller, and the link stays as it was:
+// the spindle goes off at the next command. Before, the upload opened the
+// port at its own rate, the controller heard noise, and the spindle could
+// no longer be reached.
+class UploadBesideALiveLinkTest : public LinkTest,
+                                  public testing::WithParamInterface<CControllerSimulator::Kind> {};
+
+TEST_P(UploadBesideALiveLinkTest, EachUploadIsRefusedAndTheLinkStays)
+{
+    Connect(GetParam());
+    ASSERT_GE(g_PortState, 0);
+    g_MachineModel = "";
+    auto doc = std::make_unique<CVelmDoc>();
+    auto view = std::make_unique<CVelmView>(*doc);
+    // Everything each upload needs to go ahead.
+    view->m_BlockList.push_back(std::make_unique<CLayoutBlock>(0, 0, 1000, 1000));
+    AddDrillAndPaths(*doc);
+    g_HoleDataWnd.CreateOnce("holes");
+    for (const char* line : {"%", "T30C1.25", "X1000Y1000"})
+        g_HoleDataWnd.Edit().WriteLine(line);
+
+    doc->OnSpindleOn();
+    Settle();
+    ASSERT_TRUE(m_Sim.GetState().spindleOn);
+    const std::size_t heard = m_Sim.Received().size();
+    for (unsigned id : {ID_UPLOAD_DRILL, ID_UPLOAD_LOCATING_HOLES, ID_UPLOAD_ENGRAVE_PATHS,
+                        ID_UPLOAD_ROUTE_PATHS, ID_UPLOAD_CAM_PATHS}) {
+        SCOPED_TRACE(id);
+        std::size_t dialogs = 0;
+        ExpectRefused(id, IDS_UPLOAD_OTHER_CONTROLLER, dialogs);
+        EXPECT_EQ(dialogs, 0u);
+        Settle();
+        EXPECT_EQ(m_Sim.Received().size(), heard);
+    }
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    doc->OnSpindleOff();
+    Settle();
+    EXPECT_FALSE(m_Sim.GetState().spindleOn);
+    EXPECT_EQ(TestHost().BoxTexts().size(), boxes);
+    view.reset();
+    doc.reset();
+    g_HoleList.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothControllers, UploadBesideALiveLinkTest,
+                         testing::Values(CControllerSimulator::Kind::Binary, CControllerSimulator::Kind::Ascii));
 
 }  // namespace
