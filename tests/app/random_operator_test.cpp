@@ -21,6 +21,8 @@
 #include "controller_simulator.h"
 #include "document/velm_doc.h"
 #include "link/driven_line.h"
+#include "link/link_state.h"
+#include "machining/jog_dlg.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "platform/program_state.h"
@@ -119,6 +121,7 @@ protected:
         Load(kJobs[Pick(std::size(kJobs))]);
         for (int step = 1; step <= m_Steps && !HasFatalFailure(); ++step) {
             Step(seed, step);
+            MachineIsSafe(seed, step);
             if (step % m_Every == 0 || step == m_Steps)
                 SavesAndReopens(seed, step);
         }
@@ -402,19 +405,66 @@ protected:
                               << std::endl;
                 window->PressButton(IDCANCEL);
             }
+        } else if (g_JobCode != 0 && Chance(0.0005)) {
+            MachineFault();
         } else if (m_PumpDepth == 1 && Chance(0.01) && TestHost().IsMainWindowEnabled()) {
             // Only what the window system lets through: work that holds the
             // main window's input off gets nothing.
             std::ostringstream what;
-            what << "    at pump " << m_StepPumps << " of (" << m_Last << "): ";
+            what << "    at pump " << m_StepPumps << " of step " << m_Step << ": ";
             Act(what);
         }
+        if (m_EmergencyStopUntil != 0 && m_StepPumps >= m_EmergencyStopUntil)
+            ReleaseEmergencyStop();
         --m_PumpDepth;
+    }
+
+    // The machine's own faults, now and then while a job runs: a reset, the
+    // emergency stop (let go again some pumps later), a limit switch, a
+    // line that garbles, drops, delays or cuts short a reply or carries
+    // only noise for a while, and, rarely, a controller that goes away.
+    void MachineFault()
+    {
+        const std::size_t kind = Pick(20);
+        std::ostringstream what;
+        what << "    machine fault at pump " << m_StepPumps << ": ";
+        switch (kind) {
+        case 0: case 1: case 2: what << "reset"; m_Sim.PowerDip(); break;
+        case 3: case 4: case 5:
+            what << "emergency stop";
+            m_Sim.SetEmergencyStop(true);
+            m_EmergencyStopUntil = m_StepPumps + 1 + int(Pick(3000));
+            break;
+        case 6: case 7: what << "limit switch"; m_Sim.TripLimitSwitchOnNextMove(); break;
+        case 8: case 9: what << "noise"; m_Sim.AnswerWithNoiseFor(unsigned(m_Random()), 50 + unsigned(Pick(2000))); break;
+        case 10: case 11: what << "dropped frame"; m_Sim.DropNext(1 + int(Pick(3))); break;
+        case 12: what << "garbled answer"; m_Sim.GarbleNextAnswer(); break;
+        case 13: what << "late reply"; m_Sim.DelayNextReply(unsigned(Pick(4000))); break;
+        case 14: what << "split reply"; m_Sim.SplitNextReply(unsigned(Pick(500))); break;
+        case 15: what << "duplicated reply"; m_Sim.DuplicateNextReply(); break;
+        case 16: what << "truncated answer"; m_Sim.TruncateNextAnswer(); break;
+        case 17: case 18: what << "refused frame"; m_Sim.RefuseNext(1 + int(Pick(3))); break;
+        default:
+            what << "controller gone";
+            m_Sim.HangUpOnNextFrame();
+            break;
+        }
+        if (m_Log)
+            std::cerr << what.str() << std::endl;
+    }
+
+    void ReleaseEmergencyStop()
+    {
+        if (m_Log)
+            std::cerr << "    emergency stop let go" << std::endl;
+        m_Sim.SetEmergencyStop(false);
+        m_EmergencyStopUntil = 0;
     }
 
     void Step(unsigned seed, int step)
     {
         m_StepPumps = 0;
+        m_Step = step;
         std::ostringstream what;
         what << "seed " << seed << " step " << step << ": ";
         Act(what);
@@ -489,6 +539,33 @@ protected:
         }
     }
 
+    // What the machine may never be left doing, whatever the operator did:
+    // push or drag a standing tool through the board, or run the spindle
+    // while the program, with no job running and the link up, holds it off.
+    void MachineIsSafe(unsigned seed, int step)
+    {
+        if (m_EmergencyStopUntil != 0)
+            ReleaseEmergencyStop();
+        m_Line.Settle();
+        const std::vector<CControllerSimulator::StillToolMove> still = m_Sim.StillToolMoves();
+        for (; m_StillSeen < still.size(); ++m_StillSeen) {
+            // Z straight up is how a standing tool leaves the board.
+            const auto& move = still[m_StillSeen];
+            if (move.from[0] == move.to[0] && move.from[1] == move.to[1] && move.to[2] <= move.from[2])
+                continue;
+            ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
+                          << "): the standing tool moved " << move.depth << " pulses below the surface, from "
+                          << move.from[0] << "," << move.from[1] << "," << move.from[2] << " to " << move.to[0]
+                          << "," << move.to[1] << "," << move.to[2] << " (log line " << move.logLine << ")";
+        }
+        // A link that was lost has said that the spindle could not be
+        // confirmed off.
+        if (g_PortState >= 0 && g_JobCode == 0 && g_JobRunning == 0 && CJogDlg::s_SpindleOn == 0 &&
+            m_Sim.GetState().spindleOn)
+            ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
+                          << "): the spindle runs with no job and none switched on";
+    }
+
     // The job as it stands saved, opened and saved again: the same bytes.
     // A job that is not saved has said why; that is no fault.
     void SavesAndReopens(unsigned seed, int step)
@@ -515,8 +592,11 @@ protected:
 
     static constexpr int kPatience = 5000;
     int m_StepPumps = 0;
+    int m_Step = 0;
     int m_PumpDepth = 0;
     bool m_Hung = false;
+    std::size_t m_StillSeen = 0;
+    int m_EmergencyStopUntil = 0;
     unsigned m_Seed = 0;
     int m_Steps = 200;
     int m_Every = 40;

@@ -159,6 +159,61 @@ TEST_F(VisionTest, TheCalibrationHoleSendsNothingAfterStop)
     }
 }
 
+// The operator chooses Tool change while the calibration hole's spindle
+// runs up to speed, as the window would let them while it serves the
+// window. The run holds the main window's input off, so the choice never
+// reaches the program: the one hole is drilled where the run says it was,
+// by a turning tool. Before, the tool change ran inside the wait: it
+// stopped the spindle and took the table to the front, and the plunge went
+// into the board there with the tool standing.
+class CalibrationHoleTest : public LinkTest, public testing::WithParamInterface<Kind> {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        Connect(GetParam());
+        // As the connection's controller set-up leaves the binary link.
+        g_BinLink.SetAbsoluteMode(1);
+    }
+};
+
+TEST_P(CalibrationHoleTest, TheOperatorsCommandsWaitTillItIsDrilled)
+{
+    m_Sim.SetSurface(5000);
+    m_Sim.SetDrillLevel(5001);
+    g_ZTop = 10.0f;
+    // A model that changes its tools at the front of the table.
+    g_MachineModel = LoadResString(IDS_KX1100);
+    g_ToolChangePosition = 1;
+    CVelmDoc doc;
+    CVelmView view(doc);
+    bool chosen = false, heldThroughout = true;
+    TestHost().OnPump([&](int) {
+        Settle();
+        if (!Host().IsMainWindowEnabled())
+            return;
+        heldThroughout = false;
+        if (!chosen && m_Sim.GetState().spindleOn) {
+            chosen = true;
+            view.m_Commands.Run(ID_MACHINE_TOOL_CHANGE);
+        }
+    });
+    std::int32_t x = 0, y = 0;
+    const bool drilled = DrillCalibrationHole(ECalibrationHole::LensCalibration, &x, &y);
+    TestHost().OnPump(nullptr);
+    Settle();
+    EXPECT_TRUE(drilled);
+    EXPECT_TRUE(heldThroughout);
+    EXPECT_TRUE(Host().IsMainWindowEnabled());
+    const auto holes = m_Sim.DrilledPositions();
+    ASSERT_EQ(holes.size(), 1u);
+    EXPECT_EQ(holes[0][0], x);
+    EXPECT_EQ(holes[0][1], y);
+    TestHost().DropQueuedDialogs();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothControllers, CalibrationHoleTest, testing::Values(Kind::Ascii, Kind::Binary));
+
 TEST_F(VisionTest, SamplesTakeTheHoleTheCameraSeesAndStopAt18Sets)
 {
     CSimCameraSource source(m_Sim);

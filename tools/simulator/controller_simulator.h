@@ -83,6 +83,17 @@ public:
     // Z move that ended below it since the start (X, Y, Z and the depth).
     void SetSurfaceShape(const CSimSurface& shape);
     std::vector<CSimCut> Cuts();
+    // Every move made with the tool below the surface while the spindle
+    // stands still: a tool pushed into the board or dragged through it.
+    // Where it began and ended (X, Y, Z pulses) and the deepest it stood
+    // below the surface at either end.
+    struct StillToolMove {
+        std::array<std::int32_t, 3> from{};
+        std::array<std::int32_t, 3> to{};
+        double depth = 0.0;
+        std::size_t logLine = 0;  // the log's length when it was made
+    };
+    std::vector<StillToolMove> StillToolMoves();
     // The machine's pause button: reported as busy (binary status bit 6)
     // and in the eleventh number of the ASCII position reply.
     void SetPauseButton(bool held);
@@ -314,6 +325,7 @@ private:
     bool m_HasShape = false;
     CSimSurface m_Shape;
     std::vector<CSimCut> m_Cuts;
+    std::vector<StillToolMove> m_StillToolMoves;
     std::int32_t m_DrillLevel = 0;
     bool m_RecordDrilling = false;
     bool m_TableMovedSinceHole = true;
