@@ -194,3 +194,25 @@ TEST_F(LinkTest, LineOfNoiseIsGivenUpAndNothingMoreIsSent)
         }
     }
 }
+
+// A controller that hung up keeps its device from the next pseudo-terminal
+// made: the program that opens the path again finds nothing there, instead
+// of another simulated controller (another test's, in a run of many at
+// once).
+TEST_F(LinkTest, AControllerThatHungUpKeepsItsDeviceFromTheNextOne)
+{
+    Connect(Kind::Binary);
+    m_Sim.HangUpOnNextFrame();
+    std::int32_t x, y, z;
+    EXPECT_EQ(g_BinLink.ReadPosition(&x, &y, &z), 0);
+    Settle();
+    g_BinLink.m_Port.Close();
+    CControllerSimulator next;
+    ASSERT_TRUE(next.Start(Kind::Binary));
+    EXPECT_NE(next.PortPath(), m_Sim.PortPath());
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    EXPECT_EQ(g_MachineLink.OpenPort(), 0);
+    EXPECT_GT(TestHost().BoxTexts().size(), boxes);
+    next.Stop();
+    EXPECT_TRUE(next.Received().empty());
+}

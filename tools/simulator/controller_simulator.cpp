@@ -201,9 +201,8 @@ CSimLineEnd::Account CControllerSimulator::Serve(int waitMs)
         if (m_HangUpOnNext) {
             m_Received.insert(m_Received.end(), buf, buf + got);
             AddLog("hung up");
-            // Closing every descriptor of our side hangs the line up for
-            // the program; Stop() finds nothing left to close.
-            m_Pty.Close();
+            // Closing our side hangs the line up for the program.
+            m_Pty.HangUp();
             m_Outgoing.clear();
             account.gone = true;
             return account;

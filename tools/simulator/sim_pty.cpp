@@ -41,6 +41,13 @@ void CSimPty::Close()
     slave = master = -1;
 }
 
+void CSimPty::HangUp()
+{
+    if (master >= 0)
+        ::close(master);
+    master = -1;
+}
+
 std::size_t CSimPty::Waiting() const
 {
     int count = 0;

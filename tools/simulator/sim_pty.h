@@ -14,6 +14,11 @@ struct CSimPty {
 
     bool Open();
     void Close();
+    // The controller's side closed, which hangs the line up for the
+    // program. The terminal side stays open until Close(): while it does,
+    // the device's number is not given to another pseudo-terminal, which a
+    // program that opens the path again would otherwise reach.
+    void HangUp();
     // Bytes on the terminal side that the program has not read yet.
     std::size_t Waiting() const;
 };

@@ -156,7 +156,7 @@ CSimLineEnd::Account CUploadControllerSim::Serve(int waitMs)
         m_Heard += static_cast<std::size_t>(got);
         if (m_HangUp) {
             // Closing our side hangs the line up for the program.
-            m_Pty.Close();
+            m_Pty.HangUp();
             account.gone = true;
             return account;
         }
