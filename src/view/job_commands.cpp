@@ -86,6 +86,10 @@ bool IsCamLayer(const CPathRecord& layer) { return layer.side == 5 || layer.side
 void CVelmView::OnEngraveCamData()
 {
     g_SkipProbeTest = 0;
+    // A run may leave the spindle turning for the next (the dialog's
+    // spindle-always-on check): a later run that is refused must not end the
+    // command with it still turning.
+    bool runBefore = false;
     for (;;) {
         RegGetInt("machineoffset", g_MachineOffset);
         g_MachiningDataDlg.m_strLayerList = m_Doc.m_LayerName;
@@ -115,8 +119,11 @@ void CVelmView::OnEngraveCamData()
             if (IsCamLayer(*layer))
                 layer->side = 5;
         Invalidate();
-        if (!ran)
+        if (!ran && !runBefore)
             return;
+        if (!ran)
+            break;
+        runBefore = true;
     }
     g_MachineLink.CmdOutput(7, 0);
     g_MachineLink.Send();

@@ -271,6 +271,41 @@ TEST_P(MachineStopTest, CamDataEngravesTheChosenLayerUntilCancel)
     }
 }
 
+// Engrave CAM data with the spindle kept on between the runs: a run that
+// the gate refuses next (the probe test declined) ends the loop with the
+// spindle off. Before, the command ended there with the spindle the last
+// run left on still turning, and nothing said so.
+TEST_P(MachineStopTest, CamDataRefusedAfterARunSwitchesTheSpindleOff)
+{
+    CVelmDoc doc;
+    CVelmView view(doc);
+    ASSERT_TRUE(doc.AddPathLayer("CAMA", 1.0f, 0.0f, 5, 0));
+    doc.m_LayerName = "CAMA;";
+    // The run leaves the spindle turning for the next, as asked.
+    view.SetJobRunner(JOB_ENGRAVE_CAM, [](unsigned) {
+        g_MachineLink.CmdOutput(7, 1);
+        g_MachineLink.Send();
+        g_JobCode = 0;
+    });
+    g_MachiningDataDlg.m_bSpindleOn = 1;
+    const auto chooseLayer = [](CDialog& dlg) {
+        dlg.SetDlgItemText(IDC_MD_LAYER, "CAMA");
+        dlg.PressButton(IDOK);
+    };
+    TestHost().QueueDialog(chooseLayer, IDD_MACHINING_DATA);
+    TestHost().QueueDialog([](CDialog& dlg) {
+        dynamic_cast<CProbeTestDlg&>(dlg).m_Success = 1;
+        dlg.PressButton(IDOK);
+    }, IDD_PROBE_TEST);
+    TestHost().QueueDialog(chooseLayer, IDD_MACHINING_DATA);
+    TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDCANCEL); }, IDD_PROBE_TEST);
+    view.OnEngraveCamData();
+    Settle();
+    EXPECT_FALSE(m_Sim.GetState().spindleOn);
+    EXPECT_EQ(g_MachiningDataDlg.m_bSpindleOn, 0);
+    EXPECT_EQ(TestHost().DialogsShown().back(), IDD_PROBE_TEST);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, MachineStopTest,
                          ::testing::Values(Kind::Ascii, Kind::Binary), ProtocolName);
 
