@@ -13,7 +13,8 @@
 // (200), ORDUNE_RANDOM_OPERATOR_SEED the seed of the one session then run
 // (run it as */0), ORDUNE_RANDOM_OPERATOR_CHECK how many steps lie between
 // two saves (40), and ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it
-// is taken, so that a failing run can be followed.
+// is taken, so that a failing run can be followed (=2: with what the
+// controller heard).
 #include "app/main_frame.h"
 #include "app/qt_test_app.h"
 #include "app/simulated_machine.h"
@@ -94,7 +95,10 @@ protected:
         }
         if (const char* steps = std::getenv("ORDUNE_RANDOM_OPERATOR"))
             m_Steps = std::max(1, std::atoi(steps));
-        m_Log = std::getenv("ORDUNE_RANDOM_OPERATOR_LOG") != nullptr;
+        if (const char* log = std::getenv("ORDUNE_RANDOM_OPERATOR_LOG")) {
+            m_Log = true;
+            m_LogController = std::atoi(log) >= 2;
+        }
         if (const char* every = std::getenv("ORDUNE_RANDOM_OPERATOR_CHECK"))
             m_Every = std::max(1, std::atoi(every));
     }
@@ -407,7 +411,7 @@ protected:
             }
         } else if (g_JobCode != 0 && Chance(0.0005)) {
             MachineFault();
-        } else if (m_PumpDepth == 1 && Chance(0.01) && TestHost().IsMainWindowEnabled()) {
+        } else if (m_PumpDepth == 1 && Chance(0.01) && TestHost().MainWindowReachable()) {
             // Only what the window system lets through: work that holds the
             // main window's input off gets nothing.
             std::ostringstream what;
@@ -547,6 +551,11 @@ protected:
         if (m_EmergencyStopUntil != 0)
             ReleaseEmergencyStop();
         m_Line.Settle();
+        if (m_LogController) {
+            const std::vector<std::string> log = m_Sim.Log();
+            for (; m_ControllerLogged < log.size(); ++m_ControllerLogged)
+                std::cerr << "      controller: " << log[m_ControllerLogged] << std::endl;
+        }
         const std::vector<CControllerSimulator::StillToolMove> still = m_Sim.StillToolMoves();
         for (; m_StillSeen < still.size(); ++m_StillSeen) {
             // Z straight up is how a standing tool leaves the board.
@@ -556,7 +565,8 @@ protected:
             ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
                           << "): the standing tool moved " << move.depth << " pulses below the surface, from "
                           << move.from[0] << "," << move.from[1] << "," << move.from[2] << " to " << move.to[0]
-                          << "," << move.to[1] << "," << move.to[2] << " (log line " << move.logLine << ")";
+                          << "," << move.to[1] << "," << move.to[2] << "; the controller heard before it:"
+                          << RecentLog(move.logLine);
         }
         // A link that was lost has said that the spindle could not be
         // confirmed off.
@@ -564,6 +574,16 @@ protected:
             m_Sim.GetState().spindleOn)
             ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
                           << "): the spindle runs with no job and none switched on";
+    }
+
+    // The simulator's log lines that lead up to line `end`.
+    std::string RecentLog(std::size_t end)
+    {
+        const std::vector<std::string> log = m_Sim.Log();
+        std::string lines;
+        for (std::size_t i = end > 20 ? end - 20 : 0; i < end && i < log.size(); ++i)
+            lines += "\n    " + log[i];
+        return lines;
     }
 
     // The job as it stands saved, opened and saved again: the same bytes.
@@ -601,6 +621,8 @@ protected:
     int m_Steps = 200;
     int m_Every = 40;
     bool m_Log = false;
+    bool m_LogController = false;
+    std::size_t m_ControllerLogged = 0;
     std::string m_Last;
     std::mt19937 m_Random;
     CDrivenLine m_Line{TestHost()};

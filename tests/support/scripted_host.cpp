@@ -62,6 +62,11 @@ void CScriptedHost::FireTimer(unsigned id)
 
 void CScriptedHost::RunModalDialog(CDialog& dialog)
 {
+    struct CModal {
+        int& depth;
+        explicit CModal(int& d) : depth(d) { ++depth; }
+        ~CModal() { --depth; }
+    } modal(m_ModalDepth);
     m_DialogsShown.push_back(dialog.TemplateId());
     dialog.OnInitDialog();
     if (!m_Dialogs.empty() && dialog.IsWindow()) {

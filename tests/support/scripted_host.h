@@ -132,6 +132,10 @@ public:
     // and the progress windows turn it off and on as on screen.
     bool IsMainWindowEnabled() override { return m_MainWindowEnabled; }
     void EnableMainWindow(bool enable) override { m_MainWindowEnabled = enable; }
+    // Whether a click or key would reach the main window now: it takes
+    // input and no modal dialog runs (work that a dialog's button started
+    // pumps with the dialog still over the window).
+    bool MainWindowReachable() const { return m_MainWindowEnabled && m_ModalDepth == 0; }
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void Beep(unsigned, unsigned) override { ++m_Beeps; }
@@ -194,6 +198,7 @@ private:
     std::map<unsigned, std::function<void()>> m_Timers;
     int m_Unanswered = 0;
     bool m_MainWindowEnabled = true;
+    int m_ModalDepth = 0;
     int m_Pumps = 0;
     int m_Beeps = 0;
     int m_WaitDepth = 0;
