@@ -133,6 +133,10 @@ void RunOutlineJob(CRunnerView& view, CPathJobData& data)
                 cutDistance = 0;
                 g_ToolDown = 1;
                 SendXYSpeed(g_RouteSpeed);
+                // The change leaves the new tool lifted where the chain was
+                // left: the next segment travels and plunges, or the rest of
+                // the chain would be cut in the air.
+                last.reset();
             }
             if (g_AbortFlag)
                 break;

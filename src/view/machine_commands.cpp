@@ -23,6 +23,16 @@ void CVelmView::OnToolChange()
 {
     const int keptSkip = g_SkipProbeTest;
     g_SkipProbeTest = 0;
+    // Under a runner at work the change is the job's own, before its next
+    // item, and the runner's change stops the spindle when it gets there.
+    // Stopping it now would leave the item being cut to a standing tool.
+    // (Runners clear the job code while they touch off, so the runner's
+    // being at work is what counts.)
+    if (JobRunnerActive()) {
+        m_ToolChanged = 1;
+        m_ToolChangeRequest = 1;
+        return;
+    }
     if (g_SpindleOn == 1) {
         g_MachineLink.CmdOutput(7, 0);
         g_MachineLink.Send();

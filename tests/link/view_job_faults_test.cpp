@@ -19,6 +19,7 @@
 #include "ui/command_router.h"
 #include "view/velm_view.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -148,6 +149,40 @@ TEST_P(ViewJobFaultTest, AnEmergencyStopOrALimitSwitchStopsTheOutline)
         ExpectMachineOff();
         m_Sim.SetEmergencyStop(false);
     }
+}
+
+// Tool change chosen while the outline cuts: the change waits for the job's
+// next segment, and the outline is cut to its end, at depth, by a turning
+// tool. Before, the command stopped the spindle at once on the binary
+// controller and the side being cut was dragged through the board by a
+// standing tool; and after the change the rest of the chain was cut in the
+// air, with the new tool lifted, and the outline said "complete".
+TEST_P(ViewJobFaultTest, ToolChangeChosenMidOutlineLeavesTheSpindleTurning)
+{
+    Answer(1);
+    std::size_t promptsBefore = 0;
+    bool turningInTheBoard = false;
+    const auto prompts = [] {
+        const std::vector<unsigned>& shown = TestHost().DialogsShown();
+        return static_cast<std::size_t>(std::count(shown.begin(), shown.end(), IDD_PLUNGE_SPEED));
+    };
+    At([this] { return m_Sim.ToolPath().size() == 2; },
+       [&] {
+           promptsBefore = prompts();
+           ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_TOOL_CHANGE));
+           // The tool still stands in the board where the side was cut.
+           Settle();
+           const CControllerSimulator::State state = m_Sim.GetState();
+           turningInTheBoard = state.position[2] > kSurfaceZ && state.spindleOn;
+       });
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_ROUTE));
+    ASSERT_TRUE(m_Done);
+    Settle();
+    EXPECT_TRUE(turningInTheBoard);
+    EXPECT_EQ(prompts(), promptsBefore + 1);
+    EXPECT_EQ(m_Sim.ToolPath().size(), 4u);
+    EXPECT_TRUE(m_Sim.StillToolMoves().empty());
+    EXPECT_EQ(g_AbortFlag, 0);
 }
 
 // Drilling stopped after two of four holes; another hole list loaded; Home;
