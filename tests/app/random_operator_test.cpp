@@ -28,6 +28,8 @@
 #include "machining/probe_test_dlg.h"
 #include "platform/program_state.h"
 #include "resource_ids.h"
+#include "settings/machine_param_dlg.h"
+#include "settings/machine_settings.h"
 #include "support/project_reopen.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
@@ -558,9 +560,13 @@ protected:
         }
         const std::vector<CControllerSimulator::StillToolMove> still = m_Sim.StillToolMoves();
         for (; m_StillSeen < still.size(); ++m_StillSeen) {
-            // Z straight up is how a standing tool leaves the board.
+            // Z straight up is how a standing tool leaves the board. Z
+            // straight down to the top height the machine's parameters set
+            // is the operator's setting: this operator types any number
+            // there, also one below the board.
             const auto& move = still[m_StillSeen];
-            if (move.from[0] == move.to[0] && move.from[1] == move.to[1] && move.to[2] <= move.from[2])
+            const bool zOnly = move.from[0] == move.to[0] && move.from[1] == move.to[1];
+            if (zOnly && (move.to[2] <= move.from[2] || std::abs(move.to[2] - g_ZTop * g_ZPulsesPerMM) <= 1.0))
                 continue;
             ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
                           << "): the standing tool moved " << move.depth << " pulses below the surface, from "
