@@ -435,7 +435,11 @@ protected:
         std::ostringstream what;
         what << "    machine fault at pump " << m_StepPumps << ": ";
         switch (kind) {
-        case 0: case 1: case 2: what << "reset"; m_Sim.PowerDip(); break;
+        case 0: case 1: case 2:
+            what << "reset";
+            m_Sim.PowerDip();
+            m_CountersReset = true;
+            break;
         case 3: case 4: case 5:
             what << "emergency stop";
             m_Sim.SetEmergencyStop(true);
@@ -559,6 +563,15 @@ protected:
                 std::cerr << "      controller: " << log[m_ControllerLogged] << std::endl;
         }
         const std::vector<CControllerSimulator::StillToolMove> still = m_Sim.StillToolMoves();
+        // A controller that reset counts from 0 where it stood, and its
+        // drives are off until the program enables them again: what its
+        // counters say of the board is no measure of where the tool went
+        // until its axes have been homed again.
+        const CControllerSimulator::State state = m_Sim.GetState();
+        if (m_CountersReset)
+            m_StillSeen = still.size();
+        if (state.homed[0] && state.homed[1] && state.homed[2])
+            m_CountersReset = false;
         for (; m_StillSeen < still.size(); ++m_StillSeen) {
             // Z straight up is how a standing tool leaves the board. Z
             // straight down to the top height the machine's parameters set
@@ -577,7 +590,7 @@ protected:
         // A link that was lost has said that the spindle could not be
         // confirmed off.
         if (g_PortState >= 0 && g_JobCode == 0 && g_JobRunning == 0 && CJogDlg::s_SpindleOn == 0 &&
-            m_Sim.GetState().spindleOn)
+            state.spindleOn)
             ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
                           << "): the spindle runs with no job and none switched on";
     }
@@ -623,6 +636,7 @@ protected:
     bool m_Hung = false;
     std::size_t m_StillSeen = 0;
     int m_EmergencyStopUntil = 0;
+    bool m_CountersReset = false;
     unsigned m_Seed = 0;
     int m_Steps = 200;
     int m_Every = 40;
