@@ -6,6 +6,7 @@
 
 #include "import/drill_reader.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "platform/work_pool.h"
@@ -206,7 +207,7 @@ void CVelmDoc::OnSolderSide()
 
 void CVelmDoc::OnBoardFlip()
 {
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     m_JobFlag = 0;
     m_PanelLayout.ClearSelections();
@@ -215,7 +216,7 @@ void CVelmDoc::OnBoardFlip()
 
 void CVelmDoc::OnUpdateBoardFlip(CCmdUI& cmdUI)
 {
-    cmdUI.Enable(g_JobCode == 0);
+    cmdUI.Enable(!MachineJobRunning());
 }
 
 void CVelmDoc::OnUpdateStageEdit(CCmdUI& cmdUI)

@@ -11,6 +11,7 @@
 #include "exchange/gerber_writer.h"
 #include "exchange/path_chaining.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/paths.h"
@@ -65,7 +66,7 @@ int CVelmDoc::WriteGerberRs274xHairline(const std::string& path, const std::stri
 
 void CVelmDoc::OnFileImportDxfToCam()
 {
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     SetCurrentDirectory(g_SystemDir);
     if (!LoadSettings())
@@ -130,7 +131,7 @@ int CVelmDoc::ImportDxfMachiningLayer(const std::string& path, const std::string
 
 void CVelmDoc::OnFileImportDxfToGerber()
 {
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     SetCurrentDirectory(g_SystemDir);
     const std::string path = ChooseDxfFile();

@@ -18,6 +18,7 @@
 #include "import/gerber_reader_state.h"
 #include "import/route_reader.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "planning/process_macro.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
@@ -353,7 +354,7 @@ std::unique_ptr<CTrackRecord> NewTrackRecord(float x1, float y1, float x2, float
 
 void CVelmDoc::OnFileNew()
 {
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     SetCurrentDirectory(g_SystemDir);
     g_GerberMetric = 0;

@@ -4,6 +4,7 @@
 #include "document/velm_doc.h"
 #include "document/path_layer_hold.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "offset/duplicate_tool_paths.h"
 #include "offset/pass_driver.h"
 #include "planning/path_ordering.h"
@@ -241,7 +242,7 @@ void RunOffsetCalculation(CVelmDoc& doc)
 
 void CVelmDoc::OnNewIsolationPaths()
 {
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     m_KeepDuplicates = 1;
     RunOffsetCalculation(*this);
@@ -251,7 +252,7 @@ void CVelmDoc::OnOptimizePaths()
 {
     m_KeepDuplicates = 0;
     m_IsoLayer = kPasses;
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     RunOffsetCalculation(*this);
 }
@@ -268,7 +269,7 @@ void CVelmDoc::OnDeleteDuplicatePaths()
 {
     // A machine job cuts these layers while it pumps messages: rebuilding
     // them under it would free the items it is working through.
-    if (g_JobCode != 0) {
+    if (MachineJobRunning()) {
         MessageBeep(MB_OK);
         return;
     }

@@ -5,6 +5,7 @@
 #include "document/path_layer_hold.h"
 #include "link/ascii_link.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "planning/copper_clearance.h"
 #include "planning/path_calc_dlg.h"
 #include "planning/scan_isolation.h"
@@ -93,7 +94,7 @@ void CVelmDoc::WriteStoredTools() const
 
 void CVelmDoc::OnPathCalculation()
 {
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     if (!m_WorkDataLoaded && m_TrackList.empty() && m_FlashList.empty()) {
         AfxMessageBox(LoadResString(IDS_NO_JOB_TO_CALCULATE), MB_OK | MB_ICONINFORMATION);

@@ -16,6 +16,7 @@
 #include "import/gerber_number.h"
 #include "import/hpgl_reader.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "platform/binary_io.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
@@ -45,7 +46,7 @@ std::string ChooseFileToRead(const char* filter, const std::string& initial)
 
 // Commands that replace path layers wait until no machine job or path
 // calculation walks them (either may let this command in while it pumps).
-bool PathLayersFree() { return g_JobCode == 0 && g_Calculating == 0; }
+bool PathLayersFree() { return !MachineJobRunning() && g_Calculating == 0; }
 
 // The drawing imports start as File/New does: in the system directory, the
 // settings read afresh (whose reader tells when it cannot).

@@ -9,6 +9,7 @@
 #include "document/file_messages.h"
 #include "import/drill_reader.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "machining/plane_data.h"
 #include "platform/host.h"
 #include "platform/line_reader.h"
@@ -538,7 +539,7 @@ int CVelmDoc::LoadProject(const std::string& path)
 
 void CVelmDoc::OnFileOpenProject()
 {
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     SetCurrentDirectory(g_SystemDir);
     if (!LoadSettings())

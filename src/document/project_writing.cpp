@@ -8,6 +8,7 @@
 
 #include "document/file_messages.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "machining/plane_data.h"
 #include "platform/host.h"
 #include "platform/paths.h"
@@ -306,7 +307,7 @@ int CVelmDoc::SaveProject(const std::string& name)
 
 void CVelmDoc::OnFileSave()
 {
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     std::string path;
     if (!Host().GetSaveFileName("Project|*.prj|All File|*.*|", ProjectChooserStart(), path)) {

@@ -89,6 +89,9 @@ void TellJobDone(unsigned messageId);
 
 // Whether a machine job is under way: a job command's runner, or a job that
 // holds the job code between the view timer's steps (the surface probing).
+// Runners clear the job code while they touch a tool off (so that the
+// readout leaves Z alone) and serve the window meanwhile: a command that
+// frees or replaces what a job reads asks this, not the code alone.
 bool MachineJobRunning();
 // Quitting while a machine job runs (the window closed, the desktop logging
 // out): the operator is asked first; on yes the machine is stopped at once

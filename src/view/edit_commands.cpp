@@ -11,6 +11,7 @@
 #include "editing/path_chain_setup.h"
 #include "exchange/dxf_dialogs.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "platform/host.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
@@ -316,7 +317,7 @@ void CVelmView::OnIsoDelete()
 {
     // A machine job cuts the path layers as they stand: none is deleted
     // or replaced under it.
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     CIsoBusy busy;
     if (!busy.Entered())
@@ -329,7 +330,7 @@ void CVelmView::OnIsoDelete()
 
 void CVelmView::OnIsoUndoDelete()
 {
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     // The restored layers are new records: nothing may point at the old.
     if (m_Doc.LoadUndoSnapshot())

@@ -5,6 +5,7 @@
 
 #include "editing/block_layout.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "platform/program_state.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/vision_targets.h"
@@ -226,7 +227,7 @@ CVisibleLayers CVelmView::VisibleLayers()
 void CVelmView::OnLayerControl()
 {
     // Not while a job runs: the layers decide what the job machines.
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     m_CopperHighlight = 0;
     g_LayerDlg.DoModal();

@@ -6,6 +6,7 @@
 
 #include "link/link_state.h"
 #include "link/working_depth.h"
+#include "machining/job_gate.h"
 #include "platform/resources.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
@@ -61,7 +62,7 @@ const CEnableRule kEnableRules[] = {
 
 void CVelmView::OnStageEdit()
 {
-    if (g_JobCode != 0)
+    if (MachineJobRunning())
         return;
     DropDragsAndPicks();
     m_Doc.m_WorkStage = 1;

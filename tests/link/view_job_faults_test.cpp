@@ -9,6 +9,7 @@
 
 #include "link/job_codes.h"
 #include "machining/homing.h"
+#include "machining/job_gate.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "platform/resources.h"
@@ -183,6 +184,28 @@ TEST_P(ViewJobFaultTest, ToolChangeChosenMidOutlineLeavesTheSpindleTurning)
     EXPECT_EQ(m_Sim.ToolPath().size(), 4u);
     EXPECT_TRUE(m_Sim.StillToolMoves().empty());
     EXPECT_EQ(g_AbortFlag, 0);
+}
+
+// The outline measures its tool before it cuts (the tool's distance is
+// reached); the runner clears the job code for the touch-off and serves the
+// window meanwhile. The edit stage's undo, chosen then, would replace the
+// path layers the runner walks: it waits for the job, and the outline is
+// cut from the layers it started with.
+TEST_P(ViewJobFaultTest, WhatTheOutlineCutsStaysWhileItMeasuresItsTool)
+{
+    const int keptDistance = g_ToolDistance;
+    g_ToolDistance = 1;
+    doc->m_WorkStage = 1;
+    doc->SaveUndoSnapshot();
+    const CPathRecord* cut = doc->m_PathLayerList.front().get();
+    Answer(2);
+    At([] { return g_JobCode == JOB_IDLE && JobRunnerActive(); },
+       [this] { view->m_Commands.Run(ID_ISO_UNDO_DELETE); });
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_ROUTE));
+    g_ToolDistance = keptDistance;
+    ASSERT_TRUE(m_Done);
+    EXPECT_EQ(doc->m_PathLayerList.front().get(), cut);
+    EXPECT_EQ(m_Sim.ToolPath().size(), 4u);
 }
 
 // Drilling stopped after two of four holes; another hole list loaded; Home;
