@@ -12,6 +12,8 @@
 #include "settings/machine_param_dlg.h"
 #include "ui/line_store.h"
 
+#include <optional>
+
 namespace {
 
 bool s_Halted = false;
@@ -21,7 +23,10 @@ const CAnswerRule* s_Rule = &kFrameAnswerRule;
 std::uint32_t s_RuleStart = 0;
 unsigned s_RuleBudget = 0;
 
+int s_RunnersAtWork = 0;
+
 const CProgramObjectReset s_Reset([] {
+    s_RunnersAtWork = 0;
     s_Halted = false;
     s_StopTold = false;
     s_Rule = &kFrameAnswerRule;
@@ -94,8 +99,30 @@ EAnswer ExchangeFrame(CFrameExchange& exchange)
     }
 }
 
+namespace {
+
+// Input held off for a wait that no machine job owns. A job leaves it on:
+// its STOP, the jog keys and the tool-change request reach it through the
+// window, and commands that free what it reads ask whether it runs.
+class CIdleWaitInputHold {
+public:
+    CIdleWaitInputHold()
+    {
+        if (g_JobCode == 0 && s_RunnersAtWork == 0)
+            m_Hold.emplace();
+    }
+
+private:
+    std::optional<CMainWindowInputHold> m_Hold;
+};
+
+}  // namespace
+
+int& JobRunnersAtWork() { return s_RunnersAtWork; }
+
 EWaitEnd WaitMachine(const std::function<EPoll()>& poll, const CWaitLimits& limits)
 {
+    const CIdleWaitInputHold input;
     const std::uint32_t start = GetTickCount();
     std::uint32_t lastAnswer = start;
     for (;;) {
@@ -220,6 +247,7 @@ EWaitEnd WaitUntilReady(unsigned deadlineMs)
 
 EWaitEnd WaitPumping(unsigned milliseconds)
 {
+    const CIdleWaitInputHold input;
     const std::uint32_t start = GetTickCount();
     while (Since(start) < milliseconds) {
         if (g_AbortFlag)

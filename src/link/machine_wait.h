@@ -122,9 +122,16 @@ struct CWaitLimits {
     bool operatorWait = false;
 };
 
+// The runners of machine jobs now at work: the job gate counts them here.
+int& JobRunnersAtWork();
+
 // Polls `poll` until it reports Done, pumping messages between polls. A
 // silence ends as Silent with the controller given up, a deadline as
-// Deadline with the machine stopped (MachineStalled).
+// Deadline with the machine stopped (MachineStalled). Outside a machine job
+// (no job code, no runner at work) the wait holds the operator's input to
+// the main window off, as WaitPumping does: a homing, a spindle's run-up or
+// a tool change's move has no STOP but the position window's, and a command
+// chosen in its middle would drive the machine from under it.
 EWaitEnd WaitMachine(const std::function<EPoll()>& poll, const CWaitLimits& limits = {});
 
 // Stops the machine where it stands: the abort flag set (every running job

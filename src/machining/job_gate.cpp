@@ -27,22 +27,20 @@
 
 namespace {
 
-// Runners of job commands now running, and a Home that waits for them.
-int s_RunnersActive = 0;
+// A Home that waits for the runners of job commands now running.
 bool s_HomeAfterRunner = false;
 // The outermost runner has finished its work (TellJobDone).
 bool s_JobDone = false;
 
 const CProgramObjectReset s_Reset([] {
-    s_RunnersActive = 0;
     s_HomeAfterRunner = false;
     s_JobDone = false;
 });
 
 // A runner running for as long as this lives.
 struct CRunnerActive {
-    CRunnerActive() { ++s_RunnersActive; }
-    ~CRunnerActive() { --s_RunnersActive; }
+    CRunnerActive() { ++JobRunnersAtWork(); }
+    ~CRunnerActive() { --JobRunnersAtWork(); }
 };
 
 // The homing that interrupted the job `code`, once the outermost runner is
@@ -51,7 +49,7 @@ struct CRunnerActive {
 // outline keeps no progress that Continue could take up, and says so.
 void HomeAfterInterruptedRunner(CJobContext& context, int code)
 {
-    if (s_RunnersActive > 0)
+    if (JobRunnersAtWork() > 0)
         return;
     const bool done = s_JobDone;
     s_JobDone = false;
@@ -209,7 +207,7 @@ int RunJobCommand(unsigned id, CJobContext& context)
     }
     if (job.resetResumeBefore)
         context.ResumeCount() = 0;
-    if (s_RunnersActive == 0)
+    if (JobRunnersAtWork() == 0)
         s_JobDone = false;
     {
         CRunnerActive active;
@@ -233,9 +231,9 @@ int RunJobCommand(unsigned id, CJobContext& context)
     return 1;
 }
 
-bool JobRunnerActive() { return s_RunnersActive > 0; }
+bool JobRunnerActive() { return JobRunnersAtWork() > 0; }
 
-bool MachineJobRunning() { return s_RunnersActive > 0 || g_JobCode != JOB_IDLE; }
+bool MachineJobRunning() { return JobRunnersAtWork() > 0 || g_JobCode != JOB_IDLE; }
 
 bool StopJobForQuit()
 {

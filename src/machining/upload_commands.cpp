@@ -3,8 +3,8 @@
 
 #include "link/link_state.h"
 #include "link/program_upload.h"
-#include "machining/job_gate.h"
 #include "machining/hole_text.h"
+#include "machining/job_gate.h"
 #include "machining/machining_cond_dlg.h"
 #include "platform/host.h"
 #include "platform/resources.h"

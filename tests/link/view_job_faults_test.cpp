@@ -208,6 +208,51 @@ TEST_P(ViewJobFaultTest, WhatTheOutlineCutsStaysWhileItMeasuresItsTool)
     EXPECT_EQ(m_Sim.ToolPath().size(), 4u);
 }
 
+// Work that drives the machine outside any job (the homing, the spindle's
+// run-up) holds the operator's input
+// off while it serves the window: a command chosen in its middle would drive
+// the machine from under it. A job leaves the input on, for its STOP, the
+// jog keys and the tool-change request.
+TEST_P(ViewJobFaultTest, OnlyAJobLeavesTheWindowOpenWhileTheMachineWorks)
+{
+    g_MachineModel = "KX1100";
+    g_ToolChangePosition = 1;
+    const auto command = [](unsigned id) { return [id] { ASSERT_TRUE(CommandRouter().Dispatch(id)); }; };
+    // The binary spindle's run-up and run-down are pauses; the ASCII
+    // controller's switch needs no wait at all.
+    const bool binary = GetParam() == Kind::Binary;
+    struct CCase {
+        const char* name;
+        std::function<void()> run;
+        bool job;
+        bool pumps;
+    };
+    const CCase cases[] = {
+        {"Home", command(ID_MACHINE_HOME), false, true},
+        {"spindle on", [this] { doc->OnSpindleOn(); }, false, binary},
+        {"spindle off", [this] { doc->OnSpindleOff(); }, false, binary},
+        {"outline", command(ID_MACHINE_ROUTE), true, true},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer(1);
+        int open = 0, held = 0;
+        TestHost().OnPump([&](int) {
+            ++(Host().IsMainWindowEnabled() ? open : held);
+            if (g_BinLink.m_Port.IsOpen())
+                ReadPositionReply(0);
+        });
+        c.run();
+        TestHost().OnPump(nullptr);
+        if (c.pumps) {
+            EXPECT_GT(open + held, 0);
+        }
+        EXPECT_EQ(c.job ? held : open, 0);
+        EXPECT_TRUE(Host().IsMainWindowEnabled());
+        EXPECT_EQ(g_AbortFlag, 0);
+    }
+}
+
 // Drilling stopped after two of four holes; another hole list loaded; Home;
 // Continue: there is nothing to continue for this job, and nothing is
 // drilled. With the first job back, Continue drills the two holes left.
