@@ -97,7 +97,9 @@ bool IsManual(int code)
 
 bool GatePasses(const CJobCommand& job, CJobContext& context)
 {
-    if (!JobIdle(g_JobCode))
+    // A runner that touches a tool off clears the job code meanwhile: no
+    // job starts inside it.
+    if (!JobIdle(g_JobCode) || JobRunnersAtWork() > 0)
         return false;
     if (job.startsAfterAbort)
         return g_AbortFlag || context.IsReady();

@@ -6,6 +6,7 @@
 #include "link/job_codes.h"
 #include "link/link_state.h"
 #include "link/working_depth.h"
+#include "machining/job_gate.h"
 #include "machining/machining_report.h"
 #include "machining/surface_probing.h"
 #include "view/board_drawers.h"
@@ -51,8 +52,22 @@ CProbingView& CVelmView::ProbingHost()
     return *m_ProbingHost;
 }
 
+namespace {
+
+// The probing drives the machine by the view timer's steps: not while
+// another job runs (whose runner may have cleared the job code to touch a
+// tool off).
+bool AnotherJobRunning()
+{
+    return JobRunnerActive() || (g_JobCode != JOB_IDLE && g_JobCode != JOB_SURFACE_PROBE);
+}
+
+}  // namespace
+
 void CVelmView::OnMachinePlaneDetect()
 {
+    if (AnotherJobRunning())
+        return;
     if (g_PortState >= 0 && (!g_MachineLink.IsReady() || g_AbortFlag))
         return;
     g_MachineLink.CmdSP2(g_RapidSpeed * g_XYPulsesPerMM, g_RapidSpeed * g_XYPulsesPerMM);
@@ -82,7 +97,7 @@ void CVelmView::OnUpdateMachinePlaneDetect(CCmdUI& ui)
         ui.Enable(false);
         return;
     }
-    ui.Enable(g_PortState >= 0 && !g_AbortFlag);
+    ui.Enable(g_PortState >= 0 && !g_AbortFlag && !AnotherJobRunning());
     ui.SetCheck(g_JobCode == JOB_SURFACE_PROBE ? 1 : 0);
 }
 

@@ -12,6 +12,7 @@
 #include "machining/job_gate.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
+#include "machining/surface_probing.h"
 #include "platform/resources.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
@@ -188,24 +189,35 @@ TEST_P(ViewJobFaultTest, ToolChangeChosenMidOutlineLeavesTheSpindleTurning)
 
 // The outline measures its tool before it cuts (the tool's distance is
 // reached); the runner clears the job code for the touch-off and serves the
-// window meanwhile. The edit stage's undo, chosen then, would replace the
-// path layers the runner walks: it waits for the job, and the outline is
-// cut from the layers it started with.
-TEST_P(ViewJobFaultTest, WhatTheOutlineCutsStaysWhileItMeasuresItsTool)
+// window meanwhile. What the operator chooses then waits for the job: the
+// edit stage's undo (which would replace the path layers the runner walks),
+// the drilling and the surface probing (which would drive the machine from
+// under it). The outline is cut from the layers it started with, and
+// nothing else is done to the board.
+TEST_P(ViewJobFaultTest, WhatIsChosenWhileTheOutlineMeasuresItsToolWaits)
 {
     const int keptDistance = g_ToolDistance;
     g_ToolDistance = 1;
+    Holes({{100, 50}});
     doc->m_WorkStage = 1;
     doc->SaveUndoSnapshot();
     const CPathRecord* cut = doc->m_PathLayerList.front().get();
     Answer(2);
     At([] { return g_JobCode == JOB_IDLE && JobRunnerActive(); },
-       [this] { view->m_Commands.Run(ID_ISO_UNDO_DELETE); });
+       [this] {
+           view->m_Commands.Run(ID_ISO_UNDO_DELETE);
+           CommandRouter().Dispatch(ID_MACHINE_DRILL);
+           CommandRouter().Dispatch(ID_MACHINE_SURFACE_PROBE);
+       });
+    const std::size_t boxes = TestHost().BoxTexts().size();
     ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_ROUTE));
     g_ToolDistance = keptDistance;
     ASSERT_TRUE(m_Done);
     EXPECT_EQ(doc->m_PathLayerList.front().get(), cut);
     EXPECT_EQ(m_Sim.ToolPath().size(), 4u);
+    EXPECT_EQ(Holes(), 1u);  // the outline's own plunge
+    EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{LoadResString(IDS_ROUTING_DONE)});
+    EXPECT_FALSE(g_PlaneDetectDlg.IsVisible());
 }
 
 // Work that drives the machine outside any job (the homing, the spindle's
