@@ -573,13 +573,15 @@ protected:
         if (state.homed[0] && state.homed[1] && state.homed[2])
             m_CountersReset = false;
         for (; m_StillSeen < still.size(); ++m_StillSeen) {
-            // Z straight up is how a standing tool leaves the board. Z
-            // straight down to the top height the machine's parameters set
-            // is the operator's setting: this operator types any number
-            // there, also one below the board.
+            // Z straight up is how a standing tool leaves the board. The
+            // top height the machine's parameters set, where the tool is
+            // lifted to and travels, is the operator's setting: this
+            // operator types any number there, also one below the board.
             const auto& move = still[m_StillSeen];
             const bool zOnly = move.from[0] == move.to[0] && move.from[1] == move.to[1];
-            if (zOnly && (move.to[2] <= move.from[2] || std::abs(move.to[2] - g_ZTop * g_ZPulsesPerMM) <= 1.0))
+            const auto atTop = [](std::int32_t z) { return std::abs(z - g_ZTop * g_ZPulsesPerMM) <= 1.0; };
+            if ((zOnly && (move.to[2] <= move.from[2] || atTop(move.to[2]))) ||
+                (atTop(move.from[2]) && atTop(move.to[2])))
                 continue;
             ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
                           << "): the standing tool moved " << move.depth << " pulses below the surface, from "
