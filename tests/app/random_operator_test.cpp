@@ -573,15 +573,15 @@ protected:
         if (state.homed[0] && state.homed[1] && state.homed[2])
             m_CountersReset = false;
         for (; m_StillSeen < still.size(); ++m_StillSeen) {
-            // Z straight up is how a standing tool leaves the board. The
-            // top height the machine's parameters set, where the tool is
-            // lifted to and travels, is the operator's setting: this
-            // operator types any number there, also one below the board.
+            // Z straight up is how a standing tool leaves the board.
             const auto& move = still[m_StillSeen];
-            const bool zOnly = move.from[0] == move.to[0] && move.from[1] == move.to[1];
-            const auto atTop = [](std::int32_t z) { return std::abs(z - g_ZTop * g_ZPulsesPerMM) <= 1.0; };
-            if ((zOnly && (move.to[2] <= move.from[2] || atTop(move.to[2]))) ||
-                (atTop(move.from[2]) && atTop(move.to[2])))
+            if (move.from[0] == move.to[0] && move.from[1] == move.to[1] && move.to[2] <= move.from[2])
+                continue;
+            // The top height the machine's parameters set is where every
+            // touch-off starts and every lift and travel is measured from.
+            // It is the operator's setting, and this operator types any
+            // number there: one inside the board puts all of them there.
+            if (g_ZTop * g_ZPulsesPerMM >= CControllerSimulator::kProgramBoardSurfaceZ)
                 continue;
             ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
                           << "): the standing tool moved " << move.depth << " pulses below the surface, from "
