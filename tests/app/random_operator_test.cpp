@@ -4,8 +4,14 @@
 // dialog, box and file chooser answered at random (numbers changed, lists
 // picked, OK or Cancel), with the simulated controller on the line. Every
 // so often, and at the end, the open job is saved as a project, opened and
-// saved again: it must open, and give the same bytes. Run under a memory
-// checker, it shows that no sequence of commands reads freed memory.
+// saved again: it must open, and give the same bytes. After every step the
+// simulator judges the machine: no standing tool was pushed or dragged
+// below the board's surface, and the spindle does not run while the
+// program, with no job running, holds it off. The machine's own faults (a
+// reset, the emergency stop, a limit switch, a line that garbles, drops or
+// carries noise, a controller that goes away) come at random while the
+// jobs run. Run under a memory checker, it shows that no sequence of
+// commands reads freed memory.
 //
 // The test run takes three short sessions of fixed seeds, each in a
 // process of its own (the program's globals live as long as it). For a
@@ -578,10 +584,16 @@ protected:
             if (move.from[0] == move.to[0] && move.from[1] == move.to[1] && move.to[2] <= move.from[2])
                 continue;
             // The top height the machine's parameters set is where every
-            // touch-off starts and every lift and travel is measured from.
-            // It is the operator's setting, and this operator types any
-            // number there: one inside the board puts all of them there.
-            if (g_ZTop * g_ZPulsesPerMM >= CControllerSimulator::kProgramBoardSurfaceZ)
+            // touch-off starts and every lift and travel is measured from;
+            // the board's surface as the program holds it (the touch-off's,
+            // or the tool-height reference typed for a CAM engraving) is
+            // where the lift height is measured from. Both are the
+            // operator's settings, and this operator types any number
+            // there: one that puts the lifted tool inside the board puts
+            // every travel there.
+            const double surface = CControllerSimulator::kProgramBoardSurfaceZ;
+            if (g_ZTop * g_ZPulsesPerMM >= surface ||
+                g_MachineOffset - std::trunc(g_LiftHeight) * g_ZPulsesPerMM >= surface)
                 continue;
             ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
                           << "): the standing tool moved " << move.depth << " pulses below the surface, from "
