@@ -10,7 +10,6 @@
 #include "exchange/dxf_to_gerber.h"
 #include "exchange/gerber_writer.h"
 #include "exchange/path_chaining.h"
-#include "link/link_state.h"
 #include "machining/job_gate.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"

@@ -17,7 +17,6 @@
 #include "import/gerber_blocks.h"
 #include "import/gerber_reader_state.h"
 #include "import/route_reader.h"
-#include "link/link_state.h"
 #include "machining/job_gate.h"
 #include "planning/process_macro.h"
 #include "platform/file_messages.h"

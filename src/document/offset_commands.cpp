@@ -3,7 +3,6 @@
 // document's entries to the pass driver and its grid pass.
 #include "document/velm_doc.h"
 #include "document/path_layer_hold.h"
-#include "link/link_state.h"
 #include "machining/job_gate.h"
 #include "offset/duplicate_tool_paths.h"
 #include "offset/pass_driver.h"

@@ -15,7 +15,6 @@
 #include "import/gerber_blocks.h"
 #include "import/gerber_number.h"
 #include "import/hpgl_reader.h"
-#include "link/link_state.h"
 #include "machining/job_gate.h"
 #include "platform/binary_io.h"
 #include "platform/file_messages.h"

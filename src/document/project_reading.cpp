@@ -8,7 +8,6 @@
 
 #include "document/file_messages.h"
 #include "import/drill_reader.h"
-#include "link/link_state.h"
 #include "machining/job_gate.h"
 #include "machining/plane_data.h"
 #include "platform/host.h"

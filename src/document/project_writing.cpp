@@ -7,7 +7,6 @@
 #include "document/project_file_internal.h"
 
 #include "document/file_messages.h"
-#include "link/link_state.h"
 #include "machining/job_gate.h"
 #include "machining/plane_data.h"
 #include "platform/host.h"

@@ -65,11 +65,6 @@ bool DrillCalibrationHole(ECalibrationHole caller, std::int32_t* holeX, std::int
 {
     const bool lens = caller == ECalibrationHole::LensCalibration;
     const bool spindleModel = g_MachineModel.find('H') != std::string::npos;
-    // No job code guards this run, and it serves the window at every wait:
-    // a machine command chosen meanwhile (a tool change, a homing, a jog)
-    // would move the table or stop the spindle under the plunge. STOP in
-    // the position window still ends it.
-    CMainWindowInputHold input;
     g_AbortFlag = 0;
     g_ToolDown = 0;
     g_JobSpindle = 1;

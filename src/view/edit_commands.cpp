@@ -10,7 +10,6 @@
 #include "editing/isolation_edit.h"
 #include "editing/path_chain_setup.h"
 #include "exchange/dxf_dialogs.h"
-#include "link/link_state.h"
 #include "machining/job_gate.h"
 #include "platform/host.h"
 #include "platform/program_state.h"

@@ -119,10 +119,11 @@ void CVelmView::OnEngraveCamData()
             if (IsCamLayer(*layer))
                 layer->side = 5;
         Invalidate();
-        if (!ran && !runBefore)
-            return;
-        if (!ran)
+        if (!ran) {
+            if (!runBefore)
+                return;
             break;
+        }
         runBefore = true;
     }
     g_MachineLink.CmdOutput(7, 0);

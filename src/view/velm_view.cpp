@@ -4,7 +4,6 @@
 #include "view/velm_view.h"
 
 #include "editing/block_layout.h"
-#include "link/link_state.h"
 #include "machining/job_gate.h"
 #include "platform/program_state.h"
 #include "settings/machine_param_dlg.h"

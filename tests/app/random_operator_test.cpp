@@ -574,7 +574,7 @@ protected:
         // counters say of the board is no measure of where the tool went
         // until its axes have been homed again.
         const CControllerSimulator::State state = m_Sim.GetState();
-        if (m_CountersReset)
+        if (m_CountersReset || SettingsPutTheLiftedToolInTheBoard())
             m_StillSeen = still.size();
         if (state.homed[0] && state.homed[1] && state.homed[2])
             m_CountersReset = false;
@@ -582,18 +582,6 @@ protected:
             // Z straight up is how a standing tool leaves the board.
             const auto& move = still[m_StillSeen];
             if (move.from[0] == move.to[0] && move.from[1] == move.to[1] && move.to[2] <= move.from[2])
-                continue;
-            // The top height the machine's parameters set is where every
-            // touch-off starts and every lift and travel is measured from;
-            // the board's surface as the program holds it (the touch-off's,
-            // or the tool-height reference typed for a CAM engraving) is
-            // where the lift height is measured from. Both are the
-            // operator's settings, and this operator types any number
-            // there: one that puts the lifted tool inside the board puts
-            // every travel there.
-            const double surface = CControllerSimulator::kProgramBoardSurfaceZ;
-            if (g_ZTop * g_ZPulsesPerMM >= surface ||
-                g_MachineOffset - std::trunc(g_LiftHeight) * g_ZPulsesPerMM >= surface)
                 continue;
             ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
                           << "): the standing tool moved " << move.depth << " pulses below the surface, from "
@@ -607,6 +595,20 @@ protected:
             state.spindleOn)
             ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
                           << "): the spindle runs with no job and none switched on";
+    }
+
+    // The top height the machine's parameters set is where every touch-off
+    // starts and every lift and travel is measured from; the board's surface
+    // as the program holds it (the touch-off's, or the tool-height reference
+    // typed for a CAM engraving) is where the lift height is measured from.
+    // Both are the operator's settings, and this operator types any number
+    // there: one that puts the lifted tool inside the board puts every
+    // travel there.
+    static bool SettingsPutTheLiftedToolInTheBoard()
+    {
+        const double surface = CControllerSimulator::kProgramBoardSurfaceZ;
+        return g_ZTop * g_ZPulsesPerMM >= surface ||
+               g_MachineOffset - std::trunc(g_LiftHeight) * g_ZPulsesPerMM >= surface;
     }
 
     // The simulator's log lines that lead up to line `end`.

@@ -221,14 +221,12 @@ TEST_P(ViewJobFaultTest, WhatIsChosenWhileTheOutlineMeasuresItsToolWaits)
 }
 
 // Work that drives the machine outside any job (the homing, the spindle's
-// run-up) holds the operator's input
-// off while it serves the window: a command chosen in its middle would drive
-// the machine from under it. A job leaves the input on, for its STOP, the
-// jog keys and the tool-change request.
+// run-up) holds the operator's input off while it serves the window: a
+// command chosen in its middle would drive the machine from under it. A
+// job leaves the input on, for its STOP, the jog keys and the tool-change
+// request.
 TEST_P(ViewJobFaultTest, OnlyAJobLeavesTheWindowOpenWhileTheMachineWorks)
 {
-    g_MachineModel = "KX1100";
-    g_ToolChangePosition = 1;
     const auto command = [](unsigned id) { return [id] { ASSERT_TRUE(CommandRouter().Dispatch(id)); }; };
     // The binary spindle's run-up and run-down are pauses; the ASCII
     // controller's switch needs no wait at all.

@@ -302,6 +302,7 @@ void CControllerSimulator::MoveAxes(const std::array<std::int64_t, 4>& to,
         AddLog("limit switch");
     }
     RecordCut(now, target, axes);
+    RecordStillTool(now, target, axes);
     NoteDrilling(target, axes, now);
     // Homing (the only move not commanded) runs at the homing speed.
     const double seconds = MoveSeconds(target, axes, now, commanded ? 0.0 : m_HomeSpeed);

@@ -254,6 +254,8 @@ private:
     std::int32_t SurfaceZHere(double now) const;
     void RecordCut(double now, const std::array<std::int64_t, 4>& target,
                    const std::array<bool, 4>& axes);
+    void RecordStillTool(double now, const std::array<std::int64_t, 4>& target,
+                         const std::array<bool, 4>& axes);
     bool SpindleRunning() const;
     // Whether the contact stop senses the tool on the surface. A spinning
     // tool is not sensed (drilling goes into the board while the contact

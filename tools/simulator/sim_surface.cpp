@@ -44,21 +44,26 @@ std::vector<CControllerSimulator::StillToolMove> CControllerSimulator::StillTool
     return m_StillToolMoves;
 }
 
+void CControllerSimulator::RecordStillTool(double now, const std::array<std::int64_t, 4>& target,
+                                           const std::array<bool, 4>& axes)
+{
+    if (!m_HasSurface || SpindleRunning())
+        return;
+    StillToolMove move;
+    for (std::size_t i = 0; i < 3; ++i) {
+        move.from[i] = PositionOf(static_cast<int>(i), now);
+        move.to[i] = axes[i] ? static_cast<std::int32_t>(target[i]) : move.from[i];
+    }
+    move.depth = std::max(move.from[2] - SurfaceAt(move.from[0], move.from[1]),
+                          move.to[2] - SurfaceAt(move.to[0], move.to[1]));
+    move.logLine = m_Log.size();
+    if (move.depth > 0.0 && move.from != move.to)
+        m_StillToolMoves.push_back(move);
+}
+
 void CControllerSimulator::RecordCut(double now, const std::array<std::int64_t, 4>& target,
                                      const std::array<bool, 4>& axes)
 {
-    if (m_HasSurface && !SpindleRunning() && (axes[0] || axes[1] || axes[2])) {
-        StillToolMove move;
-        for (std::size_t i = 0; i < 3; ++i) {
-            move.from[i] = PositionOf(static_cast<int>(i), now);
-            move.to[i] = axes[i] ? static_cast<std::int32_t>(target[i]) : move.from[i];
-        }
-        move.depth = std::max(move.from[2] - SurfaceAt(move.from[0], move.from[1]),
-                              move.to[2] - SurfaceAt(move.to[0], move.to[1]));
-        move.logLine = m_Log.size();
-        if (move.depth > 0.0 && move.from != move.to)
-            m_StillToolMoves.push_back(move);
-    }
     if (!axes[2] || !m_HasSurface)
         return;
     const auto x = static_cast<std::int32_t>(axes[0] ? target[0] : PositionOf(0, now));
