@@ -7,6 +7,7 @@
 #include "document/velm_doc.h"
 #include "link/link_state.h"
 #include "machining/job_gate.h"
+#include "machining/jog_dlg.h"
 #include "platform/host.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
@@ -304,6 +305,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+    }
+    // A spindle the operator switched on (Machine > Spindle motor, the jog
+    // window) would turn on behind a program that is gone: it is switched
+    // off as Spindle Off does. A link that fails on the way says so.
+    if (doc && g_BinLink.m_Port.IsOpen() && (g_JobRunning != 0 || CJogDlg::s_SpindleOn != 0)) {
+        CJogDlg::s_SpindleOn = 0;
+        doc->OnSpindleOff();
     }
     QMainWindow::closeEvent(event);
 }

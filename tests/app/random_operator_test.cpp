@@ -10,15 +10,19 @@
 // program, with no job running, holds it off. The machine's own faults (a
 // reset, the emergency stop, a limit switch, a line that garbles, drops or
 // carries noise, a controller that goes away) come at random while the
-// jobs run. Run under a memory checker, it shows that no sequence of
-// commands reads freed memory.
+// jobs run. Each session ends with the window's close box, and now and then
+// it is pressed while work runs: once the window has gone, the spindle does
+// not turn on behind it. Run under a memory checker, it shows that no
+// sequence of commands reads freed memory.
 //
 // The test run takes three short sessions of fixed seeds, each in a
 // process of its own (the program's globals live as long as it). For a
 // longer hunt: ORDUNE_RANDOM_OPERATOR names how many steps a session takes
 // (200), ORDUNE_RANDOM_OPERATOR_SEED the seed of the one session then run
 // (run it as */0), ORDUNE_RANDOM_OPERATOR_CHECK how many steps lie between
-// two saves (40), and ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it
+// two saves (40), ORDUNE_RANDOM_OPERATOR_BOARDS=all adds larger boards of
+// other CAD tools to the jobs it starts from, and
+// ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it
 // is taken, so that a failing run can be followed (=2: with what the
 // controller heard).
 #include "app/main_frame.h"
@@ -86,6 +90,23 @@ const StartJob kJobs[] = {
      "boards/example_board_new_default/example_board-PTH.drl", ""},
 };
 
+// Larger boards of other CAD tools, for a longer hunt only
+// (ORDUNE_RANDOM_OPERATOR_BOARDS=all): their calculations take seconds.
+const StartJob kMoreJobs[] = {
+    {"tracespace/boards/mchck/mchck-F_Cu.pho", "tracespace/boards/mchck/mchck-B_Cu.pho",
+     "tracespace/boards/mchck/mchck.drl", "tracespace/boards/mchck/mchck-Edge_Cuts.pho"},
+    {"tracespace/boards/clockblock/clockblock-F_Cu.gbr", "tracespace/boards/clockblock/clockblock-B_Cu.gbr",
+     "tracespace/boards/clockblock/clockblock.drl", "tracespace/boards/clockblock/clockblock-Edge_Cuts.gbr"},
+    {"tracespace/boards/usbvil/pic18f14k50.gtl", "tracespace/boards/usbvil/pic18f14k50.gbl",
+     "tracespace/boards/usbvil/pic18f14k50.txt", "tracespace/boards/usbvil/pic18f14k50.gko"},
+    {"tracespace/boards/arduino-uno/arduino-uno.cmp", "tracespace/boards/arduino-uno/arduino-uno.sol",
+     "tracespace/boards/arduino-uno/arduino-uno.drd", "tracespace/boards/arduino-uno/arduino-uno.gko"},
+    {"tracespace/boards/8bit-mixtape/mixtape.gtl", "tracespace/boards/8bit-mixtape/mixtape.gbl",
+     "tracespace/boards/8bit-mixtape/mixtape.txt", "tracespace/boards/8bit-mixtape/mixtape.gml"},
+    {"tracespace/boards/core/core.GTL", "tracespace/boards/core/core.GBL", "tracespace/boards/core/core.TXT",
+     "tracespace/boards/core/core.MIL"},
+};
+
 // The seeds of the test run's sessions.
 constexpr unsigned kSeeds[] = {1, 2, 3};
 
@@ -130,13 +151,42 @@ protected:
         AnswerAtRandom();
         if (m_Log)
             TestHost().OnBox([](const std::string& text) { std::cerr << "    box [" << text << "]" << std::endl; });
-        Load(kJobs[Pick(std::size(kJobs))]);
-        for (int step = 1; step <= m_Steps && !HasFatalFailure(); ++step) {
+        Load(StartJobs()[Pick(StartJobs().size())]);
+        for (int step = 1; step <= m_Steps && !HasFatalFailure() && m_Frame->isVisible(); ++step) {
             Step(seed, step);
+            // A close put off while work ran goes on once it has returned.
+            QApplication::processEvents();
             MachineIsSafe(seed, step);
-            if (step % m_Every == 0 || step == m_Steps)
+            if (m_Frame->isVisible() && (step % m_Every == 0 || step == m_Steps))
                 SavesAndReopens(seed, step);
         }
+        if (m_Frame->isVisible() && !HasFatalFailure()) {
+            Note("close the window at the end");
+            CloseTheWindow();
+        }
+        if (!m_Frame->isVisible())
+            LeftSafe(seed);
+    }
+
+    // The window's close box. The program may ask (a job running, work not
+    // saved) and the answer may keep the window.
+    void CloseTheWindow()
+    {
+        m_Frame->close();
+        m_Line.Settle();
+        QApplication::processEvents();
+    }
+
+    // The window is gone, and the program with it: the machine is left
+    // with no move of a standing tool below the surface and, while its
+    // link is up, no spindle turning.
+    void LeftSafe(unsigned seed)
+    {
+        m_Line.Settle();
+        MachineIsSafe(seed, m_Step);
+        if (g_BinLink.m_Port.IsOpen() && m_Sim.GetState().spindleOn)
+            ADD_FAILURE() << "seed " << seed << " step " << m_Step << " (" << m_Last
+                          << "): the spindle turns on behind the closed window";
     }
 
     void TearDown() override
@@ -180,6 +230,20 @@ protected:
             Note("path calculation");
             Trigger(m_Frame->MenuItem(ID_PATH_CALCULATION));
         }
+    }
+
+    static const std::vector<StartJob>& StartJobs()
+    {
+        static const std::vector<StartJob> jobs = [] {
+            std::vector<StartJob> all(std::begin(kJobs), std::end(kJobs));
+            const char* boards = std::getenv("ORDUNE_RANDOM_OPERATOR_BOARDS");
+            if (boards && std::string(boards) == "all")
+                for (const StartJob& job : kMoreJobs)
+                    if (!CorpusPath(job.solder).empty())
+                        all.push_back(job);
+            return all;
+        }();
+        return jobs;
     }
 
     int Box(unsigned type)
@@ -301,7 +365,7 @@ protected:
         } else {
             offered = OtherFiles();
             offered.push_back(project);
-            for (const StartJob& job : kJobs)
+            for (const StartJob& job : StartJobs())
                 for (const char* f : {job.component, job.solder, job.drill, job.route})
                     if (*f)
                         offered.push_back(CorpusPath(f));
@@ -393,13 +457,14 @@ protected:
             return;
         ++m_PumpDepth;
         ++m_StepPumps;
-        if (m_StepPumps == kPatience || (m_StepPumps > kPatience && m_StepPumps % 1000 == 0)) {
+        const int patience = Patience();
+        if (m_StepPumps == patience || (m_StepPumps > patience && m_StepPumps % 1000 == 0)) {
             if (m_Log)
                 std::cerr << "    STOP after " << m_StepPumps << " pumps" << std::endl;
             g_PositionDlg.PressButton(IDC_POS_STOP);
             for (CDialog* open : TestHost().LiveModelessDialogs())
                 open->PressButton(IDCANCEL);
-            if (m_StepPumps >= 20 * kPatience && !m_Hung) {
+            if (m_StepPumps >= 20 * patience && !m_Hung) {
                 m_Hung = true;
                 ADD_FAILURE() << m_Last << ": still pumping after " << m_StepPumps << " pumps and STOP";
                 g_AbortFlag = 1;
@@ -419,6 +484,10 @@ protected:
             }
         } else if (g_JobCode != 0 && Chance(0.0005)) {
             MachineFault();
+        } else if (m_PumpDepth == 1 && Chance(0.00005) && !TestHost().ModalDialogRuns() && m_Frame->isVisible()) {
+            if (m_Log)
+                std::cerr << "    close the window at pump " << m_StepPumps << std::endl;
+            CloseTheWindow();
         } else if (m_PumpDepth == 1 && Chance(0.01) && TestHost().MainWindowReachable()) {
             // Only what the window system lets through: work that holds the
             // main window's input off gets nothing.
@@ -645,7 +714,9 @@ protected:
                                     [this](const CScriptedHost::FileRequest& r) { return Files(r); });
     }
 
-    static constexpr int kPatience = 5000;
+    // Pumps of one step before the operator stops it: the larger boards'
+    // calculations pump for longer, some phases without a Cancel.
+    static int Patience() { return StartJobs().size() > std::size(kJobs) ? 50000 : 5000; }
     int m_StepPumps = 0;
     int m_Step = 0;
     int m_PumpDepth = 0;

@@ -136,6 +136,9 @@ public:
     // input and no modal dialog runs (work that a dialog's button started
     // pumps with the dialog still over the window).
     bool MainWindowReachable() const { return m_MainWindowEnabled && m_ModalDepth == 0; }
+    // Whether a modal dialog runs: the window system lets no close of the
+    // main window through then, held input or not.
+    bool ModalDialogRuns() const { return m_ModalDepth > 0; }
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     void Beep(unsigned, unsigned) override { ++m_Beeps; }
