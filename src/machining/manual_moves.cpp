@@ -78,6 +78,13 @@ int MoveXYTo(double x, double y, unsigned deadlineMs)
     return AwaitReady(deadlineMs) ? 1 : 0;
 }
 
+bool LiftToolForTravel()
+{
+    g_MachineLink.CmdHM1();
+    g_MachineLink.Send();
+    return WaitUntilReady(kHomingDeadlineMs) == EWaitEnd::Done && !g_AbortFlag;
+}
+
 POINT WorkAreaCorner(const RECT& area, EWorkAreaCorner corner)
 {
     switch (corner) {
@@ -103,8 +110,10 @@ void MoveToWorkAreaCorner(EWorkAreaCorner corner)
     g_AbortFlag = 0;
     g_MachineLink.CmdEB(1);
     g_MachineLink.Send();
-    g_MachineLink.SetDefaultSpeed();
-    MoveXYTo(target.x, target.y);
+    if (LiftToolForTravel()) {
+        g_MachineLink.SetDefaultSpeed();
+        MoveXYTo(target.x, target.y);
+    }
     g_MachineLink.CmdEB(0);
     g_MachineLink.Send();
     g_StatusText.clear();
@@ -115,11 +124,13 @@ void RunTravelTest()
     if (g_PortState < 0 || !ControllerFree())
         return;
     const CTravel travel = TableTravel();
-    for (float speed : {3000.0f, 5000.0f, 7000.0f, 7000.0f, 7000.0f}) {
-        g_MachineLink.CmdSP2(speed, speed);
-        g_MachineLink.Send();
-        if (!MoveXYTo(travel.maxX, travel.maxY) || !MoveXYTo(0.0, 0.0))
-            break;
+    if (LiftToolForTravel()) {
+        for (float speed : {3000.0f, 5000.0f, 7000.0f, 7000.0f, 7000.0f}) {
+            g_MachineLink.CmdSP2(speed, speed);
+            g_MachineLink.Send();
+            if (!MoveXYTo(travel.maxX, travel.maxY) || !MoveXYTo(0.0, 0.0))
+                break;
+        }
     }
     g_MachineLink.CmdEB(0);
     g_MachineLink.Send();

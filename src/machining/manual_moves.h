@@ -25,16 +25,23 @@ bool WithinTravel(double x, double y);
 // and nothing is sent. 1 when the machine arrived.
 int MoveXYTo(double x, double y, unsigned deadlineMs = kMoveDeadlineMs);
 
+// Lifts the tool to the top by homing Z, as the tool change does, and
+// waits: a STOP or a fault in a job stops the machine where it stands, with
+// the tool in the board, and a move of the table alone would drag it
+// through. False on STOP or when the controller did not get there.
+bool LiftToolForTravel();
+
 enum class EWorkAreaCorner { LowerLeft, UpperLeft, LowerRight, UpperRight };
 // The corner of the machining area (left, top, right, bottom in pulses).
 POINT WorkAreaCorner(const RECT& area, EWorkAreaCorner corner);
 // Drives to that corner of g_LayoutExtent, which the caller has computed,
-// with the drives on for the move: only with a port open, the controller
-// ready and STOP clear.
+// with the drives on for the move and the tool lifted first: only with a
+// port open, the controller ready and STOP clear.
 void MoveToWorkAreaCorner(EWorkAreaCorner corner);
 
-// Five runs to the far corner of the table and back at rising speeds, on
-// an open port with the controller ready; STOP ends it.
+// Five runs to the far corner of the table and back at rising speeds, the
+// tool lifted first, on an open port with the controller ready; STOP ends
+// it.
 void RunTravelTest();
 
 // The jog steps and speed the jog window takes (mm, mm/s).

@@ -1,4 +1,5 @@
-// The board position test dialog: corner moves and homing, each waited for.
+// The board position test dialog: corner moves, the tool lifted first, and
+// homing, each waited for.
 #include "machining/position_test.h"
 
 #include "link/link_state.h"
@@ -47,10 +48,12 @@ void CBoardPositionTestDlg::MoveToCorner(unsigned id)
     g_AbortFlag = 0;
     g_MachineLink.CmdEB(1);
     g_MachineLink.Send();
-    g_MachineLink.SetDefaultSpeed();
-    g_MachineLink.CmdMA2(float(x), float(y));
-    g_MachineLink.Send();
-    WaitUntilReady(kMoveDeadlineMs);
+    if (LiftToolForTravel()) {
+        g_MachineLink.SetDefaultSpeed();
+        g_MachineLink.CmdMA2(float(x), float(y));
+        g_MachineLink.Send();
+        WaitUntilReady(kMoveDeadlineMs);
+    }
     g_MachineLink.CmdEB(0);
     g_MachineLink.Send();
     g_StatusText.clear();

@@ -6,6 +6,7 @@
 #include "machining/homing.h"
 #include "machining/manual_moves.h"
 #include "machining/plane_data.h"
+#include "machining/position_test.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
@@ -341,7 +342,7 @@ TEST_P(MachineMovesTest, AbsoluteTargetsAreCheckedAgainstTheTravel)
         EXPECT_FALSE(state.drivesEnabled);
     }
     if (Ascii()) {
-        EXPECT_EQ(Commands(), (std::vector<std::string>{"22 O50", "00 EB1", "33 SP7000.0,7000.0",
+        EXPECT_EQ(Commands(), (std::vector<std::string>{"22 O50", "00 EB1", "22 HM0", "33 SP7000.0,7000.0",
                                                         "33 MA5080.0,200.0", "22 O51", "00 EB0"}));
     }
     EXPECT_EQ(TestHost().Boxes().size(), 3u);
@@ -372,6 +373,69 @@ TEST_P(MachineMovesTest, TravelTestRunsFivePassesUntilStop)
     TestHost().OnPump(nullptr);
     commands = Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), farCorner), 1);
+}
+
+// A STOP or a fault in a job stops the machine where it stands, the tool
+// in the board and the spindle still. The moves of the table outside a job
+// lift it before they travel: none drags the standing tool through the
+// board, and each still gets where it goes.
+TEST_P(MachineMovesTest, TableMovesOutsideAJobLiftAToolLeftInTheBoard)
+{
+    Connect(GetParam());
+    g_TableWidth = 1000.0;   // 5080 pulses
+    g_TableHeight = 2000.0;  // 10160 pulses
+    g_BinLink.SetAbsoluteMode(1);
+    g_LayoutExtent = {100, 200, 5080, 10160};
+    constexpr std::int32_t kSurface = 3000;
+    m_Sim.SetSurface(kSurface);
+    struct Case {
+        const char* name;
+        std::function<void(std::pair<int, int>&)> run;  // gives where the table went
+        std::pair<int, int> target;
+    };
+    auto at = [this] { return std::make_pair(m_Sim.GetState().position[0], m_Sim.GetState().position[1]); };
+    const Case cases[] = {
+        {"work area corner",
+         [&](std::pair<int, int>& went) {
+             MoveToWorkAreaCorner(EWorkAreaCorner::LowerRight);
+             went = at();
+         },
+         {5080, 10160}},
+        {"travel test",
+         [&](std::pair<int, int>& went) {
+             RunTravelTest();
+             went = at();
+         },
+         {0, 0}},
+        {"board position test",
+         [&](std::pair<int, int>& went) {
+             CBoardPositionTestDlg dlg;
+             TestHost().QueueDialog(
+                 [&](CDialog& d) {
+                     d.PressButton(IDC_BPT_RIGHT_TOP);
+                     went = at();
+                     d.PressButton(IDOK);
+                 },
+                 IDD_BOARD_POSITION_TEST);
+             dlg.DoModal();
+         },
+         {5080, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMachine(2000, 3000, kSurface + 20);
+        m_Sim.ClearLog();
+        const std::size_t still = m_Sim.StillToolMoves().size();
+        std::pair<int, int> went{-1, -1};
+        c.run(went);
+        EXPECT_EQ(went, c.target);
+        const std::vector<CControllerSimulator::StillToolMove> moves = m_Sim.StillToolMoves();
+        for (std::size_t i = still; i < moves.size(); ++i)
+            EXPECT_TRUE(moves[i].from[0] == moves[i].to[0] && moves[i].from[1] == moves[i].to[1])
+                << "the standing tool went from " << moves[i].from[0] << "," << moves[i].from[1] << " to "
+                << moves[i].to[0] << "," << moves[i].to[1] << " " << moves[i].depth << " pulses deep";
+        EXPECT_LT(m_Sim.GetState().position[2], kSurface);
+    }
 }
 
 TEST_P(MachineMovesTest, SpindleSwitchesOnAndOff)
