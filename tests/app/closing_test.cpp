@@ -2,21 +2,11 @@
 // spindle switched on by the operator and no job running: the spindle does
 // not turn on behind a program that is gone. A controller that cannot be
 // reached on the way out is said to be so.
-#include "app/main_frame.h"
-#include "app/qt_test_app.h"
-#include "app/simulated_machine.h"
-#include "app/velm_app.h"
-#include "controller_simulator.h"
-#include "link/driven_line.h"
+#include "app/simulated_program.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "support/scripted_host.h"
 #include "ui/dialog.h"
-
-#include <QAction>
-#include <QApplication>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -40,40 +30,9 @@ std::string CaseName(const testing::TestParamInfo<CloseCase>& info)
            (c.by == SwitchedOn::MachineMenu ? "MachineMenu" : "JogWindow") + (c.controllerGone ? "Gone" : "");
 }
 
-class ClosingTheWindow : public testing::TestWithParam<CloseCase> {
+class ClosingTheWindow : public SimulatedProgramTest<CloseCase> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(StartSimulatedMachine(m_Line, m_Sim, GetParam().controller));
-        TestQtApp();
-        ASSERT_TRUE(m_App.InitInstance({"/nologo"}, false));
-        m_Started = true;
-        m_Frame = m_App.MainFrame();
-        m_Frame->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        if (m_Started)
-            m_App.ExitInstance();
-        StopSimulatedMachine(m_Sim);
-    }
-
-    void Choose(unsigned id)
-    {
-        m_Frame->UpdateCommandUI();
-        QAction* item = m_Frame->MenuItem(id);
-        ASSERT_NE(item, nullptr) << id;
-        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
-        item->trigger();
-        m_Line.Settle();
-    }
-
-    CDrivenLine m_Line{TestHost()};
-    CControllerSimulator m_Sim;
-    CVelmApp m_App;
-    CMainFrame* m_Frame = nullptr;
-    bool m_Started = false;
+    void SetUp() override { StartProgram(GetParam().controller); }
 };
 
 TEST_P(ClosingTheWindow, SwitchesOffTheSpindleTheOperatorLeftOn)

@@ -9,12 +9,7 @@
 // its finished message, having drilled every hole, cut below the board and
 // stopped the spindle; every touch-off must have found the board. Skips
 // without the corpus.
-#include "app/main_frame.h"
-#include "app/qt_test_app.h"
-#include "app/simulated_machine.h"
-#include "app/velm_app.h"
-#include "controller_simulator.h"
-#include "link/driven_line.h"
+#include "app/simulated_program.h"
 #include "link/link_state.h"
 #include "machining/tool_change.h"
 #include "machining/probe_test_dlg.h"
@@ -65,7 +60,7 @@ std::string RunName(const testing::TestParamInfo<NewcomerCase>& info)
            (r.detectEachDrill ? "DetectEachDrill" : "DetectFirstDrill");
 }
 
-class NewcomerRun : public testing::TestWithParam<NewcomerCase> {
+class NewcomerRun : public SimulatedProgramTest<NewcomerCase> {
 protected:
     void SetUp() override
     {
@@ -73,13 +68,9 @@ protected:
             GTEST_SKIP() << "no corpus";
         // A first start (no settings stored at all) against the simulator
         // as `ordune-simulator` starts it.
-        ASSERT_TRUE(StartSimulatedMachine(m_Line, m_Sim, GetParam().controller));
-        TestQtApp();
-        ASSERT_TRUE(m_App.InitInstance({"/nologo"}, false));
-        m_Started = true;
-        m_Frame = m_App.MainFrame();
-        m_Frame->show();
-        QApplication::processEvents();
+        StartProgram(GetParam().controller);
+        if (HasFatalFailure())
+            return;
         m_Board = m_Frame->findChild<CBoardWidget*>();
         ASSERT_TRUE(m_Board && m_Board->View());
         // Where each touch-off of a tool change found the board: a change
@@ -103,21 +94,7 @@ protected:
     void TearDown() override
     {
         SetToolChangeObserver(nullptr);
-        if (m_Started)
-            m_App.ExitInstance();
-        StopSimulatedMachine(m_Sim);
-    }
-
-    // A menu item chosen as the operator chooses it: only while it is
-    // enabled.
-    void Choose(unsigned id)
-    {
-        m_Frame->UpdateCommandUI();
-        QAction* item = m_Frame->MenuItem(id);
-        ASSERT_NE(item, nullptr) << id;
-        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
-        item->trigger();
-        m_Line.Settle();
+        SimulatedProgramTest::TearDown();
     }
 
     // The Detector Test: the detector touched to the tool at the machine,
@@ -219,11 +196,6 @@ protected:
     std::vector<int> m_Touches;
     CBoardWidget* m_Board = nullptr;
     static constexpr std::int32_t kSurface = CControllerSimulator::kProgramBoardSurfaceZ;
-    CDrivenLine m_Line{TestHost()};
-    CControllerSimulator m_Sim;
-    CVelmApp m_App;
-    bool m_Started = false;
-    CMainFrame* m_Frame = nullptr;
 };
 
 TEST_P(NewcomerRun, MachinesTheBoardFromTheMenus)
