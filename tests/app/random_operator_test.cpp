@@ -21,8 +21,9 @@
 // (200), ORDUNE_RANDOM_OPERATOR_SEED the seed of the one session then run
 // (run it as */0), ORDUNE_RANDOM_OPERATOR_CHECK how many steps lie between
 // two saves (40), ORDUNE_RANDOM_OPERATOR_BOARDS=all adds larger boards of
-// other CAD tools to the jobs it starts from, and
-// ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it
+// other CAD tools to the jobs it starts from,
+// ORDUNE_RANDOM_OPERATOR_FAULTS the chance of a machine fault at each pump
+// of a job (0.0005), and ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it
 // is taken, so that a failing run can be followed (=2: with what the
 // controller heard).
 #include "app/main_frame.h"
@@ -128,6 +129,8 @@ protected:
             m_Log = true;
             m_LogController = std::atoi(log) >= 2;
         }
+        if (const char* faults = std::getenv("ORDUNE_RANDOM_OPERATOR_FAULTS"))
+            m_FaultChance = std::clamp(std::atof(faults), 0.0, 1.0);
         if (const char* every = std::getenv("ORDUNE_RANDOM_OPERATOR_CHECK"))
             m_Every = std::max(1, std::atoi(every));
     }
@@ -482,7 +485,7 @@ protected:
                               << std::endl;
                 window->PressButton(IDCANCEL);
             }
-        } else if (g_JobCode != 0 && Chance(0.0005)) {
+        } else if (g_JobCode != 0 && Chance(m_FaultChance)) {
             MachineFault();
         } else if (m_PumpDepth == 1 && Chance(0.00005) && !TestHost().ModalDialogRuns() && m_Frame->isVisible()) {
             if (m_Log)
@@ -717,6 +720,7 @@ protected:
     // Pumps of one step before the operator stops it: the larger boards'
     // calculations pump for longer, some phases without a Cancel.
     static int Patience() { return StartJobs().size() > std::size(kJobs) ? 50000 : 5000; }
+    double m_FaultChance = 0.0005;  // of a machine fault at each pump of a job
     int m_StepPumps = 0;
     int m_Step = 0;
     int m_PumpDepth = 0;
