@@ -21,11 +21,10 @@
 // (200), ORDUNE_RANDOM_OPERATOR_SEED the seed of the one session then run
 // (run it as */0), ORDUNE_RANDOM_OPERATOR_CHECK how many steps lie between
 // two saves (40), ORDUNE_RANDOM_OPERATOR_BOARDS=all adds larger boards of
-// other CAD tools to the jobs it starts from,
-// ORDUNE_RANDOM_OPERATOR_FAULTS the chance of a machine fault at each pump
-// of a job (0.0005), and ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it
-// is taken, so that a failing run can be followed (=2: with what the
-// controller heard).
+// other CAD tools to the jobs it starts from, ORDUNE_RANDOM_OPERATOR_FAULTS
+// is the chance of a machine fault at each pump of a job (0.0005), and
+// ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it is taken, so that a
+// failing run can be followed (=2: with what the controller heard).
 #include "app/main_frame.h"
 #include "app/qt_test_app.h"
 #include "app/simulated_machine.h"
