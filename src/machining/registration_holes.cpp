@@ -126,12 +126,9 @@ bool EngraveHole(CRunnerView& view, const CDPoint& hole)
     if (RunnerStopped())
         return false;
 
-    RunnerReadPosition(100);
-    const std::int32_t surface = g_MachineZ;
-    if (TouchFailed(surface, touchEnd)) {
-        StopJobWithMessage(LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED));
+    if (!TouchTaken(touchEnd))
         return false;
-    }
+    const std::int32_t surface = g_MachineZ;
     g_MachineLink.CmdDL3();
     g_MachineLink.Send();
     RunnerPause(20);

@@ -9,6 +9,7 @@
 #include "link/machine_wait.h"
 #include "link/working_depth.h"
 #include "machining/drill_job.h"
+#include "machining/homing.h"
 #include "machining/plunge_speed_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "machining/spindle_speed_dlg.h"
@@ -72,14 +73,11 @@ CDPoint EdgeTouchPoint(std::int32_t x0, std::int32_t y0)
 double TouchOffEnd() { return (g_ZTop + 25.0) * g_ZPulsesPerMM; }
 
 // Reads the touch and takes it as the tool height; false (the job stops)
-// when the tool went the whole way down without touching anything.
+// when the tool found no board.
 bool TakeTouch()
 {
-    RunnerReadPosition(100);
-    if (TouchFailed(g_MachineZ, TouchOffEnd())) {
-        StopJobWithMessage(LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED));
+    if (!TouchTaken(TouchOffEnd()))
         return false;
-    }
     g_MachineOffset = static_cast<int>(g_MachineZ - GetSurfaceHeight(g_MachineX, g_MachineY));
     g_ToolTouchZ = g_MachineZ;
     return true;
@@ -274,6 +272,46 @@ bool TouchFailed(std::int32_t touchZ, double target)
 {
     // 9800 and 6000 are where the move ends with the usual top heights.
     return touchZ == 9800 || touchZ == 6000 || touchZ >= static_cast<std::int32_t>(std::lround(target)) - 1;
+}
+
+namespace {
+
+// How long a touch-off waits on a machine held short of its end for the
+// watch to call it a stop (it does after half a second).
+constexpr std::uint32_t kHeldTouchMs = 2000;
+
+}  // namespace
+
+bool TouchTaken(double target)
+{
+    RunnerReadPosition(100);
+    // A machine held (the emergency stop, the pause button) stands short of
+    // the end with no touch: the machine's watch tells that as a stop once
+    // it has been held a moment. A pause let go again first finishes the
+    // descent.
+    const std::uint32_t heldSince = GetTickCount();
+    bool held = false;
+    while (PauseButtonHeld() && !RunnerStopped() && GetTickCount() - heldSince < kHeldTouchMs) {
+        held = true;
+        RunnerReadPosition(100);
+    }
+    if (held && !RunnerStopped() && RunnerWaitFollowing(100, [] {}))
+        RunnerReadPosition(100);
+    // The read finds a machine that lost its position (a reset, a limit
+    // switch) and stops the job with its own message: that is the run's
+    // one word, and where the tool stopped is no touch.
+    if (RunnerStopped()) {
+        g_AbortFlag = 1;
+        return false;
+    }
+    // A descent that stopped short of its end is a touch only when the
+    // detector says so: a limit switch stops it short too, and a height
+    // taken there would put the whole job in the air and call it done.
+    if (TouchFailed(g_MachineZ, target) || g_ProbeTestDlg.ProbeActive() == 0) {
+        StopJobWithMessage(LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED));
+        return false;
+    }
+    return true;
 }
 
 namespace {

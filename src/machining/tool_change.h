@@ -31,3 +31,9 @@ void SetToolChangeObserver(std::function<void(bool)> observer);
 // The touch-off move ends at `target` (Z pulses) when the tool touched
 // nothing on the way: that Z is no surface.
 bool TouchFailed(std::int32_t touchZ, double target);
+// After a touch-off's descent toward `target` (Z pulses): whether the
+// machine stands where the tool touched the board, read into g_MachineZ.
+// False when it does not, the job stopped and the operator told once: no
+// touch (the descent ran to its end, or stopped short with the detector
+// open), or the machine found held or off its position.
+bool TouchTaken(double target);

@@ -471,6 +471,51 @@ TEST_P(DrillJobTest, AFailedTouchOffOfAnHModelStopsTheSpindle)
     ExpectMachineOff(m_Sim);
 }
 
+// The touch-off's slow descent stopped short without a touch: the board
+// gone and a limit switch met on the way down, or a controller that resets
+// there. Where the tool stopped is no touch (the detector never closed):
+// the job stops with one message, the touch-off's or the lost position's,
+// instead of taking that height and cutting the whole job in the air.
+TEST_P(DrillJobTest, ADescentStoppedShortWithoutATouchIsNoTouch)
+{
+    const std::pair<const char*, std::function<void()>> faults[] = {
+        {"a limit switch", [this] { m_Sim.TripLimitSwitchOnNextMove(); }},
+        {"a controller reset", [this] { m_Sim.PowerDip(); }},
+    };
+    // The reset last: the controller it leaves is set up anew by a homing.
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        g_AbortFlag = 0;
+        m_Sim.ClearSurface();
+        g_JobCode = JOB_DRILL;
+        // The fast approach down is the first Z move after the move over
+        // the touch point; the fault meets the slow descent after it.
+        bool armed = false;
+        TestHost().OnSleep([this, &armed, &fault] {
+            Settle();
+            const auto moves = m_Sim.CommandedMoves();
+            if (!armed && !moves.empty() && moves.back().axes[2] && !moves.back().axes[0] &&
+                moves.back().target[2] > 0) {
+                armed = true;
+                fault();
+            }
+        });
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        g_MachineOffset = 123;
+        ChangeTool(m_View, "T1", 1);
+        TestHost().OnSleep([this] { Settle(); });
+        ASSERT_TRUE(armed);
+        EXPECT_EQ(g_AbortFlag, 1);
+        EXPECT_EQ(g_MachineOffset, 0);
+        std::vector<std::string> texts = TestHost().BoxTexts();
+        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(boxes));
+        ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+        EXPECT_TRUE(texts[0] == LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED) ||
+                    StartsAsResText(texts[0], IDS_MACHINE_POSITION_LOST))
+            << texts[0];
+    }
+}
+
 // A real board: the holes the simulator drilled on two copies are the drill
 // file's holes placed by the pipeline, within one pulse.
 TEST_P(DrillJobTest, CorpusBoardHolesLandWhereThePipelinePutsThem)

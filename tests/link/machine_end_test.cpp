@@ -1,7 +1,8 @@
 // How a machine job ends, off the line: every job of the view's commands
 // against the simulated controller on both protocols, ended by STOP, by
 // Home, by the window closed, by a controller that resets, by an emergency
-// stop, by a limit switch and by a lost link, at several points of the job.
+// stop, by a limit switch, by a lost link and by the board taken away (found
+// at the next touch-off), at several points of the job.
 // After each, judged by the simulator: either every item was cut once and
 // the job said it was done, or the spindle, the drives and the outputs are
 // off (or the one message says they could not be confirmed), exactly one
@@ -19,7 +20,7 @@
 
 namespace {
 
-enum class EEnd { Completion, Stop, Home, WindowClosed, Reset, EmergencyStop, LimitStop, LostLink };
+enum class EEnd { Completion, Stop, Home, WindowClosed, Reset, EmergencyStop, LimitStop, LostLink, BoardGone };
 
 struct CEnd {
     EEnd end;
@@ -35,6 +36,7 @@ const CEnd kEnds[] = {
     {EEnd::EmergencyStop, "an emergency stop"},
     {EEnd::LimitStop, "a limit switch"},
     {EEnd::LostLink, "the link lost"},
+    {EEnd::BoardGone, "the board taken away"},
 };
 
 bool IsProbing(const CJob& job) { return job.command == ID_MACHINE_SURFACE_PROBE; }
@@ -111,6 +113,7 @@ protected:
         case EEnd::EmergencyStop: m_Sim.SetEmergencyStop(true); break;
         case EEnd::LimitStop: m_Sim.TripLimitSwitchOnNextMove(); break;
         case EEnd::LostLink: m_Sim.HangUpOnNextFrame(); break;
+        case EEnd::BoardGone: m_Sim.ClearSurface(); break;
         }
     }
 
@@ -171,9 +174,13 @@ protected:
             return;
         }
         // Nothing cut after the fault but the item under way, and no
-        // plunge into the board after it but the one under way.
-        EXPECT_LE(cut.size(), m_CutWhenArmed + 1);
-        EXPECT_LE(DeepMovesSince(m_MovesWhenArmed), 1u);
+        // plunge into the board after it but the one under way. A board
+        // taken away is found at the next touch-off: the tool cuts the air
+        // until then.
+        if (end.end != EEnd::BoardGone) {
+            EXPECT_LE(cut.size(), m_CutWhenArmed + 1);
+            EXPECT_LE(DeepMovesSince(m_MovesWhenArmed), 1u);
+        }
         // The one message.
         switch (end.end) {
         case EEnd::Stop:
@@ -193,7 +200,7 @@ protected:
         case EEnd::LimitStop:
             // During a touch-off the tool found no surface where it stood;
             // a controller that reset while it homed never ends the homing.
-            ASSERT_EQ(shown.size(), 1u);
+            ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
             EXPECT_TRUE(StartsAsResText(shown[0], IDS_MACHINE_POSITION_LOST) ||
                         shown[0] == LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED) ||
                         (end.end == EEnd::Reset && StartsAsResText(shown[0], IDS_MACHINE_STALLED)))
@@ -213,6 +220,10 @@ protected:
             EXPECT_EQ(shown, std::vector<std::string>{
                                  LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED)});
             return;  // nothing reaches the machine any more
+        case EEnd::BoardGone:
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0], LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED)) << shown[0];
+            break;
         case EEnd::Completion: break;
         }
         ExpectMachineOff();
