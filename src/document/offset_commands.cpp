@@ -272,13 +272,19 @@ void CVelmDoc::OnDeleteDuplicatePaths()
         MessageBeep(MB_OK);
         return;
     }
-    if (g_HasComponentSide) {
-        OnComponentSide();
-        DeleteDuplicateToolPaths();
-    }
-    if (g_HasSolderSide) {
-        OnSolderSide();
-        DeleteDuplicateToolPaths();
+    {
+        // The deletion serves the window as it goes: a command started
+        // meanwhile (a path calculation, the other side) would free the
+        // layers it walks.
+        CMainWindowInputHold input;
+        if (g_HasComponentSide) {
+            OnComponentSide();
+            DeleteDuplicateToolPaths();
+        }
+        if (g_HasSolderSide) {
+            OnSolderSide();
+            DeleteDuplicateToolPaths();
+        }
     }
     CDocumentViewHooks::Run(m_ViewHooks.updateAllViews);
     AfxMessageBox(LoadResString(IDS_PATHS_DONE), MB_OK);

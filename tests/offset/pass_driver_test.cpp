@@ -6,6 +6,7 @@
 #include "link/link_state.h"
 #include "offset/pass_driver.h"
 #include "planning/scan_isolation.h"
+#include "platform/host.h"
 #include "platform/program_objects.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
@@ -548,7 +549,15 @@ TEST(DuplicateToolPaths, ChordsArcsReversedArcsAndGroupsByValue)
     ToolLayer(doc, "T2MIL", 1);
     ToolLayer(doc, "T3MIL", 0);
 
+    // The deletion serves the window as it works, and no command may start
+    // meanwhile: a path calculation would free the layers it walks.
+    std::vector<bool> open;
+    TestHost().OnPump([&](int) { open.push_back(Host().IsMainWindowEnabled()); });
     doc.OnDeleteDuplicatePaths();
+    TestHost().OnPump(nullptr);
+    EXPECT_FALSE(open.empty());
+    EXPECT_EQ(std::count(open.begin(), open.end(), true), 0);
+    EXPECT_TRUE(Host().IsMainWindowEnabled());
     const CPathRecord* rebuilt = Layer(doc, "T1MIL");
     ASSERT_NE(rebuilt, nullptr);
     ASSERT_EQ(rebuilt->items.size(), 3u);
