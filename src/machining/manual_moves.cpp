@@ -85,6 +85,20 @@ bool LiftToolForTravel()
     return WaitUntilReady(kHomingDeadlineMs) == EWaitEnd::Done && !g_AbortFlag;
 }
 
+void DriveTableLifted(double x, double y)
+{
+    g_AbortFlag = 0;
+    g_MachineLink.CmdEB(1);
+    g_MachineLink.Send();
+    if (LiftToolForTravel()) {
+        g_MachineLink.SetDefaultSpeed();
+        MoveXYTo(x, y);
+    }
+    g_MachineLink.CmdEB(0);
+    g_MachineLink.Send();
+    g_StatusText.clear();
+}
+
 POINT WorkAreaCorner(const RECT& area, EWorkAreaCorner corner)
 {
     switch (corner) {
@@ -107,16 +121,7 @@ void MoveToWorkAreaCorner(EWorkAreaCorner corner)
         TellBeyondTravel(target.x, target.y);
         return;
     }
-    g_AbortFlag = 0;
-    g_MachineLink.CmdEB(1);
-    g_MachineLink.Send();
-    if (LiftToolForTravel()) {
-        g_MachineLink.SetDefaultSpeed();
-        MoveXYTo(target.x, target.y);
-    }
-    g_MachineLink.CmdEB(0);
-    g_MachineLink.Send();
-    g_StatusText.clear();
+    DriveTableLifted(target.x, target.y);
 }
 
 void RunTravelTest()

@@ -30,6 +30,11 @@ int MoveXYTo(double x, double y, unsigned deadlineMs = kMoveDeadlineMs);
 // the tool in the board, and a move of the table alone would drag it
 // through. False on STOP or when the controller did not get there.
 bool LiftToolForTravel();
+// The table to (x, y) pulses, a target the caller has checked, as the
+// commands outside a job drive it: STOP cleared, the drives on, the tool
+// lifted, the move at the default speed, then the drives off and the status
+// pane emptied. STOP ends it at either step.
+void DriveTableLifted(double x, double y);
 
 enum class EWorkAreaCorner { LowerLeft, UpperLeft, LowerRight, UpperRight };
 // The corner of the machining area (left, top, right, bottom in pulses).

@@ -45,18 +45,7 @@ void CBoardPositionTestDlg::MoveToCorner(unsigned id)
         return;
     }
     m_Busy = true;
-    g_AbortFlag = 0;
-    g_MachineLink.CmdEB(1);
-    g_MachineLink.Send();
-    if (LiftToolForTravel()) {
-        g_MachineLink.SetDefaultSpeed();
-        g_MachineLink.CmdMA2(float(x), float(y));
-        g_MachineLink.Send();
-        WaitUntilReady(kMoveDeadlineMs);
-    }
-    g_MachineLink.CmdEB(0);
-    g_MachineLink.Send();
-    g_StatusText.clear();
+    DriveTableLifted(x, y);
     m_Busy = false;
 }
 

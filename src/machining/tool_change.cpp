@@ -72,6 +72,10 @@ CDPoint EdgeTouchPoint(std::int32_t x0, std::int32_t y0)
 
 double TouchOffEnd() { return (g_ZTop + 25.0) * g_ZPulsesPerMM; }
 
+// How long a touch-off waits on a machine held short of its end for the
+// watch to call it a stop (it does after half a second).
+constexpr std::uint32_t kHeldTouchMs = 2000;
+
 // Reads the touch and takes it as the tool height; false (the job stops)
 // when the tool found no board.
 bool TakeTouch()
@@ -273,14 +277,6 @@ bool TouchFailed(std::int32_t touchZ, double target)
     // 9800 and 6000 are where the move ends with the usual top heights.
     return touchZ == 9800 || touchZ == 6000 || touchZ >= static_cast<std::int32_t>(std::lround(target)) - 1;
 }
-
-namespace {
-
-// How long a touch-off waits on a machine held short of its end for the
-// watch to call it a stop (it does after half a second).
-constexpr std::uint32_t kHeldTouchMs = 2000;
-
-}  // namespace
 
 bool TouchTaken(double target)
 {

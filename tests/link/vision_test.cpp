@@ -162,8 +162,8 @@ TEST_F(VisionTest, TheCalibrationHoleSendsNothingAfterStop)
 // The operator chooses Tool change while the calibration hole's spindle
 // runs up to speed, as the window would let them while it serves the
 // window. The run's waits hold the main window's input off, so the choice
-// never reaches the program: the one hole is drilled where the run says it was,
-// by a turning tool. Before, the tool change ran inside the wait: it
+// never reaches the program: the one hole is drilled where the run says it
+// was, by a turning tool. Before, the tool change ran inside the wait: it
 // stopped the spindle and took the table to the front, and the plunge went
 // into the board there with the tool standing.
 class CalibrationHoleTest : public LinkTest, public testing::WithParamInterface<Kind> {
