@@ -71,15 +71,19 @@ CDPoint FindDrillHoleNear(const COwnedList<CDrillTool>& tools, CDPoint point,
 CDPoint FindPanelHoleAt(const COwnedList<CLayoutBlock>& blocks,
                         const COwnedList<CDrillTool>& tools, CDPoint point)
 {
-    for (const auto& block : blocks) {
+    // The copies are walked afresh after each pump: a command taken from
+    // the queue meanwhile (another job loaded, copies deleted) may have
+    // changed the panel or the holes.
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const CLayoutBlock& block = *blocks[b];
         for (const auto& tool : tools) {
             double reach = tool->diameter / 2.0;
             if (tool->diameter == 0.0f)
                 reach = kZeroToolReach;
             for (const auto& hole : tool->holes) {
-                CDPoint p = *hole - block->m_RefCentre;
-                ApplyBoardOrientation(*block, &p);
-                p += block->m_Centre;
+                CDPoint p = *hole - block.m_RefCentre;
+                ApplyBoardOrientation(block, &p);
+                p += block.m_Centre;
                 if (Dist(p, point) <= reach)
                     return p;
             }

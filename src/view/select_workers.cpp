@@ -179,9 +179,12 @@ void CVelmView::OnLButtonDownSelect(unsigned, POINT point)
     const CDPoint mil = ToMil(*this, point);
     const bool placing = m_PressState && m_BlockPicking;
 
+    // The hole lookup serves the window: a click taken meanwhile may have
+    // ended the mode already, and a command may have changed the copies, so
+    // a copy is looked up only after it.
     if (m_SampleDrillMode) {
         const CDPoint hole = FindPanelHoleAt(mil);
-        if (!IsNothing(hole)) {
+        if (m_SampleDrillMode && !IsNothing(hole)) {
             RecordVisionTarget(hole);
             m_SampleDrillMode = 0;
         }
@@ -190,8 +193,10 @@ void CVelmView::OnLButtonDownSelect(unsigned, POINT point)
     } else if (m_RegHolePickMode) {
         PickRegistrationHoleAt(mil);
     } else if (m_DrillCoordMode) {
-        CLayoutBlock* block = FindBlockAt(mil);
         const CDPoint hole = FindPanelHoleAt(mil);
+        if (!m_DrillCoordMode)
+            return;
+        CLayoutBlock* block = FindBlockAt(mil);
         // Without a copy and a hole under the pointer there is nothing to
         // place: the mode waits for a click on a hole.
         if (!block || IsNothing(hole)) {

@@ -33,6 +33,12 @@ protected:
         g_TableWidth = 10000;
         g_TableHeight = 8000;
         doc->m_WorkStage = 3;
+        PlaceTwoCopies();
+    }
+    void PlaceTwoCopies()
+    {
+        view->m_OutlinePoints.clear();
+        view->m_BlockList.clear();
         for (POINT p : {POINT{-200, -100}, POINT{200, -100}, POINT{200, 100}, POINT{-200, 100},
                         POINT{-200, -100}})
             view->m_OutlinePoints.push_back(std::make_unique<POINT>(p));
@@ -461,6 +467,74 @@ TEST_F(SelectTest, ThePointPicksOfTheLayoutStage)
     EXPECT_EQ(Block(0).m_Extent.left, 800);
     EXPECT_EQ(view->m_DrillCoordMode, 0);
     g_HoleList.clear();
+    g_UnitSelector = unit;
+}
+
+// The hole lookup of the two hole picks serves the window between copies:
+// what the operator did meanwhile (another job loaded, the same hole
+// clicked twice in quick succession) must neither crash the pick nor take
+// the hole twice.
+TEST_F(SelectTest, AHolePickTakesWhatTheWindowDidDuringItsLookup)
+{
+    const int unit = g_UnitSelector;
+    g_UnitSelector = 1;   // mil
+    AddDrillTool(g_HoleList, 1, 40, 1, {CDPoint(200, 100)});
+    // Copy 1's hole: its lookup pumps once, after copy 0 missed.
+    const POINT onHole{805, 195};
+    struct Case {
+        const char* what;
+        int CVelmView::*mode;
+        bool panelCleared;   // else the same hole clicked again meanwhile
+    } cases[] = {{"target, panel cleared", &CVelmView::m_SampleDrillMode, true},
+                 {"target, clicked twice", &CVelmView::m_SampleDrillMode, false},
+                 {"coordinate, panel cleared", &CVelmView::m_DrillCoordMode, true},
+                 {"coordinate, clicked twice", &CVelmView::m_DrillCoordMode, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceTwoCopies();
+        g_TargetCount = 0;
+        g_AbortFlag = 0;   // the target's position query found no machine
+        view.get()->*c.mode = 1;
+        bool acted = false;
+        TestHost().OnPump([&](int) {
+            if (acted)
+                return;
+            acted = true;
+            if (c.panelCleared)
+                doc->m_PanelLayout.ClearLists();
+            else
+                Click(onHole.x, onHole.y);
+        });
+        const std::size_t dialogs = TestHost().DialogsShown().size();
+        TestHost().QueueDialog(
+            [](CDialog& d) {
+                d.SetDlgItemText(IDC_COORD_X, "1000");
+                d.SetDlgItemText(IDC_COORD_Y, "1500");
+                d.PressButton(IDOK);
+            },
+            IDD_COORD_INPUT);
+        Click(onHole.x, onHole.y);
+        TestHost().OnPump({});
+        TestHost().DropQueuedDialogs();
+        EXPECT_TRUE(acted);
+        const bool sampling = c.mode == &CVelmView::m_SampleDrillMode;
+        if (c.panelCleared) {
+            // No copy, no hole: the mode waits for a click on one.
+            EXPECT_EQ(view.get()->*c.mode, 1);
+            EXPECT_EQ(g_TargetCount, 0);
+            EXPECT_EQ(TestHost().DialogsShown().size(), dialogs);
+        } else {
+            EXPECT_EQ(view.get()->*c.mode, 0);
+            EXPECT_EQ(g_TargetCount, sampling ? 1 : 0);
+            EXPECT_EQ(TestHost().DialogsShown().size(), dialogs + (sampling ? 0 : 1));
+            if (!sampling) {
+                EXPECT_EQ(Block(1).m_Centre, CDPoint(1000, 1500));
+            }
+        }
+        view.get()->*c.mode = 0;
+    }
+    g_HoleList.clear();
+    g_TargetCount = 0;
     g_UnitSelector = unit;
 }
 
