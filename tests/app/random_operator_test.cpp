@@ -225,11 +225,14 @@ protected:
             },
             IDD_WORK_ORDER);
         Note(std::string("new job ") + job.solder);
+        m_StepPumps = 0;
         Trigger(m_Frame->MenuItem(ID_FILE_NEW));
-        // Most sessions start from the paths calculated as offered.
+        // Most sessions start from the paths calculated as offered, with
+        // the patience of a step of its own.
         if (Chance(0.7)) {
             TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PATH_CALC);
             Note("path calculation");
+            m_StepPumps = 0;
             Trigger(m_Frame->MenuItem(ID_PATH_CALCULATION));
         }
     }
@@ -486,7 +489,8 @@ protected:
             }
         } else if (g_JobCode != 0 && Chance(m_FaultChance)) {
             MachineFault();
-        } else if (m_PumpDepth == 1 && Chance(0.00005) && !TestHost().ModalDialogRuns() && m_Frame->isVisible()) {
+        } else if (m_CloseDuringStep && m_PumpDepth == 1 && Chance(0.002) && !TestHost().ModalDialogRuns() &&
+                   m_Frame->isVisible()) {
             if (m_Log)
                 std::cerr << "    close the window at pump " << m_StepPumps << std::endl;
             CloseTheWindow();
@@ -552,6 +556,11 @@ protected:
     {
         m_StepPumps = 0;
         m_Step = step;
+        // The close box pressed while work runs: decided by the step, not
+        // by the pump, or the long calculations of the larger boards, which
+        // pump tens of thousands of times, would end nearly every session
+        // within its first steps.
+        m_CloseDuringStep = Chance(0.001);
         std::ostringstream what;
         what << "seed " << seed << " step " << step << ": ";
         Act(what);
@@ -718,9 +727,10 @@ protected:
 
     // Pumps of one step before the operator stops it: the larger boards'
     // calculations pump for longer, some phases without a Cancel.
-    static int Patience() { return StartJobs().size() > std::size(kJobs) ? 50000 : 5000; }
+    static int Patience() { return StartJobs().size() > std::size(kJobs) ? 500000 : 5000; }
     double m_FaultChance = 0.0005;  // of a machine fault at each pump of a job
     int m_StepPumps = 0;
+    bool m_CloseDuringStep = false;
     int m_Step = 0;
     int m_PumpDepth = 0;
     bool m_Hung = false;
