@@ -109,7 +109,7 @@ float TableFeed(const std::vector<std::pair<float, float>>& table, float diamete
 
 bool UploadLineFree()
 {
-    if (IsUploadModel() || g_PortState < 0 || g_ControllerKind < 0)
+    if (g_PortState < 0 || g_ControllerKind < 0)
         return true;
     AfxMessageBox(LoadResString(IDS_UPLOAD_OTHER_CONTROLLER), MB_OK | MB_ICONEXCLAMATION);
     return false;

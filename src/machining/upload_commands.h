@@ -26,8 +26,9 @@ struct CCamUploadSettings {
 };
 
 // False, and the operator told so, while a binary or ASCII controller is
-// connected and the machine model is not the third controller's: the
-// upload opens the port at its own rate and speaks its own packets, which
+// connected, whatever machine model the settings name now (it may have been
+// changed since that controller answered): the third controller's commands
+// open the port anew at their own rate and speak their own packets, which
 // that controller would hear as noise or as frames of its own, and the
 // live link to it (to the spindle it may be running) would be lost.
 bool UploadLineFree();

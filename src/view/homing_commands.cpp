@@ -15,6 +15,7 @@
 #include "machining/position_dlg.h"
 #include "machining/job_gate.h"
 #include "machining/surface_probing.h"
+#include "machining/upload_commands.h"
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
@@ -68,7 +69,7 @@ void CVelmView::OnHomeReturn()
 {
     if (IsUploadModel()) {
         // The third controller homes on its own command byte.
-        if (UplConnect()) {
+        if (UploadLineFree() && UplConnect()) {
             UplSendCommandByte(0xEB);
             g_PortState = g_ComPortIndex;
             g_ProbeTestDlg.m_Layout = &m_Doc.m_PanelLayout;
@@ -102,6 +103,8 @@ void WorkAreaCornerCommand(CVelmDoc& doc, EWorkAreaCorner corner)
         return;
     }
     // The third controller takes the corner as a move packet, in mm.
+    if (!UploadLineFree())
+        return;
     const POINT target = WorkAreaCorner(g_LayoutExtent, corner);
     UplSendMoveXY(static_cast<float>(target.x / g_PulsesPerMil * 0.0254f),
                   static_cast<float>(target.y / g_PulsesPerMil * 0.0254f));

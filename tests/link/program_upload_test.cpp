@@ -4,6 +4,7 @@
 
 #include "geometry/board_orientation.h"
 #include "link/program_upload.h"
+#include "machining/job_gate.h"
 #include "machining/machining_cond_dlg.h"
 #include "machining/upload_commands.h"
 #include "platform/resources.h"
@@ -471,24 +472,29 @@ TEST_F(UploadLineTest, ALocatingHoleUploadWithNoHolesIsRefusedAndSendsNothing)
     doc.reset();
 }
 
-// An upload given while a binary or ASCII controller is connected and the
-// machine model is not the third controller's, with its spindle switched
-// on: each of the five is refused before its dialog with the message that
-// says why, no byte reaches the controller, and the link stays as it was:
-// the spindle goes off at the next command. Before, the upload opened the
-// port at its own rate, the controller heard noise, and the spindle could
-// no longer be reached.
-class UploadBesideALiveLinkTest : public LinkTest,
-                                  public testing::WithParamInterface<CControllerSimulator::Kind> {};
+// An upload given while a binary or ASCII controller is connected, with its
+// spindle switched on: each of the five is refused before its dialog with
+// the message that says why, no byte reaches the controller, and the link
+// stays as it was: the spindle goes off at the next command. So are the
+// third controller's home and work-area corners, which open the port the
+// same way, when the machine model was changed to that controller's after
+// the other one answered. Before, the upload opened the port at its own
+// rate, the controller heard noise, and the spindle could no longer be
+// reached.
+class UploadBesideALiveLinkTest
+    : public LinkTest,
+      public testing::WithParamInterface<std::tuple<CControllerSimulator::Kind, const char*>> {};
 
 TEST_P(UploadBesideALiveLinkTest, EachUploadIsRefusedAndTheLinkStays)
 {
-    Connect(GetParam());
+    Connect(std::get<0>(GetParam()));
     ASSERT_GE(g_PortState, 0);
-    g_MachineModel = "";
+    g_MachineModel = std::get<1>(GetParam());
     auto doc = std::make_unique<CVelmDoc>();
     auto view = std::make_unique<CVelmView>(*doc);
-    // Everything each upload needs to go ahead.
+    // Everything each upload needs to go ahead, in the stage where the home
+    // and the corners are offered.
+    doc->m_WorkStage = static_cast<std::uint8_t>(WorkStage::Layout);
     view->m_BlockList.push_back(std::make_unique<CLayoutBlock>(0, 0, 1000, 1000));
     AddDrillAndPaths(*doc);
     g_HoleDataWnd.CreateOnce("holes");
@@ -499,8 +505,12 @@ TEST_P(UploadBesideALiveLinkTest, EachUploadIsRefusedAndTheLinkStays)
     Settle();
     ASSERT_TRUE(m_Sim.GetState().spindleOn);
     const std::size_t heard = m_Sim.Received().size();
-    for (unsigned id : {ID_UPLOAD_DRILL, ID_UPLOAD_LOCATING_HOLES, ID_UPLOAD_ENGRAVE_PATHS,
-                        ID_UPLOAD_ROUTE_PATHS, ID_UPLOAD_CAM_PATHS}) {
+    std::vector<unsigned> commands = {ID_UPLOAD_DRILL, ID_UPLOAD_LOCATING_HOLES, ID_UPLOAD_ENGRAVE_PATHS,
+                                      ID_UPLOAD_ROUTE_PATHS, ID_UPLOAD_CAM_PATHS};
+    if (IsUploadModel())
+        commands.insert(commands.end(), {ID_HOME_RETURN, ID_WORK_AREA_UPPER_LEFT, ID_WORK_AREA_UPPER_RIGHT,
+                                         ID_WORK_AREA_LOWER_RIGHT, ID_WORK_AREA_LOWER_LEFT});
+    for (unsigned id : commands) {
         SCOPED_TRACE(id);
         std::size_t dialogs = 0;
         ExpectRefused(id, IDS_UPLOAD_OTHER_CONTROLLER, dialogs);
@@ -516,9 +526,12 @@ TEST_P(UploadBesideALiveLinkTest, EachUploadIsRefusedAndTheLinkStays)
     view.reset();
     doc.reset();
     g_HoleList.clear();
+    g_MachineModel = "";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothControllers, UploadBesideALiveLinkTest,
-                         testing::Values(CControllerSimulator::Kind::Binary, CControllerSimulator::Kind::Ascii));
+INSTANTIATE_TEST_SUITE_P(BothControllersEitherModel, UploadBesideALiveLinkTest,
+                         testing::Combine(testing::Values(CControllerSimulator::Kind::Binary,
+                                                          CControllerSimulator::Kind::Ascii),
+                                          testing::Values("", "TQ615")));
 
 }  // namespace
