@@ -1,7 +1,8 @@
 // Whole corpus jobs machined end to end against the controller simulator, on
 // both controllers, as `ordune-tool machine` runs them: the record of what
 // the simulator cut is compared with the calculated plan (every segment of
-// every machined layer once, by its tool, at its depth, in the board's frame;
+// every machined layer once, by its tool, at its depth, each arc the way round
+// it was planned, in the board's frame;
 // every hole once with its drill; nothing else; the outline round the
 // board), and in the table's own frame with the physics of the job (the
 // holes drilled from one side inside the other side's rings after the board
@@ -95,6 +96,7 @@ struct CPlanCut {
     double cx, cy;
     double tool, depth;
     std::string layer;
+    bool growing = false;  // an arc whose angle grows from its start to its end (type 1)
 };
 
 struct CPlanHole {
@@ -125,7 +127,7 @@ std::vector<CPlanCut> PlanOf(const CVelmDoc& doc, int side)
             // A layer's depth (Z pulses) goes below the engraving depth.
             const double depth = layer->depth / ZPulsesPerMil() + g_EngraveDepth / 0.0254;
             plan.push_back({s->x1, s->y1, s->x2, s->y2, arc, s->cx, s->cy, layer->size, depth,
-                            layer->name});
+                            layer->name, s->type == 1});
         }
     }
     return plan;
@@ -152,8 +154,13 @@ struct CVerdict {
     int offCircle = 0; // arcs whose planned end lies off the circle they start on
     int joined = 0;    // lines begun where the last cut ended, off the plan's start
                        // (or from there onto an arc's start)
+    int wrongWay = 0;  // arcs turned the other way round from their start, or further or
+                       // less far round, than planned
     std::vector<std::string> examples;
-    bool Good() const { return missed == 0 && extra == 0 && wrongTool == 0 && wrongDepth == 0; }
+    bool Good() const
+    {
+        return missed == 0 && extra == 0 && wrongTool == 0 && wrongDepth == 0 && wrongWay == 0;
+    }
     void Note(const std::string& what)
     {
         if (examples.size() < 6)
@@ -163,7 +170,7 @@ struct CVerdict {
     {
         std::ostringstream out;
         out << planned << " planned, " << missed << " missed, " << extra << " extra, " << wrongTool
-            << " wrong tool, " << wrongDepth << " wrong depth";
+            << " wrong tool, " << wrongDepth << " wrong depth, " << wrongWay << " arcs the wrong way round";
         for (const std::string& e : examples)
             out << "\n  " << e;
         return out.str();
@@ -279,6 +286,28 @@ double WorstArcEnd(const std::vector<CPlanCut>& plan, const std::vector<CMachine
     return worst;
 }
 
+// The sweep of a planned arc (degrees, counter-clockwise > 0): from its
+// start's angle about the centre to its end's, the way its type turns; an
+// arc back at its start is a whole turn.
+double PlannedSweep(const CPlanCut& p)
+{
+    const double a = std::atan2(p.y1 - p.cy, p.x1 - p.cx) * 180.0 / M_PI;
+    const double b = std::atan2(p.y2 - p.cy, p.x2 - p.cx) * 180.0 / M_PI;
+    double turn = std::fmod(p.growing ? b - a : a - b, 360.0);
+    if (turn <= 0.0)
+        turn += 360.0;
+    return p.growing ? turn : -turn;
+}
+
+// A cut arc matched to a planned one by its start, centre and end may still
+// have gone round the other way, or round once more: its sweep must be the
+// plan's within a mil of travel along the circle.
+bool WrongWayRound(const CPlanCut& p, const CMachineCut& c)
+{
+    const double r = std::hypot(p.x1 - p.cx, p.y1 - p.cy);
+    return std::fabs(c.sweep - PlannedSweep(p)) * M_PI / 180.0 * r > kJoin;
+}
+
 // Every planned cut of every copy once, by its tool and at its depth;
 // `passes` the outline's depth passes (each cuts every segment once).
 CVerdict ComparePlan(const std::vector<CPlanCut>& plan, const std::vector<CMachineCut>& cuts,
@@ -360,6 +389,13 @@ CVerdict ComparePlan(const std::vector<CPlanCut>& plan, const std::vector<CMachi
         if (std::fabs(c->tool - p.tool) > 0.01) {
             ++v.wrongTool;
             v.Note("tool " + std::to_string(p.tool) + " wanted: " + Describe(*c));
+        }
+        if (p.arc && WrongWayRound(p, *c)) {
+            ++v.wrongWay;
+            char text[160];
+            std::snprintf(text, sizeof text, "sweep %.3f wanted, %.3f cut: %s", PlannedSweep(p), c->sweep,
+                          Describe(*c).c_str());
+            v.Note(text);
         }
         if (p.arc) {
             double ex, ey;
@@ -1241,6 +1277,12 @@ TEST_F(PanelMachining, EachBrokenFrameFailsItsComparison)
          [](CMachineRecord& r) {
              for (CMachineCut& c : r.sides[1].board.cuts)
                  c.x1 = 1000.0 - c.x1, c.x2 = 1000.0 - c.x2, c.cx = 1000.0 - c.cx;
+         }},
+        {"a way round: the solder side's arcs turned the other way between the same ends", ECheck::BoardCuts,
+         [](CMachineRecord& r) {
+             for (CMachineCut& c : r.sides[1].board.cuts)
+                 if (c.arc)
+                     c.sweep += c.sweep > 0 ? -360.0 : 360.0;
          }},
         {"an offset: the holes one mil down", ECheck::BoardHoles,
          [](CMachineRecord& r) {
