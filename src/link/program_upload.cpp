@@ -443,6 +443,13 @@ void BuildPathBody(CUplProgram& program, const std::vector<const CPathRecord*>& 
                     if (pending)
                         program.Point(UPL_CUT_TO, pendingPoint.x, pendingPoint.y);
                     pending = false;
+                    // The controller runs an arc through the point the tool
+                    // stands on, its mid point and its end: from beside the
+                    // arc's start that is a circle of another centre and
+                    // radius, the arc off the plan. The tool goes onto the
+                    // start first; a line just ends where planned.
+                    if (!line && s != previousEnd)
+                        program.Point(UPL_CUT_TO, s.x, s.y);
                 } else {
                     if (pending)
                         program.Point(UPL_CHAIN_END, pendingPoint.x, pendingPoint.y);

@@ -125,6 +125,33 @@ TEST(UploadBodies, AFullCircleIsOneCircleRecordAndAnArcItsMidPoint)
     EXPECT_NEAR(r[3].second, 100 * std::sin(M_PI / 4) * 0.0254, 1e-3);
 }
 
+// A chain's arc that begins within a mil of the last end but not on it:
+// the controller runs an arc through the point the tool stands on, so the
+// tool is taken onto the arc's start first, and the arc runs through its
+// own mid point on its own circle. A line begun there just ends where
+// planned.
+TEST(UploadBodies, AnArcBegunBesideTheLastEndIsReachedFirst)
+{
+    CPathRecord layer;
+    layer.items.push_back(Line(0, 0, 99.5, 0));
+    auto arc = Line(100, 0, 0, 100);  // a quarter about the origin, its angle growing
+    arc->type = 1;
+    arc->cx = 0, arc->cy = 0;
+    layer.items.push_back(std::move(arc));
+    layer.items.push_back(Line(0, 100.5, 0, 200));
+    CUplProgram program;
+    BuildPathBody(program, {&layer}, OneCopy());
+    EXPECT_EQ(Kinds(program), (std::vector<std::uint8_t>{UPL_TOOL, UPL_CHAIN_START, UPL_CUT_TO, UPL_CUT_TO,
+                                                         UPL_ARC_MID, UPL_CUT_TO, UPL_CHAIN_END}));
+    const auto& r = program.Records();
+    EXPECT_FLOAT_EQ(r[2].first, 99.5f * 0.0254f);  // the line's end
+    EXPECT_FLOAT_EQ(r[3].first, 100 * 0.0254f);    // onto the arc's start
+    EXPECT_NEAR(r[4].first, 100 * std::cos(M_PI / 4) * 0.0254, 1e-4);
+    EXPECT_NEAR(r[4].second, 100 * std::sin(M_PI / 4) * 0.0254, 1e-4);
+    EXPECT_FLOAT_EQ(r[5].second, 100 * 0.0254f);   // the arc's end
+    EXPECT_FLOAT_EQ(r[6].second, 200 * 0.0254f);   // the line from there
+}
+
 TEST(UploadBodies, ArcMidpointsTurnTheWayAsked)
 {
     const CDPoint c(0, 0), p1(10, 0), p2(0, 10);

@@ -14,6 +14,7 @@
 // corpus.
 #include "document/velm_doc.h"
 #include "editing/block_layout.h"
+#include "link/program_upload.h"
 #include "machine_record.h"
 #include "platform/program_objects.h"
 #include "records/board_extent.h"
@@ -114,22 +115,25 @@ bool Machined(const std::string& name)
 
 double ZPulsesPerMil() { return g_ZPulsesPerMM * 0.0254; }
 
+void AddLayerPlan(const CPathRecord& layer, std::vector<CPlanCut>& plan)
+{
+    for (const auto& s : layer.items) {
+        if (s->flag != 0)
+            continue;
+        const bool arc = s->type == 1 || s->type == 2;
+        // A layer's depth (Z pulses) goes below the engraving depth.
+        const double depth = layer.depth / ZPulsesPerMil() + g_EngraveDepth / 0.0254;
+        plan.push_back({s->x1, s->y1, s->x2, s->y2, arc, s->cx, s->cy, layer.size, depth, layer.name,
+                        s->type == 1});
+    }
+}
+
 std::vector<CPlanCut> PlanOf(const CVelmDoc& doc, int side)
 {
     std::vector<CPlanCut> plan;
-    for (const auto& layer : doc.m_PathLayerList) {
-        if (layer->side != side || (side != 5 && !Machined(layer->name)))
-            continue;
-        for (const auto& s : layer->items) {
-            if (s->flag != 0)
-                continue;
-            const bool arc = s->type == 1 || s->type == 2;
-            // A layer's depth (Z pulses) goes below the engraving depth.
-            const double depth = layer->depth / ZPulsesPerMil() + g_EngraveDepth / 0.0254;
-            plan.push_back({s->x1, s->y1, s->x2, s->y2, arc, s->cx, s->cy, layer->size, depth,
-                            layer->name, s->type == 1});
-        }
-    }
+    for (const auto& layer : doc.m_PathLayerList)
+        if (layer->side == side && (side == 5 || Machined(layer->name)))
+            AddLayerPlan(*layer, plan);
     return plan;
 }
 
@@ -949,6 +953,238 @@ INSTANTIATE_TEST_SUITE_P(BothEnginesBothControllers, FolderMachining,
                                          CRunCase{nullptr, EMachineController::Binary, true},
                                          CRunCase{nullptr, EMachineController::Ascii, true}),
                          RunParamName);
+
+// ---- The third controller's programs: what the drill and engraving
+// uploads would send, read back as the record format defines it, laid over
+// the plan of every copy of a panel in every orientation ----
+
+constexpr double kMilPerMM = 1.0 / 0.0254;
+
+// The centre of the circle through three points; false when they lie on a
+// line.
+bool CircleThrough(double ax, double ay, double bx, double by, double cx, double cy, double& ox, double& oy)
+{
+    const double d = 2.0 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+    if (std::fabs(d) < 1e-12)
+        return false;
+    const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    ox = (a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d;
+    oy = (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d;
+    return true;
+}
+
+// A program's records as the machine would cut them (table frame, mil): a
+// chain start moves to its point with the tool lifted and goes down; a cut
+// point cuts to it, along the arc through the mid point before it when
+// there is one; a chain's last point cuts to it and lifts; a full circle is
+// a whole turn about its centre; a drill record drills with the last tool.
+// A point cut while no chain has begun is counted in `unstarted`.
+struct CUploadedWork {
+    std::vector<CMachineCut> cuts;
+    std::vector<CMachineHole> holes;
+    std::vector<CMachineCut> circles;  // centre (cx, cy) and radius (x1 - cx); the start is not the record's
+    int unstarted = 0, straightArcs = 0;
+};
+
+CUploadedWork ReadUpload(const CUplProgram& program)
+{
+    CUploadedWork work;
+    double tool = 0, x = 0, y = 0;
+    bool down = false, mid = false;
+    double mx = 0, my = 0;
+    for (const CUplRecord& r : program.Records()) {
+        const double px = r.first * kMilPerMM, py = r.second * kMilPerMM;
+        switch (r.kind) {
+        case UPL_TOOL: tool = r.second * kMilPerMM; break;
+        case UPL_CHAIN_START:
+            x = px, y = py, down = true, mid = false;
+            break;
+        case UPL_ARC_MID:
+            mx = px, my = py, mid = true;
+            break;
+        case UPL_CUT_TO:
+        case UPL_CHAIN_END: {
+            if (!down)
+                ++work.unstarted;
+            CMachineCut c;
+            c.x1 = x, c.y1 = y, c.x2 = px, c.y2 = py, c.tool = tool;
+            if (mid) {
+                c.arc = CircleThrough(x, y, mx, my, px, py, c.cx, c.cy);
+                if (!c.arc) {
+                    ++work.straightArcs;
+                } else {
+                    // The way round is the one that passes the mid point.
+                    const double a = std::atan2(y - c.cy, x - c.cx), m = std::atan2(my - c.cy, mx - c.cx),
+                                 e = std::atan2(py - c.cy, px - c.cx);
+                    auto ccw = [](double from, double to) {
+                        const double t = std::fmod(to - from, 2 * M_PI);
+                        return t < 0 ? t + 2 * M_PI : t;
+                    };
+                    const bool growing = ccw(a, m) < ccw(a, e);
+                    c.sweep = (growing ? ccw(a, e) : -ccw(e, a)) * 180.0 / M_PI;
+                }
+            }
+            work.cuts.push_back(c);
+            x = px, y = py, mid = false;
+            down = r.kind == UPL_CUT_TO;
+            break;
+        }
+        case UPL_CIRCLE: {
+            CMachineCut c;
+            c.arc = true;
+            c.cx = px, c.cy = py, c.tool = tool;
+            c.x1 = c.x2 = px + r.value16 / 200.0 * kMilPerMM;
+            c.y1 = c.y2 = py;
+            work.circles.push_back(c);
+            down = false;
+            break;
+        }
+        case UPL_DRILL: work.holes.push_back({px, py, tool, 0}); break;
+        default: break;
+        }
+    }
+    return work;
+}
+
+struct CUploadCase {
+    const CBoardJob* job;
+    bool offset;  // planned by the offset engine, else the scan-line engine
+};
+
+class UploadMachining : public MachineRecordTest, public testing::WithParamInterface<CUploadCase> {
+protected:
+    // The first copy as the layout stage places it, then three more beside
+    // it: turned a quarter (x and y exchanged), turned a half, and mirrored
+    // and turned.
+    void PlaceFourOrientations()
+    {
+        PlaceFirstCopy();
+        COwnedList<CLayoutBlock>& blocks = doc->m_PanelLayout.m_BlockList;
+        ASSERT_EQ(blocks.size(), 1u);
+        const CLayoutBlock first = *blocks[0];
+        const double halfW = std::abs(first.m_Extent.right - first.m_Extent.left) / 2.0;
+        const double halfH = std::abs(first.m_Extent.bottom - first.m_Extent.top) / 2.0;
+        const double step = 2 * std::max(halfW, halfH) + 200;
+        struct COrientation {
+            POINT sign;
+            std::uint32_t swap;
+        } more[] = {{first.m_Sign, 1},
+                    {POINT{-first.m_Sign.x, -first.m_Sign.y}, 0},
+                    {POINT{-first.m_Sign.x, first.m_Sign.y}, 1}};
+        for (std::size_t k = 0; k < std::size(more); ++k) {
+            auto copy = std::make_unique<CLayoutBlock>(first);
+            copy->m_Sign = more[k].sign;
+            copy->m_Swap = more[k].swap;
+            copy->m_Centre.x += step * double(k + 1);
+            const double hw = more[k].swap ? halfH : halfW, hh = more[k].swap ? halfW : halfH;
+            copy->m_Extent = RECT{int(copy->m_Centre.x - hw), int(copy->m_Centre.y - hh),
+                                  int(copy->m_Centre.x + hw), int(copy->m_Centre.y + hh)};
+            blocks.push_back(std::move(copy));
+        }
+    }
+
+    // The program's cuts in the board frame of the copies they fell in;
+    // each full circle given the start and way round of the planned whole
+    // turn about its centre at its radius (the record has neither).
+    std::vector<CMachineCut> OnTheBoard(const CUploadedWork& work, const std::vector<CPlanCut>& plan, double depth,
+                                        int& unmatchedCircles)
+    {
+        const COwnedList<CLayoutBlock>& blocks = doc->m_PanelLayout.m_BlockList;
+        std::vector<CMachineCut> board;
+        auto place = [&](CMachineCut c, const CDPoint& at) {
+            c.copy = CopyAt(blocks, at);
+            const CLayoutBlock& block = *blocks[std::size_t(c.copy)];
+            const CDPoint a = TableToBoard(block, CDPoint(c.x1, c.y1)), e = TableToBoard(block, CDPoint(c.x2, c.y2));
+            c.x1 = a.x, c.y1 = a.y, c.x2 = e.x, c.y2 = e.y;
+            if (c.arc) {
+                const CDPoint o = TableToBoard(block, CDPoint(c.cx, c.cy));
+                c.cx = o.x, c.cy = o.y;
+                if (CopyMirrored(block))
+                    c.sweep = -c.sweep;
+            }
+            c.depth = depth;
+            return c;
+        };
+        for (const CMachineCut& c : work.cuts)
+            board.push_back(place(c, CDPoint((c.x1 + c.x2) / 2, (c.y1 + c.y2) / 2)));
+        for (const CMachineCut& circle : work.circles) {
+            CMachineCut c = place(circle, CDPoint(circle.cx, circle.cy));
+            const double r = std::hypot(c.x1 - c.cx, c.y1 - c.cy);
+            const auto whole = std::find_if(plan.begin(), plan.end(), [&](const CPlanCut& p) {
+                return p.arc && std::hypot(p.x2 - p.x1, p.y2 - p.y1) < 0.1 &&
+                       Within(p.cx, p.cy, c.cx, c.cy, kPlace) &&
+                       std::fabs(std::hypot(p.x1 - p.cx, p.y1 - p.cy) - r) <= kPlace;
+            });
+            if (whole == plan.end()) {
+                ++unmatchedCircles;
+                continue;
+            }
+            c.x1 = whole->x1, c.y1 = whole->y1, c.x2 = whole->x2, c.y2 = whole->y2;
+            c.sweep = PlannedSweep(*whole);
+            board.push_back(c);
+        }
+        return board;
+    }
+};
+
+TEST_P(UploadMachining, EveryCopyOfEveryLayerAndHoleIsUploadedAsPlanned)
+{
+    if (!Load(*GetParam().job, GetParam().offset))
+        GTEST_SKIP() << "no corpus";
+    PlaceFourOrientations();
+    const COwnedList<CLayoutBlock>& blocks = doc->m_PanelLayout.m_BlockList;
+    ASSERT_EQ(blocks.size(), 4u);
+    for (int side : {0, 1}) {
+        for (const auto& layer : doc->m_PathLayerList) {
+            if (layer->side != side || !Machined(layer->name))
+                continue;
+            SCOPED_TRACE(layer->name + " side " + std::to_string(side));
+            std::vector<CPlanCut> plan;
+            AddLayerPlan(*layer, plan);
+            CUplProgram program;
+            BuildPathBody(program, {layer.get()}, blocks);
+            const CUploadedWork work = ReadUpload(program);
+            int unmatchedCircles = 0;
+            const std::vector<CMachineCut> cuts =
+                OnTheBoard(work, plan, plan.empty() ? 0.0 : plan[0].depth, unmatchedCircles);
+            const CVerdict v = ComparePlan(plan, cuts, 4);
+            std::printf("[ upload   ] %s %s side %d: %d planned, %zu circles, %d lines under a mil unmatched, "
+                        "%d joined\n",
+                        GetParam().job->name, layer->name.c_str(), side, v.planned, work.circles.size(), v.tooShort,
+                        v.joined);
+            EXPECT_TRUE(v.Good()) << v.Text();
+            EXPECT_EQ(work.unstarted, 0);
+            EXPECT_EQ(work.straightArcs, 0);
+            EXPECT_EQ(unmatchedCircles, 0);
+        }
+    }
+    CUplProgram drills;
+    BuildDrillBody(drills, g_HoleList, blocks, std::vector<float>(DRILL_TOOL_SIZES, 1.0f));
+    CUploadedWork work = ReadUpload(drills);
+    for (CMachineHole& h : work.holes) {
+        h.copy = CopyAt(blocks, CDPoint(h.x, h.y));
+        const CDPoint p = TableToBoard(*blocks[std::size_t(h.copy)], CDPoint(h.x, h.y));
+        h.x = p.x, h.y = p.y;
+    }
+    const CVerdict holes = CompareHoles(PlanHoles(), work.holes, 4);
+    EXPECT_TRUE(holes.Good()) << holes.Text();
+}
+
+std::vector<CUploadCase> UploadCases()
+{
+    std::vector<CUploadCase> cases;
+    const bool large = std::getenv("ORDUNE_MACHINE_LARGE") != nullptr;
+    for (const CBoardJob& job : kBoards)
+        for (bool offset : {false, true})
+            if ((large || !job.large) && (!offset || large || job.offsetRun))
+                cases.push_back({&job, offset});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, UploadMachining, testing::ValuesIn(UploadCases()),
+                         [](const testing::TestParamInfo<CUploadCase>& info) {
+                             return std::string(info.param.job->name) + (info.param.offset ? "_Offset" : "");
+                         });
 
 // ---- A generated job: round pads of many radii and an arc track, every
 // coordinate of the board negative, the same copper on both sides ----

@@ -189,45 +189,6 @@ std::optional<double> PromptedTool(const std::string& prompt)
     return std::nullopt;
 }
 
-// A point of the table (mil) back in the board frame of the copy `block`:
-// the orientation undone about the copy's centres.
-CDPoint TableToBoard(const CLayoutBlock& block, const CDPoint& table)
-{
-    double x = (table.x - block.m_Centre.x - g_CameraOffsetX) / block.m_Sign.x;
-    double y = (table.y - block.m_Centre.y - g_CameraOffsetY) / block.m_Sign.y;
-    if (block.m_Swap)
-        std::swap(x, y);
-    return CDPoint(block.m_RefCentre.x + x, block.m_RefCentre.y + y);
-}
-
-bool CopyMirrored(const CLayoutBlock& block)
-{
-    return (block.m_Swap != 0) != (block.m_Sign.x * block.m_Sign.y < 0);
-}
-
-// The copy a table point (mil) lies in: the first whose area holds it, else
-// the one with the nearest centre.
-int CopyAt(const COwnedList<CLayoutBlock>& blocks, const CDPoint& p)
-{
-    int best = 0;
-    double bestDistance = 1e300;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const CLayoutBlock& b = *blocks[i];
-        const double left = std::min(b.m_Extent.left, b.m_Extent.right);
-        const double right = std::max(b.m_Extent.left, b.m_Extent.right);
-        const double top = std::min(b.m_Extent.top, b.m_Extent.bottom);
-        const double bottom = std::max(b.m_Extent.top, b.m_Extent.bottom);
-        if (p.x >= left && p.x <= right && p.y >= top && p.y <= bottom)
-            return static_cast<int>(i);
-        const double d = std::hypot(p.x - b.m_Centre.x, p.y - b.m_Centre.y);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<int>(i);
-        }
-    }
-    return best;
-}
-
 // What the simulator recorded since `mark`, with the tool each part was
 // cut with.
 struct CRecordMark {
@@ -658,6 +619,45 @@ bool CMachineRun::Run()
 }
 
 }  // namespace
+
+// A point of the table (mil) back in the board frame of the copy `block`:
+// the orientation undone about the copy's centres.
+CDPoint TableToBoard(const CLayoutBlock& block, const CDPoint& table)
+{
+    double x = (table.x - block.m_Centre.x - g_CameraOffsetX) / block.m_Sign.x;
+    double y = (table.y - block.m_Centre.y - g_CameraOffsetY) / block.m_Sign.y;
+    if (block.m_Swap)
+        std::swap(x, y);
+    return CDPoint(block.m_RefCentre.x + x, block.m_RefCentre.y + y);
+}
+
+bool CopyMirrored(const CLayoutBlock& block)
+{
+    return (block.m_Swap != 0) != (block.m_Sign.x * block.m_Sign.y < 0);
+}
+
+// The copy a table point (mil) lies in: the first whose area holds it, else
+// the one with the nearest centre.
+int CopyAt(const COwnedList<CLayoutBlock>& blocks, const CDPoint& p)
+{
+    int best = 0;
+    double bestDistance = 1e300;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const CLayoutBlock& b = *blocks[i];
+        const double left = std::min(b.m_Extent.left, b.m_Extent.right);
+        const double right = std::max(b.m_Extent.left, b.m_Extent.right);
+        const double top = std::min(b.m_Extent.top, b.m_Extent.bottom);
+        const double bottom = std::max(b.m_Extent.top, b.m_Extent.bottom);
+        if (p.x >= left && p.x <= right && p.y >= top && p.y <= bottom)
+            return static_cast<int>(i);
+        const double d = std::hypot(p.x - b.m_Centre.x, p.y - b.m_Centre.y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
 
 bool MachineDocument(CVelmDoc& doc, EMachineController controller, CMachineRecord& record,
                      std::string& error)

@@ -7,10 +7,14 @@
 // own frame and mapped back into the board's.
 #pragma once
 
+#include "geometry/point.h"
+#include "platform/object_lists.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+class CLayoutBlock;
 class CVelmDoc;
 
 struct CMachineCut {
@@ -77,3 +81,12 @@ bool MachineDocument(CVelmDoc& doc, EMachineController controller, CMachineRecor
                      std::string& error);
 
 void WriteMachineRecordJson(const CMachineRecord& record, std::ostream& out);
+
+// A point of the table (mil) back in the board frame of the copy `block`.
+CDPoint TableToBoard(const CLayoutBlock& block, const CDPoint& table);
+// Whether the copy's orientation mirrors the board (its arcs turn the other
+// way on the table).
+bool CopyMirrored(const CLayoutBlock& block);
+// The copy a table point (mil) lies in: the first whose area holds it, else
+// the one with the nearest centre.
+int CopyAt(const COwnedList<CLayoutBlock>& blocks, const CDPoint& p);
