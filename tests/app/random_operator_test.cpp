@@ -186,7 +186,7 @@ protected:
     {
         m_Line.Settle();
         MachineIsSafe(seed, m_Step);
-        if (g_BinLink.m_Port.IsOpen() && m_Sim.GetState().spindleOn)
+        if (g_BinLink.m_Port.IsOpen() && m_Sim.GetState().spindleOn && !m_SpindleLeftUnconfirmed)
             ADD_FAILURE() << "seed " << seed << " step " << m_Step << " (" << m_Last
                           << "): the spindle turns on behind the closed window";
     }
@@ -670,9 +670,16 @@ protected:
                           << RecentLog(move.logLine);
         }
         // A link that was lost has said that the spindle could not be
-        // confirmed off.
+        // confirmed off, and told the operator to switch the machine off at
+        // its power switch: until the spindle stops, a link opened again
+        // (the third controller's home or upload on the same line) finds it
+        // as the loss left it.
+        if (g_PortState < 0 && state.spindleOn)
+            m_SpindleLeftUnconfirmed = true;
+        if (!state.spindleOn)
+            m_SpindleLeftUnconfirmed = false;
         if (g_PortState >= 0 && g_JobCode == 0 && g_JobRunning == 0 && CJogDlg::s_SpindleOn == 0 &&
-            state.spindleOn)
+            state.spindleOn && !m_SpindleLeftUnconfirmed)
             ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
                           << "): the spindle runs with no job and none switched on";
     }
@@ -737,6 +744,7 @@ protected:
     std::size_t m_StillSeen = 0;
     int m_EmergencyStopUntil = 0;
     bool m_CountersReset = false;
+    bool m_SpindleLeftUnconfirmed = false;
     unsigned m_Seed = 0;
     int m_Steps = 200;
     int m_Every = 40;
