@@ -973,6 +973,19 @@ bool CircleThrough(double ax, double ay, double bx, double by, double cx, double
     return true;
 }
 
+// The sweep (degrees, counter-clockwise > 0) of the arc about (cx, cy) from
+// `s` to `e` that passes `m`.
+double SweepThrough(double cx, double cy, const CDPoint& s, const CDPoint& m, const CDPoint& e)
+{
+    auto ccw = [](double from, double to) {
+        const double t = std::fmod(to - from, 2 * M_PI);
+        return t < 0 ? t + 2 * M_PI : t;
+    };
+    const double a = std::atan2(s.y - cy, s.x - cx), b = std::atan2(m.y - cy, m.x - cx),
+                 c = std::atan2(e.y - cy, e.x - cx);
+    return (ccw(a, b) < ccw(a, c) ? ccw(a, c) : -ccw(c, a)) * 180.0 / M_PI;
+}
+
 // A program's records as the machine would cut them (table frame, mil): a
 // chain start moves to its point with the tool lifted and goes down; a cut
 // point cuts to it, along the arc through the mid point before it when
@@ -981,6 +994,7 @@ bool CircleThrough(double ax, double ay, double bx, double by, double cx, double
 // A point cut while no chain has begun is counted in `unstarted`.
 struct CUploadedWork {
     std::vector<CMachineCut> cuts;
+    std::vector<CDPoint> mids;  // by cut: an arc's mid point record (table frame, mil)
     std::vector<CMachineHole> holes;
     std::vector<CMachineCut> circles;  // centre (cx, cy) and radius (x1 - cx); the start is not the record's
     int unstarted = 0, straightArcs = 0;
@@ -1010,21 +1024,13 @@ CUploadedWork ReadUpload(const CUplProgram& program)
             c.x1 = x, c.y1 = y, c.x2 = px, c.y2 = py, c.tool = tool;
             if (mid) {
                 c.arc = CircleThrough(x, y, mx, my, px, py, c.cx, c.cy);
-                if (!c.arc) {
+                if (!c.arc)
                     ++work.straightArcs;
-                } else {
-                    // The way round is the one that passes the mid point.
-                    const double a = std::atan2(y - c.cy, x - c.cx), m = std::atan2(my - c.cy, mx - c.cx),
-                                 e = std::atan2(py - c.cy, px - c.cx);
-                    auto ccw = [](double from, double to) {
-                        const double t = std::fmod(to - from, 2 * M_PI);
-                        return t < 0 ? t + 2 * M_PI : t;
-                    };
-                    const bool growing = ccw(a, m) < ccw(a, e);
-                    c.sweep = (growing ? ccw(a, e) : -ccw(e, a)) * 180.0 / M_PI;
-                }
+                else
+                    c.sweep = SweepThrough(c.cx, c.cy, CDPoint(x, y), CDPoint(mx, my), CDPoint(px, py));
             }
             work.cuts.push_back(c);
+            work.mids.push_back(CDPoint(mx, my));
             x = px, y = py, mid = false;
             down = r.kind == UPL_CUT_TO;
             break;
@@ -1083,6 +1089,26 @@ protected:
         }
     }
 
+    // Three points fix an arc, but the centre of a shallow one moves far
+    // for a float's rounding of its mid point: an arc whose start, mid
+    // point and end lie within the placement of a planned arc's (its mid
+    // point on its start's circle halfway round the way it turns) follows
+    // that arc's circle, and turns the way its own mid point says.
+    static void FollowPlannedCircle(CMachineCut& c, const CDPoint& mid, const std::vector<CPlanCut>& plan)
+    {
+        for (const CPlanCut& p : plan) {
+            if (!p.arc || !Within(c.x1, c.y1, p.x1, p.y1, kPlace) || !Within(c.x2, c.y2, p.x2, p.y2, kPlace))
+                continue;
+            const double r = std::hypot(p.x1 - p.cx, p.y1 - p.cy);
+            const double half = (std::atan2(p.y1 - p.cy, p.x1 - p.cx) + PlannedSweep(p) / 2 * M_PI / 180.0);
+            if (!Within(mid.x, mid.y, p.cx + r * std::cos(half), p.cy + r * std::sin(half), kPlace))
+                continue;
+            c.cx = p.cx, c.cy = p.cy;
+            c.sweep = SweepThrough(c.cx, c.cy, CDPoint(c.x1, c.y1), mid, CDPoint(c.x2, c.y2));
+            return;
+        }
+    }
+
     // The program's cuts in the board frame of the copies they fell in;
     // each full circle given the start and way round of the planned whole
     // turn about its centre at its radius (the record has neither).
@@ -1105,8 +1131,13 @@ protected:
             c.depth = depth;
             return c;
         };
-        for (const CMachineCut& c : work.cuts)
-            board.push_back(place(c, CDPoint((c.x1 + c.x2) / 2, (c.y1 + c.y2) / 2)));
+        for (std::size_t i = 0; i < work.cuts.size(); ++i) {
+            CMachineCut c = place(work.cuts[i], CDPoint((work.cuts[i].x1 + work.cuts[i].x2) / 2,
+                                                        (work.cuts[i].y1 + work.cuts[i].y2) / 2));
+            if (c.arc)
+                FollowPlannedCircle(c, TableToBoard(*blocks[std::size_t(c.copy)], work.mids[i]), plan);
+            board.push_back(c);
+        }
         for (const CMachineCut& circle : work.circles) {
             CMachineCut c = place(circle, CDPoint(circle.cx, circle.cy));
             const double r = std::hypot(c.x1 - c.cx, c.y1 - c.cy);
@@ -1125,49 +1156,56 @@ protected:
         }
         return board;
     }
+
+    // The drill and engraving uploads of the loaded job on a panel of four
+    // orientations, read back and laid over the plan.
+    void ExpectUploadsAsPlanned(const std::string& name)
+    {
+        PlaceFourOrientations();
+        const COwnedList<CLayoutBlock>& blocks = doc->m_PanelLayout.m_BlockList;
+        ASSERT_EQ(blocks.size(), 4u);
+        for (int side : {0, 1}) {
+            for (const auto& layer : doc->m_PathLayerList) {
+                if (layer->side != side || !Machined(layer->name))
+                    continue;
+                SCOPED_TRACE(layer->name + " side " + std::to_string(side));
+                std::vector<CPlanCut> plan;
+                AddLayerPlan(*layer, plan);
+                CUplProgram program;
+                BuildPathBody(program, {layer.get()}, blocks);
+                const CUploadedWork work = ReadUpload(program);
+                int unmatchedCircles = 0;
+                const std::vector<CMachineCut> cuts =
+                    OnTheBoard(work, plan, plan.empty() ? 0.0 : plan[0].depth, unmatchedCircles);
+                const CVerdict v = ComparePlan(plan, cuts, 4);
+                std::printf("[ upload   ] %s %s side %d: %d planned, %zu circles, %d lines under a mil unmatched, "
+                            "%d joined\n",
+                            name.c_str(), layer->name.c_str(), side, v.planned, work.circles.size(), v.tooShort,
+                            v.joined);
+                EXPECT_TRUE(v.Good()) << v.Text();
+                EXPECT_EQ(work.unstarted, 0);
+                EXPECT_EQ(work.straightArcs, 0);
+                EXPECT_EQ(unmatchedCircles, 0);
+            }
+        }
+        CUplProgram drills;
+        BuildDrillBody(drills, g_HoleList, blocks, std::vector<float>(DRILL_TOOL_SIZES, 1.0f));
+        CUploadedWork work = ReadUpload(drills);
+        for (CMachineHole& h : work.holes) {
+            h.copy = CopyAt(blocks, CDPoint(h.x, h.y));
+            const CDPoint p = TableToBoard(*blocks[std::size_t(h.copy)], CDPoint(h.x, h.y));
+            h.x = p.x, h.y = p.y;
+        }
+        const CVerdict holes = CompareHoles(PlanHoles(), work.holes, 4);
+        EXPECT_TRUE(holes.Good()) << holes.Text();
+    }
 };
 
 TEST_P(UploadMachining, EveryCopyOfEveryLayerAndHoleIsUploadedAsPlanned)
 {
     if (!Load(*GetParam().job, GetParam().offset))
         GTEST_SKIP() << "no corpus";
-    PlaceFourOrientations();
-    const COwnedList<CLayoutBlock>& blocks = doc->m_PanelLayout.m_BlockList;
-    ASSERT_EQ(blocks.size(), 4u);
-    for (int side : {0, 1}) {
-        for (const auto& layer : doc->m_PathLayerList) {
-            if (layer->side != side || !Machined(layer->name))
-                continue;
-            SCOPED_TRACE(layer->name + " side " + std::to_string(side));
-            std::vector<CPlanCut> plan;
-            AddLayerPlan(*layer, plan);
-            CUplProgram program;
-            BuildPathBody(program, {layer.get()}, blocks);
-            const CUploadedWork work = ReadUpload(program);
-            int unmatchedCircles = 0;
-            const std::vector<CMachineCut> cuts =
-                OnTheBoard(work, plan, plan.empty() ? 0.0 : plan[0].depth, unmatchedCircles);
-            const CVerdict v = ComparePlan(plan, cuts, 4);
-            std::printf("[ upload   ] %s %s side %d: %d planned, %zu circles, %d lines under a mil unmatched, "
-                        "%d joined\n",
-                        GetParam().job->name, layer->name.c_str(), side, v.planned, work.circles.size(), v.tooShort,
-                        v.joined);
-            EXPECT_TRUE(v.Good()) << v.Text();
-            EXPECT_EQ(work.unstarted, 0);
-            EXPECT_EQ(work.straightArcs, 0);
-            EXPECT_EQ(unmatchedCircles, 0);
-        }
-    }
-    CUplProgram drills;
-    BuildDrillBody(drills, g_HoleList, blocks, std::vector<float>(DRILL_TOOL_SIZES, 1.0f));
-    CUploadedWork work = ReadUpload(drills);
-    for (CMachineHole& h : work.holes) {
-        h.copy = CopyAt(blocks, CDPoint(h.x, h.y));
-        const CDPoint p = TableToBoard(*blocks[std::size_t(h.copy)], CDPoint(h.x, h.y));
-        h.x = p.x, h.y = p.y;
-    }
-    const CVerdict holes = CompareHoles(PlanHoles(), work.holes, 4);
-    EXPECT_TRUE(holes.Good()) << holes.Text();
+    ExpectUploadsAsPlanned(GetParam().job->name);
 }
 
 std::vector<CUploadCase> UploadCases()
@@ -1184,6 +1222,39 @@ std::vector<CUploadCase> UploadCases()
 INSTANTIATE_TEST_SUITE_P(Corpus, UploadMachining, testing::ValuesIn(UploadCases()),
                          [](const testing::TestParamInfo<CUploadCase>& info) {
                              return std::string(info.param.job->name) + (info.param.offset ? "_Offset" : "");
+                         });
+
+// ORDUNE_MACHINE_BOARDS=dir: every Gerber layer in it uploaded as above (as
+// both sides' copper with ORDUNE_MACHINE_BOTH_SIDES=1), planned by each
+// engine; skipped without it.
+class FolderUploads : public UploadMachining {};
+
+TEST_P(FolderUploads, EveryBoardIsUploadedAsPlanned)
+{
+    const char* folder = std::getenv("ORDUNE_MACHINE_BOARDS");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "ORDUNE_MACHINE_BOARDS names no folder";
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".gbr")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty()) << "no .gbr layer in " << folder;
+    const char* both = std::getenv("ORDUNE_MACHINE_BOTH_SIDES");
+    const bool bothSides = both && std::string(both) == "1";
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ResetProgramObjects();
+        ASSERT_TRUE(LoadFiles(file, bothSides ? file : "", "", "", false, GetParam().offset));
+        ExpectUploadsAsPlanned(std::filesystem::path(file).stem().string());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, FolderUploads,
+                         testing::Values(CUploadCase{nullptr, false}, CUploadCase{nullptr, true}),
+                         [](const testing::TestParamInfo<CUploadCase>& info) {
+                             return std::string(info.param.offset ? "Offset" : "Scan");
                          });
 
 // ---- A generated job: round pads of many radii and an arc track, every
