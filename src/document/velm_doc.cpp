@@ -103,7 +103,10 @@ void CVelmDoc::OnFileSystemSettings()
 {
     LoadSettings();
     const std::string before = g_SystemDir;
-    const std::string language = g_SystemSettingsDlg.m_Language;
+    // The language as stored, which the dialog shows: its own member is
+    // read only when the dialog first opens.
+    std::string language;
+    RegGetString("Language", language);
     if (g_SystemSettingsDlg.DoModal() != IDOK)
         return;
     // The menus, dialogs and texts are the language library's, loaded at

@@ -292,11 +292,12 @@ TEST_F(DocumentTest, SystemSettingsCommandReadsTheSettingsFileThenRunsTheDialog)
 
 // The texts are the language library's, loaded at the start: a language
 // chosen in the system settings is said to show from the next start; the
-// settings left as they were say nothing.
+// settings left as they were say nothing, the first time the dialog opens
+// too.
 TEST_F(DocumentTest, ANewLanguageIsSaidToShowFromTheNextStart)
 {
     RegSetString("Language", "ENGLISH");
-    for (const bool change : {true, false}) {
+    for (const bool change : {false, true, false}) {
         SCOPED_TRACE(change ? "changed" : "kept");
         TestHost().QueueDialog(
             [change](CDialog& d) {
