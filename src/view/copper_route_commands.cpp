@@ -91,6 +91,10 @@ void CVelmView::OnCopperToRouteOffset()
                           MB_OK | MB_ICONSTOP);
         return;
     }
+    // The conversion serves the window while the picked copper stands in
+    // for the board: a command run meanwhile (another job, copper deleted)
+    // would free what it works on.
+    CMainWindowInputHold input;
     if (!m_Doc.SaveTempFile(kRouteSnapshotFile))
         return;
     m_CopperSelectMode = 0;
@@ -130,6 +134,9 @@ void CVelmView::OnCopperToRouteCentre()
     if (!m_Doc.SaveTempFile(kRouteSnapshotFile))
         return;
     m_CopperSelectMode = 0;
+    // The ordering serves the window: a command run meanwhile would free
+    // the picked copper the chains are made of.
+    CMainWindowInputHold input;
     CRefList<CTrackRecord> ordered = OrderTracksIntoChains(m_SelTracks, [] { PumpMessages(); });
     // Arc records were left out of the chains: they stay on the board.
     m_SelTracks.insert(m_SelTracks.begin(), ordered.begin(), ordered.end());

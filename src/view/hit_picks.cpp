@@ -141,7 +141,10 @@ int CVelmView::SelectPathsInArea(CDPoint point)
                 continue;
             std::vector<CPathSegment*> chain{s.get()};
             if (!m_KeyShift) {
-                // A long path takes a while to follow: say so meanwhile.
+                // A long path takes a while to follow: say so meanwhile. The
+                // notice serves the window, and a command run then (a path
+                // calculation, another job) would free the layer followed.
+                CMainWindowInputHold input;
                 CMessageDlg notice;
                 if (straight)
                     notice.ShowId(IDS_SEARCHING_CONNECTIONS);

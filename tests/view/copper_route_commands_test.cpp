@@ -107,7 +107,15 @@ TEST_F(CopperRoute, OffsetRingsLieARouterRadiusOffThePickedCopper)
     // A cancelled question keeps the diameter it offered.
     ASSERT_FLOAT_EQ(g_SimToolSize, 1.5f);
     AnswerNumber("7", false);
+    std::vector<bool> open;
+    TestHost().OnPump([&](int) { open.push_back(Host().IsMainWindowEnabled()); });
     view->OnCopperToRouteOffset();
+    TestHost().OnPump(nullptr);
+    // The window is served while the picked copper stands in for the board
+    // and its rings are worked out, and no command can start meanwhile.
+    ASSERT_FALSE(open.empty());
+    EXPECT_EQ(std::count(open.begin(), open.end(), true), 0);
+    EXPECT_TRUE(Host().IsMainWindowEnabled());
 
     EXPECT_EQ(view->m_CopperToRouteMode, 1);
     EXPECT_EQ(view->m_CopperSelectMode, 0);
@@ -248,7 +256,15 @@ TEST_F(CopperRoute, CentreLinesFollowOnInChainsAndLeaveTheBoard)
     view->m_SelFlashes = {pad};
 
     AnswerNumber("2");
+    std::vector<bool> open;
+    TestHost().OnPump([&](int) { open.push_back(Host().IsMainWindowEnabled()); });
     view->OnCopperToRouteCentre();
+    TestHost().OnPump(nullptr);
+    // The chains are ordered while the window is served: no command can
+    // start meanwhile and free the picked copper they are made of.
+    ASSERT_FALSE(open.empty());
+    EXPECT_EQ(std::count(open.begin(), open.end(), true), 0);
+    EXPECT_TRUE(Host().IsMainWindowEnabled());
 
     EXPECT_FLOAT_EQ(view->m_SimToolSize, 2.0f);
     const CPathRecord* layer = Layer(*doc, "ROUTE2");

@@ -5,12 +5,14 @@
 #include "view_fixture.h"
 
 #include "editing/isolation_edit.h"
+#include "platform/host.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/layer_dlg.h"
 #include "support/scripted_host.h"
 #include "ui/line_store.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -357,7 +359,15 @@ TEST_F(PathPicks, TheIsolationPickTakesAHandDrawnLineWhereItLiesAndSaysItSearche
     EXPECT_EQ(iso->items[0]->flag, 0);
     EXPECT_TRUE(TestHost().DialogsShown().empty());
 
+    // The notice serves the window: no command can start meanwhile and free
+    // the layer the chain is followed in.
+    std::vector<bool> open;
+    TestHost().OnPump([&](int) { open.push_back(Host().IsMainWindowEnabled()); });
     view->SelectPathsInArea(CDPoint(50, 102));
+    TestHost().OnPump(nullptr);
+    ASSERT_FALSE(open.empty());
+    EXPECT_EQ(std::count(open.begin(), open.end(), true), 0);
+    EXPECT_TRUE(Host().IsMainWindowEnabled());
     EXPECT_EQ(iso->items[0]->flag, 1);
     EXPECT_EQ(iso->items[1]->flag, 1);   // its chain
     EXPECT_EQ(TestHost().DialogsShown(), (std::vector<unsigned>{IDD_MESSAGE}));
