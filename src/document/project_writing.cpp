@@ -224,6 +224,10 @@ int CVelmDoc::SaveProject(const std::string& name)
     // A bare name (the resume project of a running job) belongs in the system
     // directory, wherever the current directory happens to be.
     const std::string path = !name.empty() && name[0] == '/' ? name : JoinPath(g_SystemDir, name);
+    // The notices serve the window between the pieces of the project: a
+    // command run meanwhile (paths calculated, the side turned) would write
+    // a project whose pieces belong to two jobs.
+    CMainWindowInputHold input;
     CMessageDlg notice;
     auto fail = [&](const std::string& reason) {
         notice.DestroyWindow();

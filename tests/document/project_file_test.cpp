@@ -7,6 +7,7 @@
 #include "link/link_state.h"
 #include "machining/plane_data.h"
 #include "platform/file_messages.h"
+#include "platform/host.h"
 #include "platform/paths.h"
 #include "platform/program_objects.h"
 #include "platform/program_state.h"
@@ -163,7 +164,15 @@ protected:
 TEST_F(ProjectFile, SavedJobOpensAndSavesAgainByteIdentical)
 {
     FillJob();
+    // The save serves the window between its pieces: no command can start
+    // meanwhile and change the job half written.
+    std::vector<bool> open;
+    TestHost().OnPump([&](int) { open.push_back(Host().IsMainWindowEnabled()); });
     ASSERT_EQ(doc->SaveProject(ProjectPath()), 1);
+    TestHost().OnPump(nullptr);
+    ASSERT_FALSE(open.empty());
+    EXPECT_EQ(std::count(open.begin(), open.end(), true), 0);
+    EXPECT_TRUE(Host().IsMainWindowEnabled());
     const auto first = FileBytes(ProjectPath());
     EXPECT_EQ(g_ProjectFileName, ProjectPath());
 
