@@ -7,6 +7,7 @@
 #include "document/project_file_internal.h"
 
 #include "document/file_messages.h"
+#include "link/machine_wait.h"
 #include "machining/job_gate.h"
 #include "machining/plane_data.h"
 #include "platform/host.h"
@@ -226,8 +227,9 @@ int CVelmDoc::SaveProject(const std::string& name)
     const std::string path = !name.empty() && name[0] == '/' ? name : JoinPath(g_SystemDir, name);
     // The notices serve the window between the pieces of the project: a
     // command run meanwhile (paths calculated, the side turned) would write
-    // a project whose pieces belong to two jobs.
-    CMainWindowInputHold input;
+    // a project whose pieces belong to two jobs. A job saving its resume
+    // project keeps the gate of its own.
+    const CInputHoldOutsideJobs input;
     CMessageDlg notice;
     auto fail = [&](const std::string& reason) {
         notice.DestroyWindow();

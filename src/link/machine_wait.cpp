@@ -99,30 +99,17 @@ EAnswer ExchangeFrame(CFrameExchange& exchange)
     }
 }
 
-namespace {
-
-// Input held off for a wait that no machine job owns. A job leaves it on:
-// its STOP, the jog keys and the tool-change request reach it through the
-// window, and commands that free what it reads ask whether it runs.
-class CIdleWaitInputHold {
-public:
-    CIdleWaitInputHold()
-    {
-        if (g_JobCode == 0 && s_RunnersAtWork == 0)
-            m_Hold.emplace();
-    }
-
-private:
-    std::optional<CMainWindowInputHold> m_Hold;
-};
-
-}  // namespace
+CInputHoldOutsideJobs::CInputHoldOutsideJobs()
+{
+    if (g_JobCode == 0 && s_RunnersAtWork == 0)
+        m_Hold.emplace();
+}
 
 int& JobRunnersAtWork() { return s_RunnersAtWork; }
 
 EWaitEnd WaitMachine(const std::function<EPoll()>& poll, const CWaitLimits& limits)
 {
-    const CIdleWaitInputHold input;
+    const CInputHoldOutsideJobs input;
     const std::uint32_t start = GetTickCount();
     std::uint32_t lastAnswer = start;
     for (;;) {
@@ -247,7 +234,7 @@ EWaitEnd WaitUntilReady(unsigned deadlineMs)
 
 EWaitEnd WaitPumping(unsigned milliseconds)
 {
-    const CIdleWaitInputHold input;
+    const CInputHoldOutsideJobs input;
     const std::uint32_t start = GetTickCount();
     while (Since(start) < milliseconds) {
         if (g_AbortFlag)

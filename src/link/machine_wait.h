@@ -10,8 +10,11 @@
 // a job never ends early without a word or with the spindle running.
 #pragma once
 
+#include "platform/host.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // How a wait ended.
@@ -124,6 +127,18 @@ struct CWaitLimits {
 
 // The runners of machine jobs now at work: the job gate counts them here.
 int& JobRunnersAtWork();
+
+// The operator's input held off for work that serves the window while no
+// machine job runs. A job leaves it on: its STOP, the jog keys and the
+// tool-change request reach it through the window, and commands that free
+// what it reads ask whether it runs.
+class CInputHoldOutsideJobs {
+public:
+    CInputHoldOutsideJobs();
+
+private:
+    std::optional<CMainWindowInputHold> m_Hold;
+};
 
 // Polls `poll` until it reports Done, pumping messages between polls. A
 // silence ends as Silent with the controller given up, a deadline as
