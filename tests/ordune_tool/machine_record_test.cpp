@@ -906,6 +906,25 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMachining, testing::ValuesIn(AllRuns()), 
 // boards' layers there with ORDUNE_ORACLE_IMAGE_DIR). Without it the test
 // is skipped. ----
 
+// The Gerber layers (.gbr) of `folder`, in name order.
+std::vector<std::string> GerberLayersIn(const char* folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".gbr")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// ORDUNE_MACHINE_BOTH_SIDES=1: each layer is both sides' copper.
+bool BothSidesAsked()
+{
+    const char* both = std::getenv("ORDUNE_MACHINE_BOTH_SIDES");
+    return both && std::string(both) == "1";
+}
+
 class FolderMachining : public MachineRecordTest, public testing::WithParamInterface<CRunCase> {};
 
 TEST_P(FolderMachining, EveryBoardIsMachinedAsPlanned)
@@ -913,18 +932,11 @@ TEST_P(FolderMachining, EveryBoardIsMachinedAsPlanned)
     const char* folder = std::getenv("ORDUNE_MACHINE_BOARDS");
     if (!folder || !*folder)
         GTEST_SKIP() << "ORDUNE_MACHINE_BOARDS names no folder";
-    std::vector<std::string> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.path().extension() == ".gbr")
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = GerberLayersIn(folder);
     ASSERT_FALSE(files.empty()) << "no .gbr layer in " << folder;
     const CRunCase run = GetParam();
-    // ORDUNE_MACHINE_BOTH_SIDES=1: each layer is both sides' copper;
     // ORDUNE_MACHINE_ROUTE=file: every job's outline is that route drawing.
-    const char* both = std::getenv("ORDUNE_MACHINE_BOTH_SIDES");
-    const bool bothSides = both && std::string(both) == "1";
+    const bool bothSides = BothSidesAsked();
     const char* routeFile = std::getenv("ORDUNE_MACHINE_ROUTE");
     const std::string route = routeFile ? routeFile : "";
     for (const std::string& file : files) {
@@ -1234,15 +1246,9 @@ TEST_P(FolderUploads, EveryBoardIsUploadedAsPlanned)
     const char* folder = std::getenv("ORDUNE_MACHINE_BOARDS");
     if (!folder || !*folder)
         GTEST_SKIP() << "ORDUNE_MACHINE_BOARDS names no folder";
-    std::vector<std::string> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.path().extension() == ".gbr")
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = GerberLayersIn(folder);
     ASSERT_FALSE(files.empty()) << "no .gbr layer in " << folder;
-    const char* both = std::getenv("ORDUNE_MACHINE_BOTH_SIDES");
-    const bool bothSides = both && std::string(both) == "1";
+    const bool bothSides = BothSidesAsked();
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         ResetProgramObjects();
