@@ -1112,7 +1112,7 @@ protected:
             if (!p.arc || !Within(c.x1, c.y1, p.x1, p.y1, kPlace) || !Within(c.x2, c.y2, p.x2, p.y2, kPlace))
                 continue;
             const double r = std::hypot(p.x1 - p.cx, p.y1 - p.cy);
-            const double half = (std::atan2(p.y1 - p.cy, p.x1 - p.cx) + PlannedSweep(p) / 2 * M_PI / 180.0);
+            const double half = std::atan2(p.y1 - p.cy, p.x1 - p.cx) + PlannedSweep(p) / 2 * M_PI / 180.0;
             if (!Within(mid.x, mid.y, p.cx + r * std::cos(half), p.cy + r * std::sin(half), kPlace))
                 continue;
             c.cx = p.cx, c.cy = p.cy;
@@ -1131,15 +1131,7 @@ protected:
         std::vector<CMachineCut> board;
         auto place = [&](CMachineCut c, const CDPoint& at) {
             c.copy = CopyAt(blocks, at);
-            const CLayoutBlock& block = *blocks[std::size_t(c.copy)];
-            const CDPoint a = TableToBoard(block, CDPoint(c.x1, c.y1)), e = TableToBoard(block, CDPoint(c.x2, c.y2));
-            c.x1 = a.x, c.y1 = a.y, c.x2 = e.x, c.y2 = e.y;
-            if (c.arc) {
-                const CDPoint o = TableToBoard(block, CDPoint(c.cx, c.cy));
-                c.cx = o.x, c.cy = o.y;
-                if (CopyMirrored(block))
-                    c.sweep = -c.sweep;
-            }
+            c = CutOnBoard(*blocks[std::size_t(c.copy)], c);
             c.depth = depth;
             return c;
         };
@@ -1205,8 +1197,7 @@ protected:
         CUploadedWork work = ReadUpload(drills);
         for (CMachineHole& h : work.holes) {
             h.copy = CopyAt(blocks, CDPoint(h.x, h.y));
-            const CDPoint p = TableToBoard(*blocks[std::size_t(h.copy)], CDPoint(h.x, h.y));
-            h.x = p.x, h.y = p.y;
+            h = HoleOnBoard(*blocks[std::size_t(h.copy)], h);
         }
         const CVerdict holes = CompareHoles(PlanHoles(), work.holes, 4);
         EXPECT_TRUE(holes.Good()) << holes.Text();

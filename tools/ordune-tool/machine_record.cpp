@@ -351,17 +351,7 @@ void CMachineRun::Collect(const CRecordMark& from, const CRecordMark& to, CMachi
         t.depth = (move.z - m_SurfaceZ) / zPerMil;
         t.copy = CopyAt(blocks, CDPoint((t.x1 + t.x2) / 2, (t.y1 + t.y2) / 2));
         table.cuts.push_back(t);
-        const CLayoutBlock& block = *blocks[static_cast<std::size_t>(t.copy)];
-        CMachineCut b = t;
-        const CDPoint a = TableToBoard(block, CDPoint(t.x1, t.y1));
-        const CDPoint e = TableToBoard(block, CDPoint(t.x2, t.y2));
-        b.x1 = a.x, b.y1 = a.y, b.x2 = e.x, b.y2 = e.y;
-        if (t.arc) {
-            const CDPoint c = TableToBoard(block, CDPoint(t.cx, t.cy));
-            b.cx = c.x, b.cy = c.y;
-            b.sweep = CopyMirrored(block) ? -t.sweep : t.sweep;
-        }
-        board.cuts.push_back(b);
+        board.cuts.push_back(CutOnBoard(*blocks[static_cast<std::size_t>(t.copy)], t));
     }
     const auto holes = m_Sim.DrilledPositions();
     for (std::size_t i = from.holes; i < to.holes && i < holes.size(); ++i) {
@@ -370,10 +360,7 @@ void CMachineRun::Collect(const CRecordMark& from, const CRecordMark& to, CMachi
         t.drill = ToolAt(i, true);
         t.copy = CopyAt(blocks, CDPoint(t.x, t.y));
         table.holes.push_back(t);
-        CMachineHole b = t;
-        const CDPoint p = TableToBoard(*blocks[static_cast<std::size_t>(t.copy)], CDPoint(t.x, t.y));
-        b.x = p.x, b.y = p.y;
-        board.holes.push_back(b);
+        board.holes.push_back(HoleOnBoard(*blocks[static_cast<std::size_t>(t.copy)], t));
     }
 }
 
@@ -631,9 +618,27 @@ CDPoint TableToBoard(const CLayoutBlock& block, const CDPoint& table)
     return CDPoint(block.m_RefCentre.x + x, block.m_RefCentre.y + y);
 }
 
-bool CopyMirrored(const CLayoutBlock& block)
+CMachineCut CutOnBoard(const CLayoutBlock& block, CMachineCut cut)
 {
-    return (block.m_Swap != 0) != (block.m_Sign.x * block.m_Sign.y < 0);
+    const CDPoint a = TableToBoard(block, CDPoint(cut.x1, cut.y1));
+    const CDPoint e = TableToBoard(block, CDPoint(cut.x2, cut.y2));
+    cut.x1 = a.x, cut.y1 = a.y, cut.x2 = e.x, cut.y2 = e.y;
+    if (cut.arc) {
+        const CDPoint c = TableToBoard(block, CDPoint(cut.cx, cut.cy));
+        cut.cx = c.x, cut.cy = c.y;
+        // A copy whose orientation mirrors the board turns its arcs the
+        // other way on the table.
+        if ((block.m_Swap != 0) != (block.m_Sign.x * block.m_Sign.y < 0))
+            cut.sweep = -cut.sweep;
+    }
+    return cut;
+}
+
+CMachineHole HoleOnBoard(const CLayoutBlock& block, CMachineHole hole)
+{
+    const CDPoint p = TableToBoard(block, CDPoint(hole.x, hole.y));
+    hole.x = p.x, hole.y = p.y;
+    return hole;
 }
 
 // The copy a table point (mil) lies in: the first whose area holds it, else

@@ -84,9 +84,10 @@ void WriteMachineRecordJson(const CMachineRecord& record, std::ostream& out);
 
 // A point of the table (mil) back in the board frame of the copy `block`.
 CDPoint TableToBoard(const CLayoutBlock& block, const CDPoint& table);
-// Whether the copy's orientation mirrors the board (its arcs turn the other
-// way on the table).
-bool CopyMirrored(const CLayoutBlock& block);
+// A cut or a hole of the table (mil) in the board frame of the copy
+// `block`, its arcs turning as on the board.
+CMachineCut CutOnBoard(const CLayoutBlock& block, CMachineCut cut);
+CMachineHole HoleOnBoard(const CLayoutBlock& block, CMachineHole hole);
 // The copy a table point (mil) lies in: the first whose area holds it, else
 // the one with the nearest centre.
 int CopyAt(const COwnedList<CLayoutBlock>& blocks, const CDPoint& p);
