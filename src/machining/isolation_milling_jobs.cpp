@@ -75,7 +75,9 @@ void RunIsolationJob(CRunnerView& view, CPathJobData& data)
             data.markIso(block, s);
         g_PlungeOffsetPulses = static_cast<int>(s.value);
         if (s.doneMark == 0) {
-            const CCopy copy{&block, EAlign::None};
+            // Placed in the frame the taught targets measured, as the
+            // drilling places the holes these lines go round.
+            const CCopy copy{&block, EAlign::Registration};
             const CCutSegment seg{CDPoint(s.x1, s.y1), CDPoint(s.x2, s.y2), CDPoint(s.cx, s.cy),
                                   s.type};
             if (!Continues(last, seg.start)) {
@@ -216,7 +218,7 @@ void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
             data.markStroke(*visit.block, s);
         g_PlungeOffsetPulses = s.plungeValue;
         if (StrokeToCut(s)) {
-            const CCopy copy{visit.block, EAlign::None};
+            const CCopy copy{visit.block, EAlign::Registration};
             CCutSegment seg{CDPoint(s.x1, s.y1), CDPoint(s.x2, s.y2), CDPoint(), 0};
             if (Continues(last, seg.start)) {
             } else if (Continues(last, seg.end)) {

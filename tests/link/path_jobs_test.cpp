@@ -10,6 +10,7 @@
 #include "sim_runner_view.h"
 
 #include "document/velm_doc.h"
+#include "geometry/registration.h"
 #include "link/job_codes.h"
 #include "link/working_depth.h"
 #include "machining/homing.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,7 +186,7 @@ protected:
     }
     // The isolation segments placed on every copy, as chains of touching
     // segments; a new copy starts a new chain.
-    std::vector<CExpectedCut> ExpectedIso()
+    std::vector<CExpectedCut> ExpectedIso(EAlign align = EAlign::None)
     {
         std::vector<CExpectedCut> cuts;
         int chain = 0;
@@ -197,8 +199,8 @@ protected:
                 }
                 if (!previous || previous->x2 != s->x1 || previous->y2 != s->y1)
                     ++chain;
-                cuts.push_back({BoardToMachine(*block, CDPoint(s->x1, s->y1), EAlign::None),
-                                BoardToMachine(*block, CDPoint(s->x2, s->y2), EAlign::None), chain});
+                cuts.push_back({BoardToMachine(*block, CDPoint(s->x1, s->y1), align),
+                                BoardToMachine(*block, CDPoint(s->x2, s->y2), align), chain});
                 previous = s.get();
             }
         }
@@ -224,11 +226,15 @@ protected:
     // How near an arc's sweep comes to its degrees: the binary controller
     // is given its centre and end in whole pulses.
     double SweepTolerance() const { return Ascii() ? 0.01 : 0.5; }
-    // The simulator's record equals `expected` move by move within one
-    // pulse, each chain begun by one plunge of its own.
-    void ExpectCut(const std::vector<CExpectedCut>& expected)
+    // The simulator's record from its move `first` on equals `expected`
+    // move by move within one pulse, each chain begun by one plunge of its
+    // own; `plungesBefore` came before that move.
+    void ExpectCut(const std::vector<CExpectedCut>& expected, std::size_t first = 0,
+                   int plungesBefore = 0)
     {
-        const std::vector<Cut> cuts = CutMoves();
+        std::vector<Cut> cuts = CutMoves();
+        ASSERT_GE(cuts.size(), first);
+        cuts.erase(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(first));
         ASSERT_EQ(cuts.size(), expected.size());
         int chains = 0;
         for (std::size_t i = 0; i < cuts.size(); ++i) {
@@ -243,7 +249,7 @@ protected:
                 EXPECT_EQ(cuts[i].plunge, cuts[i - 1].plunge) << "move " << i;
             }
         }
-        EXPECT_EQ(m_Sim.Plunges(), chains);
+        EXPECT_EQ(m_Sim.Plunges() - plungesBefore, chains);
     }
     // STOP once the progress value `name` reads `atCount`.
     void Press(long atCount, const char* name = "count")
@@ -521,6 +527,77 @@ TEST_P(MillJobTest, CombinedJobStopsInMillingAndResumesThere)
             EXPECT_FALSE(cuts[i].from == cuts[j].from && cuts[i].to == cuts[j].to)
                 << "moves " << i << " and " << j << " cut the same stroke";
     EXPECT_EQ(g_JobCode, JOB_IDLE);
+}
+
+// Targets taught on the board with the camera (two holes; the board found
+// turned by 3 degrees and shifted): every job that cuts the board places
+// its work in the frame they measured, as the drilling places its holes
+// there, so the isolation lines and the milled areas lie round the holes.
+// The judge is each job's plan, placed on its copy and aligned.
+TEST_P(MillJobTest, TaughtTargetsPlaceEveryJobInTheMeasuredFrame)
+{
+    const double turn = 3.0 * M_PI / 180.0;
+    const CDPoint r0(1000 * g_PulsesPerMil, 1000 * g_PulsesPerMil);
+    const CDPoint m0(1150 * g_PulsesPerMil, 880 * g_PulsesPerMil);
+    const CDPoint r1(3000 * g_PulsesPerMil, 1000 * g_PulsesPerMil);
+    const CDPoint m1(m0.x + (r1.x - r0.x) * std::cos(turn), m0.y + (r1.x - r0.x) * std::sin(turn));
+    g_TargetPoints[0] = r0, g_TargetPoints[1] = m0, g_TargetPoints[2] = r1, g_TargetPoints[3] = m1;
+    g_TargetCount = 2;
+    AddTail(m_View.blocks, Copy(1000, 1000));
+    AddTail(m_View.blocks, Copy(2500, 1000, 1, {-1, 1}));
+
+    AddIso(m_Iso, {400, 400}, {600, 400});
+    AddIso(m_Iso, {600, 400}, {700, 500}, 1, {600, 500});
+    AddIso(m_Iso, {700, 500}, {700, 700});
+    AddRegion(20, {{0, 100, 300, 100}, {300, 100, 300, 160}});
+    auto engraved = PolyLayer("T1ISO", 0, 7.874016f, 0.0f, {{100, 200}, {400, 200}, {400, 300}});
+    auto arc = std::make_unique<CPathSegment>();
+    arc->x1 = 400, arc->y1 = 300, arc->x2 = 300, arc->y2 = 400, arc->cx = 300, arc->cy = 300;
+    arc->type = 1;
+    AddTail(engraved->items, std::move(arc));
+    AddTail(m_Layers, std::move(engraved));
+    AddTail(m_Layers, PolyLayer("ROUTE", 5, 59.0f, 0.0f, {{50, 50}, {950, 50}, {950, 950}}));
+    g_RouteAutoFlag = 0;
+
+    // Each path layer's segments on every copy, a chain per copy.
+    auto layerCuts = [this](const CPathRecord& layer) {
+        std::vector<CExpectedCut> cuts;
+        for (const auto& block : m_View.blocks)
+            for (const auto& s : layer.items)
+                cuts.push_back({BoardToMachine(*block, CDPoint(s->x1, s->y1), EAlign::Registration),
+                                BoardToMachine(*block, CDPoint(s->x2, s->y2), EAlign::Registration),
+                                static_cast<int>(cuts.size() / layer.items.size())});
+        return cuts;
+    };
+    std::vector<CExpectedCut> milled;
+    for (const auto& block : m_View.blocks)
+        for (const auto& s : m_Regions[0]->strokes)
+            milled.push_back({BoardToMachine(*block, CDPoint(s->x1, s->y1), EAlign::Registration),
+                              BoardToMachine(*block, CDPoint(s->x2, s->y2), EAlign::Registration),
+                              static_cast<int>(milled.size() / 2)});
+    struct CJob {
+        const char* name;
+        int code;
+        std::function<void()> run;
+        std::vector<CExpectedCut> expected;
+    };
+    const CJob jobs[] = {
+        {"isolation", JOB_ISOLATE, [this] { RunIsolationJob(m_View, m_Data); },
+         ExpectedIso(EAlign::Registration)},
+        {"milling", JOB_MILL, [this] { RunMillJob(m_View, m_Data, 0); }, milled},
+        {"engraving", JOB_ENGRAVE, [this] { RunEngraveJob(m_View, m_Data); }, layerCuts(*m_Layers[0])},
+        {"outline", JOB_ROUTE, [this] { RunOutlineJob(m_View, m_Data); }, layerCuts(*m_Layers[1])},
+    };
+    for (const CJob& job : jobs) {
+        SCOPED_TRACE(job.name);
+        const std::size_t first = CutMoves().size();
+        const int plunges = m_Sim.Plunges();
+        g_JobCode = job.code;
+        AnswerPrompts(1);
+        job.run();
+        EXPECT_EQ(g_AbortFlag, 0);
+        ExpectCut(job.expected, first, plunges);
+    }
 }
 
 // Alone, the milling job prompts for each new cutter size, once for a run
