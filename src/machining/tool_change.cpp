@@ -264,6 +264,10 @@ void RunChange(CRunnerView& view, const std::string& prompt, int detect, bool co
     change.Wait(15);
     if (!confirm && change.Stopped())
         return;
+    // The job plunges next, at the depth of the surface under the machine
+    // position: that is read here, not left where the touch-off took it.
+    if (!change.Stopped())
+        RunnerReadPosition(20);
     g_PositionPollOff = 0;
     if (confirm)
         view.StartTimer();

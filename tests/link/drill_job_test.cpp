@@ -244,6 +244,35 @@ TEST_P(DrillJobTest, TwoCopiesToolByToolWithThePipelineAndThePrompts)
     EXPECT_EQ(work, "");
 }
 
+// A board probed as lying tilted (1 mm across the panel in X, half that in
+// Y): every hole of every tool is drilled its depth below the surface
+// where it lies, the first after each tool change too.
+TEST_P(DrillJobTest, EveryHoleOnATiltedBoardGoesItsDepthBelowTheSurfaceThere)
+{
+    ProbedTiltedBoard(kSurfaceZ, 0.01, 0.005, RECT{0, 0, 20000, 10000});
+    AddTool(1, 50.0f, 1, {{100, 100}, {900, 700}});
+    AddTool(2, 40.0f, 1, {{800, 100}, {150, 800}});
+    AddTool(3, 32.0f, 1, {{500, 900}});
+    AddTail(m_View.blocks, Copy(1000, 1000, 400, 300));
+    AddTail(m_View.blocks, Copy(2800, 1100, 400, 300))->m_Sign = POINT{-1, 1};
+    std::vector<std::string> shown;
+    AnswerPrompts(3, shown);
+    g_JobCode = JOB_DRILL;
+
+    RunDrillJob(m_View);
+
+    EXPECT_EQ(g_AbortFlag, 0);
+    ExpectDrilled(ExpectedHoles(m_View));
+    int plunges = 0;
+    for (const CSimCut& cut : m_Sim.Cuts()) {
+        if (cut.touched)  // the tool's touch-off at a prompt
+            continue;
+        ++plunges;
+        EXPECT_NEAR(cut.depth, g_DrillDepth * g_ZPulsesPerMM, 1.0) << "hole at X" << cut.x << " Y" << cut.y;
+    }
+    EXPECT_EQ(plunges, 10);
+}
+
 // A file may number its drills past the size table (T100 and up) and drill
 // one number at two sizes: each tool is prompted with its own size, a
 // second size of the same number is a change of drill, and a hole larger

@@ -1,5 +1,10 @@
 #include "link_fixture.h"
 
+#include "link/working_depth.h"
+#include "settings/machine_settings.h"
+
+#include <algorithm>
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -113,4 +118,29 @@ void LinkTest::NoteStopPoints(std::vector<int>& stops)
             stops.push_back(n - start);
         }
     });
+}
+
+void LinkTest::ProbedTiltedBoard(double z0, double slopeX, double slopeY, const RECT& area)
+{
+    CSimSurface board;
+    board.z0 = z0;
+    board.slopeX = slopeX;
+    board.slopeY = slopeY;
+    m_Sim.SetSurfaceShape(board);
+    CProbeGrid& grid = g_SurfaceGrid;
+    grid.m_GridSpacing = 10;
+    grid.m_AreaRect = area;
+    grid.m_AverageZ = static_cast<std::int32_t>(z0);
+    grid.m_Points.clear();
+    const int step = static_cast<int>(10.0f * g_XYPulsesPerMM);
+    for (int y = area.top;; y = std::min<int>(y + step, area.bottom)) {
+        for (int x = area.left;; x = std::min<int>(x + step, area.right)) {
+            grid.m_Points.push_back(CProbePoint{static_cast<std::int32_t>(board.At(x, y)), x, y});
+            if (x == area.right)
+                break;
+        }
+        if (y == area.bottom)
+            break;
+    }
+    g_SurfaceCompensation = 1;
 }

@@ -70,6 +70,10 @@ protected:
     // each command the controller hears, where a later run can press STOP
     // once per command.
     void NoteStopPoints(std::vector<int>& stops);
+    // A board lying tilted on the simulated table (`slopeX`, `slopeY` Z
+    // pulses per XY pulse from Z `z0` at the origin), probed over `area` at
+    // 10 mm: the probed surface the depths follow is the plane itself.
+    void ProbedTiltedBoard(double z0, double slopeX, double slopeY, const RECT& area);
 
     CDrivenLine m_Line{TestHost()};
     CControllerSimulator m_Sim;

@@ -600,6 +600,66 @@ TEST_P(MillJobTest, TaughtTargetsPlaceEveryJobInTheMeasuredFrame)
     }
 }
 
+// A board probed as lying tilted (1 mm across the panel in X, half that in
+// Y): every plunge of every path job goes its depth below the surface
+// where the tool stands, wherever the chain before it ended. The probed
+// grid is the plane itself, so the depth is exact within the pulse that
+// the heights are truncated to.
+TEST_P(MillJobTest, EveryPlungeOnATiltedBoardGoesItsDepthBelowTheSurfaceThere)
+{
+    ProbedTiltedBoard(kSurfaceZ, 0.01, 0.005, RECT{0, 0, 20000, 10000});
+
+    AddTail(m_View.blocks, Copy(1000, 1000));
+    AddTail(m_View.blocks, Copy(2900, 1200, 1, {-1, 1}));
+    // Chains far apart on the board, so a plunge taken at the last chain's
+    // end instead of its own start would be many pulses off.
+    AddIso(m_Iso, {100, 100}, {300, 100});
+    AddIso(m_Iso, {900, 800}, {700, 800});
+    AddIso(m_Iso, {700, 800}, {800, 900}, 1, {700, 900});
+    AddIso(m_Iso, {150, 900}, {150, 600});
+    AddRegion(20, {{0, 100, 300, 100}, {900, 900, 600, 900}, {900, 100, 900, 400}});
+    AddTail(m_Layers, PolyLayer("T1ISO", 0, 7.874016f, 0.0f, {{100, 200}, {400, 200}}));
+    AddTail(m_Layers, PolyLayer("T2ISO", 0, 19.68504f, 0.0f, {{950, 950}, {600, 950}}));
+    AddTail(m_Layers, PolyLayer("T1ISO-S", 0, 7.874016f, 0.0f, {{3000, 1500}, {3500, 1500}}));
+    AddTail(m_Layers, PolyLayer("ROUTE", 5, 59.0f, 0.0f, {{0, 0}, {1000, 0}, {1000, 1000}}));
+    AddTail(m_Layers, PolyLayer("ROUTE2", 5, 59.0f, 0.0f, {{0, 1000}, {0, 500}}));
+    g_RouteAutoFlag = 0;
+
+    const auto pulses = [](float mm) { return static_cast<double>(g_ZPulsesPerMM * mm); };
+    struct CJob {
+        const char* name;
+        int code;
+        int prompts;
+        std::function<void()> run;
+        double depth;  // below the surface, Z pulses
+    };
+    const CJob jobs[] = {
+        {"isolation", JOB_ISOLATE, 1, [this] { RunIsolationJob(m_View, m_Data); }, pulses(g_EngraveDepth)},
+        {"milling", JOB_MILL, 1, [this] { RunMillJob(m_View, m_Data, 0); }, pulses(g_EngraveDepth)},
+        {"isolation and milling", JOB_ISOLATE_MILL, 1, [this] { RunIsolateAndMill(m_View, m_Data, 1); },
+         pulses(g_EngraveDepth)},
+        {"engraving", JOB_ENGRAVE, 2, [this] { RunEngraveJob(m_View, m_Data); }, pulses(g_EngraveDepth)},
+        {"selection", JOB_ENGRAVE_SELECTION, 1, [this] { RunEngraveSelectionJob(m_View, m_Data); },
+         pulses(g_EngraveDepth)},
+        {"outline", JOB_ROUTE, 1, [this] { RunOutlineJob(m_View, m_Data); }, pulses(g_RouteDepth + 0.2f)},
+    };
+    for (const CJob& job : jobs) {
+        SCOPED_TRACE(job.name);
+        const std::size_t first = m_Sim.Cuts().size();
+        g_JobCode = job.code;
+        AnswerPrompts(job.prompts);
+        job.run();
+        EXPECT_EQ(g_AbortFlag, 0);
+        const std::vector<CSimCut> cuts = m_Sim.Cuts();
+        ASSERT_GT(cuts.size(), first);
+        for (std::size_t i = first; i < cuts.size(); ++i) {
+            if (!cuts[i].touched) {  // not the tool's touch-off at a prompt
+                EXPECT_NEAR(cuts[i].depth, job.depth, 1.0) << "plunge at X" << cuts[i].x << " Y" << cuts[i].y;
+            }
+        }
+    }
+}
+
 // Alone, the milling job prompts for each new cutter size, once for a run
 // of regions of one size.
 TEST_P(MillJobTest, CutterPromptForEachNewSize)

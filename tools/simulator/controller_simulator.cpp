@@ -293,6 +293,7 @@ void CControllerSimulator::MoveAxes(const std::array<std::int64_t, 4>& to,
     std::array<std::int64_t, 4> target = to;
     if (axes[2])
         target[2] = StopAtSurface(PositionOf(2, now), target[2]);
+    const bool touched = axes[2] && target[2] != to[2];
     if (commanded && m_LimitOnNextMove) {
         m_LimitOnNextMove = false;
         for (std::size_t i = 0; i < 4; ++i)
@@ -301,7 +302,7 @@ void CControllerSimulator::MoveAxes(const std::array<std::int64_t, 4>& to,
                             (target[i] - PositionOf(static_cast<int>(i), now)) / 2;
         AddLog("limit switch");
     }
-    RecordCut(now, target, axes);
+    RecordCut(now, target, axes, touched);
     RecordStillTool(now, target, axes);
     NoteDrilling(target, axes, now);
     // Homing (the only move not commanded) runs at the homing speed.

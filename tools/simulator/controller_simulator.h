@@ -253,7 +253,7 @@ private:
     double SurfaceAt(double x, double y) const;
     std::int32_t SurfaceZHere(double now) const;
     void RecordCut(double now, const std::array<std::int64_t, 4>& target,
-                   const std::array<bool, 4>& axes);
+                   const std::array<bool, 4>& axes, bool touched);
     void RecordStillTool(double now, const std::array<std::int64_t, 4>& target,
                          const std::array<bool, 4>& axes);
     bool SpindleRunning() const;

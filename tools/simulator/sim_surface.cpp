@@ -62,7 +62,7 @@ void CControllerSimulator::RecordStillTool(double now, const std::array<std::int
 }
 
 void CControllerSimulator::RecordCut(double now, const std::array<std::int64_t, 4>& target,
-                                     const std::array<bool, 4>& axes)
+                                     const std::array<bool, 4>& axes, bool touched)
 {
     if (!axes[2] || !m_HasSurface)
         return;
@@ -71,7 +71,7 @@ void CControllerSimulator::RecordCut(double now, const std::array<std::int64_t, 
     const auto z = static_cast<std::int32_t>(target[2]);
     const double depth = z - SurfaceAt(x, y);
     if (depth > 0.0)
-        m_Cuts.push_back(CSimCut{x, y, z, depth});
+        m_Cuts.push_back(CSimCut{x, y, z, depth, touched});
 }
 
 bool ParseSurface(const char* text, CSimSurface& surface)

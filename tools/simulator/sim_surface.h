@@ -25,6 +25,7 @@ struct CSimCut {
     std::int32_t y = 0;
     std::int32_t z = 0;
     double depth = 0.0;
+    bool touched = false;  // the contact stop ended it on the surface
 };
 
 // Reads "Z0,SLOPEX,SLOPEY[,WARP,SPANX,SPANY]" (the program's --surface
