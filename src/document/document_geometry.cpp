@@ -193,6 +193,9 @@ int CVelmDoc::SwitchSide(int toSide)
 
 void CVelmDoc::OnComponentSide()
 {
+    // The side's copper and the panel's copies are what a job machines.
+    if (MachineJobRunning())
+        return;
     m_JobFlag = 0;
     if (g_CurrentSide == SOLDER_SIDE)
         SwitchSide(COMPONENT_SIDE);
@@ -200,6 +203,8 @@ void CVelmDoc::OnComponentSide()
 
 void CVelmDoc::OnSolderSide()
 {
+    if (MachineJobRunning())
+        return;
     m_JobFlag = 0;
     if (g_CurrentSide == COMPONENT_SIDE)
         SwitchSide(SOLDER_SIDE);
@@ -245,7 +250,7 @@ void CVelmDoc::OnUpdateCalcIsolationLines(CCmdUI& cmdUI)
 
 void CVelmDoc::OnUpdateMachineParams(CCmdUI& cmdUI)
 {
-    bool blocked = g_PortState < 0 || g_JobCode != 0 || g_AbortFlag != 0 ||
+    bool blocked = g_PortState < 0 || MachineJobRunning() || g_AbortFlag != 0 ||
                    g_MachineModel == "TQ615";
     cmdUI.Enable(!blocked);
     cmdUI.SetCheck(0);
@@ -259,13 +264,13 @@ void CVelmDoc::OnUpdateSpareCommand(CCmdUI& cmdUI)
 
 void CVelmDoc::OnUpdateComponentSide(CCmdUI& cmdUI)
 {
-    cmdUI.Enable(g_HasComponentSide != 0 && g_JobCode == 0);
+    cmdUI.Enable(g_HasComponentSide != 0 && !MachineJobRunning());
     cmdUI.SetCheck(g_CurrentSide == COMPONENT_SIDE);
 }
 
 void CVelmDoc::OnUpdateSolderSide(CCmdUI& cmdUI)
 {
-    cmdUI.Enable(g_HasSolderSide != 0 && g_JobCode == 0);
+    cmdUI.Enable(g_HasSolderSide != 0 && !MachineJobRunning());
     cmdUI.SetCheck(g_CurrentSide == SOLDER_SIDE);
 }
 

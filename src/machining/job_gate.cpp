@@ -155,7 +155,12 @@ const CJobCommand* FindJobCommand(unsigned id)
 
 bool IsUploadModel() { return g_MachineModel == "TQ615"; }
 
-bool MachineIdleAndConnected() { return g_PortState >= 0 && g_JobCode == 0 && !g_AbortFlag; }
+bool MachineIdleAndConnected()
+{
+    // A runner clears the job code while it touches a tool off, and serves
+    // the window meanwhile: the machine is not idle then either.
+    return g_PortState >= 0 && g_JobCode == 0 && !g_AbortFlag && JobRunnersAtWork() == 0;
+}
 
 int RunJobCommand(unsigned id, CJobContext& context)
 {

@@ -127,6 +127,7 @@ bool UpdateJobCommandUI(CCmdUI& ui, const CJobMenuState& state);
 // tool change and the fixed plunge mode are not offered for it.
 bool IsUploadModel();
 
-// The job commands' share of the idle condition: a port is open, no job
-// runs and STOP is not pending.
+// The idle condition of the commands that drive the machine: a port is
+// open, no job runs (not even one whose runner has cleared the job code
+// for a touch-off) and STOP is not pending.
 bool MachineIdleAndConnected();

@@ -168,7 +168,7 @@ void CVelmView::RegisterHomingCommands()
     m_Commands.OnUpdateCommand(ID_MACHINE_HOME, portOpen);
     m_Commands.OnCommand(ID_HOME_RETURN, [this] { OnHomeReturn(); });
     m_Commands.OnUpdateCommand(ID_HOME_RETURN, [this](CCmdUI& ui) {
-        ui.Enable(InLayoutStage(m_Doc) && g_JobCode == 0);
+        ui.Enable(InLayoutStage(m_Doc) && !MachineJobRunning());
     });
     const std::pair<unsigned, void (CVelmView::*)()> corners[] = {
         {ID_WORK_AREA_LOWER_LEFT, &CVelmView::OnWorkAreaLowerLeft},
@@ -184,7 +184,7 @@ void CVelmView::RegisterHomingCommands()
     }
     m_Commands.OnCommand(ID_MACHINE_JOG, [this] { OnMachineJog(); });
     m_Commands.OnUpdateCommand(ID_MACHINE_JOG, [](CCmdUI& ui) {
-        ui.Enable(!IsUploadModel() && g_PortState >= 0 && g_JobCode == 0 && !g_AbortFlag);
+        ui.Enable(!IsUploadModel() && MachineIdleAndConnected());
     });
     m_Commands.OnCommand(ID_COMMAND_CONSOLE, [this] { OnCommandConsole(); });
     m_Commands.OnUpdateCommand(ID_COMMAND_CONSOLE, portOpen);

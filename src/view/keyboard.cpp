@@ -10,6 +10,7 @@
 #include "import/drill_reader.h"
 #include "link/link_state.h"
 #include "machining/homing.h"
+#include "machining/job_gate.h"
 #include "machining/machine_timer.h"
 #include "machining/manual_moves.h"
 #include "machining/number_input_dlg.h"
@@ -152,7 +153,7 @@ void CVelmView::OnKeyDown(unsigned key)
     // Z and F11 no longer touch the port state: pretending a port is open
     // would enable every machine command without a machine.
     const bool machineStart =
-        g_FixedPlungeMode && g_JobCode == 0 && stage == 3 && g_PortState >= 0;
+        g_FixedPlungeMode && !MachineJobRunning() && stage == 3 && g_PortState >= 0;
     if (key == VK_ADD && machineStart)
         CommandRouter().Dispatch(ID_MACHINE_DRILL);
     if (key == VK_INSERT && machineStart)
@@ -233,7 +234,7 @@ void CVelmView::OnKeyDown(unsigned key)
         }
     }
 
-    if (m_JoystickOn && g_JobCode == 0) {
+    if (m_JoystickOn && !MachineJobRunning()) {
         const float stepMm = g_JogStep / g_XYPulsesPerMM;
         switch (key) {
         case VK_ESCAPE: m_JoystickOn = 0; break;

@@ -9,6 +9,7 @@
 
 #include "link/link_state.h"
 #include "machining/camera_offset_dlg.h"
+#include "machining/job_gate.h"
 #include "machining/measure_keys.h"
 #include "machining/vision.h"
 #include "settings/vision_targets.h"
@@ -66,9 +67,7 @@ void CVelmView::RegisterVisionCommands()
     m_Commands.OnCommand(ID_CAMERA_OFFSET, [] { ResetCcdOffset(); });
     m_Commands.OnCommand(ID_DRILL_CAMERA_HOLE, [] { DrillLensCalibrationHole(); });
     m_Commands.OnCommand(ID_VISION_SYSTEM, [this] { OnAdjustOrigin(); });
-    const auto machineIdle = [](CCmdUI& ui) {
-        ui.Enable(g_PortState >= 0 && g_JobCode == 0 && !g_AbortFlag);
-    };
+    const auto machineIdle = [](CCmdUI& ui) { ui.Enable(MachineIdleAndConnected()); };
     for (unsigned id : {ID_CAMERA_FOCUS, ID_CLEAR_VISION_TARGETS, ID_VISION_MEASURE,
                         ID_CAMERA_OFFSET, ID_DRILL_CAMERA_HOLE, ID_VISION_SYSTEM})
         m_Commands.OnUpdateCommand(id, machineIdle);

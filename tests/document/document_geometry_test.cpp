@@ -4,6 +4,7 @@
 #include "doc_fixture.h"
 
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "platform/program_objects.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
@@ -354,6 +355,8 @@ TEST_F(DocumentTest, UpdateHandlersFollowStageSideAndJob)
         {"machine params, port open", [] { g_PortState = 0; }, ID_MACHINE_PARAMS, true, 0},
         {"machine params, job runs", [] { g_PortState = 0; g_JobCode = 1; }, ID_MACHINE_PARAMS,
          false, 0},
+        {"machine params, a runner touches a tool off",
+         [] { g_PortState = 0; JobRunnersAtWork() = 1; }, ID_MACHINE_PARAMS, false, 0},
         {"machine params, aborted", [] { g_PortState = 0; g_AbortFlag = 1; }, ID_MACHINE_PARAMS,
          false, 0},
         {"machine params, TQ615", [] { g_PortState = 0; g_MachineModel = "TQ615"; },
@@ -364,6 +367,8 @@ TEST_F(DocumentTest, UpdateHandlersFollowStageSideAndJob)
         {"component, job runs", [] { g_HasComponentSide = 1; g_JobCode = 2; }, ID_COMPONENT_SIDE,
          false, 0},
         {"solder", [] { g_HasSolderSide = 1; }, ID_SOLDER_SIDE, true, 1},
+        {"solder, a runner touches a tool off", [] { g_HasSolderSide = 1; JobRunnersAtWork() = 1; },
+         ID_SOLDER_SIDE, false, 1},
         {"board flip", [] {}, ID_BOARD_FLIP, true, 0},
         {"board flip, job runs", [] { g_JobCode = 2; }, ID_BOARD_FLIP, false, 0},
         {"tool width test", [] {}, ID_PLAN_TOOL_WIDTH_TEST, true, 0},

@@ -17,6 +17,7 @@
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "settings/registry.h"
+#include "ui/edit_wnd.h"
 #include "support/record_makers.h"
 #include "ui/command_router.h"
 #include "view/velm_view.h"
@@ -218,6 +219,43 @@ TEST_P(ViewJobFaultTest, WhatIsChosenWhileTheOutlineMeasuresItsToolWaits)
     EXPECT_EQ(Holes(), 1u);  // the outline's own plunge
     EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{LoadResString(IDS_ROUTING_DONE)});
     EXPECT_FALSE(g_PlaneDetectDlg.IsVisible());
+}
+
+// The registration-hole engraving clears the job code from each hole's
+// touch-off to its circle's end, and serves the window meanwhile, the
+// spindle turning and the tool over the hole. What the operator chooses
+// then waits for the job: the CAM-data engraving (whose dialog, cancelled,
+// stops the spindle), the camera's focus (which switches the drives off)
+// and the jog keys. Every circle is cut by a turning tool, and no dialog
+// opens.
+TEST_P(ViewJobFaultTest, WhatIsChosenWhileARegistrationHoleIsEngravedWaits)
+{
+    g_HoleDataWnd.CreateOnce("holes");
+    g_HoleDataWnd.Edit().ClearAll();
+    for (const char* line : {"%", "T30C1.25", "X20.000Y20.000", "X60.000Y20.000"})
+        g_HoleDataWnd.Edit().WriteLine(line);
+    g_HoleDataWnd.ShowWindow(true);
+    Answer(1);
+    At([this] { return g_JobCode == JOB_IDLE && JobRunnerActive() && m_Sim.GetState().spindleOn; },
+       [] {
+           TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDCANCEL); }, IDD_MACHINING_DATA);
+           for (unsigned id : {ID_ENGRAVE_CAM_DATA, ID_CAMERA_FOCUS, ID_KEYBOARD_MOVE, ID_MACHINE_JOG})
+               CommandRouter().Dispatch(id);
+       });
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_ENGRAVE_LOCATING_HOLES));
+    g_HoleDataWnd.ShowWindow(false);
+    ASSERT_TRUE(m_Done);
+    Settle();
+    EXPECT_EQ(m_Sim.ToolPath().size(), 2u);  // a circle round each hole
+    EXPECT_TRUE(m_Sim.StillToolMoves().empty());
+    EXPECT_FALSE(view->m_JoystickOn);
+    for (unsigned dialog : {IDD_MACHINING_DATA, IDD_JOG}) {
+        const std::vector<unsigned>& shown = TestHost().DialogsShown();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), dialog), 0) << dialog;
+    }
+    EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{});
+    TestHost().DropQueuedDialogs();
 }
 
 // Work that drives the machine outside any job (the homing, the spindle's
