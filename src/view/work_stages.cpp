@@ -95,7 +95,9 @@ void CVelmView::OnStagePartial()
 void CVelmView::OnStageMachining()
 {
     DropDragsAndPicks();
-    if (g_JobCode != 0) {
+    // A job under way (its runner may have cleared the job code to touch a
+    // tool off) keeps its controller: connecting anew would reset it.
+    if (MachineJobRunning()) {
         m_Doc.m_WorkStage = 5;
     } else if (ConnectMachine()) {
         m_Doc.m_WorkStage = 5;

@@ -225,9 +225,10 @@ TEST_P(ViewJobFaultTest, WhatIsChosenWhileTheOutlineMeasuresItsToolWaits)
 // touch-off to its circle's end, and serves the window meanwhile, the
 // spindle turning and the tool over the hole. What the operator chooses
 // then waits for the job: the CAM-data engraving (whose dialog, cancelled,
-// stops the spindle), the camera's focus (which switches the drives off)
-// and the jog keys. Every circle is cut by a turning tool, and no dialog
-// opens.
+// stops the spindle), the camera's focus (which switches the drives off),
+// the jog keys and the machining stage (which connected the machine anew,
+// resetting the controller). Every circle is cut by a turning tool, and no
+// dialog opens.
 TEST_P(ViewJobFaultTest, WhatIsChosenWhileARegistrationHoleIsEngravedWaits)
 {
     g_HoleDataWnd.CreateOnce("holes");
@@ -239,7 +240,8 @@ TEST_P(ViewJobFaultTest, WhatIsChosenWhileARegistrationHoleIsEngravedWaits)
     At([this] { return g_JobCode == JOB_IDLE && JobRunnerActive() && m_Sim.GetState().spindleOn; },
        [] {
            TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDCANCEL); }, IDD_MACHINING_DATA);
-           for (unsigned id : {ID_ENGRAVE_CAM_DATA, ID_CAMERA_FOCUS, ID_KEYBOARD_MOVE, ID_MACHINE_JOG})
+           for (unsigned id : {ID_ENGRAVE_CAM_DATA, ID_CAMERA_FOCUS, ID_KEYBOARD_MOVE, ID_MACHINE_JOG,
+                               ID_STAGE_MACHINING})
                CommandRouter().Dispatch(id);
        });
     const std::size_t boxes = TestHost().BoxTexts().size();
