@@ -124,7 +124,7 @@ void CutSegment(CRunnerView& view, const CCopy& copy, const CCutSegment& seg, co
         if (rules.nowName)
             RegSetLongValue(rules.nowName, static_cast<std::int32_t>(count));
         if (rules.followBothLinks || AsciiLinkInUse())
-            FollowLine(view, copy.Unaligned(seg.end), seg.Length(), rules.followLimit);
+            FollowLine(view, end, seg.Length(), rules.followLimit);
         AwaitConnected();
         return;
     }

@@ -72,13 +72,6 @@ struct CCopy {
             AlignTransformPoint(&p);
         return p;
     }
-    // Where the position read back should come to: without the alignment.
-    CDPoint Unaligned(const CDPoint& board) const
-    {
-        if (block)
-            return BoardToMachine(*block, board, EAlign::None);
-        return CDPoint(F(board.x * g_PulsesPerMil), F(board.y * g_PulsesPerMil));
-    }
     bool Mirrors() const { return block && CopyMirrors(*block); }
 };
 

@@ -601,13 +601,21 @@ TEST_P(MillJobTest, TaughtTargetsPlaceEveryJobInTheMeasuredFrame)
 }
 
 // A board probed as lying tilted (1 mm across the panel in X, half that in
-// Y): every plunge of every path job goes its depth below the surface
-// where the tool stands, wherever the chain before it ended. The probed
-// grid is the plane itself, so the depth is exact within the pulse that
-// the heights are truncated to.
+// Y) and found shifted by the taught targets: every plunge of every path
+// job goes its depth below the surface where the tool stands, wherever the
+// chain before it ended; and so does the depth the readout sends again
+// after each short line, with the tool where the targets placed it. The
+// probed grid is the plane itself, so the depth is exact within the pulse
+// that the heights are truncated to.
 TEST_P(MillJobTest, EveryPlungeOnATiltedBoardGoesItsDepthBelowTheSurfaceThere)
 {
     ProbedTiltedBoard(kSurfaceZ, 0.01, 0.005, RECT{0, 0, 20000, 10000});
+    g_TargetPoints[0] = CDPoint(1000 * g_PulsesPerMil, 1000 * g_PulsesPerMil);
+    g_TargetPoints[1] = CDPoint(1300 * g_PulsesPerMil, 1000 * g_PulsesPerMil);
+    g_TargetPoints[2] = CDPoint(3000 * g_PulsesPerMil, 1000 * g_PulsesPerMil);
+    g_TargetPoints[3] = CDPoint(3300 * g_PulsesPerMil, 1000 * g_PulsesPerMil);
+    g_TargetCount = 2;
+    m_View.display = [this] { UpdatePositionDisplay(m_Tick); };
 
     AddTail(m_View.blocks, Copy(1000, 1000));
     AddTail(m_View.blocks, Copy(2900, 1200, 1, {-1, 1}));
@@ -618,7 +626,8 @@ TEST_P(MillJobTest, EveryPlungeOnATiltedBoardGoesItsDepthBelowTheSurfaceThere)
     AddIso(m_Iso, {700, 800}, {800, 900}, 1, {700, 900});
     AddIso(m_Iso, {150, 900}, {150, 600});
     AddRegion(20, {{0, 100, 300, 100}, {900, 900, 600, 900}, {900, 100, 900, 400}});
-    AddTail(m_Layers, PolyLayer("T1ISO", 0, 7.874016f, 0.0f, {{100, 200}, {400, 200}}));
+    AddTail(m_Layers, PolyLayer("T1ISO", 0, 7.874016f, 0.0f,
+                                {{100, 200}, {400, 200}, {420, 200}, {440, 210}, {460, 200}}));
     AddTail(m_Layers, PolyLayer("T2ISO", 0, 19.68504f, 0.0f, {{950, 950}, {600, 950}}));
     AddTail(m_Layers, PolyLayer("T1ISO-S", 0, 7.874016f, 0.0f, {{3000, 1500}, {3500, 1500}}));
     AddTail(m_Layers, PolyLayer("ROUTE", 5, 59.0f, 0.0f, {{0, 0}, {1000, 0}, {1000, 1000}}));

@@ -27,6 +27,9 @@ public:
     CDPoint detectPoint{0.0, 0.0};
     // What the homing does to the controller after its reset; nothing when empty.
     std::function<void()> homeSetUp;
+    // The position readout the runners refresh after their moves, as the
+    // program's view does (it keeps Z on the surface); nothing when empty.
+    std::function<void()> display;
 
     void MachineHome() override { ::MachineHome(homeSetUp); }
     void StartTimer() override { timer = true; }
@@ -42,6 +45,11 @@ public:
     int& ToolChangeRequest() override { return request; }
     int& LargeHoleMode() override { return large; }
     CDPoint DetectPoint() const override { return detectPoint; }
+    void UpdatePositionDisplay() override
+    {
+        if (display)
+            display();
+    }
 };
 
 // The job commands through the job gate on one view, as the operator gives
