@@ -65,7 +65,12 @@ bool MoveTo(const CDPoint& p)
 {
     if (Halted())
         return false;
-    return MoveXYTo(p.x, p.y) == 1 && !Halted();
+    if (MoveXYTo(p.x, p.y) != 1 || Halted())
+        return false;
+    // The depth of a plunge that follows is taken at the machine position:
+    // it is read now the move has ended, not left to the timer's next poll.
+    RunnerReadPosition(0);
+    return !Halted();
 }
 
 bool ZTo(double z)

@@ -122,7 +122,7 @@ protected:
     // run has started, when the pass before has used up every request.
     void OnPump()
     {
-        if (m_View.timer && !g_PositionPollOff)
+        if (m_View.timer && !g_PositionPollOff && m_Ticks)
             ReadPositionReply(0);
         if (m_BeforePump)
             m_BeforePump();
@@ -185,6 +185,8 @@ protected:
     bool m_Started = false;
     // The next act comes while a key is still held.
     bool m_ActWhileHeld = false;
+    // The view timer's position poll comes at every pump of the run.
+    bool m_Ticks = true;
     std::vector<std::function<void()>> m_Acts;
     std::function<void()> m_BeforePump;
 };
@@ -404,6 +406,56 @@ TEST_P(ManualRunTest, EngravedLineRunsFromItsStartToItsEnd)
         EXPECT_EQ(LogLines("33 MA7620.0,7620.0").size(), 1u);
     }
     EXPECT_FLOAT_EQ(g_PlungeSpeed, 7.5f);
+}
+
+// A board probed as lying tilted, and no tick of the view timer between a
+// move and the plunge after it: every hole of a size drilled on every copy,
+// and a line engraved across the board, go their depth below the surface
+// where the tool went down.
+TEST_P(ManualRunTest, OnATiltedBoardEachPlungeGoesItsDepthBelowTheSurfaceThere)
+{
+    ProbedTiltedBoard(kSurfaceZ, 0.01, 0.005, RECT{0, 0, 20000, 10000});
+    g_MachineOffset = 0;  // the touched tool tip is the probe's
+    m_Ticks = false;
+    struct CRun {
+        const char* name;
+        int code;
+        void (*run)(CRunnerView&, CManualControls&);
+        std::function<void()> act;
+        float depthMm;
+    };
+    const CRun runs[] = {
+        {"a size on every copy", JOB_MANUAL_DRILL, ManualDrill,
+         [this] {
+             m_A = Placed(1, 0, 0);
+             m_Tab = 1;
+         },
+         g_DrillDepth},
+        {"an engraved line", JOB_MANUAL_ENGRAVE, ManualEngrave,
+         [this] {
+             m_A = CDPoint(3000.0, 1800.0);
+             m_B = CDPoint(3600.0, 1800.0);
+         },
+         g_EngraveDepth},
+    };
+    for (const CRun& r : runs) {
+        SCOPED_TRACE(r.name);
+        const std::size_t first = m_Sim.Cuts().size();
+        m_Mode = 1;
+        m_Started = false;
+        m_Acts = {r.act};
+        TestHost().QueueAnswer(IDNO);
+        RunManual(r.code, r.run);
+        ExpectSwitchedOff();
+        const std::vector<CSimCut> cuts = m_Sim.Cuts();
+        ASSERT_GT(cuts.size(), first);
+        for (std::size_t i = first; i < cuts.size(); ++i) {
+            if (!cuts[i].touched) {
+                EXPECT_NEAR(cuts[i].depth, r.depthMm * g_ZPulsesPerMM, 1.0)
+                    << "plunge at X" << cuts[i].x << " Y" << cuts[i].y;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, ManualRunTest, ::testing::Values(Kind::Ascii, Kind::Binary),
