@@ -74,9 +74,8 @@ bool RunnerReadPosition(unsigned pauseMs);
 
 // ---- The coordinate pipeline ----
 
-// Whether the registration alignment applies: the drilling, the drill
-// preview, the outline and the engraving jobs align their points; the
-// isolation and milling jobs do not.
+// Whether the registration alignment applies: every job that machines the
+// board aligns its points.
 enum class EAlign { None, Registration };
 
 // A board point (mil) of panel copy `block` in machine pulses: made relative

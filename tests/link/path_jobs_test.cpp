@@ -647,7 +647,14 @@ TEST_P(MillJobTest, EveryPlungeOnATiltedBoardGoesItsDepthBelowTheSurfaceThere)
         {"milling", JOB_MILL, 1, [this] { RunMillJob(m_View, m_Data, 0); }, pulses(g_EngraveDepth)},
         {"isolation and milling", JOB_ISOLATE_MILL, 1, [this] { RunIsolateAndMill(m_View, m_Data, 1); },
          pulses(g_EngraveDepth)},
-        {"engraving", JOB_ENGRAVE, 2, [this] { RunEngraveJob(m_View, m_Data); }, pulses(g_EngraveDepth)},
+        {"engraving", JOB_ENGRAVE, 3, [this] { RunEngraveJob(m_View, m_Data); }, pulses(g_EngraveDepth)},
+        {"engraving, the tool tested again on the way", JOB_ENGRAVE, 9,
+         [this] {
+             g_ToolDistance = 150;
+             RunEngraveJob(m_View, m_Data);
+             g_ToolDistance = 0;
+         },
+         pulses(g_EngraveDepth)},
         {"selection", JOB_ENGRAVE_SELECTION, 1, [this] { RunEngraveSelectionJob(m_View, m_Data); },
          pulses(g_EngraveDepth)},
         {"outline", JOB_ROUTE, 1, [this] { RunOutlineJob(m_View, m_Data); }, pulses(g_RouteDepth + 0.2f)},
@@ -655,10 +662,12 @@ TEST_P(MillJobTest, EveryPlungeOnATiltedBoardGoesItsDepthBelowTheSurfaceThere)
     for (const CJob& job : jobs) {
         SCOPED_TRACE(job.name);
         const std::size_t first = m_Sim.Cuts().size();
+        const std::size_t prompted = m_View.prompts.size();
         g_JobCode = job.code;
         AnswerPrompts(job.prompts);
         job.run();
         EXPECT_EQ(g_AbortFlag, 0);
+        EXPECT_EQ(m_View.prompts.size() - prompted, static_cast<std::size_t>(job.prompts));
         const std::vector<CSimCut> cuts = m_Sim.Cuts();
         ASSERT_GT(cuts.size(), first);
         for (std::size_t i = first; i < cuts.size(); ++i) {
