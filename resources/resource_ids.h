@@ -973,3 +973,4 @@ constexpr unsigned IDS_ESTIMATE_CHANGES = 63408;
 constexpr unsigned IDS_ESTIMATE_NOT_COVERED = 63409;
 constexpr unsigned IDS_ESTIMATE_NOTHING = 63410;
 constexpr unsigned IDS_UPLOAD_OTHER_CONTROLLER = 63411;
+constexpr unsigned IDS_HPGL_UNREAD_DRAWING = 63412;

@@ -110,6 +110,17 @@ int CVelmDoc::ImportHpglToCam(const std::string& path)
         return ReportNothingImported(path);
     g_HpglPenColour = hpgl.ColourCounter();
     TakeCamImport(plot);
+    // What was read is the job; what was not must not pass for the plot.
+    if (!hpgl.UnreadDrawing().empty()) {
+        std::string names;
+        for (const std::string& mnemonic : hpgl.UnreadDrawing())
+            names += (names.empty() ? "" : ", ") + mnemonic;
+        std::string text = WithName(IDS_HPGL_UNREAD_DRAWING, path);
+        const std::size_t at = text.find("%s");
+        if (at != std::string::npos)
+            text.replace(at, 2, names);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
     return 1;
 }
 

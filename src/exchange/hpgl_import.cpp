@@ -19,6 +19,16 @@ CProgramObjectReset s_Reset([] { g_HpglPenColour = 0; });
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
+// Instructions that draw, of which this import reads none: arcs, Bezier
+// curves, rectangles, wedges, encoded polylines and labels.
+bool DrawsUnread(const std::string& mnemonic)
+{
+    static const char* const kUnread[] = {"AA", "AR", "AT", "RT", "BZ", "BR", "EA", "ER", "RA",
+                                          "RR", "EW", "WG", "PE", "LB"};
+    return std::any_of(std::begin(kUnread), std::end(kUnread),
+                       [&](const char* m) { return mnemonic == m; });
+}
+
 // Far beyond any plot: a larger number is no coordinate but garbage.
 constexpr double kLargestPlotNumber = 1.0e8;
 
@@ -64,9 +74,12 @@ void CHpglToCam::Command(const std::string& text)
         std::transform(mnemonic.begin(), mnemonic.end(), mnemonic.begin(),
                        [](unsigned char c) { return char(std::toupper(c)); });
         at += 2;
-        // A label's text runs to the end of the command and may hold letters.
-        if (mnemonic == "LB")
+        // A label's text, and an encoded polyline's data, run to the end of
+        // the command and may hold letters.
+        if (mnemonic == "LB" || mnemonic == "PE") {
+            Instruction(mnemonic, std::string());
             return;
+        }
         std::size_t end = at;
         while (end < text.size() && !IsLetter(text[end]) && text[end] != ';')
             ++end;
@@ -126,5 +139,8 @@ void CHpglToCam::Instruction(const std::string& mnemonic, const std::string& par
         const std::string name = "T" + std::to_string(pen);
         m_Layer = AddHead(m_Out.layers, NewCamLayer(name, CamLayerColour(m_Colour)));
         m_Out.layerList += name + ";";
+    } else if (DrawsUnread(mnemonic) &&
+               std::find(m_Unread.begin(), m_Unread.end(), mnemonic) == m_Unread.end()) {
+        m_Unread.push_back(mnemonic);
     }
 }

@@ -28,6 +28,10 @@ public:
 
     // The pen colour counter after the selections read so far.
     int ColourCounter() const { return m_Colour; }
+    // The instructions met that draw what this import does not read (arcs,
+    // rectangles, wedges, labels, ...), each once, in the order met: what
+    // they draw is left out, and the operator is to be told.
+    const std::vector<std::string>& UnreadDrawing() const { return m_Unread; }
 
 private:
     void Instruction(const std::string& mnemonic, const std::string& parameters);
@@ -41,4 +45,5 @@ private:
     bool m_PenDown = false;
     bool m_Relative = false;    // PR seen last, not PA: PU and PD pairs are relative
     CPathRecord* m_Layer = nullptr;
+    std::vector<std::string> m_Unread;
 };

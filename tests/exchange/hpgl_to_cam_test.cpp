@@ -10,8 +10,11 @@
 #include "records/board_extent.h"
 #include "resource_ids.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -267,5 +270,165 @@ TEST_F(HpglImportTest, RealPlotReadsAsHp2xxRendersIt)
                    std::hypot(p.x / scale - item->cx, p.y / scale - item->cy) > item->radius / 2;
         });
         EXPECT_GE(onCircle, 16) << "circle at " << item->cx << " " << item->cy;
+    }
+}
+
+namespace {
+
+// The pen-down strokes of hp2xx's gnuplot rendering, each from the point
+// before it: "#PU" moves to the next point, "#PD" draws to it (mm).
+std::vector<std::pair<Point, Point>> RenderedStrokes(const std::string& path)
+{
+    std::vector<std::pair<Point, Point>> strokes;
+    std::ifstream in(path);
+    Point at{0, 0};
+    bool down = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("#PU", 0) == 0 || line.rfind("#PD", 0) == 0) {
+            down = line[2] == 'D';
+            continue;
+        }
+        std::istringstream fields(line);
+        Point p;
+        if (line.empty() || line[0] == '#' || !(fields >> p.x >> p.y))
+            continue;
+        if (down)
+            strokes.push_back({at, p});
+        at = p;
+    }
+    return strokes;
+}
+
+double DistanceToStroke(const std::pair<Point, Point>& s, double x, double y)
+{
+    const double dx = s.second.x - s.first.x, dy = s.second.y - s.first.y;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((x - s.first.x) * dx + (y - s.first.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(x - (s.first.x + t * dx), y - (s.first.y + t * dy));
+}
+
+// A plot of pen selections, pen-up and pen-down moves with any number of
+// pairs, absolute and relative plotting, and circles, separated by commas
+// or blanks, some instructions run together; with `unread`, an instruction
+// that draws what the import does not read. It starts with a short line up
+// from (kCorner, kCorner) and draws nothing further down or left.
+constexpr double kCorner = -500.0;
+
+std::string RandomPlot(unsigned seed, const char* unread)
+{
+    std::mt19937 random(seed);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::ostringstream plot;
+    plot << "IN;SP1;PU-500,-500;PD-500,-490;PU2000,2000;";
+    double x = 2000, y = 2000;
+    bool relative = false;
+    auto pairs = [&](int count) {
+        std::string text;
+        const char separator = pick(0, 3) == 0 ? ' ' : ',';
+        for (int i = 0; i < count; ++i) {
+            const int nx = pick(0, 4000), ny = pick(0, 4000);
+            const int vx = relative ? nx - int(x) : nx, vy = relative ? ny - int(y) : ny;
+            text += (i ? std::string(1, separator) : "") + std::to_string(vx) + separator + std::to_string(vy);
+            x = nx, y = ny;
+        }
+        return text;
+    };
+    const int instructions = pick(8, 30);
+    for (int i = 0; i < instructions; ++i) {
+        switch (pick(0, 9)) {
+        case 0: plot << "SP" << pick(1, 4); break;
+        case 1: plot << "PU" << pairs(pick(0, 2)); break;
+        case 2:
+        case 3:
+        case 4: plot << "PD" << pairs(pick(1, 3)); break;
+        case 5:
+            relative = false;
+            plot << "PA" << pairs(pick(0, 2));
+            break;
+        case 6:
+            relative = true;
+            plot << "PR" << pairs(pick(0, 2));
+            break;
+        case 7: plot << "CI" << pick(40, 400) << (pick(0, 1) ? ",5" : ""); break;
+        default: plot << "PU" << pairs(1) << "PD" << pairs(1); break;
+        }
+        plot << (pick(0, 5) == 0 ? "" : ";");
+    }
+    if (unread)
+        plot << ";PA;PU2000,2000;" << unread << ";";
+    plot << ";PU;SP0;\n";
+    return plot.str();
+}
+
+}  // namespace
+
+// Plots made at random of the instructions the import reads, against
+// hp2xx's rendering of the same plot at true size: every stroke hp2xx
+// draws lies on an item read, and every item read is drawn (a line's ends
+// and middle, a circle all round). A plot that also draws with an
+// instruction the import does not read keeps what was read, and the
+// operator is told which instruction it was. Skipped without hp2xx.
+TEST_F(HpglImportTest, GeneratedPlotsReadAsHp2xxRendersThem)
+{
+    if (std::system("command -v hp2xx > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "hp2xx is not installed";
+    const char* const unread[] = {nullptr, nullptr, "AA2500,2000,90", "ER300,200", "EW200,0,90",
+                                  "AR100,100,-45", "LBTEXT\x03"};
+    const double tolerance = 2.0;  // plotter units
+    for (unsigned seed = 1; seed <= 28; ++seed) {
+        const char* extra = unread[seed % std::size(unread)];
+        SCOPED_TRACE(testing::Message() << "seed " << seed << (extra ? " with " : "") << (extra ? extra : ""));
+        const std::string text = RandomPlot(seed, extra);
+        const std::string plt = WriteFile("random" + std::to_string(seed) + ".plt", text);
+        const std::string gpt = plt + ".gpt";
+        ASSERT_EQ(std::system(("hp2xx -q -t -m gpt -f '" + gpt + "' '" + plt + "' > /dev/null 2>&1").c_str()), 0)
+            << text;
+        std::vector<std::pair<Point, Point>> strokes = RenderedStrokes(gpt);
+        ASSERT_FALSE(strokes.empty());
+        const std::size_t boxes = TestHost().Boxes().size();
+        ASSERT_EQ(doc->ImportHpglToCam(plt), 1) << text;
+        std::vector<const CPathSegment*> items;
+        for (auto& layer : doc->m_PathLayerList)
+            for (auto& i : layer->items)
+                items.push_back(i.get());
+        // True size puts the drawing's lower-left corner, where every plot
+        // starts drawing, at the origin, in millimetres of 40 plotter units.
+        for (auto& s : strokes)
+            for (Point* p : {&s.first, &s.second})
+                p->x = p->x * 40.0 + kCorner, p->y = p->y * 40.0 + kCorner;
+        if (!extra) {
+            for (const auto& s : strokes) {
+                const Point mid{(s.first.x + s.second.x) / 2, (s.first.y + s.second.y) / 2};
+                for (const Point& p : {s.first, s.second, mid}) {
+                    double best = 1e9;
+                    for (const CPathSegment* item : items)
+                        best = std::min(best, DistanceToItem(*item, p.x, p.y));
+                    EXPECT_LT(best, tolerance) << "hp2xx draws at " << p.x << " " << p.y << "\n" << text;
+                }
+            }
+            EXPECT_EQ(TestHost().Boxes().size(), boxes);
+        } else {
+            ASSERT_EQ(TestHost().Boxes().size(), boxes + 1);
+            const std::string mnemonic(extra, 2);
+            EXPECT_NE(TestHost().Boxes().back().text.find("(" + mnemonic + ")"), std::string::npos)
+                << TestHost().Boxes().back().text;
+        }
+        for (const CPathSegment* item : items) {
+            std::vector<Point> on;
+            if (item->type == 1) {
+                for (int k = 0; k < 12; ++k)
+                    on.push_back({item->cx + item->radius * std::cos(k * M_PI / 6),
+                                  item->cy + item->radius * std::sin(k * M_PI / 6)});
+            } else {
+                on = {{item->x1, item->y1}, {item->x2, item->y2},
+                      {(item->x1 + item->x2) / 2, (item->y1 + item->y2) / 2}};
+            }
+            for (const Point& p : on) {
+                double best = 1e9;
+                for (const auto& s : strokes)
+                    best = std::min(best, DistanceToStroke(s, p.x, p.y));
+                EXPECT_LT(best, tolerance) << "read at " << p.x << " " << p.y << " but not drawn\n" << text;
+            }
+        }
     }
 }
