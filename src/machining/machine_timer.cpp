@@ -6,6 +6,7 @@
 #include "link/machine_wait.h"
 #include "link/working_depth.h"
 #include "machining/homing.h"
+#include "machining/job_gate.h"
 #include "machining/position_dlg.h"
 #include "machining/input_signal_dlg.h"
 #include "machining/surface_probing.h"
@@ -151,7 +152,10 @@ void MachineTimerTick(CMachineTimerView& view)
 {
     // No tick may arrive while this one pumps messages.
     view.StopTimer();
-    if (view.JoystickOn())
+    // The jog mode may have been left on when a job started: the stick and
+    // its buttons must not move the job's machine from under it (nor the
+    // jog reset the controller).
+    if (view.JoystickOn() && !MachineJobRunning())
         JoystickStep(view);
     if (g_PositionPollOff == 0) {
         ReadPositionReply(15);

@@ -20,6 +20,7 @@
 #include "support/fake_joystick.h"
 #include "view/velm_view.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,31 @@ TEST_P(MachineStopTest, JoystickJogMovesUntilTheStickIsReleased)
     } else {
         EXPECT_EQ(LogLines("0x1B 700").size(), 2u);  // the jog speed, set again after the stop
     }
+}
+
+// A stick held over and a button pressed while a job runs (its code set,
+// or cleared by a runner touching a tool off): the tick jogs nothing, the
+// job's machine is not moved from under it, nor its controller reset.
+TEST_P(MachineStopTest, TheJoystickJogsNothingWhileAJobRuns)
+{
+    CFakeJoystick stick;
+    stick.state.wXpos = 65535;
+    stick.state.wButtons = 1;
+    g_PositionPollOff = 1;
+    CTimerView view;
+    view.joystick = 1;
+    const std::function<void()> jobs[] = {[] { g_JobCode = JOB_ENGRAVE; },
+                                          [] { g_JobCode = JOB_IDLE, JobRunnersAtWork() = 1; }};
+    for (const auto& job : jobs) {
+        job();
+        m_Sim.ClearLog();
+        MachineTimerTick(view);
+        EXPECT_TRUE(view.running);
+        EXPECT_TRUE(SettledLog().empty());
+        EXPECT_EQ(m_Sim.GetState().position[0], 0);
+    }
+    g_JobCode = JOB_IDLE;
+    JobRunnersAtWork() = 0;
 }
 
 // With the position poll on, every tick reads the controller's position
