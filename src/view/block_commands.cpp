@@ -7,6 +7,7 @@
 #include "editing/block_layout.h"
 #include "editing/coord_input_dlg.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "machining/position_test.h"
 #include "machining/probe_test_dlg.h"
 #include "platform/host.h"
@@ -148,7 +149,7 @@ void CVelmView::OnMachineRangeTest()
     dlg.DoModal();
 }
 
-void CVelmView::OnPopupCancel3()
+void CVelmView::DropLayoutModes()
 {
     for (int* mode : {&m_PressState, &m_BlockRotateMode, &m_BlockMirrorXMode, &m_BlockMirrorYMode,
                       &m_BlockCoordsMode, &m_DrillCoordMode, &m_BlockMoveMode, &m_SelectBlockMode,
@@ -156,6 +157,11 @@ void CVelmView::OnPopupCancel3()
                       &m_RegHolePickMode, &m_SampleDrillMode})
         *mode = 0;
     DropDragsAndPicks();
+}
+
+void CVelmView::OnPopupCancel3()
+{
+    DropLayoutModes();
     Invalidate();
     g_StatusText.clear();
 }
@@ -205,4 +211,9 @@ void CVelmView::RegisterBlockCommands()
     };
     for (const auto& c : commands)
         m_Commands.OnCommand(c.id, [this, handler = c.handler] { (this->*handler)(); });
+    // While a job runs it machines the copies as they lie: none is laid
+    // out, copied, deleted, moved, mirrored, turned or placed anew.
+    for (unsigned id : {ID_AUTO_LAYOUT, ID_BLOCK_COPY, ID_BLOCK_DELETE, ID_BLOCK_MOVE, ID_BLOCK_MIRROR_X,
+                        ID_BLOCK_MIRROR_Y, ID_BLOCK_ROTATE, ID_BLOCK_COORDINATES, ID_DRILL_COORDINATES})
+        m_Commands.OnUpdateCommand(id, [](CCmdUI& ui) { ui.Enable(!MachineJobRunning()); });
 }

@@ -135,6 +135,9 @@ void CVelmView::SetJobRunner(int code, JobRunner runner) { m_JobRunners[code] = 
 
 void CVelmView::RunJobRunner(int code, unsigned start)
 {
+    // An edit of the panel or a target armed before the job would change
+    // what the rest of the job is cut by, at the operator's next click.
+    DropLayoutModes();
     auto it = m_JobRunners.find(code);
     if (it != m_JobRunners.end() && it->second) {
         // A copy: the runner may install another while it runs.

@@ -746,6 +746,11 @@ public:
     void OnToolDetectLoad();
     void OnMachineRangeTest();
     void OnPopupCancel3();
+    // The layout stage's armed edits end (the copies' copy, delete, move,
+    // mirror, turn and coordinate picks, the registration-hole picks, the
+    // vision target sampling) with their picks: a job is about to machine
+    // the panel and the alignment as they stand.
+    void DropLayoutModes();
     void OnEnterPartialStage();
     void RegisterBlockCommands();
 

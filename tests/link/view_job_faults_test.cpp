@@ -260,6 +260,51 @@ TEST_P(ViewJobFaultTest, WhatIsChosenWhileARegistrationHoleIsEngravedWaits)
     TestHost().DropQueuedDialogs();
 }
 
+// The outline of three copies, with a copy's deletion and a vision target's
+// sampling armed before it: the job machines the panel and the alignment
+// as they stood when it started. The armed edits end at its start, and the
+// layout commands chosen while it runs (the layout stage, the automatic
+// layout of one copy, the deletion) change nothing: every copy is cut.
+TEST_P(ViewJobFaultTest, TheOutlineCutsThePanelAsItStoodWhenItStarted)
+{
+    for (double x : {2000.0, 3000.0}) {
+        auto block = std::make_unique<CLayoutBlock>(0, 0, 400, 300);
+        block->m_Centre = CDPoint(x, 1000);
+        block->m_RefCentre = CDPoint(200, 150);
+        view->m_BlockList.push_back(std::move(block));
+    }
+    std::vector<const CLayoutBlock*> copies;
+    for (const auto& block : view->m_BlockList)
+        copies.push_back(block.get());
+    view->m_BlockDeleteMode = 1;
+    view->m_SampleDrillMode = 1;
+    Answer(1);
+    bool armedAtTheJob = true;
+    At([this] { return m_Sim.ToolPath().size() == 2; },
+       [&] {
+           armedAtTheJob = view->m_BlockDeleteMode || view->m_SampleDrillMode;
+           TestHost().QueueDialog(
+               [](CDialog& dlg) {
+                   dlg.SetDlgItemText(IDC_AUTO_LAYOUT_X, "1");
+                   dlg.SetDlgItemText(IDC_AUTO_LAYOUT_Y, "1");
+                   dlg.PressButton(IDOK);
+               },
+               IDD_AUTO_LAYOUT);
+           for (unsigned id : {ID_STAGE_LAYOUT, ID_AUTO_LAYOUT, ID_BLOCK_DELETE})
+               CommandRouter().Dispatch(id);
+       });
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_ROUTE));
+    ASSERT_TRUE(m_Done);
+    EXPECT_FALSE(armedAtTheJob);
+    std::vector<const CLayoutBlock*> after;
+    for (const auto& block : view->m_BlockList)
+        after.push_back(block.get());
+    EXPECT_EQ(after, copies);
+    EXPECT_EQ(view->m_BlockDeleteMode, 0);
+    EXPECT_EQ(m_Sim.ToolPath().size(), 3u * 4u);
+    TestHost().DropQueuedDialogs();
+}
+
 // Work that drives the machine outside any job (the homing, the spindle's
 // run-up) holds the operator's input off while it serves the window: a
 // command chosen in its middle would drive the machine from under it. A
