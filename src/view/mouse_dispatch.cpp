@@ -7,6 +7,7 @@
 
 #include "geometry/plane_geometry.h"
 #include "link/working_depth.h"
+#include "machining/job_gate.h"
 #include "machining/number_input_dlg.h"
 #include "platform/host.h"
 #include "platform/program_state.h"
@@ -193,6 +194,8 @@ void CVelmView::OnLButtonDown(unsigned flags, POINT point)
         }
     }
     if (m_Doc.m_ClearAreaFlag || m_Doc.m_RectRecordFlag) {
+        if (EditsWaitForTheJob())
+            return;
         const bool columns = m_Doc.m_ClearAreaFlag != 0;
         TrackRubberBand(point, [this, columns](const RECT& band) {
             MessageBeep(0);
@@ -212,7 +215,10 @@ void CVelmView::OnLButtonDown(unsigned flags, POINT point)
         TrackRubberBand(point, [this](const RECT& band) { ZoomToBand(band); });
         return;
     }
-    switch (MouseFamily(*this, EMouseEvent::Down)) {
+    const EMouseFamily family = MouseFamily(*this, EMouseEvent::Down);
+    if (family != EMouseFamily::None && EditsWaitForTheJob())
+        return;
+    switch (family) {
     case EMouseFamily::Edit: OnLButtonDownEdit(flags, point); return;
     case EMouseFamily::TwoPoint: PickTwoPoints(flags, point); return;
     case EMouseFamily::Route: OnLButtonDownRoute(flags, point); return;
@@ -231,6 +237,17 @@ void CVelmView::OnLButtonDown(unsigned flags, POINT point)
     m_PressState = 1;
     m_DragStart = CDPoint(point.x, point.y);
     g_StatusText = LoadResString(IDS_PAN);
+}
+
+bool CVelmView::EditsWaitForTheJob() const
+{
+    // A job machines the board, its paths, holes and copies as they stood
+    // when it started: an edit armed before it waits for its end. The pan
+    // and the manual runs' points go on.
+    if (!MachineJobRunning())
+        return false;
+    MessageBeep(0);
+    return true;
 }
 
 void CVelmView::SurfaceWarningBeep(double relief)
@@ -384,6 +401,11 @@ void CVelmView::OnLButtonUp(unsigned flags, POINT point)
         m_KeyCtrl = m_KeyShift = 0;
         Invalidate();
         return;
+    } else if ((MouseFamily(*this, EMouseEvent::Up) != EMouseFamily::None ||
+                AnySet(*this, kTwoPointFlags) || m_RouteSetupMode || m_DxfCamMode) &&
+               EditsWaitForTheJob()) {
+        m_KeyCtrl = m_KeyShift = 0;
+        return;
     } else {
         switch (MouseFamily(*this, EMouseEvent::Up)) {
         case EMouseFamily::Edit: OnLButtonUpEdit(flags, point); break;
@@ -413,6 +435,8 @@ void CVelmView::OnRButtonDown(unsigned flags, POINT point)
         return;
     }
     if (m_PressState != 0) {
+        if (EditsWaitForTheJob())
+            return;
         switch (MouseFamily(*this, EMouseEvent::Right)) {
         case EMouseFamily::Edit: OnRButtonDownEdit(flags, point); break;
         case EMouseFamily::Route: OnRButtonDownRoute(flags, point); break;

@@ -746,6 +746,9 @@ public:
     void OnToolDetectLoad();
     void OnMachineRangeTest();
     void OnPopupCancel3();
+    // True (with a beep) while a machine job runs: the board's armed edits
+    // are not taken then.
+    bool EditsWaitForTheJob() const;
     // The layout stage's armed edits end (the copies' copy, delete, move,
     // mirror, turn and coordinate picks, the registration-hole picks, the
     // vision target sampling) with their picks: a job is about to machine

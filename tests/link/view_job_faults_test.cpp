@@ -16,6 +16,7 @@
 #include "platform/resources.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
+#include "settings/layer_dlg.h"
 #include "settings/registry.h"
 #include "ui/edit_wnd.h"
 #include "support/record_makers.h"
@@ -23,6 +24,7 @@
 #include "view/velm_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -303,6 +305,38 @@ TEST_P(ViewJobFaultTest, TheOutlineCutsThePanelAsItStoodWhenItStarted)
     EXPECT_EQ(view->m_BlockDeleteMode, 0);
     EXPECT_EQ(m_Sim.ToolPath().size(), 3u * 4u);
     TestHost().DropQueuedDialogs();
+}
+
+// The edit stage's trim armed before an engraving starts: a click on a
+// path while the job runs trims nothing. The job engraves the paths as
+// they stood, every one of them; the trim waits for the job's end.
+TEST_P(ViewJobFaultTest, AnEditArmedBeforeAJobWaitsForItsEnd)
+{
+    CPathRecord* layer = doc->AddPathLayer("T1ISO", 7.874016f, 0, 0, RGB(0, 0, 0));
+    for (int i = 0; i < 6; ++i)
+        AddSegment(*layer, 0, 20 + 60 * i, 50, 60 + 60 * i, 50);
+    const int shown = g_ShowLayerT1Iso;
+    g_ShowLayerT1Iso = 1;
+    doc->m_WorkStage = 1;
+    view->m_TrimMode = 1;
+    CDPoint onPath(330, 50);
+    view->DocToScreenD(&onPath);
+    const POINT click{static_cast<int>(std::lround(onPath.x)), static_cast<int>(std::lround(onPath.y))};
+    Answer(2);
+    At([this] { return m_Sim.ToolPath().size() == 2; },
+       [&] {
+           view->OnLButtonDown(0, click);
+           view->OnLButtonUp(0, click);
+       });
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_ENGRAVE));
+    ASSERT_TRUE(m_Done);
+    g_ShowLayerT1Iso = shown;
+    EXPECT_EQ(layer->items.size(), 6u);
+    EXPECT_EQ(m_Sim.ToolPath().size(), 6u);
+    // Once the job is done the armed trim takes the click.
+    view->OnLButtonDown(0, click);
+    view->OnLButtonUp(0, click);
+    EXPECT_EQ(layer->items.size(), 5u);
 }
 
 // Work that drives the machine outside any job (the homing, the spindle's
