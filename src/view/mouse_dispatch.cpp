@@ -350,12 +350,16 @@ void CVelmView::OnLButtonUp(unsigned flags, POINT point)
     ScreenToDocD(&mil);
     const int px = static_cast<int>(mil.x * g_PulsesPerMil);
     const int py = static_cast<int>(mil.y * g_PulsesPerMil);
-    if (g_SurfaceCompensation && m_KeyShift) {
+    // During a manual run the held-key letters are the run's (Ctrl drags
+    // the line to engrave, Ctrl and Shift point the holes to drill): they
+    // edit no probed height then.
+    const bool manualRun = m_ManualEngraveMode || m_ManualDrillMode;
+    if (g_SurfaceCompensation && m_KeyShift && !manualRun) {
         SmoothSurfacePoint(px, py);
         Invalidate();
         m_KeyShift = 0;
     }
-    if (g_SurfaceCompensation && m_KeyCtrl) {
+    if (g_SurfaceCompensation && m_KeyCtrl && !manualRun) {
         CNumberInputDlg dlg;
         dlg.m_Prompt = "New Value:";
         dlg.m_Value = FormatText("%ld", long(GetSurfaceHeight(px, py)));

@@ -4,6 +4,7 @@
 #include "view_fixture.h"
 
 #include "link/working_depth.h"
+#include "settings/machine_settings.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "support/scripted_host.h"
@@ -367,4 +368,71 @@ TEST_F(MouseTest, AClearingBandMakesARegionAndDisarms)
     EXPECT_EQ(doc->m_ClearAreaFlag, 0);
     EXPECT_EQ(TestHost().Beeps(), 1);
     EXPECT_EQ(view->m_PanMode, 0);
+}
+
+// On a probed board a release with the held-key letters edits the probed
+// heights: Shift evens out the cell, Ctrl asks for a height. During a
+// manual run the letters are the run's (Ctrl drags the line to engrave,
+// Ctrl and Shift point the holes to drill): its release takes the line and
+// the probed heights stay as they were, with no question asked.
+TEST_F(MouseTest, AManualRunsHeldKeysEditNoProbedHeight)
+{
+    // A 1 mm grid (200 pulses) whose first cell holds the release, its
+    // lower-left corner 2 mm higher than the others.
+    const auto grid = [this] {
+        CDPoint at(30, 10);
+        view->ScreenToDocD(&at);
+        const int x0 = static_cast<int>(at.x * g_PulsesPerMil) - 100;
+        const int y0 = static_cast<int>(at.y * g_PulsesPerMil) - 100;
+        CProbeGrid& g = g_SurfaceGrid;
+        g.m_GridSpacing = 1;
+        g.m_AreaRect = RECT{x0, y0, x0 + 400, y0 + 400};
+        g.m_Points.clear();
+        for (int y : {0, 200, 400})
+            for (int x : {0, 200, 400})
+                g.m_Points.push_back(CProbePoint{x == 0 && y == 0 ? 1400 : 1000, x0 + x, y0 + y});
+        g_SurfaceCompensation = 1;
+    };
+    const float perMm = g_XYPulsesPerMM;
+    g_XYPulsesPerMM = 200.0f;
+    struct Case {
+        const char* what;
+        int CVelmView::*mode;  // null: no manual run
+        bool ctrl;
+        bool heightsKept;
+        std::size_t dialogs;
+    } cases[] = {
+        {"Shift, no run: the cell evened out", nullptr, false, false, 0},
+        {"Ctrl, no run: a height asked for", nullptr, true, true, 1},
+        {"Ctrl drag of the manual engraving", &CVelmView::m_ManualEngraveMode, true, true, 0},
+        {"Shift of the manual drilling", &CVelmView::m_ManualDrillMode, false, true, 0},
+        {"Ctrl of the manual drilling", &CVelmView::m_ManualDrillMode, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = std::make_unique<CVelmView>(*doc);
+        view->SetWindow(&window);
+        view->m_Scale = 1.0f;
+        view->m_Origin = CDPoint(0.0, 0.0);
+        grid();
+        if (c.mode)
+            view.get()->*c.mode = 1;
+        const std::size_t dialogs = TestHost().DialogsShown().size();
+        TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDCANCEL); });
+        view->OnLButtonDown(0, POINT{10, 10});
+        (c.ctrl ? view->m_KeyCtrl : view->m_KeyShift) = 1;
+        view->OnMouseMove(MK_LBUTTON, POINT{30, 10});
+        view->OnLButtonUp(0, POINT{30, 10});
+        TestHost().DropQueuedDialogs();
+        EXPECT_EQ(g_SurfaceGrid.m_Points[0].z == 1400, c.heightsKept);
+        EXPECT_EQ(TestHost().DialogsShown().size() - dialogs, c.dialogs);
+        if (c.mode == &CVelmView::m_ManualEngraveMode) {
+            EXPECT_NE(view->m_ManualPointB.x, 0.0);  // the line to engrave
+        }
+        if (c.mode)
+            view.get()->*c.mode = 0;
+    }
+    g_SurfaceGrid.m_Points.clear();
+    g_SurfaceCompensation = 0;
+    g_XYPulsesPerMM = perMm;
 }
