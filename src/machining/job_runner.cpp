@@ -113,7 +113,7 @@ bool RunnerWaitShowing(unsigned pollPauseMs, void (*show)(void*), void* context)
 {
     CWaitLimits limits;
     limits.deadlineMs = kMoveDeadlineMs;
-    return ReadyWaitEnded(WaitMachine(
+    const bool ready = ReadyWaitEnded(WaitMachine(
         [&] {
             const int ready = g_MachineLink.ReadyState();
             if (ready == 1)
@@ -123,6 +123,14 @@ bool RunnerWaitShowing(unsigned pollPauseMs, void (*show)(void*), void* context)
             return ready == 0 ? EPoll::Waiting : EPoll::NoAnswer;
         },
         limits));
+    // Where the move ended is read as RunnerWait reads it: a move that a
+    // limit switch cut short may be over before the first poll, and the
+    // next move would start from where it stopped without a word.
+    if (ready) {
+        RunnerReadPosition(pollPauseMs);
+        show(context);
+    }
+    return ready;
 }
 
 bool RunnerPause(unsigned milliseconds) { return WaitPumping(milliseconds) == EWaitEnd::Done; }

@@ -161,10 +161,16 @@ void RunChange(CRunnerView& view, const std::string& prompt, int detect, bool co
     g_ToolDown = 0;
     g_StatusText = LoadResString(IDS_SPINDLE_OFF);
     SendOutput(7, 0);
+    // Z home, and the position read, before the table moves: a controller
+    // that reset meanwhile reads from where it stood, and the absolute moves
+    // below would land in that frame without a word.
+    RunnerWait();
+    if (change.Stopped())
+        return;
 
     if (ToolChangeAtFront()) {
         SendDefaultSpeed();
-        g_MachineLink.CmdMA2(static_cast<float>(x0), ToolChangeFrontY());
+        SendXYTo(x0, ToolChangeFrontY());
         change.Wait(20);
         if (change.Stopped())
             return;
@@ -179,6 +185,9 @@ void RunChange(CRunnerView& view, const std::string& prompt, int detect, bool co
     }
     Prompt(view, prompt, keptCode);
     PrepareOutput(5, 0);
+    // The same after the operator changed the tool (hands and cables at the
+    // machine).
+    RunnerReadPosition(30);
     if (change.Stopped())
         return;
 

@@ -10,7 +10,8 @@
 // program, with no job running, holds it off. The machine's own faults (a
 // reset, the emergency stop, a limit switch, a line that garbles, drops or
 // carries noise, a controller that goes away) come at random while the
-// jobs run. Each session ends with the window's close box, and now and then
+// jobs run, also while they touch a tool off: a job that one of them
+// stopped (all but the line's faults) must not say it finished. Each session ends with the window's close box, and now and then
 // it is pressed while work runs: once the window has gone, the spindle does
 // not turn on behind it. Run under a memory checker, it shows that no
 // sequence of commands reads freed memory.
@@ -33,10 +34,12 @@
 #include "document/velm_doc.h"
 #include "link/driven_line.h"
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "machining/jog_dlg.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "platform/program_state.h"
+#include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
@@ -58,6 +61,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -151,8 +155,7 @@ protected:
         ASSERT_TRUE(m_Board && m_Board->View());
 
         AnswerAtRandom();
-        if (m_Log)
-            TestHost().OnBox([](const std::string& text) { std::cerr << "    box [" << text << "]" << std::endl; });
+        TestHost().OnBox([this](const std::string& text) { BoxShown(text); });
         Load(StartJobs()[Pick(StartJobs().size())]);
         for (int step = 1; step <= m_Steps && !HasFatalFailure() && m_Frame->isVisible(); ++step) {
             Step(seed, step);
@@ -487,7 +490,7 @@ protected:
                               << std::endl;
                 window->PressButton(IDCANCEL);
             }
-        } else if (g_JobCode != 0 && Chance(m_FaultChance)) {
+        } else if (MachineJobRunning() && Chance(m_FaultChance)) {
             MachineFault();
         } else if (m_CloseDuringStep && m_PumpDepth == 1 && Chance(0.002) && !TestHost().ModalDialogRuns() &&
                    m_Frame->isVisible()) {
@@ -503,6 +506,8 @@ protected:
         }
         if (m_EmergencyStopUntil != 0 && m_StepPumps >= m_EmergencyStopUntil)
             ReleaseEmergencyStop();
+        if (!MachineJobRunning())
+            m_PositionLostInJob.clear();
         --m_PumpDepth;
     }
 
@@ -540,8 +545,31 @@ protected:
             m_Sim.HangUpOnNextFrame();
             break;
         }
+        if (kind <= 7 || kind == 19) {
+            m_PositionLostInJob = what.str().substr(4);
+            m_HomingsAtLoss = m_Sim.GetState().homings;
+        }
         if (m_Log)
             std::cerr << what.str() << std::endl;
+    }
+
+    // A job stopped by the machine (it reset, its emergency stop was pressed,
+    // a limit switch stopped a move, the controller went away) did not do
+    // its work: it must say so, never that it finished. A fault that came
+    // before the job homed the machine at its start did it no harm.
+    void BoxShown(const std::string& text)
+    {
+        if (m_Log)
+            std::cerr << "    box [" << text << "]" << std::endl;
+        if (m_PositionLostInJob.empty())
+            return;
+        const std::array<int, 4> homings = m_Sim.GetState().homings;
+        if (homings[0] > m_HomingsAtLoss[0] && homings[1] > m_HomingsAtLoss[1] && homings[2] > m_HomingsAtLoss[2])
+            return;
+        for (unsigned done : {IDS_ENGRAVING_DONE, IDS_ROUTING_DONE, IDS_DRILLING_DONE, IDS_REG_HOLES_DONE})
+            if (text == LoadResString(done))
+                ADD_FAILURE() << "seed " << m_Seed << " step " << m_Step << " (" << m_Last << "): \"" << text
+                              << "\" after the " << m_PositionLostInJob;
     }
 
     void ReleaseEmergencyStop()
@@ -556,6 +584,7 @@ protected:
     {
         m_StepPumps = 0;
         m_Step = step;
+        m_PositionLostInJob.clear();
         // The close box pressed while work runs: decided by the step, not
         // by the pump, or the long calculations of the larger boards, which
         // pump tens of thousands of times, would end nearly every session
@@ -744,6 +773,8 @@ protected:
     std::size_t m_StillSeen = 0;
     int m_EmergencyStopUntil = 0;
     bool m_CountersReset = false;
+    std::string m_PositionLostInJob;  // the fault that stopped the running job
+    std::array<int, 4> m_HomingsAtLoss{};
     bool m_SpindleLeftUnconfirmed = false;
     unsigned m_Seed = 0;
     int m_Steps = 200;

@@ -545,6 +545,106 @@ TEST_P(DrillJobTest, ADescentStoppedShortWithoutATouchIsNoTouch)
     }
 }
 
+// The machine loses its position in a tool change, before anything has
+// read where it stands: the controller resets while Z goes home for the
+// change, or while the operator changes the tool (in the drilling and in
+// the registration-hole engraving), or a limit switch stops the table on
+// its way to the front, where the tool is changed. The next moves go out
+// absolute and would land in the frame the fault left, so the change reads
+// the position first: the job stops with the one message of the lost
+// position, cuts nothing and never says it finished.
+TEST_P(DrillJobTest, APositionLostInAToolChangeStopsTheJobBeforeItCuts)
+{
+    enum class EFault { ResetAtZHome, ResetInPrompt, LimitOnTheWayToTheFront };
+    struct Case {
+        const char* name;
+        bool engraving;  // the registration holes' circles, else the drilling
+        bool atFront;
+        EFault fault;
+    };
+    const Case cases[] = {
+        {"the controller resets as Z goes home", false, true, EFault::ResetAtZHome},
+        {"the controller resets during the drilling's prompt", false, false, EFault::ResetInPrompt},
+        {"a limit switch on the way to the front", false, true, EFault::LimitOnTheWayToTheFront},
+        {"the controller resets during the engraving's prompt at the front", true, true, EFault::ResetInPrompt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_AbortFlag = 0;
+        ReleaseMachineHalt();
+        g_HoleList.clear();
+        m_View.blocks.clear();
+        m_Sim.PowerDip();
+        m_View = HomedWithReset();
+        g_ToolChangePosition = c.atFront ? 1 : 0;
+        // The machining area's corner, where the drilling waits, off the
+        // machine's zero: there a reset leaves the counters reading 0.
+        g_LayoutExtent = {3000, 2000, 20000, 10000};
+        AddTool(1, 50.0f, 1, {{100, 100}, {400, 150}});
+        AddTail(m_View.blocks, Copy(1000, 1000, 400, 300));
+        // A job stopped before its prompt leaves no script for the next.
+        TestHost().DropQueuedDialogs();
+        TestHost().QueueDialog(
+            [this, &c](CDialog& dlg) {
+                if (c.fault == EFault::ResetInPrompt)
+                    m_Sim.PowerDip();
+                dlg.PressButton(IDOK);
+            },
+            IDD_PLUNGE_SPEED);
+        // The drilling's change homes Z once the table stands at the
+        // area's corner: the fault comes in the pause that follows.
+        const bool inTheChange = c.fault != EFault::ResetInPrompt;
+        int zHomingsAtCorner = -1;
+        bool given = false;
+        TestHost().OnSleep([&] {
+            Settle();
+            const CControllerSimulator::State state = m_Sim.GetState();
+            if (zHomingsAtCorner < 0 && state.position[0] == 3000 && state.position[1] == 2000)
+                zHomingsAtCorner = state.homings[2];
+            if (inTheChange && !given && zHomingsAtCorner >= 0 && state.homings[2] > zHomingsAtCorner) {
+                given = true;
+                if (c.fault == EFault::ResetAtZHome)
+                    m_Sim.PowerDip();
+                else
+                    m_Sim.TripLimitSwitchOnNextMove();
+            }
+        });
+        m_Sim.ClearLog();
+        m_Sim.ClearDrilledPositions();
+        m_Sim.ClearToolPath();
+        m_Sim.SetCutLevel(kSurfaceZ + 1);
+        const std::size_t boxes = TestHost().BoxTexts().size();
+
+        if (c.engraving) {
+            g_JobCode = JOB_ENGRAVE_REG_HOLES;
+            EngraveRegistrationHoles(m_View, {{CDPoint(393.7008, 787.4016), 1}});
+        } else {
+            g_JobCode = JOB_DRILL;
+            RunDrillJob(m_View);
+        }
+        TestHost().OnSleep([this] { Settle(); });
+
+        EXPECT_EQ(given, inTheChange);
+        if (c.fault == EFault::LimitOnTheWayToTheFront) {
+            const std::vector<std::array<double, 2>> stops = TableStops();
+            EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [](const std::array<double, 2>& stop) {
+                return std::abs(stop[1] - ToolChangeFrontY()) <= 1.0;
+            })) << "the table was never sent to the front";
+        }
+        EXPECT_EQ(g_AbortFlag, 1);
+        std::vector<std::string> texts = TestHost().BoxTexts();
+        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(boxes));
+        ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+        EXPECT_TRUE(StartsAsResText(texts[0], IDS_MACHINE_POSITION_LOST)) << texts[0];
+        EXPECT_TRUE(m_Sim.DrilledPositions().empty());
+        EXPECT_TRUE(m_Sim.ToolPath().empty());
+        Settle();
+        ExpectMachineOff(m_Sim);
+    }
+    g_ToolChangePosition = 0;
+    g_LayoutExtent = {0, 0, 20000, 10000};
+}
+
 // A real board: the holes the simulator drilled on two copies are the drill
 // file's holes placed by the pipeline, within one pulse.
 TEST_P(DrillJobTest, CorpusBoardHolesLandWhereThePipelinePutsThem)

@@ -259,11 +259,13 @@ void CControllerSimulator::Advance(double now)
             if (m_Homing[static_cast<std::size_t>(i)]) {
                 m_Homing[static_cast<std::size_t>(i)] = 0;
                 m_Homed[static_cast<std::size_t>(i)] = true;
+                ++m_Homings[static_cast<std::size_t>(i)];
             }
         }
         if (a.from == a.to && m_Homing[static_cast<std::size_t>(i)]) {
             m_Homing[static_cast<std::size_t>(i)] = 0;
             m_Homed[static_cast<std::size_t>(i)] = true;
+            ++m_Homings[static_cast<std::size_t>(i)];
         }
     }
 }
@@ -976,6 +978,7 @@ CControllerSimulator::State CControllerSimulator::GetState()
         s.position[k] = PositionOf(i, now);
         s.moving[k] = (moving >> i) & 1;
         s.homed[k] = m_Homed[k];
+        s.homings[k] = m_Homings[k];
         s.speed[k] = m_Speed[k];
     }
     s.outputs = m_Outputs;

@@ -39,6 +39,7 @@ public:
         std::array<std::int32_t, 4> position{};  // X, Y, Z, 4th in pulses
         std::array<bool, 4> moving{};
         std::array<bool, 4> homed{};             // reached its home switch
+        std::array<int, 4> homings{};            // homings ended since the start
         std::uint16_t outputs = 0;               // binary output word
         std::array<int, 10> asciiOutputs{};      // ASCII outputs by number
         bool drivesEnabled = false;
@@ -290,6 +291,7 @@ private:
     bool m_Hold = false;
     std::array<Axis, 4> m_Axes{};
     std::array<int, 4> m_Homing{};  // 1 while the axis homes
+    std::array<int, 4> m_Homings{};
     // What each counter reads where its axis's home switch is: a counter
     // loaded with a value ('$', '%', '&', 'O') moves no axis, and homing
     // runs the axis to the switch.
