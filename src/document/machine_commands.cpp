@@ -1,10 +1,14 @@
 // The document's machine commands that act at once: the spindle, the DL/EL
 // and EB switches, the controller reset and the machine-parameter dialog.
 // Each enables only while a port is open; the check marks follow the states
-// the commands leave.
+// the commands leave. The switches wait while a machine job runs: the job
+// owns the spindle, the drives and the contact stop then, and one switched
+// under it (the spindle off before a plunge) pushes a standing tool into
+// the board; STOP is how a job is stopped.
 #include "document/velm_doc.h"
 
 #include "link/link_state.h"
+#include "machining/job_gate.h"
 #include "machining/machine_setup.h"
 #include "settings/machine_param_dlg.h"
 #include "ui/cmd_ui.h"
@@ -15,7 +19,7 @@ void Send(const char*) { g_MachineLink.Send(); }
 
 void UpdateSwitch(CCmdUI& cmdUI, bool checked)
 {
-    cmdUI.Enable(g_PortState >= 0);
+    cmdUI.Enable(g_PortState >= 0 && !MachineJobRunning());
     cmdUI.SetCheck(checked ? 1 : 0);
 }
 

@@ -204,10 +204,11 @@ public:
         return e.With(motion);
     }
 
-    // A wait that follows the machine on the position window.
-    double Follow(double motion, int commands, int reads = 0) const
+    // A wait that follows the machine on the position window, and reads
+    // where it ended after a pause of `readPause` seconds.
+    double Follow(double motion, int commands, double readPause) const
     {
-        return Step(motion, commands, 1, reads);
+        return Step(motion, commands, 1, 1) + readPause;
     }
 
     // The tool lifted, the table moved to `to` at the rapid speed from
@@ -463,8 +464,8 @@ void CJobWalk::Change(const CMoveTimer& timer, const CDPoint& at, double zAt, bo
     ++m_Changes;
     // Z runs up to its switch at the homing speed (the binary controller's
     // Z homing at a third of the homing speed, counted in tens of pulses/s).
-    // The binary link waits for it; the ASCII controller goes on with the
-    // table meanwhile, and only the next Z move waits.
+    // The binary link waits for it; with the ASCII controller the change
+    // waits for it, and reads the position, before the table moves.
     const double zHomeSpeed = m_C.ascii ? g_ParamM14 * m_Z
                                         : std::trunc(g_HomeSpeed * m_Z / 30.0) * kBinarySpeedUnit;
     // The position read, Z homed, the spindle stopped, the signal for the
@@ -474,18 +475,18 @@ void CJobWalk::Change(const CMoveTimer& timer, const CDPoint& at, double zAt, bo
     const double homingFrom = seconds;
     seconds += timer.Step(m_C.ascii ? 0.0 : zHome, 1, 0, 0) + 0.2;
     seconds += timer.Step(0.0, 3, 0, 0) + SpindleOffSeconds(m_C, rpm);
-    // What is left of the ASCII controller's Z homing when Z next moves.
-    auto zHomed = [&] {
-        if (m_C.ascii)
-            seconds = std::max(seconds, homingFrom + zHome);
-    };
+    if (m_C.ascii)
+        seconds = std::max(seconds, homingFrom + zHome);
+    seconds += timer.Step(0.0, 0, 1);
     CDPoint stand = at;
     if (ToolChangeAtFront()) {
         const CDPoint front(at.x, ToolChangeFrontY());
-        seconds += timer.Follow(timer.Table(stand, front), 2);
+        seconds += timer.Follow(timer.Table(stand, front), 2, 0.02);
         m_ChangeLength += Distance(stand.x, stand.y, front.x, front.y);
         stand = front;
     }
+    // The position read once the operator has changed the tool.
+    seconds += 0.03 + timer.Step(0.0, 0, 0, 1);
     if (touch && !g_SkipProbeTest && !g_FixedPlungeMode) {
         ++m_Touches;
         // To the nearer Y edge of the area, down to the top at 2000
@@ -497,24 +498,24 @@ void CJobWalk::Change(const CMoveTimer& timer, const CDPoint& at, double zAt, bo
         const double touchSpeed =
             confirms ? (m_C.ascii ? 300.0 : m_C.Speed(300.0 / m_Z, m_Z)) : m_C.Speed(2.0, m_Z);
         seconds += timer.Step(0.0, m_C.ascii ? 2 : 3, 0, 0);
-        seconds += timer.Follow(timer.Table(stand, edge), 2) + 0.05;
-        zHomed();
-        seconds += timer.Follow(timer.Z(top, m_C.ascii ? 2000.0 : m_C.Speed(2000.0 / m_Z, m_Z)), 2) + 0.03;
+        seconds += timer.Follow(timer.Table(stand, edge), 2, 0.02) + 0.05;
+        seconds +=
+            timer.Follow(timer.Z(top, m_C.ascii ? 2000.0 : m_C.Speed(2000.0 / m_Z, m_Z)), 2, 0.015) + 0.03;
         // A spindle model "H" spins the tool for the touch.
         const double spin = !m_C.ascii && ModelHas('H') ? 0.05 + timer.Step(0.0, 3, 0, 0) : 0.0;
-        seconds += timer.Follow(timer.Z(Surface() - top, touchSpeed), 2) + 0.09 + spin;
+        seconds += timer.Follow(timer.Z(Surface() - top, touchSpeed), 2, 0.015) + 0.09 + spin;
         seconds += 0.1 + timer.Step(0.0, 1, 0, 1) + 0.02;
         const double back = confirms ? Surface() - top : m_Z;
         seconds += timer.Step(timer.Z(back, touchSpeed), 2, 1);
         if (!confirms)
             seconds +=
-                timer.Follow(timer.Z(LiftAboveSurfaceMM(0.0) * m_Z, m_C.Speed(g_LiftSpeed, m_Z)), 2) + 0.07;
+                timer.Follow(timer.Z(LiftAboveSurfaceMM(0.0) * m_Z, m_C.Speed(g_LiftSpeed, m_Z)), 2, 0.015) +
+                0.07;
         m_ChangeLength += 2.0 * Distance(stand.x, stand.y, edge.x, edge.y);
         stand = edge;
     }
-    zHomed();
     // The spindle on, the table back where the change began.
-    seconds += timer.Step(0.0, 1, 0, 0) + SpindleOnSeconds(m_C) + timer.Follow(timer.Table(stand, at), 1) +
+    seconds += timer.Step(0.0, 1, 0, 0) + SpindleOnSeconds(m_C) + timer.Follow(timer.Table(stand, at), 1, 0.015) +
                0.02;
     m_ChangeSeconds += seconds;
 }

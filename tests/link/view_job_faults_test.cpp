@@ -107,6 +107,36 @@ TEST_P(ViewJobFaultTest, AControllerThatResetsStopsTheDrilling)
     ExpectMachineOff();
 }
 
+// Each of the machine menu's switches chosen while the drilling runs, the
+// spindle turning after the first hole: the spindle off (which left the job
+// to push a standing drill into the board), the drives off, the contact stop
+// off and the controller's reset (which stopped the job as a lost position).
+// They wait for the job, which drills every hole with a turning drill and
+// says it finished.
+TEST_P(ViewJobFaultTest, TheMachineSwitchesWaitWhileTheDrillingRuns)
+{
+    // The switches are the document's commands, as in the program's window.
+    CommandRouter().Attach(CommandLevel::Document, &doc->m_Commands);
+    for (unsigned id : {ID_SPINDLE_OFF, ID_CMD_EB0, ID_CMD_DL, ID_RESET_ENGRAVER}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_HOME));
+        m_Sim.ClearDrilledPositions();
+        const std::size_t still = m_Sim.StillToolMoves().size();
+        Holes({{100, 50}, {200, 250}, {300, 150}});
+        Answer(1);
+        At([this] { return Holes() == 1 && g_JobCode == JOB_DRILL && m_Sim.GetState().spindleOn; },
+           [id] { CommandRouter().Dispatch(id); });
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_DRILL));
+        ASSERT_TRUE(m_Done);
+        Settle();
+        EXPECT_EQ(Holes(), 3u);
+        EXPECT_EQ(m_Sim.StillToolMoves().size(), still);
+        EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{LoadResString(IDS_DRILLING_DONE)});
+    }
+    CommandRouter().Detach(&doc->m_Commands);
+}
+
 // The outline meets an emergency stop half way round, or a limit switch
 // that stops one of its moves short: it stops with the message that names
 // what happened, cuts nothing more and does not say "complete". The
