@@ -184,12 +184,17 @@ void CPlaneDetectDlg::OnStartMeasure()
     if (g_AbortFlag)
         return;
 
+    // From the preparation on, where the table rests is judged against the
+    // moves sent (the run's own watch starts with the grid).
+    WatchMachine(true);
     const POINT prepare = PreparationPosition();
     g_MachineLink.SetDefaultSpeed();
     g_MachineLink.CmdMA2(static_cast<float>(prepare.x), static_cast<float>(prepare.y));
     SendFrame();
-    if (!Wait(m_View, true))
+    if (!Wait(m_View, true)) {
+        WatchMachine(false);
         return;
+    }
 
     s_Run.startLatch = 1;
     // The engraving cutter that carries the probe wire goes into the spindle:
@@ -217,6 +222,7 @@ void CPlaneDetectDlg::OnStartMeasure()
         // with a spindle that may hold no tool.
         if (g_AbortFlag) {
             s_Run.startLatch = 0;
+            WatchMachine(false);
             return;
         }
     } else {
@@ -234,11 +240,18 @@ void CPlaneDetectDlg::OnStartMeasure()
         g_ProbeTestDlg.m_Success = 0;
         if (g_ProbeTestDlg.DoModal() != IDOK) {
             s_Run.startLatch = 0;
+            WatchMachine(false);
             return;
         }
     }
     if (m_View)
         m_View->StartTimer();
+    // A controller that reset while the operator fitted the cutter or tried
+    // the detector reads from where it stood, and the grid's moves would
+    // land in that frame, each point recorded where it was not probed: the
+    // position is read against the preparation's move first.
+    if (!MachineHalted())
+        ReadPositionReply(30);
     // A machine halted while it homed (Home, the window closed) stays
     // halted: the run ends at its first step.
     g_AbortFlag = MachineHalted() ? 1 : 0;

@@ -3,8 +3,10 @@
 // stopped after a few tries inside the travel, Cancel, and a warped board
 // probed and then cut with compensation at one depth below its surface.
 #include "link_fixture.h"
+#include "machine_end_checks.h"
 
 #include "link/job_codes.h"
+#include "link/machine_wait.h"
 #include "link/working_depth.h"
 #include "machining/homing.h"
 #include "machining/surface_probing.h"
@@ -274,6 +276,51 @@ TEST_F(SurfaceProbingTest, TheStartHomesPreparesPassesTheProbeTestAndTakesTheFir
     EXPECT_EQ(g_SurfaceCompensation, 1);
     EXPECT_GT(m_View.repaints, repaints);
 }
+
+// The controller resets while the operator fits the probing cutter, the
+// table waiting at the preparation position: its counters then read 0
+// there, and the grid's moves would land 5000 pulses off the board while
+// each point is recorded where it was meant to be. The run reads the
+// position first: it stops with the one message of the lost position and
+// probes nothing.
+class ProbingStartTest : public SurfaceProbingTest, public testing::WithParamInterface<Kind> {};
+
+TEST_P(ProbingStartTest, AControllerThatResetsWhileTheCutterIsFittedStopsTheRun)
+{
+    Connect(GetParam());
+    m_Sim.SetSurface(5200);
+    g_TableWidth = 2000.0;  // the probe is prepared at X 5000 (half the width)
+    g_LayoutExtent = RECT{1000, 1000, 3000, 3000};
+    CPlaneDetectDlg& dlg = g_PlaneDetectDlg;
+    dlg.ShowWindow(true);
+    dlg.SetDlgItemText(IDC_PD_SPACING, "5");
+    TestHost().QueueDialog(
+        [this](CDialog& prompt) {
+            m_Sim.PowerDip();
+            prompt.PressButton(IDOK);
+        },
+        IDD_PLUNGE_SPEED);
+    TestHost().QueueDialog(
+        [](CDialog& test) {
+            g_ProbeTestDlg.m_Success = 1;
+            test.PressButton(IDOK);
+        },
+        IDD_PROBE_TEST);
+    m_Sim.ClearLog();
+    dlg.PressButton(IDC_PD_START);
+    for (int steps = 0; steps < 200 && g_JobCode == JOB_SURFACE_PROBE && !RunProbingStep(); ++steps) {
+    }
+    Settle();
+    EXPECT_NE(g_JobCode, JOB_SURFACE_PROBE);
+    EXPECT_TRUE(dlg.m_Points.empty());
+    EXPECT_EQ(dlg.m_Valid, 0);
+    const std::vector<std::string> texts = TestHost().BoxTexts();
+    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    EXPECT_TRUE(StartsAsResText(texts[0], IDS_MACHINE_POSITION_LOST)) << texts[0];
+    ExpectMachineOff(m_Sim);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothProtocols, ProbingStartTest, testing::Values(Kind::Binary, Kind::Ascii));
 
 // The machine with the tool changer: the tool in the spindle goes back to
 // its slot (the operator told which), the tool table is shown and the
