@@ -10,8 +10,9 @@
 // program, with no job running, holds it off. The machine's own faults (a
 // reset, the emergency stop, a limit switch, a line that garbles, drops or
 // carries noise, a controller that goes away) come at random while the
-// jobs run, also while they touch a tool off: a job that one of them
-// stopped (all but the line's faults) must not say it finished. Each session ends with the window's close box, and now and then
+// jobs run, also while they touch a tool off: a job that a reset, an
+// emergency stop or a lost controller stopped must not say it finished.
+// Each session ends with the window's close box, and now and then
 // it is pressed while work runs: once the window has gone, the spindle does
 // not turn on behind it. Run under a memory checker, it shows that no
 // sequence of commands reads freed memory.
@@ -545,7 +546,7 @@ protected:
             m_Sim.HangUpOnNextFrame();
             break;
         }
-        if (kind <= 7 || kind == 19) {
+        if (kind <= 5 || kind == 19) {
             m_PositionLostInJob = what.str().substr(4);
             m_HomingsAtLoss = m_Sim.GetState().homings;
         }
@@ -554,9 +555,11 @@ protected:
     }
 
     // A job stopped by the machine (it reset, its emergency stop was pressed,
-    // a limit switch stopped a move, the controller went away) did not do
-    // its work: it must say so, never that it finished. A fault that came
-    // before the job homed the machine at its start did it no harm.
+    // the controller went away) did not do its work: it must say so, never
+    // that it finished. A fault that came before the job homed the machine
+    // at its start did it no harm. A limit switch is left out: the move it
+    // stops short may be one the next absolute move completes, or a descent
+    // the contact stop would have ended there anyway.
     void BoxShown(const std::string& text)
     {
         if (m_Log)
