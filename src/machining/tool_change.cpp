@@ -370,6 +370,11 @@ void ProbeToolHeight(CRunnerView& view)
     const std::int32_t x0 = g_MachineX, y0 = g_MachineY;
     SendOutput(7, 0);
     RunnerPause(4000);
+    // The spindle's run-down is time enough for the controller to reset:
+    // read before the table moves, as the tool change does.
+    RunnerReadPosition(30);
+    if (g_AbortFlag)
+        return;
     SendDL();
     SendEL();
     const int keptCode = g_JobCode;

@@ -16,6 +16,7 @@
 #include "link/working_depth.h"
 #include "machining/drill_job.h"
 #include "machining/homing.h"
+#include "machining/job_runner.h"
 #include "machining/job_gate.h"
 #include "machining/path_jobs.h"
 #include "machining/machine_setup.h"
@@ -23,6 +24,7 @@
 #include "machining/probe_test_dlg.h"
 #include "machining/registration_holes.h"
 #include "machining/tool_change.h"
+#include "platform/host.h"
 #include "platform/resources.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
@@ -930,6 +932,43 @@ TEST_P(DrillJobTest, ChangeWithoutDetectionAndTheHeightRetest)
     });
     ASSERT_NE(tableMove, moves.end());
     EXPECT_EQ(tableMove->target[1], 10000);
+}
+
+// The tool's height re-test lets the spindle run down for 4 s before it
+// moves the table to the touch point: a controller that resets then reads
+// from where the table stood, and the touch would be taken in that frame.
+// The re-test reads the position first: the job stops with the lost
+// position's one message, and nothing is touched.
+TEST_P(DrillJobTest, AResetWhileTheSpindleRunsDownStopsTheHeightRetest)
+{
+    RunnerClaim();  // the job's watch on
+    SendXYTo(3000, 2000);
+    ASSERT_TRUE(RunnerWait());
+    g_JobCode = JOB_ROUTE;
+    m_Sim.ClearLog();
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    const std::uint32_t start = GetTickCount();
+    bool given = false;
+    TestHost().OnSleep([&] {
+        Settle();
+        if (!given && GetTickCount() - start > 1000) {
+            given = true;
+            m_Sim.PowerDip();
+        }
+    });
+    ProbeToolHeight(m_View);
+    TestHost().OnSleep([this] { Settle(); });
+    ASSERT_TRUE(given);
+    EXPECT_EQ(g_AbortFlag, 1);
+    std::vector<std::string> texts = TestHost().BoxTexts();
+    texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(boxes));
+    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    EXPECT_TRUE(StartsAsResText(texts[0], IDS_MACHINE_POSITION_LOST)) << texts[0];
+    EXPECT_EQ(m_Sim.ContactStopArmings(), 0);
+    for (const CControllerSimulator::CommandedMove& move : m_Sim.CommandedMoves())
+        EXPECT_FALSE(move.axes[0] || move.axes[1] || move.axes[2]) << "a move after the reset";
+    Settle();
+    ExpectMachineOff(m_Sim);
 }
 
 // Three pecks: (on the ASCII road) down to the touched surface, then each
