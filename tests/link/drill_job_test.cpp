@@ -934,6 +934,41 @@ TEST_P(DrillJobTest, ChangeWithoutDetectionAndTheHeightRetest)
     EXPECT_EQ(tableMove->target[1], 10000);
 }
 
+// A registration hole's circle waits for the spindle to come up to speed
+// before the cutter goes down: a controller that resets then reads 0 where
+// Z stands, and the plunge, sent absolute, would go its whole travel
+// further down into the board. The engraving reads the position before it
+// plunges: it stops with the lost position's one message, and no tool goes
+// into the board.
+TEST_P(DrillJobTest, AResetWhileTheSpindleComesUpStopsTheCircleBeforeItsPlunge)
+{
+    bool given = false;
+    TestHost().OnSleep([&] {
+        Settle();
+        if (!given && m_Sim.GetState().spindleOn) {
+            given = true;
+            m_Sim.PowerDip();
+        }
+    });
+    m_Sim.ClearLog();
+    m_Sim.SetCutLevel(kSurfaceZ + 1);
+    const std::size_t still = m_Sim.StillToolMoves().size();
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    g_JobCode = JOB_ENGRAVE_REG_HOLES;
+    EngraveRegistrationHoles(m_View, {{CDPoint(393.7008, 787.4016), 1}});
+    TestHost().OnSleep([this] { Settle(); });
+    ASSERT_TRUE(given);
+    EXPECT_EQ(g_AbortFlag, 1);
+    std::vector<std::string> texts = TestHost().BoxTexts();
+    texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(boxes));
+    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    EXPECT_TRUE(StartsAsResText(texts[0], IDS_MACHINE_POSITION_LOST)) << texts[0];
+    EXPECT_EQ(m_Sim.StillToolMoves().size(), still);
+    EXPECT_TRUE(m_Sim.ToolPath().empty());
+    Settle();
+    ExpectMachineOff(m_Sim);
+}
+
 // The tool's height re-test lets the spindle run down for 4 s before it
 // moves the table to the touch point: a controller that resets then reads
 // from where the table stood, and the touch would be taken in that frame.
