@@ -34,7 +34,9 @@
 #include "controller_simulator.h"
 #include "document/velm_doc.h"
 #include "link/driven_line.h"
+#include "link/job_codes.h"
 #include "link/link_state.h"
+#include "link/machine_watch.h"
 #include "machining/job_gate.h"
 #include "machining/jog_dlg.h"
 #include "machining/position_dlg.h"
@@ -519,14 +521,23 @@ protected:
     void MachineFault()
     {
         const std::size_t kind = Pick(20);
+        // Whether the fault stops the job's work: it comes while the job
+        // watches where the machine rests and has work left (the job code
+        // is cleared on the way home).
+        bool lostAt = MachineWatched() && g_JobCode != JOB_IDLE;
         std::ostringstream what;
         what << "    machine fault at pump " << m_StepPumps << ": ";
         switch (kind) {
-        case 0: case 1: case 2:
+        case 0: case 1: case 2: {
             what << "reset";
+            // Where the counters read 0 after it: within a pulse or two of
+            // the machine's zero nothing was lost.
+            const std::array<std::int32_t, 4> at = m_Sim.GetState().position;
+            lostAt = lostAt && (std::abs(at[0]) > 2 || std::abs(at[1]) > 2 || std::abs(at[2]) > 2);
             m_Sim.PowerDip();
             m_CountersReset = true;
             break;
+        }
         case 3: case 4: case 5:
             what << "emergency stop";
             m_Sim.SetEmergencyStop(true);
@@ -546,18 +557,16 @@ protected:
             m_Sim.HangUpOnNextFrame();
             break;
         }
-        if (kind <= 5 || kind == 19) {
+        if ((kind <= 5 || kind == 19) && lostAt)
             m_PositionLostInJob = what.str().substr(4);
-            m_HomingsAtLoss = m_Sim.GetState().homings;
-        }
         if (m_Log)
             std::cerr << what.str() << std::endl;
     }
 
     // A job stopped by the machine (it reset, its emergency stop was pressed,
     // the controller went away) did not do its work: it must say so, never
-    // that it finished. A fault that came before the job homed the machine
-    // at its start did it no harm. A limit switch is left out: the move it
+    // that it finished. Only the faults between the job's start (its homing
+    // done) and its last item count. A limit switch is left out: the move it
     // stops short may be one the next absolute move completes, or a descent
     // the contact stop would have ended there anyway.
     void BoxShown(const std::string& text)
@@ -565,9 +574,6 @@ protected:
         if (m_Log)
             std::cerr << "    box [" << text << "]" << std::endl;
         if (m_PositionLostInJob.empty())
-            return;
-        const std::array<int, 4> homings = m_Sim.GetState().homings;
-        if (homings[0] > m_HomingsAtLoss[0] && homings[1] > m_HomingsAtLoss[1] && homings[2] > m_HomingsAtLoss[2])
             return;
         for (unsigned done : {IDS_ENGRAVING_DONE, IDS_ROUTING_DONE, IDS_DRILLING_DONE, IDS_REG_HOLES_DONE})
             if (text == LoadResString(done))
@@ -777,7 +783,6 @@ protected:
     int m_EmergencyStopUntil = 0;
     bool m_CountersReset = false;
     std::string m_PositionLostInJob;  // the fault that stopped the running job
-    std::array<int, 4> m_HomingsAtLoss{};
     bool m_SpindleLeftUnconfirmed = false;
     unsigned m_Seed = 0;
     int m_Steps = 200;
