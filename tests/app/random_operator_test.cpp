@@ -66,6 +66,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -524,7 +525,7 @@ protected:
         // Whether the fault stops the job's work: it comes while the job
         // watches where the machine rests and has work left (the job code
         // is cleared on the way home).
-        bool lostAt = MachineWatched() && g_JobCode != JOB_IDLE;
+        bool stopsTheWork = MachineWatched() && g_JobCode != JOB_IDLE;
         std::ostringstream what;
         what << "    machine fault at pump " << m_StepPumps << ": ";
         switch (kind) {
@@ -533,7 +534,7 @@ protected:
             // Where the counters read 0 after it: within a pulse or two of
             // the machine's zero nothing was lost.
             const std::array<std::int32_t, 4> at = m_Sim.GetState().position;
-            lostAt = lostAt && (std::abs(at[0]) > 2 || std::abs(at[1]) > 2 || std::abs(at[2]) > 2);
+            stopsTheWork = stopsTheWork && (std::abs(at[0]) > 2 || std::abs(at[1]) > 2 || std::abs(at[2]) > 2);
             m_Sim.PowerDip();
             m_CountersReset = true;
             break;
@@ -557,7 +558,7 @@ protected:
             m_Sim.HangUpOnNextFrame();
             break;
         }
-        if ((kind <= 5 || kind == 19) && lostAt)
+        if ((kind <= 5 || kind == 19) && stopsTheWork)
             m_PositionLostInJob = what.str().substr(4);
         if (m_Log)
             std::cerr << what.str() << std::endl;
