@@ -189,9 +189,16 @@ int RunJobCommand(unsigned id, CJobContext& context)
     if (job.startsAfterAbort)
         g_AbortFlag = 0;
     // Stored only now: a refused command must not overwrite the resume name
-    // of the job that runs.
-    if (job.store == EWorkStore::AtGate)
+    // of the job that runs. A job started afresh has done nothing yet: the
+    // progress an earlier run of the same job left would send Continue on
+    // from there, past the items this run never reached.
+    const auto storeWork = [&job, &context] {
         StoreWorkName(job.work);
+        if (context.ResumeCount() == 0)
+            StoreProgress(0);
+    };
+    if (job.store == EWorkStore::AtGate)
+        storeWork();
     if (job.code == JOB_ENGRAVE && !context.SurfaceDataOk() &&
         AfxMessageBox(LoadResString(IDS_SURFACE_DATA_SUSPECT), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
@@ -201,7 +208,7 @@ int RunJobCommand(unsigned id, CJobContext& context)
         return 0;
     }
     if (job.store == EWorkStore::AfterWait)
-        StoreWorkName(job.work);
+        storeWork();
     if (job.probeTest) {
         bool passed = ProbeTestPasses(context);
         if (job.code == JOB_ENGRAVE)

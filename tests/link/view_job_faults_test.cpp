@@ -455,6 +455,49 @@ TEST_P(ViewJobFaultTest, ContinueResumesOnlyTheJobThatWasInterrupted)
     EXPECT_LE(drilled.size(), 3u);
 }
 
+// A drilling that finished leaves its progress at its last hole. The next
+// drilling of the same job is stopped in its first tool change, before its
+// first hole; Continue then drills every hole, not only those past the
+// last run's progress.
+TEST_P(ViewJobFaultTest, ContinueAfterAStopBeforeTheFirstHoleDrillsEveryHole)
+{
+    const std::vector<CDPoint> holes{{50, 50}, {150, 50}, {250, 50}, {350, 50}};
+    Holes(holes);
+    Answer(1);
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_DRILL));
+    ASSERT_EQ(Holes(), 4u);
+
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_HOME));
+    m_Sim.ClearDrilledPositions();
+    TestHost().DropQueuedDialogs();
+    TestHost().QueueDialog(
+        [](CDialog& dlg) {
+            g_ProbeTestDlg.m_Success = 1;
+            dlg.PressButton(IDOK);
+        },
+        IDD_PROBE_TEST);
+    TestHost().QueueDialog(
+        [](CDialog& dlg) {
+            g_PositionDlg.PressButton(IDC_POS_STOP);
+            dlg.PressButton(IDOK);
+        },
+        IDD_PLUNGE_SPEED);
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_DRILL));
+    ASSERT_EQ(Holes(), 0u);
+
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_HOME));
+    TestHost().DropQueuedDialogs();
+    TestHost().QueueDialog([](CDialog& dlg) {
+        dlg.Control(1046).text = "0";
+        dlg.PressButton(IDOK);
+    });
+    Answer(1, true);
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_CONTINUE));
+    EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{LoadResString(IDS_DRILLING_DONE)});
+    EXPECT_EQ(Holes(), 4u);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, ViewJobFaultTest,
                          ::testing::Values(Kind::Binary, Kind::Ascii), ProtocolName);
 
