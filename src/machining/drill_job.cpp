@@ -21,6 +21,7 @@
 #include "ui/edit_wnd.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 int g_LastDrillTool = -1;
@@ -198,7 +199,14 @@ struct CDrillRun {
         AfterChange();
         if (g_FixedPlungeMode == 1)
             g_SkipProbeTest = 1;
-        return !RunnerStopped();
+        // A change stopped at its prompt may have left the last drill in
+        // the spindle: the next drilling asks again rather than take this
+        // one as fitted.
+        if (RunnerStopped()) {
+            g_LastDrillTool = -1;
+            return false;
+        }
+        return true;
     }
 };
 
@@ -298,7 +306,10 @@ void RunDrillJob(CRunnerView& view)
     }
 
     const std::string requestPrompt = LoadResString(IDS_CHANGE_CUTTING_TOOL);
-    std::size_t lastTool = next < order.size() && next > 0 ? order[next].tool : order.size();
+    // No tool yet on a fresh start: an index no tool has (the count of the
+    // visits could be the first drilled tool's, whose change it then skipped).
+    constexpr std::size_t kNoTool = std::numeric_limits<std::size_t>::max();
+    std::size_t lastTool = next < order.size() && next > 0 ? order[next].tool : kNoTool;
     for (; next < order.size() && !g_AbortFlag && g_JobCode != JOB_IDLE; ++next) {
         const CHoleVisit& visit = order[next];
         const CDrillTool& tool = *g_HoleList[visit.tool];

@@ -129,6 +129,10 @@ void RunOutlineJob(CRunnerView& view, CPathJobData& data)
                 const std::string prompt = RouteToolPrompt(visit.layer->size, chinese);
                 s_LastRouteTool = visit.layer->size;
                 view.ChangeTool(prompt, 1);
+                // Stopped at its prompt, the change may have left the last
+                // router in the spindle: the next outline asks again.
+                if (RunnerStopped())
+                    s_LastRouteTool = -1.0f;
                 layerDepth.Apply();
                 cutDistance = 0;
                 g_ToolDown = 1;

@@ -969,6 +969,70 @@ TEST_P(DrillJobTest, AResetWhileTheSpindleComesUpStopsTheCircleBeforeItsPlunge)
     ExpectMachineOff(m_Sim);
 }
 
+// Only the second size is drilled, its one hole the job's only visit: its
+// drill is still asked for and touched off. (The job took the count of its
+// visits for "no tool yet", and that count was the second size's index: the
+// hole was drilled with whatever drill stood in the spindle, at the last
+// touch-off's height.)
+TEST_P(DrillJobTest, ALaterSizeDrilledAloneIsAskedForAndTouchedOff)
+{
+    AddTool(1, 50.0f, 0, {{100, 100}, {150, 100}});  // not drilled
+    AddTool(2, 30.0f, 1, {{200, 150}});
+    AddTail(m_View.blocks, Copy(1000, 1000, 400, 300));
+    std::vector<std::string> shown;
+    AnswerPrompts(1, shown);
+    g_MachineOffset = 123;
+    g_JobCode = JOB_DRILL;
+    RunDrillJob(m_View);
+    EXPECT_EQ(g_AbortFlag, 0);
+    ASSERT_EQ(shown.size(), 1u) << "the drill was never asked for";
+    EXPECT_EQ(shown[0], DrillToolPrompt(*g_HoleList[1]));
+    EXPECT_EQ(m_View.detects, std::vector<int>{1});
+    EXPECT_EQ(g_MachineOffset, kSurfaceZ);
+    ExpectDrilled(ExpectedHoles(m_View));
+}
+
+// In the fixed plunge mode the drill in the spindle is kept from one
+// drilling to the next. A drilling stopped at the prompt for its second
+// drill leaves the first one in the spindle: the next drilling whose first
+// size is the second one asks for it, rather than drilling its holes with
+// the first drill.
+TEST_P(DrillJobTest, ADrillChangeStoppedAtItsPromptIsAskedForAgain)
+{
+    g_FixedPlungeMode = 1;
+    AddTool(1, 50.0f, 1, {{100, 100}});
+    AddTool(2, 30.0f, 1, {{200, 150}});
+    AddTail(m_View.blocks, Copy(1000, 1000, 400, 300));
+    std::vector<std::string> shown;
+    AnswerPrompts(1, shown);
+    TestHost().QueueDialog(
+        [&shown](CDialog& dlg) {
+            shown.push_back(dlg.GetDlgItemText(IDC_PS_PROMPT));
+            g_PositionDlg.PressButton(IDC_POS_STOP);
+            dlg.PressButton(IDOK);
+        },
+        IDD_PLUNGE_SPEED);
+    g_JobCode = JOB_DRILL;
+    RunDrillJob(m_View);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(g_AbortFlag, 1);
+
+    // The next drilling: only the second size.
+    g_AbortFlag = 0;
+    ReleaseMachineHalt();
+    g_HoleList[0]->mode = 0;
+    shown.clear();
+    TestHost().DropQueuedDialogs();
+    AnswerPrompts(1, shown);
+    g_JobCode = JOB_DRILL;
+    RunDrillJob(m_View);
+    TestHost().DropQueuedDialogs();
+    g_FixedPlungeMode = 0;
+    EXPECT_EQ(g_AbortFlag, 0);
+    ASSERT_EQ(shown.size(), 1u) << "the second drill was never asked for";
+    EXPECT_EQ(shown[0], DrillToolPrompt(*g_HoleList[1]));
+}
+
 // The tool's height re-test lets the spindle run down for 4 s before it
 // moves the table to the touch point: a controller that resets then reads
 // from where the table stood, and the touch would be taken in that frame.
