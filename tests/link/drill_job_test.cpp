@@ -171,6 +171,16 @@ protected:
             EXPECT_EQ(g_ToolTouchZ, kSurfaceZ);
         }
     }
+    // The job stopped with the one message of a lost position, shown since
+    // `boxes` boxes had been.
+    void ExpectStoppedAsPositionLost(std::size_t boxes)
+    {
+        EXPECT_EQ(g_AbortFlag, 1);
+        std::vector<std::string> texts = TestHost().BoxTexts();
+        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(boxes));
+        ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+        EXPECT_TRUE(StartsAsResText(texts[0], IDS_MACHINE_POSITION_LOST)) << texts[0];
+    }
     // Answers each tool-change prompt with OK, recording its text.
     void AnswerPrompts(int count, std::vector<std::string>& shown)
     {
@@ -633,11 +643,7 @@ TEST_P(DrillJobTest, APositionLostInAToolChangeStopsTheJobBeforeItCuts)
                 return std::abs(stop[1] - ToolChangeFrontY()) <= 1.0;
             })) << "the table was never sent to the front";
         }
-        EXPECT_EQ(g_AbortFlag, 1);
-        std::vector<std::string> texts = TestHost().BoxTexts();
-        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(boxes));
-        ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
-        EXPECT_TRUE(StartsAsResText(texts[0], IDS_MACHINE_POSITION_LOST)) << texts[0];
+        ExpectStoppedAsPositionLost(boxes);
         EXPECT_TRUE(m_Sim.DrilledPositions().empty());
         EXPECT_TRUE(m_Sim.ToolPath().empty());
         Settle();
@@ -958,11 +964,7 @@ TEST_P(DrillJobTest, AResetWhileTheSpindleComesUpStopsTheCircleBeforeItsPlunge)
     EngraveRegistrationHoles(m_View, {{CDPoint(393.7008, 787.4016), 1}});
     TestHost().OnSleep([this] { Settle(); });
     ASSERT_TRUE(given);
-    EXPECT_EQ(g_AbortFlag, 1);
-    std::vector<std::string> texts = TestHost().BoxTexts();
-    texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(boxes));
-    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
-    EXPECT_TRUE(StartsAsResText(texts[0], IDS_MACHINE_POSITION_LOST)) << texts[0];
+    ExpectStoppedAsPositionLost(boxes);
     EXPECT_EQ(m_Sim.StillToolMoves().size(), still);
     EXPECT_TRUE(m_Sim.ToolPath().empty());
     Settle();
@@ -1058,11 +1060,7 @@ TEST_P(DrillJobTest, AResetWhileTheSpindleRunsDownStopsTheHeightRetest)
     ProbeToolHeight(m_View);
     TestHost().OnSleep([this] { Settle(); });
     ASSERT_TRUE(given);
-    EXPECT_EQ(g_AbortFlag, 1);
-    std::vector<std::string> texts = TestHost().BoxTexts();
-    texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(boxes));
-    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
-    EXPECT_TRUE(StartsAsResText(texts[0], IDS_MACHINE_POSITION_LOST)) << texts[0];
+    ExpectStoppedAsPositionLost(boxes);
     EXPECT_EQ(m_Sim.ContactStopArmings(), 0);
     for (const CControllerSimulator::CommandedMove& move : m_Sim.CommandedMoves())
         EXPECT_FALSE(move.axes[0] || move.axes[1] || move.axes[2]) << "a move after the reset";

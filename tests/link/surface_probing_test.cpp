@@ -82,6 +82,17 @@ protected:
         return steps;
     }
 
+    // The operator touches the detector in the probe test, which passes.
+    static void PassTheProbeTest()
+    {
+        TestHost().QueueDialog(
+            [](CDialog& test) {
+                g_ProbeTestDlg.m_Success = 1;
+                test.PressButton(IDOK);
+            },
+            IDD_PROBE_TEST);
+    }
+
     std::vector<XY> ProbedXY() const
     {
         std::vector<XY> xy;
@@ -239,12 +250,7 @@ TEST_F(SurfaceProbingTest, TheStartHomesPreparesPassesTheProbeTestAndTakesTheFir
     EXPECT_EQ(g_PlungeSpeed, 5.0f);
 
     pickSpeed("10");
-    TestHost().QueueDialog(
-        [](CDialog& test) {
-            g_ProbeTestDlg.m_Success = 1;
-            test.PressButton(IDOK);
-        },
-        IDD_PROBE_TEST);
+    PassTheProbeTest();
     m_Sim.ClearLog();
     dlg.PressButton(IDC_PD_START);
     EXPECT_EQ(g_JobCode, JOB_SURFACE_PROBE);
@@ -300,12 +306,7 @@ TEST_P(ProbingStartTest, AControllerThatResetsWhileTheCutterIsFittedStopsTheRun)
             prompt.PressButton(IDOK);
         },
         IDD_PLUNGE_SPEED);
-    TestHost().QueueDialog(
-        [](CDialog& test) {
-            g_ProbeTestDlg.m_Success = 1;
-            test.PressButton(IDOK);
-        },
-        IDD_PROBE_TEST);
+    PassTheProbeTest();
     m_Sim.ClearLog();
     dlg.PressButton(IDC_PD_START);
     for (int steps = 0; steps < 200 && g_JobCode == JOB_SURFACE_PROBE && !RunProbingStep(); ++steps) {

@@ -469,13 +469,7 @@ TEST_P(ViewJobFaultTest, ContinueAfterAStopBeforeTheFirstHoleDrillsEveryHole)
 
     ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_HOME));
     m_Sim.ClearDrilledPositions();
-    TestHost().DropQueuedDialogs();
-    TestHost().QueueDialog(
-        [](CDialog& dlg) {
-            g_ProbeTestDlg.m_Success = 1;
-            dlg.PressButton(IDOK);
-        },
-        IDD_PROBE_TEST);
+    Answer(0);
     TestHost().QueueDialog(
         [](CDialog& dlg) {
             g_PositionDlg.PressButton(IDC_POS_STOP);
