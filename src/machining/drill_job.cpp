@@ -21,8 +21,8 @@
 #include "ui/edit_wnd.h"
 
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 
 int g_LastDrillTool = -1;
 
