@@ -962,6 +962,42 @@ TEST_P(PathJobTest, OutlineRangeResumeCutsEverySegmentOnce)
     ExpectCut(expected);
 }
 
+// With the probe test skipped the outline keeps the router it last fitted
+// from one run to the next. A run stopped at the router's prompt may have
+// left another tool in the spindle: the next run asks for the router again
+// rather than cut the outline with that tool.
+TEST_P(PathJobTest, ARouterChangeStoppedAtItsPromptIsAskedForAgain)
+{
+    AddTail(m_Layers, PolyLayer("ROUTE1.5", 5, 59.0f, 0.0f, {{400, 400}, {500, 400}, {600, 400}}));
+    AddTail(m_View.blocks, Copy(1000, 1000));
+    g_RouteAutoFlag = 0;
+    g_SkipProbeTest = 1;
+    TestHost().QueueDialog(
+        [](CDialog& dlg) {
+            g_PositionDlg.PressButton(IDC_POS_STOP);
+            dlg.PressButton(IDOK);
+        },
+        IDD_PLUNGE_SPEED);
+    g_JobCode = JOB_ROUTE;
+    RunOutlineJob(m_View, m_Data);
+    EXPECT_EQ(g_AbortFlag, 1);
+    EXPECT_TRUE(m_Sim.ToolPath().empty());
+
+    g_AbortFlag = 0;
+    ReleaseMachineHalt();
+    const std::vector<unsigned> shownBefore = TestHost().DialogsShown();
+    AnswerPrompts(1);
+    g_JobCode = JOB_ROUTE;
+    RunOutlineJob(m_View, m_Data);
+    g_SkipProbeTest = 0;
+    const std::vector<unsigned>& shown = TestHost().DialogsShown();
+    EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(shownBefore.size()), shown.end(),
+                         IDD_PLUNGE_SPEED),
+              1)
+        << "the router was never asked for";
+    TestHost().DropQueuedDialogs();
+}
+
 // A layer change: the last layer's tool stays down until the change, and
 // the view timer sends Z to the working depth meanwhile. Every Z move into
 // the board before the second tool's prompt goes to the first layer's
