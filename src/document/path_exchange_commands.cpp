@@ -115,11 +115,7 @@ int CVelmDoc::ImportHpglToCam(const std::string& path)
         std::string names;
         for (const std::string& mnemonic : hpgl.UnreadDrawing())
             names += (names.empty() ? "" : ", ") + mnemonic;
-        std::string text = WithName(IDS_HPGL_UNREAD_DRAWING, path);
-        const std::size_t at = text.find("%s");
-        if (at != std::string::npos)
-            text.replace(at, 2, names);
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(WithValues(IDS_HPGL_UNREAD_DRAWING, {path, names}), MB_OK | MB_ICONEXCLAMATION);
     }
     return 1;
 }

@@ -387,6 +387,8 @@ void CVelmView::OnLButtonUp(unsigned flags, POINT point)
         m_PressState = 0;
         Invalidate();
     }
+    const EMouseFamily family = MouseFamily(*this, EMouseEvent::Up);
+    const auto othersArmed = [this] { return AnySet(*this, kTwoPointFlags) || m_RouteSetupMode || m_DxfCamMode; };
     if (m_KeyCtrl && m_ManualEngraveMode && m_PanMode) {
         CDPoint start = m_DragStart;
         ScreenToDocD(&start);
@@ -405,20 +407,18 @@ void CVelmView::OnLButtonUp(unsigned flags, POINT point)
         m_KeyCtrl = m_KeyShift = 0;
         Invalidate();
         return;
-    } else if ((MouseFamily(*this, EMouseEvent::Up) != EMouseFamily::None ||
-                AnySet(*this, kTwoPointFlags) || m_RouteSetupMode || m_DxfCamMode) &&
-               EditsWaitForTheJob()) {
+    } else if ((family != EMouseFamily::None || othersArmed()) && EditsWaitForTheJob()) {
         m_KeyCtrl = m_KeyShift = 0;
         return;
     } else {
-        switch (MouseFamily(*this, EMouseEvent::Up)) {
+        switch (family) {
         case EMouseFamily::Edit: OnLButtonUpEdit(flags, point); break;
         case EMouseFamily::Route: OnLButtonUpRoute(flags, point); break;
         case EMouseFamily::Select: OnLButtonUpSelect(flags, point); break;
         default: break;
         }
     }
-    if (AnySet(*this, kTwoPointFlags) || m_RouteSetupMode || m_DxfCamMode)
+    if (othersArmed())
         OnLButtonUpOther(flags, point);
     // A held-key letter acts for one click only.
     m_KeyCtrl = m_KeyShift = 0;
