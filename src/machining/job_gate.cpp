@@ -86,7 +86,11 @@ const std::array<CJobCommand, 14> kJobCommands{{
     {ID_MANUAL_DRILL, JOB_MANUAL_DRILL, nullptr, W::None, 1, false, false, false, false},
     {ID_MANUAL_FIND_HOLES, JOB_FIND_LOCATING_HOLES, nullptr, W::None, 0, false, false, false,
      false},
-    {ID_ENGRAVE_CAM_DATA, JOB_ENGRAVE_CAM, "ISOLATE", W::AfterWait, 0, true, true, false, false},
+    // The drawing's engraving keeps no progress, and Continue cannot choose
+    // its layer and tool again: its name is one Continue starts nothing for,
+    // as the drill preview's. Under the isolation's name, Continue cut the
+    // board's isolation in its place.
+    {ID_ENGRAVE_CAM_DATA, JOB_ENGRAVE_CAM, "CAMDATA", W::AfterWait, 0, true, true, false, false},
 }};
 
 bool IsManual(int code)

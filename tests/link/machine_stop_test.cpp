@@ -291,7 +291,7 @@ TEST_P(MachineStopTest, CamDataEngravesTheChosenLayerUntilCancel)
     EXPECT_EQ(g_MachiningDataDlg.m_bSpindleOn, 0);
     std::string work;
     RegGetString("WORK", work);
-    EXPECT_EQ(work, "ISOLATE");
+    EXPECT_EQ(work, "CAMDATA");  // a name Continue resumes nothing by
     if (Ascii()) {
         EXPECT_EQ(LogLines("22 O70").size(), 1u);
     }

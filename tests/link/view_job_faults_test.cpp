@@ -492,6 +492,57 @@ TEST_P(ViewJobFaultTest, ContinueAfterAStopBeforeTheFirstHoleDrillsEveryHole)
     EXPECT_EQ(Holes(), 4u);
 }
 
+// A drawing's engraving (Engrave CAM Data) keeps no progress for Continue.
+// Stopped part way on a job that also has isolation strokes, Continue must
+// cut nothing in its place: it took the engraving for the isolation job and
+// cut the board's isolation, where the operator had asked for the drawing.
+TEST_P(ViewJobFaultTest, ContinueAfterAStoppedDrawingEngravingCutsNoOtherJob)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto stroke = std::make_unique<CGridPathSegment>();
+        stroke->x1 = 50.0f + 100.0f * float(i), stroke->y1 = 200.0f;
+        stroke->x2 = 100.0f + 100.0f * float(i), stroke->y2 = 200.0f;
+        AddTail(doc->m_GridPathList, std::move(stroke));
+    }
+    CPathRecord* drawing = doc->AddPathLayer("DRAWING", 8.0f, 0.0f, 5, 0);
+    ASSERT_TRUE(drawing);
+    for (int i = 0; i < 4; ++i)
+        AddSegment(*drawing, 0, 50.0 + 80.0 * i, 100.0, 90.0 + 80.0 * i, 100.0);
+    doc->m_LayerName = "DRAWING;";
+
+    TestHost().DropQueuedDialogs();
+    TestHost().QueueDialog(
+        [](CDialog& dlg) {
+            dlg.SetDlgItemText(IDC_MD_LAYER, "DRAWING");
+            dlg.SetDlgItemText(IDC_MD_DEPTH, "0.1");
+            dlg.SetDlgItemText(IDC_MD_TOOL_DIAMETER, "0.2");
+            dlg.CheckDlgButton(IDC_MD_TOOL_CHANGE, 1);  // the tool touched off
+            dlg.PressButton(IDOK);
+        },
+        IDD_MACHINING_DATA);
+    Answer(1, true);
+    TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDCANCEL); }, IDD_MACHINING_DATA);
+    At([this] { return !m_Sim.ToolPath().empty(); }, [] { g_PositionDlg.PressButton(IDC_POS_STOP); });
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_ENGRAVE_CAM_DATA));
+    ASSERT_TRUE(m_Done);
+    TestHost().OnPump(nullptr);
+    Settle();
+    ASSERT_LT(m_Sim.ToolPath().size(), 4u);
+
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_HOME));
+    m_Sim.ClearToolPath();
+    TestHost().DropQueuedDialogs();
+    TestHost().QueueDialog([](CDialog& dlg) {
+        dlg.Control(1046).text = "0";
+        dlg.PressButton(IDOK);
+    });
+    Answer(2, true);
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_CONTINUE));
+    Settle();
+    EXPECT_TRUE(m_Sim.ToolPath().empty()) << m_Sim.ToolPath().size() << " cuts";
+    EXPECT_EQ(g_JobCode, JOB_IDLE);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, ViewJobFaultTest,
                          ::testing::Values(Kind::Binary, Kind::Ascii), ProtocolName);
 
