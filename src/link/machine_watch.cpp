@@ -22,8 +22,10 @@ struct CWatch {
     bool contactStop = false;
     std::array<bool, 3> known{};
     std::array<double, 3> target{};
-    // Z went down with the contact stop on: it may rest on the surface above
-    // its target, never below it.
+    // The next Z move is a touch-off's descent.
+    bool touchNext = false;
+    // Z went down to touch with the contact stop on: it may rest on the
+    // surface above its target, never below it.
     bool zMayStopShort = false;
     // Since when the machine rests with its pause field held (0: it does
     // not), while it stands where it was sent.
@@ -139,9 +141,13 @@ void WatchMoveTo(int axis, double target)
         return;
     const auto a = static_cast<std::size_t>(axis);
     if (axis == 2) {
-        // Z grows downward: a move down may end on the surface.
+        // Z grows downward: a touch-off's move down may end on the surface.
+        // The contact stop stays on through a job on the ASCII controller,
+        // where no detector lies under the tool: a plunge that ends short
+        // there cut nothing.
         const bool down = !s_Watch.known[a] || target > s_Watch.target[a];
-        s_Watch.zMayStopShort = s_Watch.contactStop && down;
+        s_Watch.zMayStopShort = s_Watch.touchNext && s_Watch.contactStop && down;
+        s_Watch.touchNext = false;
     }
     s_Watch.known[a] = true;
     s_Watch.target[a] = target;
@@ -154,7 +160,7 @@ void WatchMoveBy(int axis, double distance)
     const auto a = static_cast<std::size_t>(axis);
     if (!s_Watch.known[a]) {
         if (axis == 2)
-            s_Watch.zMayStopShort = false;
+            s_Watch.zMayStopShort = s_Watch.touchNext = false;
         return;
     }
     WatchMoveTo(axis, s_Watch.target[a] + distance);
@@ -168,6 +174,8 @@ void WatchForget(unsigned mask)
 }
 
 void WatchContactStop(bool on) { s_Watch.contactStop = on; }
+
+void WatchTouchDescent() { s_Watch.touchNext = true; }
 
 void WatchArc(double centreX, double centreY, double angleDegrees)
 {

@@ -8,9 +8,12 @@
 // nothing more is cut in a frame the program no longer knows.
 //
 // An axis whose end the program cannot know is not judged until its next
-// move: after homing, a counter load or a stop. A Z move down while the
-// contact stop is on may end on the surface, above its target: it is judged
-// only for going deeper.
+// move: after homing, a counter load or a stop. A touch-off's descent, with
+// the contact stop on, may end on the surface, above its target: it is
+// judged only for going deeper. Every other descent must reach its target,
+// whatever the contact stop's setting: one that stopped short (a limit
+// switch, or a contact that closed where none should be) cut nothing below
+// where it stopped.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +35,12 @@ void WatchMoveTo(int axis, double target);
 void WatchMoveBy(int axis, double distance);
 // The axes of `mask` (bit 0 X, 1 Y, 2 Z) end where the program cannot tell.
 void WatchForget(unsigned mask);
-// The contact stop on or off: while it is on a Z move down may end short.
+// The contact stop on or off: while it is on, a touch-off's descent may
+// end short.
 void WatchContactStop(bool on);
+// The next Z move is a touch-off's descent, which the contact stop is to end
+// where the tool meets the board.
+void WatchTouchDescent();
 // An arc of the ASCII controller about a centre by an angle (degrees), from
 // the X and Y targets it starts on.
 void WatchArc(double centreX, double centreY, double angleDegrees);

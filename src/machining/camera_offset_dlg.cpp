@@ -3,6 +3,7 @@
 
 #include "geometry/plane_geometry.h"
 #include "link/link_state.h"
+#include "link/machine_watch.h"
 #include "machining/homing.h"
 #include "machining/job_gate.h"
 #include "machining/job_runner.h"
@@ -112,7 +113,10 @@ bool DrillCalibrationHole(ECalibrationHole caller, std::int32_t* holeX, std::int
         g_BinLink.SpindleOnPulse();
     }
     if (!Pause(30) || !Step([] { g_MachineLink.CmdSP1(300.0f); }) || !Pause(30) ||
-        !Step([&] { g_MachineLink.CmdMA1(zTop + 25.0f * g_ZPulsesPerMM); }) || !Pause(30) ||
+        !Step([&] {
+            WatchTouchDescent();
+            g_MachineLink.CmdMA1(zTop + 25.0f * g_ZPulsesPerMM);
+        }) || !Pause(30) ||
         !AwaitReady())
         return false;
     if (IsBinary())

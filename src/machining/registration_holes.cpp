@@ -4,7 +4,9 @@
 #include "link/job_codes.h"
 #include "link/link_state.h"
 #include "link/machine_wait.h"
+#include "link/machine_watch.h"
 #include "link/working_depth.h"
+#include "machining/job_gate.h"
 #include "machining/plunge_speed_dlg.h"
 #include "machining/position_dlg.h"
 #include "machining/spindle_speed_dlg.h"
@@ -118,6 +120,7 @@ bool EngraveHole(CRunnerView& view, const CDPoint& hole)
     SendZSpeedPulses(300.0f);
     RunnerPause(30);
     const double touchEnd = (25.0 + g_ZTop) * g_ZPulsesPerMM;
+    WatchTouchDescent();
     SendZTo(touchEnd);
     RunnerPause(30);
     WaitShowing(view, 15);
@@ -223,8 +226,11 @@ void DrillRegistrationHoles(CRunnerView& view, const std::vector<CRegistrationHo
     }
     const bool finished = !g_AbortFlag;
     Finish(view);
+    // Told as every job tells it: not after the machine stopped on the way
+    // home with its own message, nor after the window's quit, a Home or a
+    // lost controller had the run's one word.
     if (finished)
-        AfxMessageBox(LoadResString(IDS_REG_HOLES_DONE));
+        TellJobDone(IDS_REG_HOLES_DONE);
 }
 
 void EngraveRegistrationHoles(CRunnerView& view, const std::vector<CRegistrationHole>& holes)

@@ -351,6 +351,7 @@ int CPlaneDetectDlg::RunProbing(int start)
         SendFrame();
         Sleep(30);
         s_Run.descentTarget = Trunc(m_ZTarget + 2.5 * g_ZPulsesPerMM);
+        WatchTouchDescent();
         g_MachineLink.CmdMA1(static_cast<float>(s_Run.descentTarget));
         SendFrame();
         Sleep(40);

@@ -7,6 +7,7 @@
 #include "link/job_codes.h"
 #include "link/link_state.h"
 #include "link/machine_wait.h"
+#include "link/machine_watch.h"
 #include "link/working_depth.h"
 #include "machining/drill_job.h"
 #include "machining/homing.h"
@@ -71,6 +72,13 @@ CDPoint EdgeTouchPoint(std::int32_t x0, std::int32_t y0)
 }
 
 double TouchOffEnd() { return (g_ZTop + 25.0) * g_ZPulsesPerMM; }
+
+// The descent the contact stop ends where the tool meets the board.
+void SendTouchDescent()
+{
+    WatchTouchDescent();
+    SendZTo(TouchOffEnd());
+}
 
 // How long a touch-off waits on a machine held short of its end for the
 // watch to call it a stop (it does after half a second).
@@ -211,8 +219,11 @@ void RunChange(CRunnerView& view, const std::string& prompt, int detect, bool co
                 return;
             if (confirm)
                 AfxMessageBox(LoadResString(IDS_ASK_CONTINUE));
+            // Down to the touch-off's start with the contact stop on: a top
+            // set below the board ends on its surface.
             SendZSpeedPulses(2000.0f);
             RunnerPause(30);
+            WatchTouchDescent();
             SendZTo(g_ZTop * g_ZPulsesPerMM);
             change.Wait(15);
             if (change.Stopped())
@@ -220,7 +231,7 @@ void RunChange(CRunnerView& view, const std::string& prompt, int detect, bool co
             SendZSpeedPulses(confirm ? 300.0f : 2.0f * g_ZPulsesPerMM);
             RunnerPause(30);
             if (confirm)
-                SendZTo(TouchOffEnd());
+                SendTouchDescent();
             if (ModelContains("H")) {
                 ApplySpindleSpeed(5000.0f);
                 if (g_ControllerKind == 1) {
@@ -230,7 +241,7 @@ void RunChange(CRunnerView& view, const std::string& prompt, int detect, bool co
             }
             RunnerPause(30);
             if (!confirm)
-                SendZTo(TouchOffEnd());
+                SendTouchDescent();
             RunnerPause(30);
             change.Wait(15);
             BinaryContactStop(0);
@@ -393,7 +404,7 @@ void ProbeToolHeight(CRunnerView& view)
         RunnerPause(30);
         SendZSpeedPulses(300.0f);
         RunnerPause(60);
-        SendZTo(TouchOffEnd());
+        SendTouchDescent();
         RunnerPause(30);
         wait(15);
         if (g_AbortFlag)

@@ -332,7 +332,7 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
                     ~CNote() { note(); }
                 } noted{[&] {
                     const char* end = !g_AbortFlag ? "completed"
-                                      : TestHost().BoxTexts().size() == boxes + 1
+                                      : BoxesSince(boxes).size() == 1
                                           ? "stopped, one message"
                                           : "stopped";
                     NoteCase(job.name, fault.name.c_str(), fifth, end,

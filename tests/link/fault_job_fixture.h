@@ -1,8 +1,9 @@
 // The machine jobs of the view's commands against the simulated controller,
 // for the tests that fault them: a board of ten holes in two sizes, eight
-// isolation strokes, two clearing regions, two engraving layers and the
-// outline, on two copies; the faults of the line; what was cut, judged item
-// by item; and the surface probing as its window runs it.
+// isolation strokes, two clearing regions, two engraving layers, a selection
+// and the outline, on two copies, and two registration holes; the faults of
+// the line; what was cut, judged item by item; and the surface probing as
+// its window runs it.
 #pragma once
 
 #include "link_fixture.h"
@@ -154,7 +155,9 @@ inline const CJob kJobs[] = {
 
 // Every job the view's commands run, for the matrix of line faults: the
 // drilling, the isolation, the milling of the clearing regions, both in one,
-// the engraving of the component side's layers, the board's outline and the
+// the engraving of the component side's layers, the board's outline, the
+// engraving of the selection, a drawing's engraving (Engrave CAM Data, its
+// tool touched off), the registration holes drilled and engraved, and the
 // surface probing (its window's Start, then the view timer's steps; it says
 // nothing when done, the grid is then offered to commit).
 inline const CJob kMatrixJobs[] = {
@@ -164,6 +167,11 @@ inline const CJob kMatrixJobs[] = {
     {"isolation and milling", ID_MACHINE_ISOLATE_MILL, 0},
     {"engraving", ID_MACHINE_ENGRAVE, IDS_ENGRAVING_DONE},
     {"outline", ID_MACHINE_ROUTE, IDS_ROUTING_DONE},
+    {"selection engraving", ID_MACHINE_ENGRAVE_SELECTION, IDS_ENGRAVING_DONE},
+    {"drawing engraving", ID_ENGRAVE_CAM_DATA, 0},
+    {"registration-hole drilling", ID_MACHINE_DRILL_LOCATING_HOLES, IDS_REG_HOLES_DONE},
+    {"registration-hole engraving", ID_MACHINE_ENGRAVE_LOCATING_HOLES, 0},
+    // Last: it sets the machine's scales and area for its grid.
     {"surface probing", ID_MACHINE_SURFACE_PROBE, 0},
 };
 
@@ -232,6 +240,9 @@ protected:
         // route layer around the board, cut in one pass.
         AddTail(m_Layers, PathLayer("T1ISO", 0, 7.874016f, {{100, 420}, {250, 420}, {400, 420}}));
         AddTail(m_Layers, PathLayer("T2ISO", 0, 19.68504f, {{100, 460}, {250, 460}}));
+        // The selection of the first layer's cutter, engraved once where
+        // it lies on the board (and with the board's layers).
+        AddTail(m_Layers, PathLayer("T1ISO-S", 0, 7.874016f, {{120, 440}, {200, 440}, {200, 400}}));
         AddTail(m_Layers, PathLayer("ROUTE", 5, 59.0f,
                                     {{50, 50}, {450, 50}, {450, 500}, {50, 500}, {50, 50}}));
         m_Data.layers = &m_Layers;
@@ -244,6 +255,10 @@ protected:
         g_ParamM19 = 5.0f;
         AddTail(m_View.blocks, Copy(1000, 1000));
         AddTail(m_View.blocks, Copy(2500, 1000));
+        // The drawing's engraving takes the route layer as its drawing, at
+        // its own feed; the registration holes lie beside the copies.
+        g_ParamM7 = 10.0f;
+        m_Command.registrationHoles = {{CDPoint(600, 600), 1}, {CDPoint(3200, 600), 2}};
     }
     void TearDown() override
     {
@@ -275,7 +290,7 @@ protected:
         if (job.command == ID_MACHINE_SURFACE_PROBE) {
             for (const CProbePoint& p : g_PlaneDetectDlg.m_Points)
                 items.push_back({{double(p.x), double(p.y), 0.0, 0.0}});
-        } else if (job.command == ID_MACHINE_DRILL) {
+        } else if (job.command == ID_MACHINE_DRILL || job.command == ID_MACHINE_DRILL_LOCATING_HOLES) {
             for (const auto& hole : m_Sim.DrilledPositions())
                 items.push_back({{double(hole[0]), double(hole[1]), 0.0, 0.0}});
         } else {
@@ -309,6 +324,7 @@ protected:
     // from its start.
     int RunFresh(const CJob& job)
     {
+        m_JobStarted = false;
         Reconnect();
         RegSetString("WORK", "");
         RegSetLongValue("count", 0);
@@ -316,6 +332,7 @@ protected:
         m_View.resume = 0;
         m_View.request = 0;
         m_Sim.ClearLog();
+        m_JobStarted = true;
         m_Sim.ClearDrilledPositions();
         m_Sim.ClearToolPath();
         TestHost().DropQueuedDialogs();
@@ -361,11 +378,18 @@ protected:
             TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PLUNGE_SPEED);
     }
 
+    // The messages since box `first`. The registration-hole drilling's
+    // tool change asks "Continue ?" twice on its way: a question of the
+    // change, not a word on how the job ended.
     std::vector<std::string> BoxesSince(std::size_t first)
     {
-        std::vector<std::string> texts = TestHost().BoxTexts();
-        return std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(first),
-                                        texts.end());
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        const std::string question = LoadResString(IDS_ASK_CONTINUE);
+        std::vector<std::string> told;
+        for (std::size_t i = first; i < texts.size(); ++i)
+            if (texts[i] != question)
+                told.push_back(texts[i]);
+        return told;
     }
 
     // Whether the job's progress is kept for the operator: the job "WORK"
@@ -377,6 +401,10 @@ protected:
         // never offered as a surface.
         if (job.command == ID_MACHINE_SURFACE_PROBE)
             return !g_PlaneDetectDlg.m_Valid && g_PlaneDetectDlg.m_Points.size() >= m_CutWhenArmed;
+        // Jobs Continue never takes up: they are started again whole.
+        if (job.command == ID_ENGRAVE_CAM_DATA || job.command == ID_MACHINE_DRILL_LOCATING_HOLES ||
+            job.command == ID_MACHINE_ENGRAVE_LOCATING_HOLES)
+            return true;
         if (job.command == ID_MACHINE_ROUTE) {
             std::int32_t reached = 0;
             RegGetLong("OUTLINE_NOW", reached);
@@ -396,6 +424,9 @@ protected:
     CSimJobCommands m_Command{m_View, m_Data};
     bool m_Armed = false;
     std::size_t m_CutWhenArmed = 0;
+    // The simulator's log counts the job's commands from here: what the
+    // controller heard while it was found again does not count.
+    bool m_JobStarted = false;
 };
 
 // Each item of `expected` is in `cut` exactly once, but for the one that was

@@ -1,8 +1,9 @@
 // How a machine job ends, off the line: every job of the view's commands
 // against the simulated controller on both protocols, ended by STOP, by
 // Home, by the window closed, by a controller that resets, by an emergency
-// stop, by a limit switch, by a lost link and by the board taken away (found
-// at the next touch-off), at several points of the job.
+// stop, by a limit switch (on any move, and on a plunge), by a lost link and
+// by the board taken away (found at the next touch-off), at several points
+// of the job.
 // After each, judged by the simulator: either every item was cut once and
 // the job said it was done, or the spindle, the drives and the outputs are
 // off (or the one message says they could not be confirmed), exactly one
@@ -12,6 +13,7 @@
 
 #include "link/machine_watch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +22,18 @@
 
 namespace {
 
-enum class EEnd { Completion, Stop, Home, WindowClosed, Reset, EmergencyStop, LimitStop, LostLink, BoardGone };
+enum class EEnd {
+    Completion,
+    Stop,
+    Home,
+    WindowClosed,
+    Reset,
+    EmergencyStop,
+    LimitStop,
+    LimitOnPlunge,
+    LostLink,
+    BoardGone
+};
 
 struct CEnd {
     EEnd end;
@@ -35,11 +48,14 @@ const CEnd kEnds[] = {
     {EEnd::Reset, "the controller reset"},
     {EEnd::EmergencyStop, "an emergency stop"},
     {EEnd::LimitStop, "a limit switch"},
+    {EEnd::LimitOnPlunge, "a limit switch on the next plunge"},
     {EEnd::LostLink, "the link lost"},
     {EEnd::BoardGone, "the board taken away"},
 };
 
 bool IsProbing(const CJob& job) { return job.command == ID_MACHINE_SURFACE_PROBE; }
+
+bool IsOperatorEnd(EEnd end) { return end == EEnd::Stop || end == EEnd::Home || end == EEnd::WindowClosed; }
 
 class MachineEndTest : public ControllerFaultJobTest {
 protected:
@@ -55,8 +71,11 @@ protected:
     {
         m_Armed = false;
         m_MovedAt = 0;
+        m_PlungeLimited = false;
         auto arm = [this, point, end, &job] {
-            if (m_Armed || end == EEnd::Completion)
+            if (m_Armed && end == EEnd::LimitOnPlunge && !m_PlungeLimited)
+                NotePlungeLimited(job);
+            if (m_Armed || end == EEnd::Completion || !m_JobStarted)
                 return;
             Settle();
             if (m_Sim.Log().size() < point)
@@ -78,12 +97,13 @@ protected:
             if (m_View.timer && !g_PositionPollOff && g_BinLink.m_Port.IsOpen())
                 ReadPositionReply(0);
         });
-        // The probing's steps come from the view timer, with pauses but no
-        // pump between them: the end may come in one of those pauses. Only
-        // the controller's own faults: the operator's commands come with
-        // the window's messages.
-        const bool inPauses = IsProbing(job) && (end == EEnd::Reset || end == EEnd::EmergencyStop ||
-                                                 end == EEnd::LimitStop || end == EEnd::LostLink);
+        // A job's waits may end without a pump (the probing's steps, which
+        // the view timer gives, have none; a short job's last moves neither):
+        // the controller's own faults may come in any pause. The operator's
+        // commands come with the window's messages only.
+        const bool inPauses = end == EEnd::Reset || end == EEnd::EmergencyStop ||
+                              end == EEnd::LimitStop || end == EEnd::LimitOnPlunge ||
+                              end == EEnd::LostLink;
         TestHost().OnSleep([this, arm, inPauses] {
             Settle();
             if (inPauses)
@@ -112,6 +132,7 @@ protected:
         case EEnd::Reset: m_Sim.PowerDip(); break;
         case EEnd::EmergencyStop: m_Sim.SetEmergencyStop(true); break;
         case EEnd::LimitStop: m_Sim.TripLimitSwitchOnNextMove(); break;
+        case EEnd::LimitOnPlunge: m_Sim.TripLimitSwitchOnNextPlunge(); break;
         case EEnd::LostLink: m_Sim.HangUpOnNextFrame(); break;
         case EEnd::BoardGone: m_Sim.ClearSurface(); break;
         }
@@ -150,6 +171,10 @@ protected:
             ExpectMachineOff();
             return;
         }
+        // The operator acts at the window's pumps: a job that pumps no more
+        // after the point is over before the operator can act there.
+        if (!m_Armed && IsOperatorEnd(end.end))
+            return;
         ASSERT_TRUE(m_Armed);
         const bool allCut = m_CutWhenArmed == expected.size();
         // A fault that did the job no harm (a limit switch armed after the
@@ -198,6 +223,7 @@ protected:
             break;
         case EEnd::Reset:
         case EEnd::LimitStop:
+        case EEnd::LimitOnPlunge:
             // During a touch-off the tool found no surface where it stood;
             // a controller that reset while it homed never ends the homing.
             ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
@@ -229,6 +255,20 @@ protected:
         ExpectMachineOff();
     }
 
+    // A limit switch armed for the next plunge stops the job only when that
+    // plunge comes: what was cut before it, and the touch-offs on the way
+    // there, are the job's own. The plunge is the move under way.
+    void NotePlungeLimited(const CJob& job)
+    {
+        Settle();
+        const std::vector<std::string> log = m_Sim.Log();
+        if (std::find(log.begin(), log.end(), "limit switch") == log.end())
+            return;
+        m_PlungeLimited = true;
+        m_CutWhenArmed = CutSoFar(job).size();
+        m_MovesWhenArmed = m_Sim.CommandedMoves().size() - 1;
+    }
+
     // The moves since the `first` commanded that went into the board.
     std::size_t DeepMovesSince(std::size_t first)
     {
@@ -240,6 +280,7 @@ protected:
     }
 
     std::size_t m_MovesWhenArmed = 0;
+    bool m_PlungeLimited = false;
     // The clock at the first pump that found a move sent after the end.
     std::uint32_t m_MovedAt = 0;
 };

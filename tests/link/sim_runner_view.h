@@ -10,6 +10,7 @@
 #include "machining/job_gate.h"
 #include "machining/job_runner.h"
 #include "machining/path_jobs.h"
+#include "machining/registration_holes.h"
 #include "machining/tool_change.h"
 #include "platform/host.h"
 
@@ -71,10 +72,21 @@ public:
             RunIsolateAndMill(m_View, m_Data, static_cast<int>(start));
         else if (code == JOB_ENGRAVE)
             RunEngraveJob(m_View, m_Data);
+        else if (code == JOB_ENGRAVE_SELECTION)
+            RunEngraveSelectionJob(m_View, m_Data);
+        else if (code == JOB_ENGRAVE_CAM)
+            RunCamEngraveJob(m_View, m_Data, 0, true, false);  // the tool touched off
+        else if (code == JOB_DRILL_REG_HOLES)
+            DrillRegistrationHoles(m_View, registrationHoles, "ENGLISH");
+        else if (code == JOB_ENGRAVE_REG_HOLES)
+            EngraveRegistrationHoles(m_View, registrationHoles);
     }
     int RunProbeTest() override { return IDOK; }
     int& ResumeCount() override { return m_View.resume; }
     std::uint64_t JobFingerprint() override { return JobDataFingerprint(m_Data, m_View.blocks); }
+
+    // The registration-hole window's holes, as its jobs read them.
+    std::vector<CRegistrationHole> registrationHoles;
 
 private:
     CSimRunnerView& m_View;

@@ -145,6 +145,7 @@ bool CControllerSimulator::Start(Kind kind, unsigned baud)
     m_ContactStop = false;  // a setting of the controller, off at power-up
     m_EmergencyStop = false;
     m_LimitOnNextMove = false;
+    m_LimitOnNextPlunge = false;
     RestartClockMarks();
     m_Thread = std::thread([this] { Run(); });
     return true;
@@ -296,8 +297,11 @@ void CControllerSimulator::MoveAxes(const std::array<std::int64_t, 4>& to,
     if (axes[2])
         target[2] = StopAtSurface(PositionOf(2, now), target[2]);
     const bool touched = axes[2] && target[2] != to[2];
-    if (commanded && m_LimitOnNextMove) {
+    const bool plunge = axes[2] && SpindleRunning() && m_HasSurface && target[2] > PositionOf(2, now) &&
+                        target[2] > SurfaceZHere(now);
+    if (commanded && (m_LimitOnNextMove || (m_LimitOnNextPlunge && plunge))) {
         m_LimitOnNextMove = false;
+        m_LimitOnNextPlunge = false;
         for (std::size_t i = 0; i < 4; ++i)
             if (axes[i])
                 target[i] = PositionOf(static_cast<int>(i), now) +

@@ -115,6 +115,9 @@ public:
     // The same met by the next move the controller is told to make: it
     // stops half way (for a test whose moves take no time).
     void TripLimitSwitchOnNextMove();
+    // The same met by the next plunge: a move down into the board with the
+    // spindle turning.
+    void TripLimitSwitchOnNextPlunge();
     // The emergency stop pressed (held) or released: while held the axes
     // stand, the spindle, every output and the drives are off and stay off,
     // moves are taken but not made, and the controller reports itself
@@ -312,6 +315,7 @@ private:
     bool m_PauseButton = false;
     bool m_EmergencyStop = false;
     bool m_LimitOnNextMove = false;
+    bool m_LimitOnNextPlunge = false;
     bool m_AirPressureFault = false;
     std::int32_t m_LastLoad = 0;
 

@@ -39,6 +39,12 @@ void CControllerSimulator::TripLimitSwitchOnNextMove()
     m_LimitOnNextMove = true;
 }
 
+void CControllerSimulator::TripLimitSwitchOnNextPlunge()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_LimitOnNextPlunge = true;
+}
+
 void CControllerSimulator::SetEmergencyStop(bool held)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
