@@ -306,6 +306,7 @@ protected:
     void ArmAt(std::size_t point, EFault fault, const CJob& job)
     {
         m_Armed = false;
+        TestHost().OnSleep([this] { Settle(); });
         TestHost().OnPump([this, point, fault, &job](int) {
             if (!m_Armed && point > 0) {
                 Settle();

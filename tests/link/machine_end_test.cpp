@@ -103,7 +103,7 @@ protected:
         // commands come with the window's messages only.
         const bool inPauses = end == EEnd::Reset || end == EEnd::EmergencyStop ||
                               end == EEnd::LimitStop || end == EEnd::LimitOnPlunge ||
-                              end == EEnd::LostLink;
+                              end == EEnd::LostLink || end == EEnd::BoardGone;
         TestHost().OnSleep([this, arm, inPauses] {
             Settle();
             if (inPauses)
