@@ -48,6 +48,8 @@ inline const std::vector<CMachineFault>& MachineFaults()
          IDS_MACHINE_EMERGENCY_STOP},
         {"a limit switch", [](S& sim) { sim.TripLimitSwitchOnNextMove(); },
          IDS_MACHINE_POSITION_LOST},
+        {"a limit switch on the next plunge", [](S& sim) { sim.TripLimitSwitchOnNextPlunge(); },
+         IDS_MACHINE_POSITION_LOST},
         {"the window closed", [](S&) { CloseWindowDuringJob(); }, 0},
     };
     return faults;

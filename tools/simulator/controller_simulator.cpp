@@ -297,8 +297,10 @@ void CControllerSimulator::MoveAxes(const std::array<std::int64_t, 4>& to,
     if (axes[2])
         target[2] = StopAtSurface(PositionOf(2, now), target[2]);
     const bool touched = axes[2] && target[2] != to[2];
-    const bool plunge = axes[2] && SpindleRunning() && m_HasSurface && target[2] > PositionOf(2, now) &&
-                        target[2] > SurfaceZHere(now);
+    // A plunge: Z sent down into the board, past where a contact stop
+    // would end it.
+    const bool plunge =
+        axes[2] && m_HasSurface && target[2] > PositionOf(2, now) && target[2] > SurfaceZHere(now);
     if (commanded && (m_LimitOnNextMove || (m_LimitOnNextPlunge && plunge))) {
         m_LimitOnNextMove = false;
         m_LimitOnNextPlunge = false;

@@ -115,8 +115,7 @@ public:
     // The same met by the next move the controller is told to make: it
     // stops half way (for a test whose moves take no time).
     void TripLimitSwitchOnNextMove();
-    // The same met by the next plunge: a move down into the board with the
-    // spindle turning.
+    // The same met by the next plunge: a move down into the board.
     void TripLimitSwitchOnNextPlunge();
     // The emergency stop pressed (held) or released: while held the axes
     // stand, the spindle, every output and the drives are off and stay off,
