@@ -510,18 +510,21 @@ protected:
         }
         if (m_EmergencyStopUntil != 0 && m_StepPumps >= m_EmergencyStopUntil)
             ReleaseEmergencyStop();
+        if (m_PlungeLimitFrom != 0)
+            NotePlungeLimited();
         if (!MachineJobRunning())
             m_PositionLostInJob.clear();
         --m_PumpDepth;
     }
 
     // The machine's own faults, now and then while a job runs: a reset, the
-    // emergency stop (let go again some pumps later), a limit switch, a
+    // emergency stop (let go again some pumps later), a limit switch (at
+    // the next move, or at the next plunge into the board), a
     // line that garbles, drops, delays or cuts short a reply or carries
     // only noise for a while, and, rarely, a controller that goes away.
     void MachineFault()
     {
-        const std::size_t kind = Pick(20);
+        const std::size_t kind = Pick(21);
         // Whether the fault stops the job's work: it comes while the job
         // watches where the machine rests and has work left (the job code
         // is cleared on the way home).
@@ -553,6 +556,11 @@ protected:
         case 15: what << "duplicated reply"; m_Sim.DuplicateNextReply(); break;
         case 16: what << "truncated answer"; m_Sim.TruncateNextAnswer(); break;
         case 17: case 18: what << "refused frame"; m_Sim.RefuseNext(1 + int(Pick(3))); break;
+        case 20:
+            what << "limit switch at the next plunge";
+            m_Sim.TripLimitSwitchOnNextPlunge();
+            m_PlungeLimitFrom = m_Sim.Log().size() + 1;
+            break;
         default:
             what << "controller gone";
             m_Sim.HangUpOnNextFrame();
@@ -565,11 +573,11 @@ protected:
     }
 
     // A job stopped by the machine (it reset, its emergency stop was pressed,
-    // the controller went away) did not do its work: it must say so, never
-    // that it finished. Only the faults between the job's start (its homing
-    // done) and its last item count. A limit switch is left out: the move it
-    // stops short may be one the next absolute move completes, or a descent
-    // the contact stop would have ended there anyway.
+    // the controller went away, a limit switch stopped a plunge short) did
+    // not do its work: it must say so, never that it finished. Only the
+    // faults between the job's start (its homing done) and its last item
+    // count. A limit switch met at any move is left out: the move it stops
+    // short may be one the next absolute move completes.
     void BoxShown(const std::string& text)
     {
         if (m_Log)
@@ -580,6 +588,22 @@ protected:
             if (text == LoadResString(done))
                 ADD_FAILURE() << "seed " << m_Seed << " step " << m_Step << " (" << m_Last << "): \"" << text
                               << "\" after the " << m_PositionLostInJob;
+    }
+
+    // A limit switch met at a plunge the job makes while it still has work:
+    // the plunge cut nothing, and the job must not say it finished.
+    void NotePlungeLimited()
+    {
+        const std::vector<std::string> log = m_Sim.Log();
+        for (std::size_t i = m_PlungeLimitFrom - 1; i < log.size(); ++i)
+            if (log[i] == "limit switch") {
+                m_PlungeLimitFrom = 0;
+                if (MachineWatched() && g_JobCode != JOB_IDLE)
+                    m_PositionLostInJob = "limit switch at a plunge";
+                if (m_Log)
+                    std::cerr << "    the plunge met the limit switch" << std::endl;
+                return;
+            }
     }
 
     void ReleaseEmergencyStop()
@@ -782,6 +806,9 @@ protected:
     bool m_Hung = false;
     std::size_t m_StillSeen = 0;
     int m_EmergencyStopUntil = 0;
+    // From which line of the controller's log (1-based; 0: none armed) a
+    // limit switch armed for the next plunge is looked for.
+    std::size_t m_PlungeLimitFrom = 0;
     bool m_CountersReset = false;
     std::string m_PositionLostInJob;  // the fault that stopped the running job
     bool m_SpindleLeftUnconfirmed = false;
