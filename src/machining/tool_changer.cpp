@@ -74,9 +74,22 @@ bool FilledFrom(const std::string& text, const std::string& format, double* numb
 
 void SendNow() { g_MachineLink.Send(); }
 
+// Where the machine rests, judged before each move of the change: a
+// controller that reset since its last move (in a pause, while the clamp
+// switched) counts from 0 where the spindle stands, and the change's
+// absolute moves would take it down beside the rack. False when the job
+// was stopped for it, or on STOP.
+bool StandsWhereSent()
+{
+    ReadPositionReply(20);
+    return !g_AbortFlag;
+}
+
 // A move of X and Y, its settling pause and the wait; false on STOP.
 bool MoveXY(float x, float y)
 {
+    if (!StandsWhereSent())
+        return false;
     g_MachineLink.CmdMA2(x, y);
     SendNow();
     Host().Sleep(20);
@@ -85,6 +98,8 @@ bool MoveXY(float x, float y)
 
 bool MoveZ(float z)
 {
+    if (!StandsWhereSent())
+        return false;
     g_MachineLink.CmdMA1(z);
     SendNow();
     return AwaitReady() && !g_AbortFlag;
@@ -239,6 +254,8 @@ int AtcReturnTool()
     SwitchClamp(true, 0);
     Host().Sleep(100);
     ZSpeed(2000.0f, 30);
+    if (!StandsWhereSent())
+        return 0;
     g_MachineLink.CmdMA1(0.0f);
     SendNow();
     Host().Sleep(20);
@@ -274,6 +291,8 @@ int AtcFetchTool(int slot)
     g_MachineLink.CmdSP1(2000.0f);
     SendNow();
     const float above = at.z - kSlotClearance;
+    if (!StandsWhereSent())
+        return 0;
     g_MachineLink.CmdMA1(above);
     SendNow();
     if (!WaitForZ(static_cast<std::int32_t>(above)) || !AwaitReady() || g_AbortFlag)

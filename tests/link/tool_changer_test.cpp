@@ -3,6 +3,10 @@
 // and a fetch, "toolnum" kept with the clamp whenever STOP comes, the
 // table's rows and the changes that find no row.
 #include "link_fixture.h"
+#include "machine_end_checks.h"
+
+#include "link/machine_wait.h"
+#include "link/machine_watch.h"
 
 #include "machining/tool_changer.h"
 #include "platform/program_state.h"
@@ -149,6 +153,66 @@ TEST_F(ToolChangerTest, ToolnumFollowsTheClampWheneverStopComes)
         EXPECT_EQ(ToolNum(), m_Rack.spindleTool);
     }
     g_AbortFlag = 0;
+}
+
+// A controller that resets anywhere in a return and a fetch counts from 0
+// where the spindle stands. No move after it may be made in that frame:
+// the spindle goes down nowhere but over a slot and the clamp switches
+// nowhere but in one, and a change that lost its frame stops with the lost
+// position's one message.
+TEST_F(ToolChangerTest, AResetAnywhereInAChangeTakesTheSpindleDownOnlyOverASlot)
+{
+    SpindleHolds(2);
+    m_Sim.ClearLog();
+    WatchMachine(true);
+    ASSERT_TRUE(AtcReturnTool() && AtcFetchTool(5));
+    const std::size_t heard = SettledLog().size();
+    for (std::size_t point = 1; point < heard; ++point) {
+        SCOPED_TRACE("a reset after " + std::to_string(point) + " of " + std::to_string(heard) + " lines");
+        g_AbortFlag = 0;
+        ReleaseMachineHalt();
+        m_Sim.PowerDip();
+        SpindleHolds(2);
+        m_Sim.ClearLog();
+        WatchMachine(true);
+        // Not in the pause of a position read, once the controller has
+        // answered it: a reset between that answer and the next move is
+        // one no read can find, and in the machine that gap is the time
+        // the program takes to send the move.
+        bool given = false;
+        auto give = [&] {
+            Settle();
+            const std::vector<std::string> log = m_Sim.Log();
+            if (!given && log.size() >= point && log.back() != "66 ZZ?") {
+                given = true;
+                m_Sim.PowerDip();
+            }
+        };
+        TestHost().OnPump([give](int) { give(); });
+        TestHost().OnSleep(give);
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        const bool changed = AtcReturnTool() && AtcFetchTool(5);
+        TestHost().OnPump(nullptr);
+        TestHost().OnSleep([this] { Settle(); });
+        ASSERT_TRUE(given);
+        m_Rack.Replay(SettledLog());
+        for (const std::string& event : m_Rack.events)
+            EXPECT_EQ(event.find("off the rack"), std::string::npos) << event;
+        // Where the spindle stood at the machine's zero, the reset lost
+        // nothing: the change may go on.
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        const std::vector<std::string> told(texts.begin() + std::ptrdiff_t(boxes), texts.end());
+        if (!changed) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_TRUE(StartsAsResText(told[0], IDS_MACHINE_POSITION_LOST)) << told[0];
+        } else {
+            EXPECT_TRUE(told.empty()) << told[0];
+            EXPECT_EQ(m_Rack.spindleTool, 5);
+        }
+    }
+    g_AbortFlag = 0;
+    ReleaseMachineHalt();
+    WatchMachine(false);
 }
 
 TEST_F(ToolChangerTest, ALostRecordAssumesSlotOneOnReturnAndStopsAManualExchange)

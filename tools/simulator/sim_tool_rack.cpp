@@ -19,11 +19,22 @@ void CSimToolRack::Replay(const std::vector<std::string>& log)
         if (line.rfind("33 MA", 0) == 0) {
             const char* text = line.c_str() + 5;
             char* end = nullptr;
-            m_X = static_cast<std::int32_t>(std::strtod(text, &end));
+            m_X = m_ZeroX + static_cast<std::int32_t>(std::strtod(text, &end));
             if (*end == ',')
-                m_Y = static_cast<std::int32_t>(std::strtod(end + 1, nullptr));
+                m_Y = m_ZeroY + static_cast<std::int32_t>(std::strtod(end + 1, nullptr));
         } else if (line.rfind("22 MA", 0) == 0) {
-            m_Z = static_cast<std::int32_t>(std::strtod(line.c_str() + 5, nullptr));
+            const std::int32_t z = m_ZeroZ + static_cast<std::int32_t>(std::strtod(line.c_str() + 5, nullptr));
+            bool overASlot = false;
+            for (int s = 1; s <= 8; ++s)
+                overASlot = overASlot || (slots[static_cast<std::size_t>(s)].x == m_X &&
+                                          slots[static_cast<std::size_t>(s)].y == m_Y);
+            if (z > m_Z && z > 0 && !overASlot)
+                events.push_back("down off the rack");
+            m_Z = z;
+        } else if (line == "reset") {
+            m_ZeroX = m_X;
+            m_ZeroY = m_Y;
+            m_ZeroZ = m_Z;
         } else if (line == "22 O11" || line == "22 O10") {
             const bool open = line == "22 O11";
             if (open == m_ClampOpen)
