@@ -302,9 +302,29 @@ bool TouchFailed(std::int32_t touchZ, double target)
     return touchZ == 9800 || touchZ == 6000 || touchZ >= static_cast<std::int32_t>(std::lround(target)) - 1;
 }
 
+namespace {
+
+// Where the machine rests, read until the controller answers: a reply that
+// comes late would leave the last read's Z, taken before the descent, as
+// the height of the board's surface, and the whole job would be cut that
+// far above or below it. A controller that stays silent is given up as
+// every wait gives it up.
+bool ReadTouchPosition()
+{
+    CWaitLimits limits;
+    limits.deadlineMs = kMoveDeadlineMs;
+    return WaitMachine([] { return RunnerReadPosition(100) ? EPoll::Done : EPoll::NoAnswer; }, limits) ==
+           EWaitEnd::Done;
+}
+
+}  // namespace
+
 bool TouchTaken(double target)
 {
-    RunnerReadPosition(100);
+    if (!ReadTouchPosition()) {
+        g_AbortFlag = 1;
+        return false;
+    }
     // A machine held (the emergency stop, the pause button) stands short of
     // the end with no touch: the machine's watch tells that as a stop once
     // it has been held a moment. A pause let go again first finishes the
@@ -315,8 +335,10 @@ bool TouchTaken(double target)
         held = true;
         RunnerReadPosition(100);
     }
-    if (held && !RunnerStopped() && RunnerWaitFollowing(100, [] {}))
-        RunnerReadPosition(100);
+    if (held && !RunnerStopped() && RunnerWaitFollowing(100, [] {}) && !ReadTouchPosition()) {
+        g_AbortFlag = 1;
+        return false;
+    }
     // The read finds a machine that lost its position (a reset, a limit
     // switch) and stops the job with its own message: that is the run's
     // one word, and where the tool stopped is no touch.

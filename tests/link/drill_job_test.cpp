@@ -485,6 +485,37 @@ TEST_P(DrillJobTest, TouchOffSetsTheOffsetOrStopsTheJob)
     g_SurfaceGrid.m_Points.clear();
 }
 
+// The position the touch is taken at comes back late (a busy line): the
+// touch-off waits for it. Taken from the read before the descent, the
+// board's surface was put where the descent began, and every depth of the
+// job was measured from there: the holes went into the air, and the job
+// said it had finished.
+TEST_P(DrillJobTest, ATouchWhosePositionComesBackLateIsWaitedFor)
+{
+    g_JobCode = JOB_DRILL;
+    // The last read taken over the board, then the descent the contact
+    // stop ends on its surface.
+    SendZTo(2000.0);
+    ASSERT_TRUE(RunnerWait());
+    ASSERT_EQ(g_MachineZ, 2000);
+    g_MachineLink.CmdEL3();
+    g_MachineLink.Send();
+    if (!Ascii())
+        g_BinLink.Cmd02(8);
+    const double touchEnd = (g_ZTop + 25.0) * g_ZPulsesPerMM;
+    SendZTo(touchEnd);
+    ASSERT_TRUE(AwaitReady());
+    m_Sim.DelayNextReply(300);
+    EXPECT_TRUE(TouchTaken(touchEnd));
+    EXPECT_EQ(g_AbortFlag, 0);
+    EXPECT_EQ(g_MachineZ, kSurfaceZ);
+    if (!Ascii())
+        g_BinLink.Cmd02(0);
+    g_MachineLink.CmdDL3();
+    g_MachineLink.Send();
+    g_JobCode = JOB_IDLE;
+}
+
 // The "H" models run the spindle for the touch-off. A touch that never
 // touches stops the job with the spindle, the drives and the axes stopped,
 // and says so once: the operator never reads the message over a turning

@@ -189,6 +189,15 @@ protected:
             ExpectMachineOff();
             return;
         }
+        // The probing that finds no board under its probe stops with its own
+        // word, and offers no surface.
+        if (!g_AbortFlag && IsProbing(job) && end.end == EEnd::BoardGone && !shown.empty()) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(StartsAsResText(shown[0], IDS_PROBE_NO_CONTACT)) << shown[0];
+            EXPECT_EQ(g_PlaneDetectDlg.m_Valid, 0);
+            ExpectMachineOff();
+            return;
+        }
         if (!g_AbortFlag) {
             std::vector<std::string> released = done;
             released.insert(released.begin(), LoadResString(IDS_RELEASE_PAUSE_BUTTON));
