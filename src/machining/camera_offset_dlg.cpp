@@ -243,7 +243,9 @@ void CAdjustOriginDlg::OnDrillHole()
 
 void CAdjustOriginDlg::OnGetOffset()
 {
-    ReadPositionReply(100);
+    // The offset is kept for every later camera job: never from a stale read.
+    if (!ReadPositionAnswered())
+        return;
     m_CamX = g_MachineX;
     m_CamY = g_MachineY;
     StoreCameraOffset(m_HoleX - m_CamX, m_HoleY - m_CamY);
@@ -260,7 +262,8 @@ void CAdjustOriginDlg::OnMatchHole()
         m_CamX = 0;
         m_CamY = 0;
     }
-    ReadPositionReply(100);
+    if (!ReadPositionAnswered())
+        return;
     m_MatchX = g_MachineX;
     m_MatchY = g_MachineY;
     EndDialog(IDOK);

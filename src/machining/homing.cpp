@@ -132,6 +132,14 @@ bool ReadPositionReply(unsigned pauseMs)
     return replied;
 }
 
+bool ReadPositionAnswered()
+{
+    CWaitLimits limits;
+    limits.deadlineMs = kMoveDeadlineMs;
+    return WaitMachine([] { return ReadPositionReply(100) ? EPoll::Done : EPoll::NoAnswer; }, limits) ==
+           EWaitEnd::Done;
+}
+
 bool PauseButtonHeld() { return g_MachineLink.m_ReplyFields[REPLY_BUSY_FLAG] != 0; }
 
 bool AwaitReady(unsigned deadlineMs) { return ReadyWaitEnded(WaitUntilReady(deadlineMs)); }

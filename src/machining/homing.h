@@ -33,6 +33,12 @@ bool IsKX1100Family();
 // g_MachineX, g_MachineY, g_MachineZ and the fields after them. True when
 // a reply came (on the binary road the reply is read at once).
 bool ReadPositionReply(unsigned pauseMs);
+// Where the machine rests, read until the controller answers, for a
+// position that is kept as a measurement (a touch, a camera's target): a
+// reply that comes late would leave an earlier read's position in its
+// place. A controller that stays silent is given up as every wait gives it
+// up; false then, or on STOP.
+bool ReadPositionAnswered();
 // The machine's pause button as the last position reply reported it.
 bool PauseButtonHeld();
 

@@ -302,26 +302,12 @@ bool TouchFailed(std::int32_t touchZ, double target)
     return touchZ == 9800 || touchZ == 6000 || touchZ >= static_cast<std::int32_t>(std::lround(target)) - 1;
 }
 
-namespace {
-
-// Where the machine rests, read until the controller answers: a reply that
-// comes late would leave the last read's Z, taken before the descent, as
-// the height of the board's surface, and the whole job would be cut that
-// far above or below it. A controller that stays silent is given up as
-// every wait gives it up.
-bool ReadTouchPosition()
-{
-    CWaitLimits limits;
-    limits.deadlineMs = kMoveDeadlineMs;
-    return WaitMachine([] { return RunnerReadPosition(100) ? EPoll::Done : EPoll::NoAnswer; }, limits) ==
-           EWaitEnd::Done;
-}
-
-}  // namespace
-
 bool TouchTaken(double target)
 {
-    if (!ReadTouchPosition()) {
+    // Read until answered: a late reply would leave the read before the
+    // descent as the board's surface, and the whole job would be cut that
+    // far from it.
+    if (!ReadPositionAnswered()) {
         g_AbortFlag = 1;
         return false;
     }
@@ -335,7 +321,7 @@ bool TouchTaken(double target)
         held = true;
         RunnerReadPosition(100);
     }
-    if (held && !RunnerStopped() && RunnerWaitFollowing(100, [] {}) && !ReadTouchPosition()) {
+    if (held && !RunnerStopped() && RunnerWaitFollowing(100, [] {}) && !ReadPositionAnswered()) {
         g_AbortFlag = 1;
         return false;
     }

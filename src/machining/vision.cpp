@@ -20,18 +20,20 @@
 
 CCameraSource* g_CameraSource = nullptr;
 
-CDPoint CameraHolePosition()
+bool CameraHolePosition(CDPoint* at)
 {
     const CCameraOffset offset = ReadCameraOffset();
-    ReadPositionReply(20);
-    CDPoint at(static_cast<double>(g_MachineX) + offset.x,
-               static_cast<double>(g_MachineY) + offset.y);
+    // The target is kept: a late reply would leave the last poll's position,
+    // perhaps taken while the table still moved, in its place.
+    if (!ReadPositionAnswered())
+        return false;
+    *at = CDPoint(static_cast<double>(g_MachineX) + offset.x, static_cast<double>(g_MachineY) + offset.y);
     double dx = 0.0, dy = 0.0;
     if (!g_CameraSource)
         g_StatusText = LoadResString(IDS_NO_CAMERA);
     else if (g_CameraSource->HoleOffset(&dx, &dy))
-        at += CDPoint(dx, dy);
-    return at;
+        *at += CDPoint(dx, dy);
+    return true;
 }
 
 void LensFocus()
@@ -60,8 +62,10 @@ void RecordVisionTarget(const CDPoint& hole)
     const int n = g_TargetCount;
     if (n >= kMaxTargetSets)
         return;
+    CDPoint machine;
+    if (!CameraHolePosition(&machine))
+        return;
     Host().MessageBeep(0);
-    const CDPoint machine = CameraHolePosition();
     g_TargetPoints[2 * n] = CDPoint(hole.x * g_PulsesPerMil, hole.y * g_PulsesPerMil);
     g_TargetPoints[2 * n + 1] = machine;
     CRegistryBatch batch;

@@ -37,8 +37,9 @@ extern CCameraSource* g_CameraSource;
 // The spindle position over the hole the camera shows: the machine position
 // read now, plus the stored camera offset, plus the camera source's view of
 // the hole. Without a camera source the operator is told that the centre of
-// the picture is taken.
-CDPoint CameraHolePosition();
+// the picture is taken. False (nothing written) when the position was not
+// read: the controller was given up, or STOP came.
+bool CameraHolePosition(CDPoint* at);
 
 // Lens focus: drives off while the operator focuses, then on again.
 void LensFocus();

@@ -7,6 +7,7 @@
 #include "geometry/board_orientation.h"
 #include "geometry/registration.h"
 #include "machining/camera_offset_dlg.h"
+#include "machining/homing.h"
 #include "machining/hole_text.h"
 #include "machining/measure_keys.h"
 #include "machining/number_input_dlg.h"
@@ -240,6 +241,23 @@ TEST_F(VisionTest, SamplesTakeTheHoleTheCameraSeesAndStopAt18Sets)
     ClearVisionData();
     EXPECT_EQ(StartDrillSampling(&mode), 1);
     EXPECT_EQ(mode, 1);
+}
+
+// A target is where the machine stands when it is taken: a position reply
+// that comes late is waited for. The last poll's position, taken over
+// another place, was kept as the target, and every job aligned to it.
+TEST_F(VisionTest, ATargetWhosePositionComesBackLateIsTakenWhereTheMachineStands)
+{
+    StoreCameraOffset(100, 0);
+    At(1000, 1000);
+    ASSERT_TRUE(ReadPositionReply(20));
+    At(5000, 5000);
+    m_Sim.DelayNextReply(300);
+    RecordVisionTarget(CDPoint(1000.0, 2000.0));
+    EXPECT_EQ(g_TargetCount, 1);
+    EXPECT_NEAR(g_TargetPoints[1].x, 5100.0, 1e-9);
+    EXPECT_NEAR(g_TargetPoints[1].y, 5000.0, 1e-9);
+    ClearVisionData();
 }
 
 // ---- Measuring and teach keys ----

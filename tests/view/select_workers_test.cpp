@@ -493,7 +493,7 @@ TEST_F(SelectTest, AHolePickTakesWhatTheWindowDidDuringItsLookup)
         SCOPED_TRACE(c.what);
         PlaceTwoCopies();
         g_TargetCount = 0;
-        g_AbortFlag = 0;   // the target's position query found no machine
+        g_AbortFlag = 0;
         view.get()->*c.mode = 1;
         bool acted = false;
         TestHost().OnPump([&](int) {
@@ -524,8 +524,10 @@ TEST_F(SelectTest, AHolePickTakesWhatTheWindowDidDuringItsLookup)
             EXPECT_EQ(g_TargetCount, 0);
             EXPECT_EQ(TestHost().DialogsShown().size(), dialogs);
         } else {
+            // A target is where the machine stands: with no machine to
+            // answer, none is taken (and never two).
             EXPECT_EQ(view.get()->*c.mode, 0);
-            EXPECT_EQ(g_TargetCount, sampling ? 1 : 0);
+            EXPECT_EQ(g_TargetCount, 0);
             EXPECT_EQ(TestHost().DialogsShown().size(), dialogs + (sampling ? 0 : 1));
             if (!sampling) {
                 EXPECT_EQ(Block(1).m_Centre, CDPoint(1000, 1500));
