@@ -25,14 +25,17 @@ CTaughtCorners g_TaughtCorners;
 
 namespace {
 
-// The position read the keys use: drives on first where `drivesOn`.
-void ReadMachinePosition(bool drivesOn, unsigned pauseMs)
+// The position read the keys keep: drives on first where `drivesOn`. Read
+// until answered, or a late reply would leave an earlier poll's position,
+// perhaps taken on the way, as the point. False when no answer came (the
+// controller given up) or STOP.
+bool ReadMachinePosition(bool drivesOn)
 {
     if (drivesOn) {
         g_MachineLink.CmdEB(1);
         g_MachineLink.Send();
     }
-    ReadPositionReply(pauseMs);
+    return ReadPositionAnswered();
 }
 
 // A pulse value in the display unit.
@@ -57,7 +60,8 @@ const char* UnitWord()
 
 void MeasurePoint(const char* name, CDPoint* point, const CDPoint* distanceFrom)
 {
-    ReadMachinePosition(true, 200);
+    if (!ReadMachinePosition(true))
+        return;
     const CDPoint here(g_MachineX, g_MachineY);
     const char* unit = UnitWord();
     if (unit) {
@@ -78,12 +82,14 @@ void MeasurePoint(const char* name, CDPoint* point, const CDPoint* distanceFrom)
 }
 
 // A taught corner: the spindle's position over the point the camera shows,
-// in mil.
-CDPoint CornerAtCamera()
+// in mil. False (nothing written) when the position was not read.
+bool CornerAtCamera(CDPoint* corner)
 {
     const CCameraOffset offset = ReadCameraOffset();
-    ReadMachinePosition(false, 100);
-    return CDPoint(PulsesToMil(g_MachineX + offset.x), PulsesToMil(g_MachineY + offset.y));
+    if (!ReadMachinePosition(false))
+        return false;
+    *corner = CDPoint(PulsesToMil(g_MachineX + offset.x), PulsesToMil(g_MachineY + offset.y));
+    return true;
 }
 
 // The drill tool a point of `size` (mil) joins: the first of that diameter,
@@ -134,7 +140,8 @@ int RecordDrillPoint(const CMeasureKeyView& view)
         g_StatusText = "Change Drill Size !";
     }
     const CCameraOffset offset = ReadCameraOffset();
-    ReadMachinePosition(true, 100);
+    if (!ReadMachinePosition(true))
+        return 0;
     // The point is kept apart from the taught corners, so a border taught
     // with buttons 9 and 10 stays as taught around the drill points.
     const CDPoint seen(PulsesToMil(g_MachineX), PulsesToMil(g_MachineY));
@@ -219,12 +226,14 @@ void MeasureKey(unsigned code, int* speedIndex, const CMeasureKeyView& view)
         break;
     }
     case 0x100:
-        g_TaughtCorners.leftTop = CornerAtCamera();
+        if (!CornerAtCamera(&g_TaughtCorners.leftTop))
+            return;
         g_StatusText = "Setup Left-Top Border !";
         settle = true;
         break;
     case 0x200:
-        g_TaughtCorners.rightBottom = CornerAtCamera();
+        if (!CornerAtCamera(&g_TaughtCorners.rightBottom))
+            return;
         g_StatusText = "Setup Right-Bottom Border !";
         RebuildLayoutFromCorners(*view.layout, g_TaughtCorners);
         if (view.repaint)

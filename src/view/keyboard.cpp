@@ -219,7 +219,10 @@ void CVelmView::OnKeyDown(unsigned key)
             const RECT r = CalcPointListBounds(m_OutlinePoints);
             auto block = std::make_unique<CLayoutBlock>(r.left, r.top, r.right, r.bottom);
             *block = *m_BlockList.front();
-            ReadPositionReply(200);
+            // The copy goes where the machine stands: never an earlier poll's
+            // position, which a late reply would leave.
+            if (!ReadPositionAnswered())
+                return;
             const int tx = TruncToInt(PulsesToMil(double(g_MachineX) + ax));
             const int ty = TruncToInt(PulsesToMil(double(g_MachineY) + ay));
             const int dx = tx - TruncToInt(block->m_Centre.x);

@@ -175,15 +175,16 @@ TEST_F(KeyTest, EditStageKeysAndJoggingKeys)
         view->OnKeyDown(unsigned(key));
         EXPECT_EQ(g_JogStep, step);
     }
-    // The teach keys, letter or function key, take the machine's position
-    // as the measuring points.
+    // The teach keys take the machine's position as the measuring points
+    // (the link tests take them from the simulated machine). With no machine
+    // to answer they take nothing: the last position the program knew is no
+    // measurement.
     g_MachineX = 1200;
     g_MachineY = 800;
     view->OnKeyDown('A');
-    EXPECT_EQ(view->m_MeasurePointA, CDPoint(1200, 800));
-    g_MachineX = 1500;
+    EXPECT_EQ(view->m_MeasurePointA, CDPoint(0, 0));
     view->OnKeyDown(VK_F1 + 1);  // F2
-    EXPECT_EQ(view->m_MeasurePointB, CDPoint(1500, 800));
+    EXPECT_EQ(view->m_MeasurePointB, CDPoint(0, 0));
     view->OnKeyDown(VK_ESCAPE);
     EXPECT_EQ(view->m_JoystickOn, 0);
     // Keys that match nothing do nothing.
