@@ -369,8 +369,10 @@ int CPlaneDetectDlg::RunProbing(int start)
     SendFrame();
     Sleep(20);
     if (IsProbeTouching()) {
-        // A touch whose position never came back is no point of the surface.
-        if (!ReadPositionReply(100))
+        // The point is read until the controller answers (a late reply is
+        // waited for); a touch whose position never came back is no point
+        // of the surface.
+        if (!ReadPositionAnswered())
             return AbortExit();
         m_ResultText.WriteLineF("[X%ldY%ldZ%ld]", static_cast<long>(g_MachineX),
                                 static_cast<long>(g_MachineY), static_cast<long>(g_MachineZ));
