@@ -410,6 +410,8 @@ int CPlaneDetectDlg::RunProbing(int start)
         AfxMessageBox(FormatText(IDS_PROBE_NO_CONTACT, g_MachineX, s_Run.pointY), MB_ICONSTOP);
         g_MachineLink.CmdDL3();
         SendFrame();
+        // Stopped as any run the machine cannot finish: the drives off too.
+        g_AbortFlag = 1;
         return AbortExit();
     }
     m_ZTarget = deeper;

@@ -189,15 +189,6 @@ protected:
             ExpectMachineOff();
             return;
         }
-        // The probing that finds no board under its probe stops with its own
-        // word, and offers no surface.
-        if (!g_AbortFlag && IsProbing(job) && end.end == EEnd::BoardGone && !shown.empty()) {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_TRUE(StartsAsResText(shown[0], IDS_PROBE_NO_CONTACT)) << shown[0];
-            EXPECT_EQ(g_PlaneDetectDlg.m_Valid, 0);
-            ExpectMachineOff();
-            return;
-        }
         if (!g_AbortFlag) {
             std::vector<std::string> released = done;
             released.insert(released.begin(), LoadResString(IDS_RELEASE_PAUSE_BUTTON));
@@ -256,8 +247,15 @@ protected:
                                  LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED)});
             return;  // nothing reaches the machine any more
         case EEnd::BoardGone:
+            // The probing that finds no board under its probe says where,
+            // and offers no surface.
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0], LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED)) << shown[0];
+            if (IsProbing(job)) {
+                EXPECT_TRUE(StartsAsResText(shown[0], IDS_PROBE_NO_CONTACT)) << shown[0];
+                EXPECT_EQ(g_PlaneDetectDlg.m_Valid, 0);
+            } else {
+                EXPECT_EQ(shown[0], LoadResString(IDS_TOUCH_FAILED_JOB_STOPPED)) << shown[0];
+            }
             break;
         case EEnd::Completion: break;
         }

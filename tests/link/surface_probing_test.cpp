@@ -168,10 +168,14 @@ TEST_P(ProbeRetryTest, AProbeThatFindsNoSurfaceStopsAfterItsTriesInsideTheTravel
                   std::snprintf(text, sizeof text, LoadResString(IDS_PROBE_NO_CONTACT).c_str(), 1200L, 1000L);
                   return std::string(text);
               }()});
-    // The contact stop's switch-off is the run's last frame, sent without a
-    // wait: it is carried out once the controller has heard it.
+    // The contact stop is switched off, and the run stopped as any run the
+    // machine cannot finish: the drives and the spindle off.
     Settle();
     EXPECT_FALSE(m_Sim.GetState().contactStop);
+    ExpectMachineOff(m_Sim);
+    EXPECT_EQ(g_AbortFlag, 1);
+    g_AbortFlag = 0;
+    ReleaseMachineHalt();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, ProbeRetryTest, testing::Values(Kind::Binary, Kind::Ascii));
