@@ -284,6 +284,10 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
         SCOPED_TRACE(job.name);
         ArmAt(0, EFault::OneRefusal, job);
         std::size_t boxes = TestHost().BoxTexts().size();
+        // Each run on a machine switched off and on again: a case that gave
+        // the controller up may have left its spindle turning, and a tool
+        // that turns touches nothing off.
+        m_Sim.PowerDip();
         ASSERT_EQ(RunFresh(job), 1);
         ASSERT_EQ(g_AbortFlag, 0);
         const std::vector<CCutItem> expected = CutSoFar(job);
@@ -348,6 +352,7 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
                     NoteCase(job.name, fault.name.c_str(), fifth, end,
                              result.total_part_count() == partsBefore);
                 }};
+                m_Sim.PowerDip();
                 EXPECT_EQ(RunFresh(job), 1);
                 ASSERT_TRUE(m_Armed);
                 EXPECT_EQ(g_JobCode, JOB_IDLE);
