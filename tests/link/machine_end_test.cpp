@@ -55,7 +55,10 @@ const CEnd kEnds[] = {
 
 bool IsProbing(const CJob& job) { return job.command == ID_MACHINE_SURFACE_PROBE; }
 
-bool IsOperatorEnd(EEnd end) { return end == EEnd::Stop || end == EEnd::Home || end == EEnd::WindowClosed; }
+bool IsOperatorEnd(EEnd end)
+{
+    return end == EEnd::Stop || end == EEnd::Home || end == EEnd::WindowClosed;
+}
 
 class MachineEndTest : public ControllerFaultJobTest {
 protected:
