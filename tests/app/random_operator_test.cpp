@@ -70,6 +70,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -510,7 +511,7 @@ protected:
         }
         if (m_EmergencyStopUntil != 0 && m_StepPumps >= m_EmergencyStopUntil)
             ReleaseEmergencyStop();
-        if (m_PlungeLimitFrom != 0)
+        if (m_LimitsBeforePlunge)
             NotePlungeLimited();
         if (!MachineJobRunning())
             m_PositionLostInJob.clear();
@@ -559,7 +560,7 @@ protected:
         case 20:
             what << "limit switch at the next plunge";
             m_Sim.TripLimitSwitchOnNextPlunge();
-            m_PlungeLimitFrom = m_Sim.Log().size() + 1;
+            m_LimitsBeforePlunge = m_Sim.GetState().limitSwitches;
             break;
         default:
             what << "controller gone";
@@ -594,16 +595,13 @@ protected:
     // the plunge cut nothing, and the job must not say it finished.
     void NotePlungeLimited()
     {
-        const std::vector<std::string> log = m_Sim.Log();
-        for (std::size_t i = m_PlungeLimitFrom - 1; i < log.size(); ++i)
-            if (log[i] == "limit switch") {
-                m_PlungeLimitFrom = 0;
-                if (MachineWatched() && g_JobCode != JOB_IDLE)
-                    m_PositionLostInJob = "limit switch at a plunge";
-                if (m_Log)
-                    std::cerr << "    the plunge met the limit switch" << std::endl;
-                return;
-            }
+        if (m_Sim.GetState().limitSwitches == *m_LimitsBeforePlunge)
+            return;
+        m_LimitsBeforePlunge.reset();
+        if (MachineWatched() && g_JobCode != JOB_IDLE)
+            m_PositionLostInJob = "limit switch at a plunge";
+        if (m_Log)
+            std::cerr << "    the plunge met the limit switch" << std::endl;
     }
 
     void ReleaseEmergencyStop()
@@ -806,9 +804,9 @@ protected:
     bool m_Hung = false;
     std::size_t m_StillSeen = 0;
     int m_EmergencyStopUntil = 0;
-    // From which line of the controller's log (1-based; 0: none armed) a
-    // limit switch armed for the next plunge is looked for.
-    std::size_t m_PlungeLimitFrom = 0;
+    // The limit switches the controller had met when one was armed for the
+    // next plunge; none while no such switch is armed.
+    std::optional<int> m_LimitsBeforePlunge;
     bool m_CountersReset = false;
     std::string m_PositionLostInJob;  // the fault that stopped the running job
     bool m_SpindleLeftUnconfirmed = false;

@@ -314,29 +314,7 @@ TEST_P(ControllerFaultJobTest, FaultMatrixEndsCompleteOrStoppedSafeWithOneMessag
                 SCOPED_TRACE(fault.name + " " + PointName(fifth) + ", after " +
                              std::to_string(point) + " of " + std::to_string(heard) +
                              " commands");
-                m_Armed = false;
-                // At the first pump or pause once the controller has heard
-                // `point` of the job's commands: a short job's last moves
-                // may end without a pump.
-                auto arm = [this, point, &fault, &job] {
-                    if (m_Armed || !m_JobStarted)
-                        return;
-                    Settle();
-                    if (m_Sim.Log().size() >= point) {
-                        m_Armed = true;
-                        m_CutWhenArmed = CutSoFar(job).size();
-                        fault.inject(m_Sim);
-                    }
-                };
-                TestHost().OnPump([this, arm](int) {
-                    arm();
-                    if (m_View.timer && !g_PositionPollOff && g_BinLink.m_Port.IsOpen())
-                        ReadPositionReply(0);
-                });
-                TestHost().OnSleep([this, arm] {
-                    Settle();
-                    arm();
-                });
+                ArmAt(point, [this, &fault] { fault.inject(m_Sim); }, job, true);
                 boxes = TestHost().BoxTexts().size();
                 const ::testing::TestResult& result =
                     *::testing::UnitTest::GetInstance()->current_test_info()->result();

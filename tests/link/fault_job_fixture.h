@@ -302,23 +302,37 @@ protected:
     }
 
     // The view timer's position poll between the runner's polls, and, once
-    // the controller has heard `point` commands of the job, the fault.
-    void ArmAt(std::size_t point, EFault fault, const CJob& job)
+    // the controller has heard `point` commands of the job (never for 0),
+    // `give`, once: at the first pump after, and with `inPauses` at the
+    // first of the job's pauses too (a short job's last moves may end
+    // without a pump).
+    void ArmAt(std::size_t point, std::function<void()> give, const CJob& job, bool inPauses = false)
     {
         m_Armed = false;
-        TestHost().OnSleep([this] { Settle(); });
-        TestHost().OnPump([this, point, fault, &job](int) {
-            if (!m_Armed && point > 0) {
-                Settle();
-                if (m_Sim.Log().size() >= point) {
-                    m_Armed = true;
-                    m_CutWhenArmed = CutSoFar(job).size();
-                    Inject(m_Sim, fault);
-                }
-            }
+        auto arm = [this, point, give, &job] {
+            if (m_Armed || point == 0 || !m_JobStarted)
+                return;
+            Settle();
+            if (m_Sim.Log().size() < point)
+                return;
+            m_Armed = true;
+            m_CutWhenArmed = CutSoFar(job).size();
+            give();
+        };
+        TestHost().OnPump([this, arm](int) {
+            arm();
             if (m_View.timer && !g_PositionPollOff && g_BinLink.m_Port.IsOpen())
                 ReadPositionReply(0);
         });
+        TestHost().OnSleep([this, arm, inPauses] {
+            Settle();
+            if (inPauses)
+                arm();
+        });
+    }
+    void ArmAt(std::size_t point, EFault fault, const CJob& job)
+    {
+        ArmAt(point, [this, fault] { Inject(m_Sim, fault); }, job);
     }
 
     // Runs `job`'s command from a fresh start; the simulator's log is kept

@@ -13,7 +13,6 @@
 
 #include "link/machine_watch.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +85,7 @@ protected:
             m_Armed = true;
             m_CutWhenArmed = CutSoFar(job).size();
             m_MovesWhenArmed = m_Sim.CommandedMoves().size();
+            m_LimitsWhenArmed = m_Sim.GetState().limitSwitches;
             Give(end, job);
         };
         TestHost().OnPump([this, arm](int) {
@@ -271,8 +271,7 @@ protected:
     void NotePlungeLimited(const CJob& job)
     {
         Settle();
-        const std::vector<std::string> log = m_Sim.Log();
-        if (std::find(log.begin(), log.end(), "limit switch") == log.end())
+        if (m_Sim.GetState().limitSwitches == m_LimitsWhenArmed)
             return;
         m_PlungeLimited = true;
         m_CutWhenArmed = CutSoFar(job).size();
@@ -291,6 +290,7 @@ protected:
 
     std::size_t m_MovesWhenArmed = 0;
     bool m_PlungeLimited = false;
+    int m_LimitsWhenArmed = 0;
     // The clock at the first pump that found a move sent after the end.
     std::uint32_t m_MovedAt = 0;
 };

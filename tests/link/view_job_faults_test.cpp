@@ -58,6 +58,18 @@ protected:
             AddTail(tool->holes, std::make_unique<CDPoint>(p));
     }
     void Answer(int prompts, bool append = false) { AnswerJobDialogs(prompts, append); }
+    // Machine/Process/Continue, going back no records: its count first, then
+    // the resumed job's probe test and `prompts` tool prompts.
+    void ContinueGoingBackNoRecords(int prompts)
+    {
+        TestHost().DropQueuedDialogs();
+        TestHost().QueueDialog([](CDialog& dlg) {
+            dlg.Control(1046).text = "0";
+            dlg.PressButton(IDOK);
+        });
+        Answer(prompts, true);
+        ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_CONTINUE));
+    }
     // At the first pump where `when` holds, `act` (once); the view timer's
     // position poll at every pump.
     void At(std::function<bool()> when, std::function<void()> act)
@@ -429,14 +441,7 @@ TEST_P(ViewJobFaultTest, ContinueResumesOnlyTheJobThatWasInterrupted)
     auto resume = [this] {
         ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_HOME));
         m_Sim.ClearDrilledPositions();
-        // Continue's count first, then the job's probe test and prompt.
-        TestHost().DropQueuedDialogs();
-        TestHost().QueueDialog([](CDialog& dlg) {
-            dlg.Control(1046).text = "0";
-            dlg.PressButton(IDOK);
-        });
-        Answer(1, true);
-        ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_CONTINUE));
+        ContinueGoingBackNoRecords(1);
     };
     Holes({{60, 60}, {160, 160}, {260, 60}});
     std::size_t boxes = TestHost().BoxTexts().size();
@@ -480,14 +485,8 @@ TEST_P(ViewJobFaultTest, ContinueAfterAStopBeforeTheFirstHoleDrillsEveryHole)
     ASSERT_EQ(Holes(), 0u);
 
     ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_HOME));
-    TestHost().DropQueuedDialogs();
-    TestHost().QueueDialog([](CDialog& dlg) {
-        dlg.Control(1046).text = "0";
-        dlg.PressButton(IDOK);
-    });
-    Answer(1, true);
     const std::size_t boxes = TestHost().BoxTexts().size();
-    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_CONTINUE));
+    ContinueGoingBackNoRecords(1);
     EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{LoadResString(IDS_DRILLING_DONE)});
     EXPECT_EQ(Holes(), 4u);
 }
@@ -531,13 +530,7 @@ TEST_P(ViewJobFaultTest, ContinueAfterAStoppedDrawingEngravingCutsNoOtherJob)
 
     ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_HOME));
     m_Sim.ClearToolPath();
-    TestHost().DropQueuedDialogs();
-    TestHost().QueueDialog([](CDialog& dlg) {
-        dlg.Control(1046).text = "0";
-        dlg.PressButton(IDOK);
-    });
-    Answer(2, true);
-    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_CONTINUE));
+    ContinueGoingBackNoRecords(2);
     Settle();
     EXPECT_TRUE(m_Sim.ToolPath().empty()) << m_Sim.ToolPath().size() << " cuts";
     EXPECT_EQ(g_JobCode, JOB_IDLE);

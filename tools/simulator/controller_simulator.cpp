@@ -308,6 +308,7 @@ void CControllerSimulator::MoveAxes(const std::array<std::int64_t, 4>& to,
             if (axes[i])
                 target[i] = PositionOf(static_cast<int>(i), now) +
                             (target[i] - PositionOf(static_cast<int>(i), now)) / 2;
+        ++m_LimitSwitches;
         AddLog("limit switch");
     }
     RecordCut(now, target, axes, touched);
@@ -987,6 +988,7 @@ CControllerSimulator::State CControllerSimulator::GetState()
         s.homings[k] = m_Homings[k];
         s.speed[k] = m_Speed[k];
     }
+    s.limitSwitches = m_LimitSwitches;
     s.outputs = m_Outputs;
     s.asciiOutputs = m_AsciiOutputs;
     s.drivesEnabled = m_DrivesEnabled;

@@ -40,6 +40,7 @@ public:
         std::array<bool, 4> moving{};
         std::array<bool, 4> homed{};             // reached its home switch
         std::array<int, 4> homings{};            // homings ended since the start
+        int limitSwitches = 0;                   // limit switches met since the start
         std::uint16_t outputs = 0;               // binary output word
         std::array<int, 10> asciiOutputs{};      // ASCII outputs by number
         bool drivesEnabled = false;
@@ -294,6 +295,7 @@ private:
     std::array<Axis, 4> m_Axes{};
     std::array<int, 4> m_Homing{};  // 1 while the axis homes
     std::array<int, 4> m_Homings{};
+    int m_LimitSwitches = 0;
     // What each counter reads where its axis's home switch is: a counter
     // loaded with a value ('$', '%', '&', 'O') moves no axis, and homing
     // runs the axis to the switch.

@@ -30,6 +30,7 @@ void CControllerSimulator::TripLimitSwitch()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     StopAxes();
+    ++m_LimitSwitches;
     AddLog("limit switch");
 }
 
