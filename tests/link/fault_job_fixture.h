@@ -310,14 +310,8 @@ protected:
     {
         m_Armed = false;
         auto arm = [this, point, give, &job] {
-            if (m_Armed || point == 0 || !m_JobStarted)
-                return;
-            Settle();
-            if (m_Sim.Log().size() < point)
-                return;
-            m_Armed = true;
-            m_CutWhenArmed = CutSoFar(job).size();
-            give();
+            if (Arms(point, job))
+                give();
         };
         TestHost().OnPump([this, arm](int) {
             arm();
@@ -333,6 +327,21 @@ protected:
     void ArmAt(std::size_t point, EFault fault, const CJob& job)
     {
         ArmAt(point, [this, fault] { Inject(m_Sim, fault); }, job);
+    }
+
+    // Whether the fault armed for `point` (never for 0) is due now: the
+    // controller has heard that many of the job's commands. It is then
+    // armed, with what was cut so far noted.
+    bool Arms(std::size_t point, const CJob& job)
+    {
+        if (m_Armed || point == 0 || !m_JobStarted)
+            return false;
+        Settle();
+        if (m_Sim.Log().size() < point)
+            return false;
+        m_Armed = true;
+        m_CutWhenArmed = CutSoFar(job).size();
+        return true;
     }
 
     // Runs `job`'s command from a fresh start; the simulator's log is kept

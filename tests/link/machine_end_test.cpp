@@ -77,13 +77,8 @@ protected:
         auto arm = [this, point, end, &job] {
             if (m_Armed && end == EEnd::LimitOnPlunge && !m_PlungeLimited)
                 NotePlungeLimited(job);
-            if (m_Armed || end == EEnd::Completion || !m_JobStarted)
+            if (end == EEnd::Completion || !Arms(point, job))
                 return;
-            Settle();
-            if (m_Sim.Log().size() < point)
-                return;
-            m_Armed = true;
-            m_CutWhenArmed = CutSoFar(job).size();
             m_MovesWhenArmed = m_Sim.CommandedMoves().size();
             m_LimitsWhenArmed = m_Sim.GetState().limitSwitches;
             Give(end, job);
