@@ -974,3 +974,5 @@ constexpr unsigned IDS_ESTIMATE_NOT_COVERED = 63409;
 constexpr unsigned IDS_ESTIMATE_NOTHING = 63410;
 constexpr unsigned IDS_UPLOAD_OTHER_CONTROLLER = 63411;
 constexpr unsigned IDS_HPGL_UNREAD_DRAWING = 63412;
+// The settings file refused a write (its disk full, its folder not writable)
+constexpr unsigned IDS_SETTINGS_NOT_WRITTEN = 63413;

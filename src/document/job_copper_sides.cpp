@@ -228,26 +228,30 @@ void CopperSides::Take(CVelmDoc& doc, bool solder)
         inDocument = solder ? 1 : 0;
 }
 
-void CopperSides::WriteFiles(CVelmDoc& doc, int keep)
+bool CopperSides::WriteFiles(CVelmDoc& doc, int keep)
 {
     for (bool solder : {false, true}) {
         const int side = solder ? 1 : 0;
+        int written = 1;
         if (inDocument == side) {
             // Written from the document, which keeps the records: a
             // side not kept is let go when the document takes another.
-            doc.SaveTempFile(FileName(solder));
+            written = doc.SaveTempFile(FileName(solder));
             if (keep != side)
                 inDocument = -1;
-            continue;
+        } else {
+            Parked& parked = ParkedSide(solder);
+            if (parked.records)
+                written = CVelmDoc::WriteSideFile(FileName(solder), *parked.records);
+            else if (!parked.inFile)
+                written = CVelmDoc::WriteSideFile(FileName(solder), std::vector<std::uint8_t>());
+            if (keep != side)
+                parked = {};
         }
-        Parked& parked = ParkedSide(solder);
-        if (parked.records)
-            CVelmDoc::WriteSideFile(FileName(solder), *parked.records);
-        else if (!parked.inFile)
-            CVelmDoc::WriteSideFile(FileName(solder), std::vector<std::uint8_t>());
-        if (keep != side)
-            parked = {};
+        if (!written)
+            return false;
     }
+    return true;
 }
 
 CopperSides ReadSides(CVelmDoc& doc)

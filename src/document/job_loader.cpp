@@ -436,8 +436,14 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
             AlignSides(*this, sides);
         }
         SetCopperExtent(*this, sides);
-        sides.WriteFiles(*this, !g_FileAuto ? -1 : g_HasSolderSide ? 1 : g_HasComponentSide ? 0 : -1);
-        OpenWorkingSide(*this, sides, files.drill);
+        // A working folder that cannot take the side files (its disk full)
+        // refuses the job, as a file refused part way does: its one
+        // message said so.
+        const bool written =
+            sides.WriteFiles(*this, !g_FileAuto ? -1 : g_HasSolderSide ? 1 : g_HasComponentSide ? 0 : -1);
+        allRead &= written;
+        if (written)
+            OpenWorkingSide(*this, sides, files.drill);
         sides.componentSide = {};
         sides.solderSide = {};
         m_WorkStage = 1;
@@ -446,7 +452,7 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
         // A job without copper is named by its drill or route file.
         if (!copper)
             SetTitle(files.drill ? g_DrillFile : g_RouteFile);
-        if (!noCopper) {
+        if (!noCopper && written) {
             allRead &= ReadDrills(*this, notice, copper, files.drill, sides);
             if (files.route)
                 allRead &= ReadRoute(*this, notice, copper, sides.shift);

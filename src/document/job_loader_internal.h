@@ -103,8 +103,9 @@ struct CopperSides {
     void Take(CVelmDoc& doc, bool solder);
     // Writes both side files, keeping only the side the document takes up
     // next (`keep`: 1 solder, 0 component, -1 neither). A side the job
-    // lacks leaves its file empty.
-    void WriteFiles(CVelmDoc& doc, int keep);
+    // lacks leaves its file empty. False when a file could not be written
+    // (its disk full): one message said so, and the rest were not tried.
+    bool WriteFiles(CVelmDoc& doc, int keep);
 };
 
 // Both sides, solder first. With automatic file handling both are scanned

@@ -446,3 +446,12 @@ std::vector<std::string> TakeSettingsProblems()
     out.swap(Problems().pending);
     return out;
 }
+
+void CSettingsStore::SetAll(const CSettingsStore& other)
+{
+    for (const Section& section : other.m_Sections) {
+        CreateKey(section.key);
+        for (const CStoredValue& value : section.values)
+            Set(section.key, value);
+    }
+}

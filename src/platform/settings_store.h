@@ -57,6 +57,9 @@ public:
     void DeleteKey(const std::string& key);
     const CStoredValue* Find(const std::string& key, const std::string& name) const;
     void Set(const std::string& key, const CStoredValue& value);
+    // Sets every value of `other` here, key by key.
+    void SetAll(const CSettingsStore& other);
+    bool Empty() const { return m_Sections.empty(); }
 
 private:
     struct Section {

@@ -1,11 +1,17 @@
 // The registry key over the settings store. A key reads the file when it is
 // opened; its writes are kept and written through when it is closed, merged
 // into the file as it is then (under a lock), so two processes that write
-// different values both keep theirs.
+// different values both keep theirs. Values the file could not take are
+// kept for the session: every key read sees them, and every later write
+// tries them again.
 #include "settings/registry.h"
 
+#include "platform/file_messages.h"
+#include "platform/host.h"
 #include "platform/program_objects.h"
+#include "platform/resources.h"
 #include "platform/settings_store.h"
+#include "resource_ids.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -50,18 +56,60 @@ private:
     int m_Fd = -1;
 };
 
-// Writes the named values of `from` into the file as it is now.
+// The values written in this process that the file refused (its disk full,
+// its folder not writable), and whether the operator has been told since
+// the file last took a write. A program that forgot them would read the
+// file's older values back: the tool changer's record of the spindle's
+// tool among them, which would send the next change's tool into a full slot.
+struct CUnwritten {
+    CSettingsStore values;
+    bool told = false;
+};
+CUnwritten g_Unwritten;
+
+const CProgramObjectReset s_UnwrittenReset([] { g_Unwritten = CUnwritten(); });
+
+// The store as the program last wrote it: the file's values with those it
+// refused over them.
+bool LoadWithUnwritten(CSettingsStore& store)
+{
+    if (!store.Load())
+        return false;
+    store.SetAll(g_Unwritten.values);
+    return true;
+}
+
+void TellUnwritten(const std::string& path, const std::string& reason)
+{
+    if (g_Unwritten.told)
+        return;
+    g_Unwritten.told = true;
+    AfxMessageBox(WithValues(IDS_SETTINGS_NOT_WRITTEN, {path, reason}), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Writes the named values of `from` into the file as it is now, with those
+// it refused before.
 void MergeIntoFile(const CSettingsStore& from,
                    const std::vector<std::pair<std::string, std::string>>& changed)
 {
     CStoreLock lock(from.Path());
     CSettingsStore current(from.Path());
-    if (!current.Load())
-        return;
+    CSettingsStore written;
     for (const auto& [key, name] : changed)
         if (const CStoredValue* v = from.Find(key, name))
-            current.Set(key, *v);
-    current.Save();
+            written.Set(key, *v);
+    std::string reason;
+    if (LoadWithUnwritten(current)) {
+        current.SetAll(written);
+        if (current.Save(&reason)) {
+            g_Unwritten = CUnwritten();
+            return;
+        }
+    } else {
+        reason = current.Problems().empty() ? std::string() : current.Problems().back();
+    }
+    g_Unwritten.values.SetAll(written);
+    TellUnwritten(from.Path(), reason);
 }
 
 // The open batch: its depth, the store its keys share and what they wrote
@@ -99,7 +147,7 @@ long CRegistryKey::Open(HKEY root, const std::string& path)
     if (g_Held.depth > 0) {
         if (!g_Held.store) {
             auto store = std::make_shared<CSettingsStore>(CSettingsStore::DefaultPath());
-            if (!store->Load())
+            if (!LoadWithUnwritten(*store))
                 return ERROR_ACCESS_DENIED;
             g_Held.store = std::move(store);
         }
@@ -111,13 +159,13 @@ long CRegistryKey::Open(HKEY root, const std::string& path)
         return ERROR_SUCCESS;
     }
     auto store = std::make_shared<CSettingsStore>(CSettingsStore::DefaultPath());
-    if (!store->Load())
+    if (!LoadWithUnwritten(*store))
         return ERROR_ACCESS_DENIED;
     std::string key = FullKey(root, path);
     if (!store->HasKey(key)) {
         CStoreLock lock(store->Path());
         CSettingsStore fresh(store->Path());
-        if (!fresh.Load())
+        if (!LoadWithUnwritten(fresh))
             return ERROR_ACCESS_DENIED;
         fresh.CreateKey(key);
         if (!fresh.Save())
@@ -134,10 +182,15 @@ void CRegistryKey::DeleteKey(HKEY root, const std::string& path)
 {
     CSettingsStore store(CSettingsStore::DefaultPath());
     CStoreLock lock(store.Path());
-    if (!store.Load())
+    g_Unwritten.values.DeleteKey(FullKey(root, path));
+    if (!LoadWithUnwritten(store))
         return;
     store.DeleteKey(FullKey(root, path));
-    store.Save();
+    std::string reason;
+    if (store.Save(&reason))
+        g_Unwritten = CUnwritten();
+    else
+        TellUnwritten(store.Path(), reason);
 }
 
 void CRegistryKey::Close()

@@ -25,6 +25,9 @@
 // two saves (40), ORDUNE_RANDOM_OPERATOR_BOARDS=all adds larger boards of
 // other CAD tools to the jobs it starts from, ORDUNE_RANDOM_OPERATOR_FAULTS
 // is the chance of a machine fault at each pump of a job (0.0005), and
+// ORDUNE_RANDOM_OPERATOR_DISK_FULL is the chance that a step runs on a full
+// disk (0), after which the job must still save and open again, and a
+// write the disk refused must have been told of; and
 // ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it is taken, so that a
 // failing run can be followed (=2: with what the controller heard).
 #include "app/main_frame.h"
@@ -46,6 +49,7 @@
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
+#include "support/full_disk.h"
 #include "support/project_reopen.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
@@ -139,6 +143,8 @@ protected:
         }
         if (const char* faults = std::getenv("ORDUNE_RANDOM_OPERATOR_FAULTS"))
             m_FaultChance = std::clamp(std::atof(faults), 0.0, 1.0);
+        if (const char* full = std::getenv("ORDUNE_RANDOM_OPERATOR_DISK_FULL"))
+            m_DiskFullChance = std::clamp(std::atof(full), 0.0, 1.0);
         if (const char* every = std::getenv("ORDUNE_RANDOM_OPERATOR_CHECK"))
             m_Every = std::max(1, std::atoi(every));
     }
@@ -162,12 +168,25 @@ protected:
         AnswerAtRandom();
         TestHost().OnBox([this](const std::string& text) { BoxShown(text); });
         Load(StartJobs()[Pick(StartJobs().size())]);
+        m_DiskRandom.seed(seed ^ 0x5eedd15cu);
+        // The drawings offered to the file choosers are copied while the
+        // disk has room: the copies are the test's own writes.
+        OtherFiles();
         for (int step = 1; step <= m_Steps && !HasFatalFailure() && m_Frame->isVisible(); ++step) {
+            const bool diskFull = m_DiskFullChance > 0 &&
+                                  std::uniform_real_distribution<double>(0, 1)(m_DiskRandom) < m_DiskFullChance;
+            const std::size_t boxes = TestHost().Boxes().size();
+            if (diskFull)
+                FillTheDisk();
             Step(seed, step);
             // A close put off while work ran goes on once it has returned.
             QApplication::processEvents();
+            const int refused = diskFull ? FreeTheDisk() : 0;
             MachineIsSafe(seed, step);
-            if (m_Frame->isVisible() && (step % m_Every == 0 || step == m_Steps))
+            if (refused > 0 && TestHost().Boxes().size() == boxes)
+                ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last << "): the disk refused "
+                              << refused << " writes and nothing was said";
+            if (m_Frame->isVisible() && (diskFull || step % m_Every == 0 || step == m_Steps))
                 SavesAndReopens(seed, step);
         }
         if (m_Frame->isVisible() && !HasFatalFailure()) {
@@ -769,8 +788,28 @@ protected:
         return lines;
     }
 
+    // A full disk for one step, with room for a file of one of a few sizes.
+    void FillTheDisk()
+    {
+        static const std::uint64_t kRoom[] = {0, 1, 100, 4096, 65536, 1u << 20};
+        const std::uint64_t room = kRoom[std::uniform_int_distribution<std::size_t>(0, std::size(kRoom) - 1)(m_DiskRandom)];
+        m_FullDisk.emplace(room);
+        Note("the disk full beyond " + std::to_string(room) + " bytes a file");
+    }
+
+    // Room again; the writes the full disk refused.
+    int FreeTheDisk()
+    {
+        const int refused = m_FullDisk->Refused();
+        m_FullDisk.reset();
+        if (m_Log)
+            std::cerr << "    room again; " << refused << " writes refused" << std::endl;
+        return refused;
+    }
+
     // The job as it stands saved, opened and saved again: the same bytes.
-    // A job that is not saved has said why; that is no fault.
+    // A job that is not saved has said why; that is no fault, unless what
+    // it says is that a side of the job was lost from its side file.
     void SavesAndReopens(unsigned seed, int step)
     {
         // The operator waits for the save and the opening.
@@ -778,7 +817,9 @@ protected:
         TestHost().OnPump(nullptr);
         const testing::AssertionResult reopened = ::SavesAndReopens(*m_App.Document(), TestDir() + "/checkpoint.prj");
         const std::string message = reopened.message();
-        if (!reopened && message.rfind("not saved", 0) != 0)
+        const std::string sideLost = LoadResString(IDS_SIDE_FILE_NOT_SAVED);
+        if (!reopened && (message.rfind("not saved", 0) != 0 ||
+                          message.find(sideLost.substr(0, sideLost.find('%'))) != std::string::npos))
             ADD_FAILURE() << "seed " << seed << " after step " << step << " (" << m_Last << "): " << message;
         else if (m_Log)
             std::cerr << "    checkpoint: " << (reopened ? "reopened" : message) << std::endl;
@@ -797,6 +838,9 @@ protected:
     // calculations pump for longer, some phases without a Cancel.
     static int Patience() { return StartJobs().size() > std::size(kJobs) ? 500000 : 5000; }
     double m_FaultChance = 0.0005;  // of a machine fault at each pump of a job
+    double m_DiskFullChance = 0.0;  // of a step on a full disk
+    std::mt19937 m_DiskRandom;      // apart, so the operator does as without it
+    std::optional<CFullDisk> m_FullDisk;
     int m_StepPumps = 0;
     bool m_CloseDuringStep = false;
     int m_Step = 0;

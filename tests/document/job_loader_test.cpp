@@ -18,11 +18,13 @@
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/working_files.h"
+#include "support/full_disk.h"
 #include "ui/edit_wnd.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -528,6 +530,7 @@ TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
         unsigned control;
         std::string path;
         std::string said;   // a part of the one message
+        bool diskFull = false;
     };
     const Case cases[] = {
         {"drill file as copper", IDC_WO_COMPONENT_GERBER, drillAsCopper,
@@ -537,17 +540,24 @@ TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
         {"PDF as the drill file", IDC_WO_DRILL, pdf, WithValues(IDS_FILE_IS_DOCUMENT, {pdf, "PDF"})},
         {"copper cut off", IDC_WO_SOLDER_GERBER, cutOff, "cut.gbr"},
         {"missing drill file", IDC_WO_DRILL, missing, "missing.drl"},
+        // The same files again, with no room for their side files.
+        {"a full disk", 0, "", "Can't save temp file !", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t boxes = TestHost().Boxes().size();
         TestHost().QueueDialog(
             [&c](CDialog& d) {
-                d.SetDlgItemText(c.control, c.path);
+                if (c.control)
+                    d.SetDlgItemText(c.control, c.path);
                 d.PressButton(IDOK);
             },
             IDD_WORK_ORDER);
+        std::optional<CFullDisk> full;
+        if (c.diskFull)
+            full.emplace();
         doc->OnCmdMsg(ID_FILE_NEW);
+        full.reset();
         const auto texts = TestHost().BoxTexts();
         ASSERT_EQ(texts.size(), boxes + 1);
         EXPECT_NE(texts.back().find(c.said), std::string::npos) << texts.back();

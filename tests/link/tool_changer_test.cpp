@@ -16,7 +16,9 @@
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/registry.h"
+#include "platform/settings_store.h"
 #include "sim_tool_rack.h"
+#include "support/full_disk.h"
 #include "support/language.h"
 #include "ui/line_store.h"
 
@@ -228,6 +230,46 @@ TEST_F(ToolChangerTest, ALostRecordAssumesSlotOneOnReturnAndStopsAManualExchange
     ASSERT_EQ(AtcReturnTool(), 1);
     EXPECT_EQ(TestHost().BoxTexts().back(), LoadResString(IDS_TOOL_SLOTS_LOST));
     EXPECT_EQ(MovesAndClamp(SettledLog()).front(), "33 MA1000.0,4000.0");
+}
+
+// A settings file that cannot be written (its disk full) at the end of a
+// job that changed the tool: the record of the spindle's tool holds for the
+// session, so the next job's change puts the tool back in its own slot and
+// not into the slot of the tool it had before. The operator is told once;
+// with room again the file takes the record.
+TEST_F(ToolChangerTest, ARecordTheSettingsFileCannotTakeHoldsForTheSession)
+{
+    SpindleHolds(2);
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    {
+        CFullDisk full;
+        BeginRegistryBatch();
+        ASSERT_EQ(AtcReturnTool(), 1);
+        ASSERT_EQ(AtcFetchTool(5), 1);
+        EndRegistryBatch();
+        BeginRegistryBatch();
+        ASSERT_EQ(AtcReturnTool(), 1);
+        ASSERT_EQ(AtcFetchTool(6), 1);
+        EndRegistryBatch();
+        EXPECT_GT(full.Refused(), 0);
+    }
+    BeginRegistryBatch();
+    ASSERT_EQ(AtcReturnTool(), 1);
+    ASSERT_EQ(AtcFetchTool(3), 1);
+    EndRegistryBatch();
+
+    m_Rack.Replay(SettledLog());
+    EXPECT_EQ(m_Rack.spindleTool, 3);
+    for (int s = 1; s <= 8; ++s)
+        EXPECT_EQ(m_Rack.slots[static_cast<std::size_t>(s)].holdsTool, s != 3) << "slot " << s;
+    ASSERT_EQ(TestHost().BoxTexts().size(), boxes + 1);
+    EXPECT_NE(TestHost().BoxTexts().back().find(CSettingsStore::DefaultPath()), std::string::npos)
+        << TestHost().BoxTexts().back();
+    CSettingsStore file(CSettingsStore::DefaultPath());
+    ASSERT_TRUE(file.Load());
+    const CStoredValue* toolnum = file.Find(std::string("HKEY_CURRENT_USER\\") + g_ProgramKeyPath, "toolnum");
+    ASSERT_NE(toolnum, nullptr);
+    EXPECT_EQ(toolnum->data, (std::vector<std::uint8_t>{3, 0, 0, 0}));
 }
 
 TEST_F(ToolChangerTest, SlotLookupsFindRowsOrNothing)

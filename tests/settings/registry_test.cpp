@@ -2,6 +2,8 @@
 #include "platform/program_objects.h"
 #include "platform/settings_store.h"
 #include "settings/registry.h"
+#include "support/full_disk.h"
+#include "support/scripted_host.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +161,39 @@ TEST(RegistryKey, AnUnwritableStoreChangesNothingAndSaysNothing)
     RegGetInt("x", v);
     RegSetInt("x", 1);
     EXPECT_EQ(v, 11);
+}
+
+// Writes the settings file refuses (its disk full): what the program reads
+// back is what it wrote, the operator hears of it once until the file takes
+// a write again, and with room again the next write brings the refused
+// values along.
+TEST(RegistryKey, WritesTheFileRefusesAreKeptForTheSessionAndToldOnce)
+{
+    RegSetInt("kept", 1);
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    {
+        CFullDisk full;
+        RegSetInt("kept", 2);
+        {
+            CRegistryBatch command;
+            RegSetString("name", "job.gbr");
+        }
+        int kept = 0;
+        RegGetInt("kept", kept);
+        EXPECT_EQ(kept, 2);
+        EXPECT_EQ(Stored("kept")->data[0], 1);
+        EXPECT_EQ(Stored("name"), nullptr);
+        EXPECT_EQ(TestHost().BoxTexts().size(), boxes + 1);
+    }
+    RegSetInt("other", 3);
+    ASSERT_NE(Stored("name"), nullptr);
+    EXPECT_EQ(Stored("kept")->data[0], 2);
+    EXPECT_EQ(Stored("other")->data[0], 3);
+    {
+        CFullDisk full;
+        RegSetInt("kept", 4);
+    }
+    EXPECT_EQ(TestHost().BoxTexts().size(), boxes + 2);
 }
 
 // A batch holds the writes of a command and writes the file once at its end,
