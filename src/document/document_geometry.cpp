@@ -210,6 +210,15 @@ void CVelmDoc::OnSolderSide()
         SwitchSide(SOLDER_SIDE);
 }
 
+bool CVelmDoc::TakeUpSide(int side)
+{
+    if (side == COMPONENT_SIDE)
+        OnComponentSide();
+    else
+        OnSolderSide();
+    return g_CurrentSide == side;
+}
+
 void CVelmDoc::OnBoardFlip()
 {
     if (MachineJobRunning())

@@ -134,18 +134,19 @@ int CVelmDoc::CalculateOffsetPathLayersUnbounded()
         return 1;
     };
     ClearToolPaths();
-    // The window is served once a side's records are in.
+    // The window is served once a side's records are in. A side that
+    // cannot be taken up ends the calculation as a Cancel does.
     if (g_HasComponentSide) {
-        OnComponentSide();
+        const bool taken = TakeUpSide(0);
         PumpMessages();
-        if (!side())
+        if (!taken || !side())
             return hold.Restore();
     }
     ClearToolPaths();
     if (g_HasSolderSide) {
-        OnSolderSide();
+        const bool taken = TakeUpSide(1);
         PumpMessages();
-        if (!side())
+        if (!taken || !side())
             return hold.Restore();
     }
     return 1;
@@ -277,12 +278,13 @@ void CVelmDoc::OnDeleteDuplicatePaths()
         // meanwhile (a path calculation, the other side) would free the
         // layers it walks.
         CMainWindowInputHold input;
-        if (g_HasComponentSide) {
-            OnComponentSide();
-            DeleteDuplicateToolPaths();
-        }
-        if (g_HasSolderSide) {
-            OnSolderSide();
+        // A side that cannot be taken up ends the command (its file's
+        // message said why): the other side is left as it was.
+        for (int side : {0, 1}) {
+            if (!(side == 0 ? g_HasComponentSide : g_HasSolderSide))
+                continue;
+            if (!TakeUpSide(side))
+                return;
             DeleteDuplicateToolPaths();
         }
     }

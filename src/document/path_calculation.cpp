@@ -235,18 +235,19 @@ int CVelmDoc::CalculatePathLayersUnbounded(const CPathLayerChoice& choice)
         }
         return 1;
     };
-    // The window is served once a side's records are in.
+    // The window is served once a side's records are in. A side that
+    // cannot be taken up ends the calculation as a Cancel does.
     if (g_HasComponentSide) {
-        OnComponentSide();
+        const bool taken = TakeUpSide(0);
         PumpMessages();
-        if (!sideSequence())
+        if (!taken || !sideSequence())
             return hold.Restore();
     }
     ClearToolPaths();
     if (g_HasSolderSide) {
-        OnSolderSide();
+        const bool taken = TakeUpSide(1);
         PumpMessages();
-        if (!sideSequence())
+        if (!taken || !sideSequence())
             return hold.Restore();
     }
     // The finest tool's clearing is cut before its isolation lines.

@@ -55,13 +55,7 @@ int CPathLayerHold::Restore()
     m_Replaced.clear();
     m_Doc.ClearToolPaths();
     m_Doc.m_ClearRegionList = std::move(m_Regions);
-    if (g_CurrentSide != m_WorkingSide) {
-        if (m_WorkingSide == 0)
-            m_Doc.OnComponentSide();
-        else
-            m_Doc.OnSolderSide();
-    }
-    if (g_CurrentSide == m_WorkingSide)
+    if (g_CurrentSide == m_WorkingSide || m_Doc.TakeUpSide(m_WorkingSide))
         m_Doc.m_IsolationDone = m_IsolationDone;
     g_StatusText = LoadResString(IDS_CALC_CANCELLED_PATHS_KEPT);
     return 0;

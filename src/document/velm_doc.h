@@ -184,6 +184,11 @@ public:
     int InitCellsOf(CBoardModel& lists);
     void OnComponentSide();
     void OnSolderSide();
+    // Makes `side` (0 component, 1 solder) the working side, for work done
+    // on each side in turn; false when it could not be (the working side's
+    // file could not be written, which was said): work meant for `side`
+    // would be done on the other side's copper.
+    bool TakeUpSide(int side);
     void OnBoardFlip();
     void OnUpdateBoardFlip(CCmdUI& cmdUI);
     void OnUpdateStageEdit(CCmdUI& cmdUI);

@@ -22,19 +22,18 @@
 #include "settings/registry.h"
 #include "settings/vision_targets.h"
 #include "settings/work_order_dlg.h"
+#include "support/full_disk.h"
 #include "support/scripted_host.h"
 #include "ui/edit_wnd.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1087,7 +1086,7 @@ TEST_F(ProjectFile, AFailedFileOpenKeepsTheOpenJob)
 // the open job stays whole, its parked side files included, where the
 // open used to tell "Saving the job failed !" three times and go on with
 // the open job's side files under the new job's work order. A file size
-// limit stands in for the full disk: a write past it fails as one does.
+// limit stands in for the full disk.
 TEST_F(ProjectFile, AnOpenOnAFullDiskIsRefusedAndKeepsTheOpenJob)
 {
     FillJob();
@@ -1106,16 +1105,11 @@ TEST_F(ProjectFile, AnOpenOnAFullDiskIsRefusedAndKeepsTheOpenJob)
     // The open job differs from the project's: one track more.
     AddTrack(1, 0, 50, 10, 50);
 
-    struct rlimit before {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit full = before;
-    full.rlim_cur = 64;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
-    TestHost().QueueFileChoice({ProjectPath("good.prj")});
-    doc->OnCmdMsg(ID_FILE_OPEN_PROJECT);
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        CFullDisk full(64);
+        TestHost().QueueFileChoice({ProjectPath("good.prj")});
+        doc->OnCmdMsg(ID_FILE_OPEN_PROJECT);
+    }
 
     ASSERT_EQ(TestHost().BoxTexts().size(), 1u);
     EXPECT_EQ(TestHost().BoxTexts()[0],

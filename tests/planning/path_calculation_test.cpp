@@ -6,12 +6,15 @@
 #include "resource_ids.h"
 #include "settings/registry.h"
 #include "settings/work_order_dlg.h"
+#include "support/full_disk.h"
 #include "support/planning_fixtures.h"
 #include "support/record_makers.h"
 #include "support/scripted_host.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,4 +162,51 @@ TEST(PathCalculation, CancelKeepsTheLayersOfBothSides)
     EXPECT_EQ(doc.m_ClearRegionList[0]->strokes[0]->x2, 60);
     EXPECT_FALSE(BoxShown(LoadResString(IDS_PATHS_DONE)));
     EXPECT_EQ(g_StatusText, LoadResString(IDS_CALC_CANCELLED_PATHS_KEPT));
+}
+
+// A two-sided job whose working side cannot be parked in its side file
+// (the disk full) when a calculation of either engine turns to the other
+// side: the calculation ends there, with the one message of the file and
+// the layers of before, and never says it finished. It used to calculate
+// the working side's copper for both sides and say so.
+TEST(PathCalculation, ASideThatCannotBeParkedEndsTheCalculation)
+{
+    struct Case {
+        const char* name;
+        unsigned dialog;
+        std::function<void(CVelmDoc&)> run;
+    } cases[] = {
+        {"scan lines", IDD_PATH_CALC, [](CVelmDoc& doc) { doc.OnCmdMsg(ID_PATH_CALCULATION); }},
+        {"offsets", IDD_PATH_METHOD, [](CVelmDoc& doc) { doc.OnNewIsolationPaths(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVelmDoc doc;
+        OneSidedJob(doc);
+        ASSERT_EQ(doc.SaveTempFile("top.tmp"), 1);
+        // The solder side, worked on since its file was written.
+        g_HasSolderSide = 1;
+        g_CurrentSide = 1;
+        ASSERT_EQ(doc.SaveTempFile("bot.tmp"), 1);
+        AddFlash(doc.m_FlashList, 500, 100, 20);
+        NumberRecords(doc);
+        AddSegment(*doc.AddPathLayer("T1ISO", 7.874f, 20.0f, 0, 0), 0, 1, 2, 3, 4);
+        const std::vector<std::string> layers = LayerNames(doc);
+        const std::size_t flashes = doc.m_FlashList.size();
+
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); }, c.dialog);
+        {
+            CFullDisk full;
+            c.run(doc);
+        }
+        // The settings the command stores are refused too, and said once.
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        const std::vector<std::string> said(texts.begin() + long(boxes), texts.end());
+        EXPECT_EQ(std::count(said.begin(), said.end(), "Can't save temp file !"), 1);
+        EXPECT_EQ(std::count(said.begin(), said.end(), LoadResString(IDS_PATHS_DONE)), 0);
+        EXPECT_EQ(LayerNames(doc), layers);
+        EXPECT_EQ(g_CurrentSide, 1);
+        EXPECT_EQ(doc.m_FlashList.size(), flashes);
+    }
 }
