@@ -3,6 +3,7 @@
 // the two writers, the machining-layer import). The logic is in
 // src/exchange/; each command reads the drawing into records of its own and
 // gives up the open job only once the drawing was read whole.
+#include "document/kept_job.h"
 #include "document/velm_doc.h"
 
 #include "exchange/dxf_dialogs.h"
@@ -14,6 +15,8 @@
 #include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "platform/program_state.h"
+#include "platform/resources.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
 #include "settings/system_settings_dlg.h"
@@ -84,19 +87,25 @@ int CVelmDoc::ImportDxfToPathLayers(const std::string& path)
         AfxMessageBox(WithName(IDS_DXF_NOTHING_IMPORTED, path), MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    TakeCamImport(in);
-    return 1;
+    return TakeCamImport(in) ? 1 : 0;
 }
 
-void CVelmDoc::TakeCamImport(CDxfCamImport& in)
+bool CVelmDoc::TakeCamImport(CDxfCamImport& in)
 {
     g_MeasureDataWnd.SaveModified();
     g_RouteDataWnd.SaveModified();
-    ClearAll();
+    // The side files are emptied, or a side switch would bring the old
+    // job's copper back under the drawing. The old job is held aside until
+    // they are: a folder that cannot take them (its disk full, which the
+    // file's one message says) keeps it whole.
+    CKeptJob kept(*this, g_WorkOrderDlg);
+    if (!SaveTempFile("top.tmp") || !SaveTempFile("bot.tmp")) {
+        kept.Restore();
+        g_StatusText = LoadResString(IDS_JOB_NOT_REPLACED);
+        return false;
+    }
+    kept.Release();
     m_PanelLayout.ClearLists();
-    // The side files would otherwise bring the old job's copper back.
-    SaveTempFile("top.tmp");
-    SaveTempFile("bot.tmp");
 
     m_PathLayerList = std::move(in.layers);
     for (auto& layer : m_PathLayerList)
@@ -112,6 +121,7 @@ void CVelmDoc::TakeCamImport(CDxfCamImport& in)
     CDocumentViewHooks::Run(m_ViewHooks.zoomToFit);
     CDocumentViewHooks::Run(m_ViewHooks.blockLayout);
     CDocumentViewHooks::Run(m_ViewHooks.updateAllViews);
+    return true;
 }
 
 int CVelmDoc::ImportDxfMachiningLayer(const std::string& path, const std::string& name)

@@ -109,7 +109,8 @@ int CVelmDoc::ImportHpglToCam(const std::string& path)
     if (plot.items == 0)
         return ReportNothingImported(path);
     g_HpglPenColour = hpgl.ColourCounter();
-    TakeCamImport(plot);
+    if (!TakeCamImport(plot))
+        return 0;
     // What was read is the job; what was not must not pass for the plot.
     if (!hpgl.UnreadDrawing().empty()) {
         std::string names;
@@ -160,7 +161,8 @@ int CVelmDoc::ImportGerberToCam(const std::string& path)
     }
     if (plot.items == 0)
         return ReportNothingImported(path);
-    TakeCamImport(plot);
+    if (!TakeCamImport(plot))
+        return 0;
     return 1;
 }
 

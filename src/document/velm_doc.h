@@ -473,7 +473,9 @@ public:
     // A drawing import's layers, holes, layer list and extent in place of
     // the job (the text windows offered for saving first, the side files
     // emptied), shown in the layout stage.
-    void TakeCamImport(CDxfCamImport& in);
+    // False when the working folder cannot take the emptied side files:
+    // the open job stays, and the operator was told.
+    bool TakeCamImport(CDxfCamImport& in);
     // ---- end of HPGL and RS-274D to CAM, calculated paths as DXF ----
     // ---- Offset-path calculation (offset_commands.cpp; the logic in
     // src/offset/pass_driver.h and src/offset/duplicate_tool_paths.h) ----

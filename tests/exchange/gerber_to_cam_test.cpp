@@ -6,10 +6,15 @@
 #include "exchange/gerber_cam_import.h"
 #include "platform/file_messages.h"
 #include "records/board_extent.h"
+#include "platform/binary_io.h"
 #include "resource_ids.h"
+#include "settings/working_files.h"
+#include "support/full_disk.h"
+#include "support/record_makers.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -95,25 +100,44 @@ TEST_F(GerberToCamTest, LayerPerApertureSelectWithItsChains)
     EXPECT_TRUE(TestHost().Boxes().empty());
 }
 
+// A plot that cannot be used, or a working folder that cannot take the
+// emptied side files (its disk full), leaves the open job whole: its layers
+// and its side files, whose copper a later side switch would otherwise
+// bring back under the plot.
 TEST_F(GerberToCamTest, UnusableFileKeepsTheJob)
 {
     struct Case {
         const char* what;
         std::string path;
+        bool diskFull = false;
     } const cases[] = {
         {"missing", JoinPath(TestDir(), "none.pho")},
         {"cut off inside a block", WriteFile("cut.pho", "G54D10*\nX0Y0D02*\nX100Y0D01")},
         {"cut off inside a parameter", WriteFile("param.pho", "G54D10*\nX0Y0D02*\nX9Y9D01*\n%FSLA")},
         {"no draw", WriteFile("moves.pho", "G54D10*\nX0Y0D02*\nM02*\n")},
+        {"a full disk", WriteFile("plot.pho", kPlot), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HoldJob();
+        AddFlash(doc->m_FlashList, 100, 100, 30);
+        ASSERT_EQ(doc->SaveTempFile("top.tmp"), 1);
+        ASSERT_EQ(doc->SaveTempFile("bot.tmp"), 1);
+        std::vector<std::uint8_t> top, bottom;
+        ASSERT_TRUE(ReadWholeFile(WorkingFilePath("top.tmp"), top));
         const std::size_t boxes = TestHost().Boxes().size();
-        EXPECT_EQ(doc->ImportGerberToCam(c.path), 0);
+        {
+            std::optional<CFullDisk> full;
+            if (c.diskFull)
+                full.emplace();
+            EXPECT_EQ(doc->ImportGerberToCam(c.path), 0);
+        }
         EXPECT_EQ(Layers().size(), 1u);
         EXPECT_EQ(doc->m_LayerName, "KEEP;");
+        EXPECT_EQ(doc->m_FlashList.size(), 1u);
         EXPECT_EQ(TestHost().Boxes().size(), boxes + 1);
+        ASSERT_TRUE(ReadWholeFile(WorkingFilePath("bot.tmp"), bottom));
+        EXPECT_EQ(bottom, top);
         doc->ClearAll();
     }
 }
