@@ -127,7 +127,8 @@ void CVelmDoc::OnPathCalculation()
     choice.t2Iso = dlg.m_T2Iso;
     choice.t2Clear = dlg.m_T2Clear;
     choice.t3Clear = dlg.m_T3Clear;
-    // A cancelled isolation ends the command there: no message, no repaint.
+    // A cancelled isolation ends the command there, with no message: the
+    // window shows the layers kept.
     if (!CalculatePathLayers(choice))
         return;
     if (choice.t1Iso && choice.t1Clear)

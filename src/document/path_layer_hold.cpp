@@ -58,5 +58,8 @@ int CPathLayerHold::Restore()
     if (g_CurrentSide == m_WorkingSide || m_Doc.TakeUpSide(m_WorkingSide))
         m_Doc.m_IsolationDone = m_IsolationDone;
     g_StatusText = LoadResString(IDS_CALC_CANCELLED_PATHS_KEPT);
+    // The window drew the calculation's paths as they came: it shows the
+    // layers kept instead.
+    CDocumentViewHooks::Run(m_Doc.m_ViewHooks.updateAllViews);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "settings/drill_format_dlg.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "support/full_disk.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
 #include "view/qt/image_surface.h"
@@ -84,5 +85,72 @@ TEST(PathStage, FileNewThenThePathCalculationDrawsEveryToolsLayerInItsColour)
         const COLORREF c = layer->colour;
         const QRgb rgb = qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF;
         EXPECT_GT(pixels[rgb], 100) << name << " is not drawn in its colour";
+    }
+}
+
+namespace {
+
+// A window as the event loop serves it: a redraw asked for is made at the
+// next pump, or once the command has returned; until then the surface shows
+// what was last drawn on it.
+class CServedWindow : public CPictureWindow {
+public:
+    void RequestRedraw() override { pending = true; }
+    bool pending = false;
+};
+
+}  // namespace
+
+// A calculation that ends without its paths (here the disk cannot take the
+// side file it parks) leaves the window showing the job as it stands: no
+// path it drew and then took back stays on the screen. The window used to
+// keep the dropped paths until something else repainted it.
+TEST(PathStage, ACalculationThatEndsWithoutItsPathsLeavesNoneOnTheScreen)
+{
+    if (Board("F_Cu.gbr").empty())
+        GTEST_SKIP() << "no corpus";
+    TestQtApp();
+    ASSERT_TRUE(SeedSystemDir(TestDir()));
+    g_SystemDir = TestDir();
+    auto doc = std::make_unique<CVelmDoc>();
+    g_FileAuto = 1;
+    g_ComponentGerberFile = Board("F_Cu.gbr");
+    g_SolderGerberFile = Board("B_Cu.gbr");
+    g_DrillFile = Board("PTH.drl");
+    g_RouteFile = Board("Edge_Cuts.gbr");
+    g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = 1;
+    ASSERT_TRUE(doc->LoadWorkOrder());
+
+    CServedWindow window;
+    CVelmView view(*doc);
+    view.SetWindow(&window);
+    view.OnWindowAll();
+    view.Redraw();
+    auto serve = [&] {
+        if (window.pending) {
+            window.pending = false;
+            view.Redraw();
+        }
+    };
+    TestHost().OnPump([&](int) { serve(); });
+    TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); }, IDD_PATH_CALC);
+    {
+        CFullDisk full;
+        ASSERT_TRUE(doc->OnCmdMsg(ID_PATH_CALCULATION));
+    }
+    serve();
+    TestHost().OnPump(nullptr);
+    ASSERT_TRUE(doc->m_PathLayerList.empty() ||
+                (doc->m_PathLayerList.size() == 1 && doc->m_PathLayerList[0]->side == 5));
+
+    const QImage& picture = window.surface.Image();
+    std::map<QRgb, long> pixels;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++pixels[picture.pixel(x, y) & 0xFFFFFF];
+    // The tools' layer colours (T1ISO, T1MIL, T2ISO, T2MIL, T3MIL).
+    for (COLORREF c : {0xAAAADCu, 0xAADC14u, 0xAADCDCu, 0xAA14DCu, 0x7878DCu}) {
+        const QRgb rgb = qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF;
+        EXPECT_EQ(pixels[rgb], 0) << std::hex << rgb << " still drawn";
     }
 }
