@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -42,14 +41,11 @@ public:
 
 std::string Board(const char* name) { return CorpusPath(std::string("boards/D1MiniGSR/D1MiniGSR-") + name); }
 
-}  // namespace
-
-TEST(PathStage, FileNewThenThePathCalculationDrawsEveryToolsLayerInItsColour)
+// The board through File/New as the operator loads it.
+std::unique_ptr<CVelmDoc> LoadBoard()
 {
-    if (Board("F_Cu.gbr").empty())
-        GTEST_SKIP() << "no corpus";
     TestQtApp();
-    ASSERT_TRUE(SeedSystemDir(TestDir()));
+    EXPECT_TRUE(SeedSystemDir(TestDir()));
     g_SystemDir = TestDir();
     auto doc = std::make_unique<CVelmDoc>();
     g_FileAuto = 1;
@@ -58,7 +54,30 @@ TEST(PathStage, FileNewThenThePathCalculationDrawsEveryToolsLayerInItsColour)
     g_DrillFile = Board("PTH.drl");
     g_RouteFile = Board("Edge_Cuts.gbr");
     g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = 1;
-    ASSERT_TRUE(doc->LoadWorkOrder());
+    EXPECT_TRUE(doc->LoadWorkOrder());
+    return doc;
+}
+
+// How many pixels of the picture show each colour (0x00BBGGRR as the
+// layers keep it).
+long PixelsOf(const QImage& picture, COLORREF c)
+{
+    const QRgb rgb = qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF;
+    long count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += (picture.pixel(x, y) & 0xFFFFFF) == rgb;
+    return count;
+}
+
+}  // namespace
+
+TEST(PathStage, FileNewThenThePathCalculationDrawsEveryToolsLayerInItsColour)
+{
+    if (Board("F_Cu.gbr").empty())
+        GTEST_SKIP() << "no corpus";
+    const std::unique_ptr<CVelmDoc> doc = LoadBoard();
+    ASSERT_FALSE(HasFailure());
 
     TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); }, IDD_PATH_CALC);
     ASSERT_TRUE(doc->OnCmdMsg(ID_PATH_CALCULATION));
@@ -75,16 +94,10 @@ TEST(PathStage, FileNewThenThePathCalculationDrawsEveryToolsLayerInItsColour)
     if (const char* path = std::getenv("ORDUNE_PATH_STAGE_IMAGE"))
         picture.save(QString::fromUtf8(path));
 
-    std::map<QRgb, long> pixels;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++pixels[picture.pixel(x, y) & 0xFFFFFF];
     for (const char* name : {"T1ISO", "T2ISO", "T1MIL", "T2MIL", "T3MIL"}) {
         const CPathRecord* layer = doc->FindPathLayerOnSide(name, 1);
         ASSERT_NE(layer, nullptr) << name;
-        const COLORREF c = layer->colour;
-        const QRgb rgb = qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF;
-        EXPECT_GT(pixels[rgb], 100) << name << " is not drawn in its colour";
+        EXPECT_GT(PixelsOf(picture, layer->colour), 100) << name << " is not drawn in its colour";
     }
 }
 
@@ -109,17 +122,8 @@ TEST(PathStage, ACalculationThatEndsWithoutItsPathsLeavesNoneOnTheScreen)
 {
     if (Board("F_Cu.gbr").empty())
         GTEST_SKIP() << "no corpus";
-    TestQtApp();
-    ASSERT_TRUE(SeedSystemDir(TestDir()));
-    g_SystemDir = TestDir();
-    auto doc = std::make_unique<CVelmDoc>();
-    g_FileAuto = 1;
-    g_ComponentGerberFile = Board("F_Cu.gbr");
-    g_SolderGerberFile = Board("B_Cu.gbr");
-    g_DrillFile = Board("PTH.drl");
-    g_RouteFile = Board("Edge_Cuts.gbr");
-    g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = 1;
-    ASSERT_TRUE(doc->LoadWorkOrder());
+    const std::unique_ptr<CVelmDoc> doc = LoadBoard();
+    ASSERT_FALSE(HasFailure());
 
     CServedWindow window;
     CVelmView view(*doc);
@@ -143,14 +147,7 @@ TEST(PathStage, ACalculationThatEndsWithoutItsPathsLeavesNoneOnTheScreen)
     ASSERT_TRUE(doc->m_PathLayerList.empty() ||
                 (doc->m_PathLayerList.size() == 1 && doc->m_PathLayerList[0]->side == 5));
 
-    const QImage& picture = window.surface.Image();
-    std::map<QRgb, long> pixels;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++pixels[picture.pixel(x, y) & 0xFFFFFF];
     // The tools' layer colours (T1ISO, T1MIL, T2ISO, T2MIL, T3MIL).
-    for (COLORREF c : {0xAAAADCu, 0xAADC14u, 0xAADCDCu, 0xAA14DCu, 0x7878DCu}) {
-        const QRgb rgb = qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF;
-        EXPECT_EQ(pixels[rgb], 0) << std::hex << rgb << " still drawn";
-    }
+    for (COLORREF c : {0xAAAADCu, 0xAADC14u, 0xAADCDCu, 0xAA14DCu, 0x7878DCu})
+        EXPECT_EQ(PixelsOf(window.surface.Image(), c), 0) << std::hex << c << " still drawn";
 }
