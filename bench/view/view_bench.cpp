@@ -16,6 +16,7 @@
 // Run: build/bin/ordune_view_bench
 #include "../bench_boards.h"
 #include "records/board_extent.h"
+#include "platform/program_locale.h"
 #include "platform/program_objects.h"
 #include "platform/program_state.h"
 #include "settings/drill_format_dlg.h"
@@ -60,6 +61,8 @@ QGuiApplication& App()
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(argc, argv);
+    static const bool programLocale = (UseProgramLocale(), true);
+    (void)programLocale;
     return app;
 }
 

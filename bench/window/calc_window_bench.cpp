@@ -16,6 +16,7 @@
 #include "app/velm_app.h"
 #include "document/velm_doc.h"
 #include "platform/host.h"
+#include "platform/program_locale.h"
 #include "platform/qt/qt_host.h"
 #include "settings/work_order_dlg.h"
 
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    UseProgramLocale();
     CQtHost host;
     SetHost(&host);
     if (!theApp.InitInstance({"/nologo"}, false)) {

@@ -5,19 +5,17 @@
 #include "app/main_frame.h"
 #include "app/velm_app.h"
 #include "platform/memory_use.h"
+#include "platform/program_locale.h"
 #include "platform/qt/qt_host.h"
 #include "platform/settings_store.h"
 
 #include <QApplication>
 
-#include <clocale>
-
 int RunApplication(int argc, char** argv)
 {
     KeepFreedMemoryForReuse();
     QApplication app(argc, argv);
-    // The clock pane shows the time as the user's locale writes it.
-    std::setlocale(LC_TIME, "");
+    UseProgramLocale();
     CQtHost host;
     SetHost(&host);
 

@@ -1,5 +1,6 @@
 // dialog_preview ID [ENGLISH|CHINESE]: shows dialog template ID modally, as
 // the program renders it, and prints the control states it ended with.
+#include "platform/program_locale.h"
 #include "platform/qt/qt_host.h"
 #include "platform/resources.h"
 #include "ui/dialog.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication app(argc, argv);
+    UseProgramLocale();
     CQtHost host;
     SetHost(&host);
     std::string language = argc > 2 ? argv[2] : "ENGLISH";
