@@ -12,6 +12,7 @@
 #include "machining/drill_selection.h"
 #include "machining/tool_change.h"
 #include "platform/host.h"
+#include "platform/paths.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
@@ -20,6 +21,9 @@
 #include "settings/working_files.h"
 #include "ui/cmd_ui.h"
 #include "ui/edit_wnd.h"
+
+#include <filesystem>
+#include <system_error>
 
 std::vector<CRegistrationHole> ReadRegistrationHoles()
 {
@@ -39,8 +43,16 @@ void CViewRunner::SaveResumeProject()
     CVelmDoc& doc = *m_View.GetDocument();
     if (doc.m_ResumeProjectSaved)
         return;
-    doc.SaveProject(ResumeProjectName(g_SystemDir));
-    doc.m_ResumeProjectSaved = 1;
+    const std::string name = ResumeProjectName(g_SystemDir);
+    if (doc.SaveProject(name) == 1) {
+        doc.m_ResumeProjectSaved = 1;
+        return;
+    }
+    // One that cannot be written (the save said why) leaves none: the one
+    // of an earlier state would resume another job after a crash. The next
+    // job tries again.
+    std::error_code ignored;
+    std::filesystem::remove(JoinPath(g_SystemDir, name), ignored);
 }
 
 CDPoint CViewRunner::DetectPoint() const

@@ -19,7 +19,10 @@
 #include "settings/machine_settings.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/working_files.h"
+#include "support/full_disk.h"
 #include "support/test_paths.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -187,6 +190,36 @@ TEST_F(SurfaceMapTest, TheResumeProjectCarriesTheSurfaceProbedSinceTheLastJob)
     dlg.PressButton(IDC_PD_LOAD);
     job.SaveResumeProject();
     EXPECT_EQ(resumedMiddle(), 1005);
+    g_SurfaceCompensation = 0;
+}
+
+// A resume project the disk cannot take (it is full) leaves no resume
+// project of an earlier state behind, which a crash would resume in place of
+// the job that ran; with room again the next job writes it.
+TEST_F(SurfaceMapTest, AResumeProjectThatCannotBeWrittenLeavesNoneOfAnEarlierState)
+{
+    BuildBoard();
+    g_SystemDir = TestDir();
+    CViewRunner job(*view);
+    const std::string resume = JoinPath(TestDir(), ResumeProjectName(g_SystemDir));
+    Grid(1000);
+    job.SaveResumeProject();
+    ASSERT_TRUE(std::filesystem::exists(resume));
+
+    Grid(1003);
+    doc->m_ResumeProjectSaved = 0;
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    {
+        CFullDisk full;
+        job.SaveResumeProject();
+    }
+    EXPECT_GT(TestHost().BoxTexts().size(), boxes);
+    EXPECT_FALSE(std::filesystem::exists(resume));
+    job.SaveResumeProject();
+    CVelmDoc opened;
+    ASSERT_EQ(opened.LoadProject(resume), 1);
+    ASSERT_EQ(g_PlaneDetectDlg.m_Points.size(), 9u);
+    EXPECT_EQ(g_PlaneDetectDlg.m_Points[4].z, 1003);
     g_SurfaceCompensation = 0;
 }
 
