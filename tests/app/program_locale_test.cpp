@@ -9,9 +9,8 @@
 #include "link/ascii_link.h"
 #include "platform/program_locale.h"
 #include "settings/default_files.h"
-#include "settings/drill_format_dlg.h"
 #include "settings/system_settings_dlg.h"
-#include "settings/work_order_dlg.h"
+#include "support/corpus_job.h"
 #include "support/project_reopen.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
@@ -40,18 +39,13 @@ std::string CommaLocale()
     return found;
 }
 
-std::string Board(const char* name) { return CorpusPath(std::string("boards/D1MiniGSR/D1MiniGSR-") + name); }
+const char* const kBoard = "boards/D1MiniGSR/D1MiniGSR-";
 
 // The board through File/New, saved as a project: its bytes.
 std::vector<std::uint8_t> LoadedAndSaved(const std::string& project)
 {
     auto doc = std::make_unique<CVelmDoc>();
-    g_FileAuto = 1;
-    g_ComponentGerberFile = Board("F_Cu.gbr");
-    g_SolderGerberFile = Board("B_Cu.gbr");
-    g_DrillFile = Board("PTH.drl");
-    g_RouteFile = Board("Edge_Cuts.gbr");
-    g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = 1;
+    EXPECT_TRUE(NameCorpusBoard(kBoard));
     EXPECT_TRUE(doc->LoadWorkOrder());
     EXPECT_EQ(doc->SaveProject(project), 1);
     return ReadBytes(project);
@@ -61,7 +55,7 @@ std::vector<std::uint8_t> LoadedAndSaved(const std::string& project)
 
 TEST(ProgramLocale, UnderADecimalCommaLocaleTheBoardAndTheControllersLinesAreAsUnderC)
 {
-    if (Board("F_Cu.gbr").empty())
+    if (CorpusBoardFile(kBoard, "F_Cu.gbr").empty())
         GTEST_SKIP() << "no corpus";
     const std::string comma = CommaLocale();
     if (comma.empty())

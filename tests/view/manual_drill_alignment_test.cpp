@@ -8,6 +8,7 @@
 #include "settings/drill_format_dlg.h"
 #include "settings/system_settings_dlg.h"
 #include "support/scripted_host.h"
+#include "support/corpus_job.h"
 #include "support/test_paths.h"
 #include "view_fixture.h"
 
@@ -17,13 +18,11 @@ namespace {
 
 const char* const kBoard = "boards/D1MiniGSR/D1MiniGSR-";
 
-std::string BoardFile(const char* name) { return CorpusPath(std::string(kBoard) + name); }
-
 class ManualDrillAlignment : public ViewTest {
 protected:
     void SetUp() override
     {
-        if (BoardFile("F_Cu.gbr").empty())
+        if (CorpusBoardFile(kBoard, "F_Cu.gbr").empty())
             GTEST_SKIP() << "no corpus";
         ASSERT_TRUE(SeedSystemDir(TestDir()));
         g_SystemDir = TestDir();
@@ -56,12 +55,7 @@ protected:
 
 TEST_F(ManualDrillAlignment, AHoleAndItsPadPutEveryHoleOnCopper)
 {
-    g_FileAuto = 1;
-    g_ComponentGerberFile = BoardFile("F_Cu.gbr");
-    g_SolderGerberFile = BoardFile("B_Cu.gbr");
-    g_DrillFile = BoardFile("PTH.drl");
-    g_RouteFile = BoardFile("Edge_Cuts.gbr");
-    g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = 1;
+    ASSERT_TRUE(NameCorpusBoard(kBoard));
     doc->LoadWorkOrder();
     // The load puts the holes on their pads; they go the data origin away.
     ASSERT_TRUE(TestHost().BoxTexts().empty());

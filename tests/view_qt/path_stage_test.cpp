@@ -12,6 +12,7 @@
 #include "settings/drill_format_dlg.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
+#include "support/corpus_job.h"
 #include "support/full_disk.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
@@ -39,7 +40,7 @@ public:
     CQtImageSurface surface;
 };
 
-std::string Board(const char* name) { return CorpusPath(std::string("boards/D1MiniGSR/D1MiniGSR-") + name); }
+const char* const kBoard = "boards/D1MiniGSR/D1MiniGSR-";
 
 // The board through File/New as the operator loads it.
 std::unique_ptr<CVelmDoc> LoadBoard()
@@ -48,12 +49,7 @@ std::unique_ptr<CVelmDoc> LoadBoard()
     EXPECT_TRUE(SeedSystemDir(TestDir()));
     g_SystemDir = TestDir();
     auto doc = std::make_unique<CVelmDoc>();
-    g_FileAuto = 1;
-    g_ComponentGerberFile = Board("F_Cu.gbr");
-    g_SolderGerberFile = Board("B_Cu.gbr");
-    g_DrillFile = Board("PTH.drl");
-    g_RouteFile = Board("Edge_Cuts.gbr");
-    g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = 1;
+    EXPECT_TRUE(NameCorpusBoard(kBoard));
     EXPECT_TRUE(doc->LoadWorkOrder());
     return doc;
 }
@@ -74,7 +70,7 @@ long PixelsOf(const QImage& picture, COLORREF c)
 
 TEST(PathStage, FileNewThenThePathCalculationDrawsEveryToolsLayerInItsColour)
 {
-    if (Board("F_Cu.gbr").empty())
+    if (CorpusBoardFile(kBoard, "F_Cu.gbr").empty())
         GTEST_SKIP() << "no corpus";
     const std::unique_ptr<CVelmDoc> doc = LoadBoard();
     ASSERT_FALSE(HasFailure());
@@ -120,7 +116,7 @@ public:
 // keep the dropped paths until something else repainted it.
 TEST(PathStage, ACalculationThatEndsWithoutItsPathsLeavesNoneOnTheScreen)
 {
-    if (Board("F_Cu.gbr").empty())
+    if (CorpusBoardFile(kBoard, "F_Cu.gbr").empty())
         GTEST_SKIP() << "no corpus";
     const std::unique_ptr<CVelmDoc> doc = LoadBoard();
     ASSERT_FALSE(HasFailure());
