@@ -79,12 +79,17 @@ bool LoadWithUnwritten(CSettingsStore& store)
     return true;
 }
 
+// `reason` names the temporary file the write went to; the operator is
+// given the system's cause alone ("No space left on device").
 void TellUnwritten(const std::string& path, const std::string& reason)
 {
     if (g_Unwritten.told)
         return;
     g_Unwritten.told = true;
-    AfxMessageBox(WithValues(IDS_SETTINGS_NOT_WRITTEN, {path, reason}), MB_OK | MB_ICONEXCLAMATION);
+    const std::size_t cause = reason.rfind(": ");
+    AfxMessageBox(WithValues(IDS_SETTINGS_NOT_WRITTEN,
+                             {path, cause == std::string::npos ? reason : reason.substr(cause + 2)}),
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Writes the named values of `from` into the file as it is now, with those

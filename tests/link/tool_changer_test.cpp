@@ -9,20 +9,23 @@
 #include "link/machine_watch.h"
 
 #include "machining/tool_changer.h"
+#include "platform/file_messages.h"
 #include "platform/program_state.h"
 #include "platform/resources.h"
+#include "platform/settings_store.h"
 #include "records/board_records.h"
 #include "records/planner_records.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/registry.h"
-#include "platform/settings_store.h"
 #include "sim_tool_rack.h"
 #include "support/full_disk.h"
 #include "support/language.h"
 #include "ui/line_store.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -263,8 +266,8 @@ TEST_F(ToolChangerTest, ARecordTheSettingsFileCannotTakeHoldsForTheSession)
     for (int s = 1; s <= 8; ++s)
         EXPECT_EQ(m_Rack.slots[static_cast<std::size_t>(s)].holdsTool, s != 3) << "slot " << s;
     ASSERT_EQ(TestHost().BoxTexts().size(), boxes + 1);
-    EXPECT_NE(TestHost().BoxTexts().back().find(CSettingsStore::DefaultPath()), std::string::npos)
-        << TestHost().BoxTexts().back();
+    EXPECT_EQ(TestHost().BoxTexts().back(),
+              WithValues(IDS_SETTINGS_NOT_WRITTEN, {CSettingsStore::DefaultPath(), std::strerror(EFBIG)}));
     CSettingsStore file(CSettingsStore::DefaultPath());
     ASSERT_TRUE(file.Load());
     const CStoredValue* toolnum = file.Find(std::string("HKEY_CURRENT_USER\\") + g_ProgramKeyPath, "toolnum");
