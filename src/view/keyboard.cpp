@@ -345,6 +345,12 @@ void CVelmView::OnKeyUp(unsigned key)
         OnManualKeyUp(key);
 }
 
+void CVelmView::OnKeysLost()
+{
+    for (unsigned key : {VK_CONTROL, VK_SHIFT, VK_TAB})
+        OnKeyUp(key);
+}
+
 void CVelmView::ImportMeasuredHoles()
 {
     if (!g_MeasureDataWnd.m_Created)

@@ -519,6 +519,10 @@ public:
 
     // Keys (keyboard.cpp).
     void OnKeyUp(unsigned key);
+    // The board window lost the keyboard: Ctrl, Shift and Tab, and the
+    // letters that stand for them, are let go as their releases would, so a
+    // manual run drills nothing more for a key held when it went.
+    void OnKeysLost();
     // Key R of keyboard jogging: the drill list rebuilt from the measured
     // points of the measurement window, after the operator agrees.
     void ImportMeasuredHoles();

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,35 @@ TEST_F(WidgetInputTest, HeldKeysAndTheirReleaseReachTheView)
     EXPECT_EQ(view->m_RulerB.x, 90.0);
     Mouse(QEvent::MouseButtonRelease, QPoint(90, 12), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(view->m_PressState, 0);
+}
+
+// Keys held in a manual drill run when the board loses the keyboard (a box
+// shows, the operator turns to another window): their release never reaches
+// the board, so they are let go then. The run would otherwise drill the
+// next hole the pointer crosses (C, D or Ctrl), its size in its copy (S, R
+// or Shift) or in every copy (T or Tab) after the operator had let go.
+TEST_F(WidgetInputTest, KeysHeldWhenTheBoardLosesTheKeyboardAreLetGo)
+{
+    view->m_ManualDrillMode = 1;
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+    } const cases[] = {
+        {"Ctrl, Shift and Tab", {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Tab}},
+        {"their letters", {Qt::Key_D, Qt::Key_S, Qt::Key_T}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int key : c.keys)
+            Key(QEvent::KeyPress, key);
+        ASSERT_EQ(view->m_KeyCtrl + view->m_KeyShift + view->m_KeyTab, 3);
+        QFocusEvent lost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(widget.get(), &lost);
+        EXPECT_EQ(view->m_KeyCtrl, 0);
+        EXPECT_EQ(view->m_KeyShift, 0);
+        EXPECT_EQ(view->m_KeyTab, 0);
+    }
+    view->m_ManualDrillMode = 0;
 }
 
 TEST_F(WidgetInputTest, TheCursorFollowsTheMode)

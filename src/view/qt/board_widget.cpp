@@ -269,6 +269,16 @@ void CBoardWidget::keyReleaseEvent(QKeyEvent* event)
     UpdateCursor();
 }
 
+// A key let go while another window has the keyboard (a box the program
+// shows, a window the operator turns to) never tells the board so: every
+// held key is let go as the keyboard leaves.
+void CBoardWidget::focusOutEvent(QFocusEvent* event)
+{
+    if (m_View)
+        m_View->OnKeysLost();
+    QWidget::focusOutEvent(event);
+}
+
 void CBoardWidget::ShowPopupMenu(const CMenuNode& menu, POINT client)
 {
     CQtMenuBuilder builder;
