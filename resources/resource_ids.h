@@ -976,3 +976,5 @@ constexpr unsigned IDS_UPLOAD_OTHER_CONTROLLER = 63411;
 constexpr unsigned IDS_HPGL_UNREAD_DRAWING = 63412;
 // The settings file refused a write (its disk full, its folder not writable)
 constexpr unsigned IDS_SETTINGS_NOT_WRITTEN = 63413;
+// A device or a pipe chosen as a file to read
+constexpr unsigned IDS_FILE_IS_DEVICE = 63414;

@@ -406,6 +406,10 @@ bool ReadProjectBytes(const std::string& path, CFileBytes& bytes, std::string& r
         reason = "it is a folder, not a file";
         return false;
     }
+    if (status.type() != std::filesystem::file_type::regular) {
+        reason = "it is a device or a pipe, not a file";
+        return false;
+    }
     if (ReadWholeFile(path, bytes))
         return true;
     reason = errno == EACCES ? "there is no permission to read it"

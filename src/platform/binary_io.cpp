@@ -227,6 +227,26 @@ static void SetError(std::string* error, const std::string& what, const std::str
         *error = what + " " + path + ": " + std::strerror(errno);
 }
 
+bool IsDeviceOrPipe(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// Refuses a device before it is opened, with the reason: one like
+// /dev/zero has no end. A pipe is read to its end, as a file is.
+static bool RefuseDevice(const std::string& path, std::string* error)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 ||
+        !(S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISSOCK(info.st_mode)))
+        return false;
+    errno = EINVAL;
+    if (error)
+        *error = "cannot read " + path + ": a device, not a file";
+    return true;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string* error)
 {
     std::vector<std::uint8_t> data;
@@ -238,6 +258,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
 
 bool AppendWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string* error)
 {
+    if (RefuseDevice(path, error))
+        return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         SetError(error, "cannot open", path);
@@ -272,6 +294,8 @@ bool AppendWholeFile(const std::string& path, std::vector<std::uint8_t>& out, st
 
 bool ReadWholeFile(const std::string& path, CFileBytes& out, std::string* error)
 {
+    if (RefuseDevice(path, error))
+        return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         SetError(error, "cannot open", path);

@@ -213,6 +213,12 @@ private:
     bool m_Failed = false;
 };
 
+// Whether `path` names something that is there but is neither a file nor a
+// folder: a device or a pipe. The readers of files the operator names refuse
+// such a thing: a device like /dev/zero has no end, and opening a pipe waits
+// for a writer. (The whole-file reads below refuse devices alone.)
+bool IsDeviceOrPipe(const std::string& path);
+
 // Whole-file helpers. Reading fills `out` only on success; writing goes to a
 // temporary file beside the target and renames it over the old one, so a
 // failed write leaves the old file as it was. Both return false on failure

@@ -2,6 +2,8 @@
 // texts a load keeps of its input files.
 #include "platform/line_reader.h"
 
+#include "platform/binary_io.h"
+
 #include "platform/memory_use.h"
 #include "platform/paths.h"
 
@@ -167,6 +169,8 @@ bool CTextLineReader::Open(const std::string& path)
     if (kept && *kept) {
         m_Text = *kept;
     } else {
+        if (IsDeviceOrPipe(resolved))
+            return false;
         std::FILE* file = std::fopen(resolved.c_str(), "rb");
         if (!file)
             return false;

@@ -21,6 +21,8 @@
 #include "support/full_disk.h"
 #include "ui/edit_wnd.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -525,6 +527,10 @@ TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
     const std::string zip = WriteFile("board.zip", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) +
                                                        "top.gbr\x01\x02\x03");
     const std::string pdf = WriteFile("board.pdf", "%PDF-1.7\n%\xe2\xe3\n1 0 obj\n");
+    // A device has no end, and opening a pipe waits for a writer: neither is
+    // read.
+    const std::string pipe = JoinPath(TestDir(), "copper.pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         const char* name;
         unsigned control;
@@ -540,6 +546,8 @@ TEST_F(JobLoaderTest, AFailedFileNewKeepsTheOpenJob)
         {"PDF as the drill file", IDC_WO_DRILL, pdf, WithValues(IDS_FILE_IS_DOCUMENT, {pdf, "PDF"})},
         {"copper cut off", IDC_WO_SOLDER_GERBER, cutOff, "cut.gbr"},
         {"missing drill file", IDC_WO_DRILL, missing, "missing.drl"},
+        {"a device as the drill file", IDC_WO_DRILL, "/dev/zero", WithName(IDS_FILE_IS_DEVICE, "/dev/zero")},
+        {"a pipe as copper", IDC_WO_SOLDER_GERBER, pipe, WithName(IDS_FILE_IS_DEVICE, pipe)},
         // The same files again, with no room for their side files.
         {"a full disk", 0, "", "Can't save temp file !", true},
     };

@@ -558,12 +558,15 @@ TEST_F(ProjectFile, BadFilesAreRefusedAndTheOpenJobStays)
     }
     // A file that cannot be opened is named, with what is wrong in words.
     std::filesystem::create_directory(ProjectPath("folder.prj"));
+    // A pipe is never opened: opening one waits for a writer.
+    ASSERT_EQ(::mkfifo(ProjectPath("pipe.prj").c_str(), 0600), 0);
     const struct {
         const char* name;
         const char* reason;
     } unopened[] = {
         {"missing.prj", "there is no such file"},
         {"folder.prj", "it is a folder, not a file"},
+        {"pipe.prj", "it is a device or a pipe, not a file"},
     };
     for (const auto& c : unopened) {
         EXPECT_EQ(doc->LoadProject(ProjectPath(c.name)), 0);

@@ -150,6 +150,8 @@ TEST_F(DxfToCamTest, UnusableDrawingKeepsTheOpenJob)
         EXPECT_EQ(g_BoardMinX, 5) << c.name;
     }
     EXPECT_EQ(doc->ImportDxfToPathLayers(TestDir() + "/missing.dxf"), 0);
+    // A device, which has no end, is not read.
+    EXPECT_EQ(doc->ImportDxfToPathLayers("/dev/zero"), 0);
     EXPECT_EQ(LayerNames(), std::vector<std::string>{"KEEP"});
 }
 
