@@ -3,7 +3,6 @@
 #include "platform/line_reader.h"
 
 #include "platform/binary_io.h"
-
 #include "platform/memory_use.h"
 #include "platform/paths.h"
 
