@@ -10,6 +10,7 @@
 #include "import/drill_reader.h"
 #include "machining/job_gate.h"
 #include "machining/plane_data.h"
+#include "platform/binary_io.h"
 #include "platform/host.h"
 #include "platform/line_reader.h"
 #include "platform/paths.h"
@@ -283,9 +284,8 @@ bool PlaceEmbeddedFiles(const CProjectContent& c, std::string& reason)
         std::string error;
         const std::span<const std::uint8_t>& bytes = *files[done].second;
         if (!WriteWorkingFile(written(files[done].first), bytes.data(), bytes.size(), &error)) {
-            const std::size_t cause = error.rfind(": ");
-            reason = WorkingFilePath(files[done].first) +
-                     (cause == std::string::npos ? "" : error.substr(cause));
+            const std::string cause = ErrorCause(error);
+            reason = WorkingFilePath(files[done].first) + (cause.empty() ? "" : ": " + cause);
             break;
         }
     }

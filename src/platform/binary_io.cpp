@@ -227,6 +227,12 @@ static void SetError(std::string* error, const std::string& what, const std::str
         *error = what + " " + path + ": " + std::strerror(errno);
 }
 
+std::string ErrorCause(const std::string& error)
+{
+    const std::size_t at = error.rfind(": ");
+    return at == std::string::npos ? std::string() : error.substr(at + 2);
+}
+
 bool IsDeviceOrPipe(const std::string& path)
 {
     struct stat info {};

@@ -213,6 +213,11 @@ private:
     bool m_Failed = false;
 };
 
+// The system's cause at the end of a reason these helpers give ("cannot
+// write /x/y.tmp-AbC123: No space left on device" gives "No space left on
+// device"); empty when it names none.
+std::string ErrorCause(const std::string& error);
+
 // Whether `path` names something that is there but is neither a file nor a
 // folder: a device or a pipe. The readers of files the operator names refuse
 // such a thing: a device like /dev/zero has no end, and opening a pipe waits

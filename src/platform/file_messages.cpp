@@ -97,11 +97,11 @@ bool CheckReadableFile(const std::string& path, unsigned openErrorId)
     } else if (!S_ISREG(status.st_mode)) {
         problem = IDS_FILE_IS_DEVICE;
     } else if (ReadKeptFileText(path)) {
-        if (S_ISREG(status.st_mode) && status.st_size == 0)
+        if (status.st_size == 0)
             problem = IDS_FILE_EMPTY;
     } else if (std::FILE* file = std::fopen(resolved.c_str(), "rb")) {
         std::fclose(file);
-        if (S_ISREG(status.st_mode) && status.st_size == 0)
+        if (status.st_size == 0)
             problem = IDS_FILE_EMPTY;
     } else {
         problem = openErrorId;

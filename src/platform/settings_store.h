@@ -59,7 +59,6 @@ public:
     void Set(const std::string& key, const CStoredValue& value);
     // Sets every value of `other` here, key by key.
     void SetAll(const CSettingsStore& other);
-    bool Empty() const { return m_Sections.empty(); }
 
 private:
     struct Section {

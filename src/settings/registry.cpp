@@ -6,6 +6,7 @@
 // tries them again.
 #include "settings/registry.h"
 
+#include "platform/binary_io.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/program_objects.h"
@@ -86,9 +87,8 @@ void TellUnwritten(const std::string& path, const std::string& reason)
     if (g_Unwritten.told)
         return;
     g_Unwritten.told = true;
-    const std::size_t cause = reason.rfind(": ");
-    AfxMessageBox(WithValues(IDS_SETTINGS_NOT_WRITTEN,
-                             {path, cause == std::string::npos ? reason : reason.substr(cause + 2)}),
+    const std::string cause = ErrorCause(reason);
+    AfxMessageBox(WithValues(IDS_SETTINGS_NOT_WRITTEN, {path, cause.empty() ? reason : cause}),
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
