@@ -316,6 +316,19 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+void CMainFrame::EndAtTheSystemsRequest(int signal)
+{
+    // The machine is stopped now, as a yes to closing stops a job; long
+    // work stops as by its Cancel, and every event loop ends once the work
+    // under it has unwound. Work not saved is not: there is nobody to ask
+    // where (a job's progress stays in its resume project).
+    StopMachineForUnattendedEnd();
+    g_AbortFlag = 1;
+    CProgressDlg::SetClosing(true);
+    m_QuitConfirmed = true;
+    QCoreApplication::exit(128 + signal);
+}
+
 void CMainFrame::mousePressEvent(QMouseEvent* event)
 {
     if (g_Calculating) {

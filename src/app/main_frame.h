@@ -44,6 +44,9 @@ public:
     // The message pane (pane 0): prompts, host status texts, "Ready".
     void SetMessageText(const QString& text);
     bool ClosePending() const { return m_ClosePending; }
+    // The system ends the program (signal: SIGTERM, SIGHUP or SIGINT), and
+    // nobody is there to answer the close's questions.
+    void EndAtTheSystemsRequest(int signal);
 
     // Tool-bar flags, 1 at construction.
     int m_EditBarVisible = 1;

@@ -7,6 +7,7 @@
 #include "link/machine_wait.h"
 #include "machining/job_fingerprint.h"
 #include "machining/job_runner.h"
+#include "machining/jog_dlg.h"
 #include "machining/plane_data.h"
 #include "machining/number_input_dlg.h"
 #include "machining/probe_test_dlg.h"
@@ -269,6 +270,17 @@ bool StopJobForQuit()
     // even that it had finished on its way home.
     NoteMachineStopTold();
     return true;
+}
+
+void StopMachineForUnattendedEnd()
+{
+    if (!g_BinLink.m_Port.IsOpen())
+        return;
+    // Sent whatever the flags say: a homing or a tool change's move runs
+    // without a job, and the stop changes nothing on a machine at rest.
+    CJogDlg::s_SpindleOn = 0;
+    HaltMachine();
+    NoteMachineStopTold();
 }
 
 void TellJobDone(unsigned messageId)

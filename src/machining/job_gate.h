@@ -98,6 +98,12 @@ bool MachineJobRunning();
 // and the job unwinds through its end (EndMachineJob). True when the
 // program may close: no job runs, or the operator said yes.
 bool StopJobForQuit();
+// The program ends with nobody to ask (the system ends it, or its display
+// is gone): whatever the machine does is stopped where it stands, as the
+// operator's yes to closing stops a job, a spindle switched on by hand
+// included. Only sends: it pumps nothing, for the window system may be
+// gone. Nothing when no controller is connected.
+void StopMachineForUnattendedEnd();
 
 // Runs the job command `id` through the gate. Returns 1 when its runner ran;
 // 0 when the gate refused, the controller never became ready, or the probe

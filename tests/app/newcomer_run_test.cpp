@@ -97,28 +97,6 @@ protected:
         SimulatedProgramTest::TearDown();
     }
 
-    // The Detector Test: the detector touched to the tool at the machine,
-    // the window looks at it, says so, and OK starts the job. Then every
-    // tool prompt is answered with the speed it offers.
-    void AnswerTheJob()
-    {
-        TestHost().DropQueuedDialogs();
-        TestHost().QueueDialog(
-            [this](CDialog& dlg) {
-                EXPECT_EQ(dlg.GetDlgItemText(IDC_PT_STATE), LoadResString(IDS_FAILED));
-                m_Sim.TouchDetector();
-                TestHost().FireTimer(IDD_PROBE_TEST);
-                EXPECT_EQ(dlg.GetDlgItemText(IDC_PT_STATE), LoadResString(IDS_SUCCEEDED));
-                // The hand has let go: the window has seen that too.
-                m_Line.Settle();
-                EXPECT_FALSE(m_Sim.GetState().probeTouched);
-                dlg.PressButton(IDOK);
-            },
-            IDD_PROBE_TEST);
-        for (int i = 0; i < 8; ++i)
-            TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PLUNGE_SPEED);
-    }
-
     // A machine job from the menu to its end: its finished message, no
     // other message, the spindle off, every touch-off on the board.
     void Machine(unsigned id, unsigned doneText)
@@ -209,16 +187,9 @@ TEST_P(NewcomerRun, MachinesTheBoardFromTheMenus)
     // File > New job: the solder side's copper, the drill file and the
     // board's edge, nothing else changed (the drill file says it is metric).
     const std::string board = CorpusPath("boards/multivibrator") + "/multivibrator";
-    TestHost().QueueDialog(
-        [&board](CDialog& dlg) {
-            dlg.SetDlgItemText(IDC_WO_SOLDER_GERBER, board + "-B.Cu.gbr");
-            dlg.SetDlgItemText(IDC_WO_DRILL, board + ".drl");
-            dlg.SetDlgItemText(IDC_WO_ROUTE, board + "-Edge.Cuts.gbr");
-            dlg.PressButton(IDOK);
-        },
-        IDD_WORK_ORDER);
-    Choose(ID_FILE_NEW);
-    ASSERT_EQ(TestHost().UnansweredDialogs(), 0);
+    NewJob(board + "-B.Cu.gbr", board + ".drl", board + "-Edge.Cuts.gbr");
+    if (HasFatalFailure())
+        return;
     // The board's 25 holes, and the rows of holes its three slots are
     // drilled as (which the load tells of).
     const std::size_t holes = Holes();

@@ -10,12 +10,17 @@
 #include "app/velm_app.h"
 #include "controller_simulator.h"
 #include "link/driven_line.h"
+#include "platform/resources.h"
+#include "resource_ids.h"
 #include "support/scripted_host.h"
+#include "ui/dialog.h"
 
 #include <QAction>
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 template <class Param>
 class SimulatedProgramTest : public testing::TestWithParam<Param> {
@@ -49,6 +54,43 @@ protected:
         ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
         item->trigger();
         m_Line.Settle();
+    }
+
+    // File > New job with these files (empty: none), nothing else changed.
+    void NewJob(const std::string& solder, const std::string& drill, const std::string& route)
+    {
+        TestHost().QueueDialog(
+            [&](CDialog& dlg) {
+                dlg.SetDlgItemText(IDC_WO_SOLDER_GERBER, solder);
+                dlg.SetDlgItemText(IDC_WO_DRILL, drill);
+                dlg.SetDlgItemText(IDC_WO_ROUTE, route);
+                dlg.PressButton(IDOK);
+            },
+            IDD_WORK_ORDER);
+        Choose(ID_FILE_NEW);
+        ASSERT_EQ(TestHost().UnansweredDialogs(), 0);
+    }
+
+    // The Detector Test: the detector touched to the tool at the machine,
+    // the window looks at it, says so, and OK starts the job. Then every
+    // tool prompt is answered with the speed it offers.
+    void AnswerTheJob()
+    {
+        TestHost().DropQueuedDialogs();
+        TestHost().QueueDialog(
+            [this](CDialog& dlg) {
+                EXPECT_EQ(dlg.GetDlgItemText(IDC_PT_STATE), LoadResString(IDS_FAILED));
+                m_Sim.TouchDetector();
+                TestHost().FireTimer(IDD_PROBE_TEST);
+                EXPECT_EQ(dlg.GetDlgItemText(IDC_PT_STATE), LoadResString(IDS_SUCCEEDED));
+                // The hand has let go: the window has seen that too.
+                m_Line.Settle();
+                EXPECT_FALSE(m_Sim.GetState().probeTouched);
+                dlg.PressButton(IDOK);
+            },
+            IDD_PROBE_TEST);
+        for (int i = 0; i < 8; ++i)
+            TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PLUNGE_SPEED);
     }
 
     CDrivenLine m_Line{TestHost()};

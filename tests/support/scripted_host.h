@@ -213,3 +213,6 @@ private:
 
 // The scripted host every test starts with (fresh for each test).
 CScriptedHost& TestHost();
+// What every test starts with (a fresh host, settings and folders), for a
+// death test's own process, which the test runner starts without it.
+void BeginFreshTestState();

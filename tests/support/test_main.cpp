@@ -21,22 +21,7 @@ std::string g_Root;
 int g_TestNumber = 0;
 
 class FreshStateListener : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override
-    {
-        std::string dir = g_Root + "/test" + std::to_string(++g_TestNumber);
-        std::filesystem::create_directories(dir + "/data");
-        ::setenv("ORDUNE_SETTINGS_FILE", (dir + "/settings.reg").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-        ::chdir(dir.c_str());
-        SetTestDir(dir);
-        g_Host = std::make_unique<CScriptedHost>();
-        SetHost(g_Host.get());
-        // The machine the tests are written for; a test of a registry that
-        // names none removes it.
-        RegSetString("Machine", "KX4100");
-        ResetProgramObjects();
-    }
+    void OnTestStart(const testing::TestInfo&) override { BeginFreshTestState(); }
     void OnTestEnd(const testing::TestInfo&) override
     {
         SetHost(nullptr);
@@ -45,6 +30,23 @@ class FreshStateListener : public testing::EmptyTestEventListener {
 };
 
 }  // namespace
+
+void BeginFreshTestState()
+{
+    std::string dir = g_Root + "/test" + std::to_string(++g_TestNumber);
+    std::filesystem::create_directories(dir + "/data");
+    ::setenv("ORDUNE_SETTINGS_FILE", (dir + "/settings.reg").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    ::chdir(dir.c_str());
+    SetTestDir(dir);
+    g_Host = std::make_unique<CScriptedHost>();
+    SetHost(g_Host.get());
+    // The machine the tests are written for; a test of a registry that
+    // names none removes it.
+    RegSetString("Machine", "KX4100");
+    ResetProgramObjects();
+}
 
 CScriptedHost& TestHost() { return *g_Host; }
 
