@@ -19,8 +19,8 @@
 #include "settings/work_order_dlg.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -32,13 +32,6 @@ namespace {
 constexpr float kTool3Reach = 30.0f;
 // Every side's driver runs this many passes, whatever is stored.
 constexpr int kPasses = 6;
-
-// Seconds on a clock that ticks once a second.
-long long NowSeconds()
-{
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -222,14 +215,16 @@ void RunOffsetCalculation(CVelmDoc& doc)
     ReadOffsetTools(doc);
     if (!AskOffsetTools(doc))
         return;
-    const long long start = NowSeconds();
+    // The host's clock, which never steps: the wall clock can be set back
+    // under a calculation (a time server at start-up, the operator).
+    const std::uint32_t start = GetTickCount();
     WriteOffsetTools(doc);
     // A cancel stops the whole calculation: no time, no completion message.
     if (!doc.CalculateOffsetPathLayers()) {
         CDocumentViewHooks::Run(doc.m_ViewHooks.updateAllViews);
         return;
     }
-    const long long taken = NowSeconds() - start;
+    const std::uint32_t taken = (GetTickCount() - start) / 1000u;
     char text[64];
     std::snprintf(text, sizeof text, "Take Time %d:%d:%d", int(taken / 3600 % 24),
                   int(taken / 60 % 60), int(taken % 60));

@@ -485,7 +485,15 @@ TEST(PassDriver, CommandsStoreTheToolsAndKeepOtherLayers)
             d.PressButton(IDOK);
         },
         IDD_PATH_METHOD);
+    // The time taken is the host's clock's, which a wall clock set back
+    // under the calculation does not move: an hour, two minutes and five
+    // seconds pass at its first pump.
+    TestHost().OnPump([](int pump) {
+        if (pump == 1)
+            TestHost().Advance(3725000);
+    });
     doc.OnNewIsolationPaths();
+    TestHost().OnPump(nullptr);
     EXPECT_NEAR(doc.m_ToolWidth1, 7.874, 1e-3);
     EXPECT_NEAR(doc.m_ToolWidth3, 59.055, 1e-3);
     float stored = 0.0f;
@@ -504,7 +512,7 @@ TEST(PassDriver, CommandsStoreTheToolsAndKeepOtherLayers)
     EXPECT_EQ(names, (std::vector<std::string>{"T3PATH", "ROUTE", "T1ISO", "T1MIL", "T4ISO", "T2ISO",
                                                "T2MIL", "T3MIL", "T3MIL"}));
     EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>{LoadResString(IDS_PATHS_DONE)});
-    EXPECT_EQ(g_StatusText.rfind("Take Time ", 0), 0u);
+    EXPECT_EQ(g_StatusText, "Take Time 1:2:5");
 
     // A busy machine: the command does nothing.
     g_JobCode = 1;
