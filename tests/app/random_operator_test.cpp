@@ -27,7 +27,12 @@
 // is the chance of a machine fault at each pump of a job (0.0005), and
 // ORDUNE_RANDOM_OPERATOR_DISK_FULL is the chance that a step runs on a full
 // disk (0), after which the job must still save and open again, and a
-// write the disk refused must have been told of; and
+// write the disk refused must have been told of;
+// ORDUNE_RANDOM_OPERATOR_END is the chance that the system ends the program
+// in a step (a SIGTERM, SIGHUP or SIGINT at one of its first pumps, or after
+// it) (0), after which the session ends with the machine stopped: no spindle
+// turning, no axis moving, the drives off, and no job said to have finished;
+// and
 // ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it is taken, so that a
 // failing run can be followed (=2: with what the controller heard).
 #include "app/main_frame.h"
@@ -45,6 +50,7 @@
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "platform/program_state.h"
+#include "platform/qt/end_requests.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
@@ -54,6 +60,7 @@
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
 #include "ui/dialog.h"
+#include "ui/progress_dlg.h"
 #include "view/qt/board_widget.h"
 #include "view/velm_view.h"
 
@@ -70,6 +77,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -147,6 +155,8 @@ protected:
             m_DiskFullChance = std::clamp(std::atof(full), 0.0, 1.0);
         if (const char* every = std::getenv("ORDUNE_RANDOM_OPERATOR_CHECK"))
             m_Every = std::max(1, std::atoi(every));
+        if (const char* end = std::getenv("ORDUNE_RANDOM_OPERATOR_END"))
+            m_EndChance = std::clamp(std::atof(end), 0.0, 1.0);
     }
 
     // One seed's session, from a fresh start to its last step.
@@ -169,6 +179,12 @@ protected:
         TestHost().OnBox([this](const std::string& text) { BoxShown(text); });
         Load(StartJobs()[Pick(StartJobs().size())]);
         m_DiskRandom.seed(seed ^ 0x5eedd15cu);
+        m_EndRandom.seed(seed ^ 0xe4d5e4d5u);
+        if (m_EndChance > 0)
+            m_Ends.emplace([this](int signal) {
+                m_EndedBy = signal;
+                m_Frame->EndAtTheSystemsRequest(signal);
+            });
         // The drawings offered to the file choosers are copied while the
         // disk has room: the copies are the test's own writes.
         OtherFiles();
@@ -178,7 +194,13 @@ protected:
             const std::size_t boxes = TestHost().Boxes().size();
             if (diskFull)
                 FillTheDisk();
+            m_EndAtPump = m_EndChance > 0 && std::uniform_real_distribution<double>(0, 1)(m_EndRandom) < m_EndChance
+                              ? std::uniform_int_distribution<int>(1, 300)(m_EndRandom)
+                              : 0;
             Step(seed, step);
+            // A step that pumped fewer times is ended after it.
+            if (m_EndAtPump != 0 && !m_EndedBy)
+                EndBySystem();
             // A close put off while work ran goes on once it has returned.
             QApplication::processEvents();
             const int refused = diskFull ? FreeTheDisk() : 0;
@@ -186,6 +208,10 @@ protected:
             if (refused > 0 && TestHost().Boxes().size() == boxes)
                 ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last << "): the disk refused "
                               << refused << " writes and nothing was said";
+            if (m_EndedBy) {
+                EndedSafe(seed, step);
+                return;
+            }
             if (m_Frame->isVisible() && (diskFull || step % m_Every == 0 || step == m_Steps))
                 SavesAndReopens(seed, step);
         }
@@ -218,8 +244,44 @@ protected:
                           << "): the spindle turns on behind the closed window";
     }
 
+    // The system ends the program: one of its end signals, served as the
+    // desktop's event loop serves it.
+    void EndBySystem()
+    {
+        static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+        const int signal = kSignals[std::uniform_int_distribution<int>(0, 2)(m_EndRandom)];
+        if (m_Log)
+            std::cerr << "    the system ends the program (signal " << signal << ") at pump " << m_StepPumps
+                      << std::endl;
+        if (MachineJobRunning())
+            m_PositionLostInJob = "end the system asked for";
+        std::raise(signal);
+        QApplication::processEvents();
+        if (!m_EndedBy)
+            ADD_FAILURE() << "seed " << m_Seed << " step " << m_Step << " (" << m_Last
+                          << "): the end the system asked for was not served";
+    }
+
+    // Once the work under the end has unwound, the machine stands stopped:
+    // no spindle turning, no axis moving, the drives off, as far as the
+    // link still reaches it.
+    void EndedSafe(unsigned seed, int step)
+    {
+        MachineIsSafe(seed, step);
+        const CControllerSimulator::State state = m_Sim.GetState();
+        if (!g_BinLink.m_Port.IsOpen() && m_SpindleLeftUnconfirmed)
+            return;
+        const bool moving = std::find(state.moving.begin(), state.moving.end(), true) != state.moving.end();
+        if (state.spindleOn || moving || state.drivesEnabled)
+            ADD_FAILURE() << "seed " << seed << " step " << step << " (" << m_Last
+                          << "): after the system ended the program the " << (state.spindleOn ? "spindle turns" : "")
+                          << (moving ? " axes move" : "") << (state.drivesEnabled ? " drives are on" : "");
+    }
+
     void TearDown() override
     {
+        m_Ends.reset();
+        CProgressDlg::SetClosing(false);
         TestHost().AnswerUnscripted(nullptr, nullptr, nullptr);
         TestHost().OnBox(nullptr);
         TestHost().OnPump(nullptr);
@@ -490,7 +552,9 @@ protected:
         ++m_PumpDepth;
         ++m_StepPumps;
         const int patience = Patience();
-        if (m_StepPumps == patience || (m_StepPumps > patience && m_StepPumps % 1000 == 0)) {
+        if (m_EndAtPump != 0 && m_StepPumps == m_EndAtPump && !m_EndedBy) {
+            EndBySystem();
+        } else if (m_StepPumps == patience || (m_StepPumps > patience && m_StepPumps % 1000 == 0)) {
             if (m_Log)
                 std::cerr << "    STOP after " << m_StepPumps << " pumps" << std::endl;
             g_PositionDlg.PressButton(IDC_POS_STOP);
@@ -839,6 +903,11 @@ protected:
     static int Patience() { return StartJobs().size() > std::size(kJobs) ? 500000 : 5000; }
     double m_FaultChance = 0.0005;  // of a machine fault at each pump of a job
     double m_DiskFullChance = 0.0;  // of a step on a full disk
+    double m_EndChance = 0.0;       // of a step the system ends the program in
+    std::mt19937 m_EndRandom;       // apart, so the operator does as without it
+    std::optional<CEndRequests> m_Ends;
+    int m_EndAtPump = 0;  // the pump of this step the end comes at (0: none)
+    int m_EndedBy = 0;    // the signal the program was ended by
     std::mt19937 m_DiskRandom;      // apart, so the operator does as without it
     std::optional<CFullDisk> m_FullDisk;
     int m_StepPumps = 0;
