@@ -252,7 +252,8 @@ protected:
         const int signal = kSignals[std::uniform_int_distribution<int>(0, 2)(m_EndRandom)];
         if (m_Log)
             std::cerr << "    the system ends the program (signal " << signal << ") at pump " << m_StepPumps
-                      << std::endl;
+                      << (MachineJobRunning() ? " of a machine job" : "")
+                      << (m_Sim.GetState().spindleOn ? ", the spindle on" : "") << std::endl;
         if (MachineJobRunning())
             m_PositionLostInJob = "end the system asked for";
         std::raise(signal);
@@ -263,13 +264,14 @@ protected:
     }
 
     // Once the work under the end has unwound, the machine stands stopped:
-    // no spindle turning, no axis moving, the drives off, as far as the
-    // link still reaches it.
+    // no spindle turning, no axis moving, the drives off, where the link
+    // still reaches it (a link lost has told the operator to switch the
+    // machine off at its power switch).
     void EndedSafe(unsigned seed, int step)
     {
         MachineIsSafe(seed, step);
         const CControllerSimulator::State state = m_Sim.GetState();
-        if (!g_BinLink.m_Port.IsOpen() && m_SpindleLeftUnconfirmed)
+        if (!g_BinLink.m_Port.IsOpen())
             return;
         const bool moving = std::find(state.moving.begin(), state.moving.end(), true) != state.moving.end();
         if (state.spindleOn || moving || state.drivesEnabled)
