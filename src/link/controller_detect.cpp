@@ -10,6 +10,7 @@
 #include "settings/system_settings_dlg.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -120,7 +121,11 @@ int CAsciiLink::OpenPort()
     }
     if (!port.Open(name)) {
         g_BinLink.m_LastError = static_cast<std::uint32_t>(port.LastError());
-        AfxMessageBox(WithName(IDS_PORT_OPEN_FAILED, name));
+        // The device and the system's cause: most often it is not another
+        // program but a port that is not there (an adapter on another
+        // device) or one the user may not open.
+        AfxMessageBox(WithName(IDS_PORT_OPEN_FAILED, name) + "\n" + port.DevicePath() + ": " +
+                      std::strerror(port.LastError()));
         return 0;
     }
     m_PortOpen = 1;

@@ -3,8 +3,13 @@
 #include "link_fixture.h"
 
 #include "link/serial_port.h"
+#include "platform/file_messages.h"
+#include "resource_ids.h"
+#include "support/test_paths.h"
 
 #include <cerrno>
+#include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -108,6 +113,33 @@ TEST_F(LinkTest, SearchOverAllPortsKeepsTheConfiguredIndexOnFailure)
     EXPECT_EQ(g_MachineLink.OpenAnyPort(), 1);
     EXPECT_EQ(g_ComPortIndex, 9);
     EXPECT_EQ(g_PortState, 9);
+}
+
+TEST_F(LinkTest, APortThatCannotBeOpenedIsToldWithItsDeviceAndTheSystemsCause)
+{
+    // Another program holding the port is only one cause: more often the
+    // adapter is on another device, or the device is not a port at all.
+    const std::string file = TestDir() + "/not-a-port";
+    std::ofstream(file).put('\n');
+    CRawPty pty;
+    Attach(pty);
+    CSerialPort holder;
+    ASSERT_TRUE(holder.Open(pty.Path()));
+    const struct {
+        std::string device;
+        int cause;
+    } cases[] = {{TestDir() + "/ttyUSB7", ENOENT}, {file, ENOTTY}, {pty.Path(), EBUSY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        MapPort(2, c.device);
+        g_ComPortIndex = 1;
+        const std::size_t before = TestHost().Boxes().size();
+        EXPECT_EQ(g_MachineLink.OpenPort(), 0);
+        EXPECT_EQ(g_PortState, -1);
+        ASSERT_EQ(TestHost().Boxes().size(), before + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(), WithName(IDS_PORT_OPEN_FAILED, "COM2") + "\n" + c.device +
+                                                    ": " + std::strerror(c.cause));
+    }
 }
 
 TEST_F(LinkTest, PortNamesAndExclusiveUse)
