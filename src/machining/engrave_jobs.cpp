@@ -20,13 +20,12 @@
 #include "settings/work_order_dlg.h"
 
 #include <cmath>
+#include <cstdint>
 
 using namespace path_jobs_internal;
 
 namespace {
 
-// Seconds of the host's clock, for the working time of a tool.
-long NowSeconds() { return static_cast<long>(GetTickCount() / 1000u); }
 
 // The tool prompt of the engraving jobs.
 enum class EEngraveKind { Board, Selection, CamData };
@@ -41,7 +40,7 @@ struct CEngraveRun {
     CCutRules rules;
     bool chinese = false;
     std::optional<float> lastTool;  // none: the first segment prompts
-    long toolStart = 0;
+    std::uint32_t toolStart = 0;  // the host's clock when the tool began
     int dwellMs = 0;
     long cutDistance = 0;
     bool toolChanges = true;        // CAM data: the dialog's tool change box
@@ -78,7 +77,7 @@ struct CEngraveRun {
         depth.Apply();
         if (g_AbortFlag)
             return false;
-        toolStart = NowSeconds();
+        toolStart = GetTickCount();
         if (kind == EEngraveKind::CamData)
             RegSetInt("machineoffset", g_MachineOffset);
         if (kind != EEngraveKind::Selection) {
@@ -93,8 +92,7 @@ struct CEngraveRun {
     // prompt for a new size or an asked change. False: leave the job.
     bool BeforeSegment(const CPathRecord& layer)
     {
-        if (kind != EEngraveKind::CamData && g_CheckTime > 0 &&
-            NowSeconds() > toolStart + g_CheckTime) {
+        if (kind != EEngraveKind::CamData && WorkingTimeOver(toolStart, GetTickCount(), g_CheckTime)) {
             view.ToolChangeRequest() = 1;
             if (kind == EEngraveKind::Selection)
                 AfxMessageBox("Check Tool Again !");
@@ -256,7 +254,7 @@ std::string EngraveToolPrompt(float sizeMil, float depthValue, bool chinese, int
 void RunEngraveJob(CRunnerView& view, CPathJobData& data)
 {
     CEngraveRun run(view, EEngraveKind::Board);
-    run.toolStart = NowSeconds();
+    run.toolStart = GetTickCount();
     g_SkipProbeTest = 0;
     run.chinese = ChineseLanguage();
     view.SaveResumeProject();
@@ -270,7 +268,7 @@ void RunEngraveJob(CRunnerView& view, CPathJobData& data)
         return;
     run.rules.arcSpeed = kEngraveArcSpeed;
     const std::size_t next = ResumeStart(view, order.size());
-    run.toolStart = NowSeconds();
+    run.toolStart = GetTickCount();
     view.ToolChangeRequest() = 1;
     run.Walk(order, next, static_cast<double>(order.size()));
     if (g_AbortFlag) {
@@ -298,7 +296,7 @@ bool SelectionOf(const CPathRecord& layer, std::string& base)
 void RunEngraveSelectionJob(CRunnerView& view, CPathJobData& data)
 {
     CEngraveRun run(view, EEngraveKind::Selection);
-    run.toolStart = NowSeconds();
+    run.toolStart = GetTickCount();
     g_SkipProbeTest = 0;
     g_PlungeOffsetPulses = 0;
     const std::vector<const CPathRecord*> layers = LayersWhere(data, [&](const CPathRecord& l) {

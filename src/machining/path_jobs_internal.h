@@ -12,6 +12,7 @@
 #include "records/board_records.h"
 #include "settings/machine_settings.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,15 @@ using LastEnd = std::optional<CDPoint>;
 inline float F(double v) { return static_cast<float>(v); }
 
 bool ChineseLanguage();
+
+// Whether a tool taken at `start` has worked longer than `checkSeconds` (0:
+// no limit) at `now`, both readings of the host's clock: their difference
+// stays right when the clock's count runs over between them (after 49.7
+// days of the program running).
+inline bool WorkingTimeOver(std::uint32_t start, std::uint32_t now, int checkSeconds)
+{
+    return checkSeconds > 0 && now - start > static_cast<std::uint64_t>(checkSeconds) * 1000u;
+}
 
 // The tool continues its cut from `last` when the next segment starts there.
 inline bool Continues(const LastEnd& last, const CDPoint& start) { return last && *last == start; }

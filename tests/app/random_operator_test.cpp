@@ -197,6 +197,10 @@ protected:
             m_EndAtPump = m_EndChance > 0 && std::uniform_real_distribution<double>(0, 1)(m_EndRandom) < m_EndChance
                               ? std::uniform_int_distribution<int>(1, 300)(m_EndRandom)
                               : 0;
+            // Half the ends count only the pumps of a machine job: few steps
+            // run one, and its every point matters.
+            m_EndInJob = m_EndAtPump != 0 && std::uniform_int_distribution<int>(0, 1)(m_EndRandom) == 1;
+            m_EndPumps = 0;
             Step(seed, step);
             // A step that pumped fewer times is ended after it.
             if (m_EndAtPump != 0 && !m_EndedBy)
@@ -554,7 +558,9 @@ protected:
         ++m_PumpDepth;
         ++m_StepPumps;
         const int patience = Patience();
-        if (m_EndAtPump != 0 && m_StepPumps == m_EndAtPump && !m_EndedBy) {
+        if (m_EndAtPump != 0 && (!m_EndInJob || MachineJobRunning()))
+            ++m_EndPumps;
+        if (m_EndAtPump != 0 && m_EndPumps == m_EndAtPump && !m_EndedBy) {
             EndBySystem();
         } else if (m_StepPumps == patience || (m_StepPumps > patience && m_StepPumps % 1000 == 0)) {
             if (m_Log)
@@ -908,7 +914,9 @@ protected:
     double m_EndChance = 0.0;       // of a step the system ends the program in
     std::mt19937 m_EndRandom;       // apart, so the operator does as without it
     std::optional<CEndRequests> m_Ends;
-    int m_EndAtPump = 0;  // the pump of this step the end comes at (0: none)
+    int m_EndAtPump = 0;    // the pump of this step the end comes at (0: none)
+    bool m_EndInJob = false;  // counting only the pumps of a machine job
+    int m_EndPumps = 0;
     int m_EndedBy = 0;    // the signal the program was ended by
     std::mt19937 m_DiskRandom;      // apart, so the operator does as without it
     std::optional<CFullDisk> m_FullDisk;

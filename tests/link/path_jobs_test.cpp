@@ -18,6 +18,7 @@
 #include "machining/machine_setup.h"
 #include "machining/machine_timer.h"
 #include "machining/path_jobs.h"
+#include "machining/path_jobs_internal.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
 #include "machining/tool_change.h"
@@ -783,6 +784,24 @@ TEST_P(PathJobTest, EngravingPromptsAgainAfterTheWorkingTime)
     EXPECT_EQ(m_View.prompts,
               (std::vector<std::string>{"刀具  0.2 mm ( yellow )", "刀具  0.2 mm ( yellow )"}));
     EXPECT_EQ(m_Sim.ToolPath().size(), 3u);
+}
+
+// The working time is the difference of two readings of the host's clock,
+// also across its count running over.
+TEST(ToolWorkingTime, IsOverOnceTheSetSecondsHavePassed)
+{
+    using path_jobs_internal::WorkingTimeOver;
+    const struct {
+        std::uint32_t start, now;
+        int seconds;
+        bool over;
+    } cases[] = {
+        {0, 1000, 1, false},          {0, 1001, 1, true},          {5000, 4000000, 0, false},
+        {0xFFFFFF00u, 900, 1, true},  {0xFFFFFF00u, 700, 1, false}, {0xFFFFFC18u, 1000, 2, false},
+        {100, 100 + 600000, 600, false}, {100, 100 + 600001, 600, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkingTimeOver(c.start, c.now, c.seconds), c.over) << c.start << " " << c.now << " " << c.seconds;
 }
 
 // The selection ("-S") of a shown layer is engraved once, where it lies on
