@@ -194,16 +194,20 @@ protected:
             const std::size_t boxes = TestHost().Boxes().size();
             if (diskFull)
                 FillTheDisk();
-            m_EndAtPump = m_EndChance > 0 && std::uniform_real_distribution<double>(0, 1)(m_EndRandom) < m_EndChance
-                              ? std::uniform_int_distribution<int>(1, 300)(m_EndRandom)
-                              : 0;
-            // Half the ends count only the pumps of a machine job: few steps
-            // run one, and its every point matters.
-            m_EndInJob = m_EndAtPump != 0 && std::uniform_int_distribution<int>(0, 1)(m_EndRandom) == 1;
+            // Half the ends wait for a machine job and come at one of its
+            // pumps, however many steps that takes: few steps run one, and
+            // its every point matters. The others come in the step drawn.
+            if (!m_EndInJob) {
+                m_EndAtPump =
+                    m_EndChance > 0 && std::uniform_real_distribution<double>(0, 1)(m_EndRandom) < m_EndChance
+                        ? std::uniform_int_distribution<int>(1, 300)(m_EndRandom)
+                        : 0;
+                m_EndInJob = m_EndAtPump != 0 && std::uniform_int_distribution<int>(0, 1)(m_EndRandom) == 1;
+            }
             m_EndPumps = 0;
             Step(seed, step);
             // A step that pumped fewer times is ended after it.
-            if (m_EndAtPump != 0 && !m_EndedBy)
+            if (m_EndAtPump != 0 && !m_EndInJob && !m_EndedBy)
                 EndBySystem();
             // A close put off while work ran goes on once it has returned.
             QApplication::processEvents();
