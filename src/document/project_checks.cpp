@@ -111,7 +111,10 @@ bool PlausibleHead(const CProjectContent& c)
     const CExtent& d = c.dataExtent;
     if (!PlausibleExtents({d.minX, d.minY, d.maxX, d.maxY}, c.board))
         return false;
-    if (!std::all_of(c.texts.begin(), c.texts.end(), PlainText))
+    // The work order's files may hold any character but the NUL that ends
+    // a field (a tab, even a line feed, in a file's name): only the CAD
+    // dialect's name is the program's own text.
+    if (!PlainText(c.texts.back()))
         return false;
     auto value = [&](std::size_t i) { return static_cast<std::int32_t>(c.workOrder[i]); };
     // The sides, the windows shown, the sides active, drill data set,

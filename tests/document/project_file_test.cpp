@@ -219,6 +219,28 @@ TEST_F(ProjectFile, SavedJobOpensAndSavesAgainByteIdentical)
     EXPECT_EQ(again, first);
 }
 
+// A file's name may hold any character but NUL: a job of such files saves
+// as a project that opens again with the names as they were.
+TEST_F(ProjectFile, FileNamesWithAnyCharacterSaveAndOpenAgain)
+{
+    const std::string names[] = {"/boards/tab\there.gbr", "/boards/new\nline.gbr", "/boards/\x01\x1f\x7f.drl",
+                                 "/boards/\xe5\x88\x80 board.gbr"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ResetProgramObjects();
+        doc = std::make_unique<CVelmDoc>();
+        FillJob();
+        g_SolderGerberFile = name;
+        g_DrillFile = name;
+        ASSERT_EQ(doc->SaveProject(ProjectPath()), 1);
+        ResetProgramObjects();
+        doc = std::make_unique<CVelmDoc>();
+        ASSERT_EQ(doc->LoadProject(ProjectPath()), 1) << TestHost().BoxTexts().back();
+        EXPECT_EQ(g_SolderGerberFile, name);
+        EXPECT_EQ(g_DrillFile, name);
+    }
+}
+
 TEST_F(ProjectFile, JobWithoutRouteLayerGetsAnEmptyOneAndKeepsMachineValues)
 {
     g_LiftSpeed = 7.25f;
