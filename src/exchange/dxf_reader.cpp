@@ -51,6 +51,17 @@ bool IsNumberCode(int code)
 
 }  // namespace
 
+std::string CDxfEntity::Layer() const
+{
+    std::string name = Text(8);
+    if (name.empty())
+        return "0";
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return name;
+}
+
 std::string CDxfEntity::Text(int code) const
 {
     for (const CDxfGroup& g : groups)
@@ -104,7 +115,7 @@ void CDxfReader::Refuse(unsigned id, const CDxfEntity& entity)
     m_ErrorId = id;
     m_ErrorLine = entity.line;
     m_Ended = true;
-    m_Refusal = WithValues(id, {m_Path, std::to_string(entity.line), entity.type, entity.Layer()});
+    m_Refusal = WithValues(id, {m_Path, std::to_string(entity.line), entity.type, entity.Text(8)});
 }
 
 bool CDxfReader::ReadPair(CDxfGroup& pair)

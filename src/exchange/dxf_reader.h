@@ -40,8 +40,12 @@ struct CDxfEntity {
     // The number of the first group `code`; `fallback` when there is none.
     double Number(int code, double fallback = 0.0) const;
     bool Has(int code) const;
-    // The layer name (group 8), whole.
-    std::string Layer() const { return Text(8); }
+    // Its layer's name (group 8), whole: "0", the drawing's own layer, when
+    // it names none
+    // (writers of plain drawings leave group 8 out), and a control
+    // character, which no layer name may hold, as "?": a layer is a path
+    // layer of the job, and a project holds no such name.
+    std::string Layer() const;
     // Its plane (above), worked out from its groups when first asked: the
     // flatness check and the reader of the entity both ask.
     EDxfPlane Plane() const;

@@ -6,6 +6,7 @@
 #include "platform/resources.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
+#include "support/project_reopen.h"
 
 #include <cmath>
 
@@ -123,6 +124,19 @@ TEST_F(DxfToCamTest, LayersAreWholeNamesNeverParts)
     EXPECT_EQ(Layer("MARKS")->colour, 80u | (175u << 8) | (25u << 16));
     EXPECT_EQ(Layer("MARKS")->side, 5);
     EXPECT_EQ(doc->m_WorkStage, 3);
+}
+
+// An entity that names no layer lies on the drawing's own layer "0"; a
+// control character in a name, which no layer name may hold, shows as "?".
+// Either way the job saves as a project that opens again.
+TEST_F(DxfToCamTest, LayersNamedByNoneOrWithControlCharactersSaveAndOpenAgain)
+{
+    const std::string unnamed = DxfEntity("LINE", {{10, "0"}, {20, "0"}, {11, "5"}, {21, "5"}});
+    ASSERT_EQ(Import({unnamed, DxfLine("", 0, 0, 1, 1), DxfLine("A\tB", 0, 0, 2, 2), DxfLine("C\x01" "D\x7f", 0, 0, 3, 3)}),
+              1);
+    EXPECT_EQ(LayerNames(), (std::vector<std::string>{"C?D?", "A?B", "0"}));
+    EXPECT_EQ(Layer("0")->items.size(), 2u);
+    EXPECT_TRUE(SavesAndReopens(*doc, TestDir() + "/named.prj"));
 }
 
 TEST_F(DxfToCamTest, UnusableDrawingKeepsTheOpenJob)
