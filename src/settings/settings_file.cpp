@@ -18,9 +18,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -217,8 +219,15 @@ int LoadSettings(CDocumentFileSettings document, const std::string& path)
 {
     SetModelDefaults();
     CTextLineReader reader;
-    if (!reader.Open(path.empty() ? JoinPath(g_SystemDir, g_SettingsFileName) : path)) {
-        AfxMessageBox(LoadResString(IDS_SETTINGS_FILE_ERROR), MB_OK);
+    const std::string file = path.empty() ? JoinPath(g_SystemDir, g_SettingsFileName) : path;
+    errno = 0;
+    if (!reader.Open(file)) {
+        // Which file, and why: a system folder that could not be made or
+        // filled (a home that is full or read-only) shows here first.
+        const int cause = errno;
+        AfxMessageBox(LoadResString(IDS_SETTINGS_FILE_ERROR) + "\n" + file +
+                          (cause ? std::string(": ") + std::strerror(cause) : std::string()),
+                      MB_OK);
         return 0;
     }
     g_SettingsTextWnd.CreateOnce("SYSTEM_INI");

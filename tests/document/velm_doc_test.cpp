@@ -278,7 +278,7 @@ TEST_F(DocumentTest, ToolWidthTestStopsWhenTheSettingsFileCannotBeRead)
     ASSERT_TRUE(doc->OnCmdMsg(ID_PLAN_TOOL_WIDTH_TEST));
     EXPECT_TRUE(doc->m_PathLayerList.empty());
     ASSERT_FALSE(TestHost().Boxes().empty());
-    EXPECT_EQ(TestHost().Boxes().back().text, "無法讀取系統設定檔 !");
+    EXPECT_EQ(TestHost().Boxes().back().text.rfind("無法讀取系統設定檔 !\n" + g_SystemDir + "ORDUNE.INI: ", 0), 0u);
 }
 
 TEST_F(DocumentTest, SystemSettingsCommandReadsTheSettingsFileThenRunsTheDialog)

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -250,7 +252,10 @@ TEST(SettingsFile, MissingFileReportsAndKeepsTheModelDefaults)
     g_SystemDir = TestDir() + "/nowhere/";
     int groupOff = 0, t1Step = 4;
     EXPECT_EQ(LoadSettings({groupOff, t1Step}), 0);
-    EXPECT_EQ(TestHost().BoxTexts(), (std::vector<std::string>{"無法讀取系統設定檔 !"}));
+    // Which file, and why.
+    EXPECT_EQ(TestHost().BoxTexts(), (std::vector<std::string>{"無法讀取系統設定檔 !\n" + TestDir() + "/nowhere/" +
+                                                               g_SettingsFileName + ": " +
+                                                               std::strerror(ENOENT)}));
     EXPECT_EQ(g_XYPulsesPerMM, 500.0f);
     EXPECT_FALSE(g_SettingsTextWnd.m_Created);
 }
