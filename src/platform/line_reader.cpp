@@ -183,6 +183,11 @@ bool CTextLineReader::Open(const std::string& path)
         m_Text = std::move(text);
     }
     m_Open = true;
+    // A UTF-8 byte-order mark that some editors put first is no text of the
+    // file: left in, it spoiled the first line for a strict reader (a
+    // drawing was refused at its line 1).
+    if (m_Text->View().starts_with("\xEF\xBB\xBF"))
+        m_Pos = 3;
     return true;
 }
 

@@ -139,6 +139,14 @@ TEST_F(DxfToCamTest, LayersNamedByNoneOrWithControlCharactersSaveAndOpenAgain)
     EXPECT_TRUE(SavesAndReopens(*doc, TestDir() + "/named.prj"));
 }
 
+// A drawing an editor saved with a byte-order mark first reads as without.
+TEST_F(DxfToCamTest, AByteOrderMarkFirstIsNoPartOfTheDrawing)
+{
+    const std::string path = WriteTestFile("marked.dxf", "\xEF\xBB\xBF" + DxfDrawing({DxfLine("TOP", 0, 0, 1, 1)}));
+    ASSERT_EQ(doc->ImportDxfToPathLayers(path), 1) << TestHost().BoxTexts().back();
+    EXPECT_EQ(Layer("TOP")->items.size(), 1u);
+}
+
 TEST_F(DxfToCamTest, UnusableDrawingKeepsTheOpenJob)
 {
     doc->AddPathLayer("KEEP", 1.0f, 1.0f, 0, 0);

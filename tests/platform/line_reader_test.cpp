@@ -35,6 +35,29 @@ TEST(TextLineReader, AcceptsCrLfLfAndLoneCr)
     EXPECT_EQ(r.LineNumber(), 6);
 }
 
+// A byte-order mark some editors put first is not part of the first line.
+TEST(TextLineReader, AByteOrderMarkFirstIsNoText)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"\xEF\xBB\xBFZLIMIT 44\r\nTWO\n", {"ZLIMIT 44", "TWO"}},
+        {"\xEF\xBB\xBF", {}},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFX", {"\xEF\xBB\xBFX"}},
+        {"A\xEF\xBB\xBF\n", {"A\xEF\xBB\xBF"}},
+    };
+    for (const auto& c : cases) {
+        CTextLineReader r;
+        ASSERT_TRUE(r.Open(WriteText("bom.txt", c.text)));
+        std::vector<std::string> lines;
+        std::string line;
+        while (r.ReadLine(line))
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+}
+
 TEST(TextLineReader, PiecesAreCutAtTheLimitAndKeepTheLineEnd)
 {
     CTextLineReader r;
