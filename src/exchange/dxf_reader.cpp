@@ -56,8 +56,9 @@ std::string CDxfEntity::Layer() const
     std::string name = Text(8);
     if (name.empty())
         return "0";
+    // The job's layer lists are names each ended by ";".
     for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ';')
             c = '?';
     return name;
 }

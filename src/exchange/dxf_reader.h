@@ -41,10 +41,10 @@ struct CDxfEntity {
     double Number(int code, double fallback = 0.0) const;
     bool Has(int code) const;
     // Its layer's name (group 8), whole: "0", the drawing's own layer, when
-    // it names none
-    // (writers of plain drawings leave group 8 out), and a control
-    // character, which no layer name may hold, as "?": a layer is a path
-    // layer of the job, and a project holds no such name.
+    // it names none (writers of plain drawings leave group 8 out); a control
+    // character or a ";", which no layer name may hold, as "?". A layer is a
+    // path layer of the job, whose lists end each name with ";", and a
+    // project holds no control character in a name.
     std::string Layer() const;
     // Its plane (above), worked out from its groups when first asked: the
     // flatness check and the reader of the entity both ask.

@@ -127,14 +127,17 @@ TEST_F(DxfToCamTest, LayersAreWholeNamesNeverParts)
 }
 
 // An entity that names no layer lies on the drawing's own layer "0"; a
-// control character in a name, which no layer name may hold, shows as "?".
+// control character or a ";" in a name, which no layer name may hold, shows
+// as "?".
 // Either way the job saves as a project that opens again.
 TEST_F(DxfToCamTest, LayersNamedByNoneOrWithControlCharactersSaveAndOpenAgain)
 {
     const std::string unnamed = DxfEntity("LINE", {{10, "0"}, {20, "0"}, {11, "5"}, {21, "5"}});
-    ASSERT_EQ(Import({unnamed, DxfLine("", 0, 0, 1, 1), DxfLine("A\tB", 0, 0, 2, 2), DxfLine("C\x01" "D\x7f", 0, 0, 3, 3)}),
+    ASSERT_EQ(Import({unnamed, DxfLine("", 0, 0, 1, 1), DxfLine("A\tB", 0, 0, 2, 2), DxfLine("C\x01" "D\x7f", 0, 0, 3, 3),
+                      DxfLine("E;F", 0, 0, 4, 4)}),
               1);
-    EXPECT_EQ(LayerNames(), (std::vector<std::string>{"C?D?", "A?B", "0"}));
+    EXPECT_EQ(LayerNames(), (std::vector<std::string>{"E?F", "C?D?", "A?B", "0"}));
+    EXPECT_EQ(doc->m_LayerName, "0;A?B;C?D?;E?F;");
     EXPECT_EQ(Layer("0")->items.size(), 2u);
     EXPECT_TRUE(SavesAndReopens(*doc, TestDir() + "/named.prj"));
 }
