@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <unistd.h>
 #include <vector>
 
 TEST(EndRequests, EachSignalIsServedOnTheLoopButOneTheProgramWasStartedToIgnore)
@@ -37,6 +39,26 @@ TEST(EndRequests, EachSignalIsServedOnTheLoopButOneTheProgramWasStartedToIgnore)
         EXPECT_EQ(now.sa_handler, c.ignoredAtStart ? SIG_IGN : SIG_DFL);
         std::signal(c.signal, SIG_DFL);
     }
+}
+
+// A pipe closed under the program's standard error does not end it.
+TEST(EndRequests, AClosedPipeOnStandardErrorDoesNotEndTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestQtApp();
+            CEndRequests ends([](int) {});
+            int pipe[2];
+            if (::pipe(pipe) != 0)
+                std::_Exit(2);
+            ::close(pipe[0]);
+            ::dup2(pipe[1], 2);
+            const char text[] = "a warning\n";
+            const bool refused = ::write(2, text, sizeof text - 1) < 0 && errno == EPIPE;
+            std::_Exit(refused ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(EndRequests, ASecondRequestBeforeTheFirstWasServedEndsTheProgram)

@@ -20,6 +20,7 @@ volatile std::sig_atomic_t s_Requested = 0;
 // What each signal did before, given back at the end.
 struct sigaction s_Before[std::size(kEndSignals)];
 bool s_Taken[std::size(kEndSignals)] = {};
+void (*s_PipeBefore)(int) = SIG_DFL;
 
 void OnEndSignal(int signal)
 {
@@ -51,6 +52,11 @@ CEndRequests::CEndRequests(std::function<void(int)> onEnd) : m_OnEnd(std::move(o
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    // A pipe closed under the program's standard error (a log reader that
+    // went away) is no request to end: its default action would end the
+    // program with the machine running. The write then fails, and nothing
+    // depends on it.
+    s_PipeBefore = std::signal(SIGPIPE, SIG_IGN);
     for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
         // A signal the program was started to ignore stays ignored: under
         // nohup the terminal's hang-up is not meant to end it.
@@ -69,6 +75,7 @@ CEndRequests::~CEndRequests()
             sigaction(kEndSignals[i], &s_Before[i], nullptr);
             s_Taken[i] = false;
         }
+    std::signal(SIGPIPE, s_PipeBefore);
     delete m_Notifier;
     m_Notifier = nullptr;
     close(s_Pipe[0]);

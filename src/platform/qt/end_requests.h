@@ -6,6 +6,7 @@
 // that runs) calls `onEnd` with it, so the program can stop the machine and
 // end as it chooses. A second request before the program has ended ends it
 // at once, as the signal would have: an end that hangs can still be forced.
+// SIGPIPE (a pipe closed under its standard error) is ignored meanwhile.
 #pragma once
 
 #include <QObject>
