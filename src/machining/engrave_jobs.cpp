@@ -26,7 +26,6 @@ using namespace path_jobs_internal;
 
 namespace {
 
-
 // The tool prompt of the engraving jobs.
 enum class EEngraveKind { Board, Selection, CamData };
 

@@ -233,19 +233,25 @@ std::string ErrorCause(const std::string& error)
     return at == std::string::npos ? std::string() : error.substr(at + 2);
 }
 
-bool IsDeviceOrPipe(const std::string& path)
+// The type bits of what `path` names; 0 when nothing is there.
+static mode_t TypeOf(const std::string& path)
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+bool IsDeviceOrPipe(const std::string& path)
+{
+    const mode_t type = TypeOf(path);
+    return type != 0 && type != S_IFREG && type != S_IFDIR;
 }
 
 // Refuses a device before it is opened, with the reason: one like
 // /dev/zero has no end. A pipe is read to its end, as a file is.
 static bool RefuseDevice(const std::string& path, std::string* error)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 ||
-        !(S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISSOCK(info.st_mode)))
+    const mode_t type = TypeOf(path);
+    if (type != S_IFCHR && type != S_IFBLK && type != S_IFSOCK)
         return false;
     errno = EINVAL;
     if (error)

@@ -25,14 +25,15 @@
 #include <QTimer>
 
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
-#include <string>
-#include <vector>
 
 namespace {
 

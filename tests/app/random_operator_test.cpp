@@ -29,8 +29,9 @@
 // disk (0), after which the job must still save and open again, and a
 // write the disk refused must have been told of;
 // ORDUNE_RANDOM_OPERATOR_END is the chance that the system ends the program
-// in a step (a SIGTERM, SIGHUP or SIGINT at one of its first pumps, or after
-// it) (0), after which the session ends with the machine stopped: no spindle
+// in a step (0): a SIGTERM, SIGHUP or SIGINT at one of its first pumps, or
+// after it, or (half of them) at one of the first pumps of the next machine
+// job, after which the session ends with the machine stopped: no spindle
 // turning, no axis moving, the drives off, and no job said to have finished;
 // and
 // ORDUNE_RANDOM_OPERATOR_LOG=1 prints every step as it is taken, so that a
@@ -918,9 +919,9 @@ protected:
     double m_EndChance = 0.0;       // of a step the system ends the program in
     std::mt19937 m_EndRandom;       // apart, so the operator does as without it
     std::optional<CEndRequests> m_Ends;
-    int m_EndAtPump = 0;    // the pump of this step the end comes at (0: none)
+    int m_EndAtPump = 0;      // the counted pump the end comes at (0: none)
     bool m_EndInJob = false;  // counting only the pumps of a machine job
-    int m_EndPumps = 0;
+    int m_EndPumps = 0;       // the pumps counted in this step
     int m_EndedBy = 0;    // the signal the program was ended by
     std::mt19937 m_DiskRandom;      // apart, so the operator does as without it
     std::optional<CFullDisk> m_FullDisk;
