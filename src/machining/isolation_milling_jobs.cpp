@@ -110,9 +110,11 @@ void RunIsolationJob(CRunnerView& view, CPathJobData& data)
     if (g_JobCode != JOB_ISOLATE_MILL) {
         StopAtHome(view);
     }
-    StoreProgress(0);
-    RegSetLongValue("OUTLINE_NOW", 0);
+    // The name first: a death between the writes must not leave this job
+    // to continue from its start.
     StoreWorkName("");
+    RegSetLongValue("OUTLINE_NOW", 0);
+    StoreProgress(0);
 }
 
 // ---- Milling ----

@@ -198,9 +198,12 @@ int RunJobCommand(unsigned id, CJobContext& context)
     // progress an earlier run of the same job left would send Continue on
     // from there, past the items this run never reached.
     const auto storeWork = [&job, &context] {
-        StoreWorkName(job.work);
+        // The count first: a death between the two writes then leaves the
+        // earlier job's name with no progress, never this job's name with
+        // the progress of an earlier run.
         if (context.ResumeCount() == 0)
             StoreProgress(0);
+        StoreWorkName(job.work);
     };
     if (job.store == EWorkStore::AtGate)
         storeWork();

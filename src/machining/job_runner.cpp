@@ -151,15 +151,44 @@ CDPoint BoardToMachine(const CLayoutBlock& block, const CDPoint& board, EAlign a
     return p;
 }
 
-void StoreProgress(long itemsDone) { RegSetLongValue("count", static_cast<std::int32_t>(itemsDone)); }
-
 namespace {
 
 std::uint64_t s_RunningFingerprint = 0;
+// When the progress last reached the settings file (host ticks), and
+// whether it has since the program started.
+std::uint32_t s_ProgressWrittenAt = 0;
+bool s_ProgressWritten = false;
 
-const CProgramObjectReset s_FingerprintReset([] { s_RunningFingerprint = 0; });
+const CProgramObjectReset s_FingerprintReset([] {
+    s_RunningFingerprint = 0;
+    s_ProgressWritten = false;
+});
+
+// How long the progress on the file may lag behind the job's: a death of
+// the program then costs Continue at most this much work done again. A
+// write per item would sync the file to disk hundreds of times a minute.
+constexpr std::uint32_t kProgressLagMs = 1000;
 
 }  // namespace
+
+void WriteProgressThrough(bool fresh)
+{
+    const std::uint32_t now = Host().GetTickCount();
+    if (fresh || !s_ProgressWritten || now - s_ProgressWrittenAt >= kProgressLagMs) {
+        RegWriteThrough();
+        s_ProgressWrittenAt = now;
+        s_ProgressWritten = true;
+    }
+}
+
+void StoreProgress(long itemsDone)
+{
+    RegSetLongValue("count", static_cast<std::int32_t>(itemsDone));
+    // A fresh start reaches the file at once: the count an earlier run of
+    // the job left there would send Continue past work never done. Later
+    // counts may lag, which only does work again.
+    WriteProgressThrough(itemsDone == 0);
+}
 
 void SetRunningJobFingerprint(std::uint64_t fingerprint) { s_RunningFingerprint = fingerprint; }
 
@@ -180,6 +209,7 @@ void RestoreStoredWork(const CStoredWork& work)
 {
     RegSetString("WORK", work.name);
     RegSetString("WORKJOB", work.job);
+    RegWriteThrough();
 }
 
 void DropResumeProjectWhenDone()

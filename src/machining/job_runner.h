@@ -90,6 +90,10 @@ CDPoint BoardToMachine(const CLayoutBlock& block, const CDPoint& board, EAlign a
 // The registry's progress: "count" is the number of work items done before
 // the one about to be worked, so Continue redoes the interrupted item.
 void StoreProgress(long itemsDone);
+// The progress a job has written reaches the settings file, which a death
+// of the program leaves to the next start: at once when `fresh` (a run's
+// first), else once what is on the file lags a second behind.
+void WriteProgressThrough(bool fresh);
 // The name of the job Continue resumes ("WORK"); empty once a job finished.
 // The fingerprint of the job now running goes with it ("WORKJOB"), so that
 // Continue takes the progress up on that job alone (job_fingerprint.h).

@@ -123,6 +123,7 @@ void RunOutlineJob(CRunnerView& view, CPathJobData& data)
             // after a STOP the range it proposes starts with the record that
             // was interrupted, or with the next one when none was.
             RegSetLongValue("OUTLINE_NOW", static_cast<std::int32_t>(visit.record));
+            WriteProgressThrough(counter == 0);
             ShowCount(counter, total);
             PumpMessages();
             if (view.ToolChangeRequest() || s_LastRouteTool != visit.layer->size) {

@@ -137,6 +137,7 @@ void SwitchClamp(bool open, int slotAfter)
     g_MachineLink.CmdOutput(1, open ? 1 : 0);
     SendNow();
     RegSetInt("toolnum", slotAfter);
+    RegWriteThrough();
 }
 
 void Stop(unsigned message, const std::string& argument = {})
@@ -303,6 +304,7 @@ int AtcFetchTool(int slot)
     if (!MoveXY(at.x, at.y - kApproachY))
         return 0;
     RegSetInt("toolnum", slot);
+    RegWriteThrough();
     return 1;
 }
 

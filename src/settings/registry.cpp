@@ -93,9 +93,10 @@ void TellUnwritten(const std::string& path, const std::string& reason)
 }
 
 // Writes the named values of `from` into the file as it is now, with those
-// it refused before.
-void MergeIntoFile(const CSettingsStore& from,
-                   const std::vector<std::pair<std::string, std::string>>& changed)
+// it refused before. A refusal is told unless `tell` is false; false when
+// the file did not take them.
+bool MergeIntoFile(const CSettingsStore& from,
+                   const std::vector<std::pair<std::string, std::string>>& changed, bool tell = true)
 {
     CStoreLock lock(from.Path());
     CSettingsStore current(from.Path());
@@ -108,13 +109,15 @@ void MergeIntoFile(const CSettingsStore& from,
         current.SetAll(written);
         if (current.Save(&reason)) {
             g_Unwritten = CUnwritten();
-            return;
+            return true;
         }
     } else {
         reason = current.Problems().empty() ? std::string() : current.Problems().back();
     }
     g_Unwritten.values.SetAll(written);
-    TellUnwritten(from.Path(), reason);
+    if (tell)
+        TellUnwritten(from.Path(), reason);
+    return false;
 }
 
 // The open batch: its depth, the store its keys share and what they wrote
@@ -139,6 +142,17 @@ void EndRegistryBatch()
     if (g_Held.store && !g_Held.changed.empty())
         MergeIntoFile(*g_Held.store, g_Held.changed);
     g_Held = CHeldStore();
+}
+
+void RegWriteThrough()
+{
+    if (g_Held.depth == 0 || !g_Held.store || g_Held.changed.empty())
+        return;
+    // A file that refuses them is told of when the command ends, as the
+    // command's other values are: not with a box in the middle of the
+    // machine's work.
+    if (MergeIntoFile(*g_Held.store, g_Held.changed, false))
+        g_Held.changed.clear();
 }
 
 CRegistryKey::CRegistryKey() = default;

@@ -82,6 +82,12 @@ private:
 // times.
 void BeginRegistryBatch();
 void EndRegistryBatch();
+// What the open batch has written so far reaches the file now. The values
+// that record the machine's state or a job's progress are written through
+// so: a crash, a kill or a power cut in the middle of a command must leave
+// the file as the machine and the job stand, not as they stood before it.
+// Outside a batch every write reaches the file when its key closes.
+void RegWriteThrough();
 class CRegistryBatch {
 public:
     CRegistryBatch() { BeginRegistryBatch(); }

@@ -77,6 +77,12 @@ protected:
     void AnswerTheJob()
     {
         TestHost().DropQueuedDialogs();
+        QueueTheJobsAnswers();
+    }
+
+    // The same answers after those already queued.
+    void QueueTheJobsAnswers()
+    {
         TestHost().QueueDialog(
             [this](CDialog& dlg) {
                 EXPECT_EQ(dlg.GetDlgItemText(IDC_PT_STATE), LoadResString(IDS_FAILED));

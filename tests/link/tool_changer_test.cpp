@@ -128,8 +128,25 @@ TEST_F(ToolChangerTest, ReturnWithAnEmptySpindleDoesNotMove)
     EXPECT_TRUE(MovesAndClamp(SettledLog()).empty());
 }
 
+// The slot the settings file on disk records, as a death of the program
+// leaves it; -1 when it records none.
+int ToolNumOnDisk()
+{
+    CSettingsStore file(CSettingsStore::DefaultPath());
+    const CStoredValue* value =
+        file.Load() ? file.Find(std::string("HKEY_CURRENT_USER\\") + g_ProgramKeyPath, "toolnum") : nullptr;
+    if (!value || value->data.size() != 4)
+        return -1;
+    int slot = 0;
+    std::memcpy(&slot, value->data.data(), 4);
+    return slot;
+}
+
 // Whenever STOP comes, "toolnum" says where the tool physically is: the
-// clamp's switch and its record have nothing between them.
+// clamp's switch and its record have nothing between them. Nor has the
+// record on disk, though the change runs in a command, whose other values
+// reach the file when it ends: a program that dies there (a crash, a kill,
+// the power) leaves the next start the tool's true slot.
 TEST_F(ToolChangerTest, ToolnumFollowsTheClampWheneverStopComes)
 {
     // Moves that take a little time, so the waits pump.
@@ -148,14 +165,22 @@ TEST_F(ToolChangerTest, ToolnumFollowsTheClampWheneverStopComes)
         SpindleHolds(2);
         m_Sim.ClearLog();
         const int before = TestHost().Pumps();
-        TestHost().OnPump([stopAt, before](int n) {
-            if (n - before == stopAt)
-                g_AbortFlag = 1;
+        int onDisk = -2, held = -2;
+        TestHost().OnPump([stopAt, before, &onDisk, &held](int n) {
+            if (n - before != stopAt)
+                return;
+            onDisk = ToolNumOnDisk();
+            held = ToolNum();
+            g_AbortFlag = 1;
         });
-        if (AtcReturnTool())
-            AtcFetchTool(5);
+        {
+            CRegistryBatch command;
+            if (AtcReturnTool())
+                AtcFetchTool(5);
+        }
         m_Rack.Replay(SettledLog());
         EXPECT_EQ(ToolNum(), m_Rack.spindleTool);
+        EXPECT_EQ(onDisk, held);
     }
     g_AbortFlag = 0;
 }

@@ -236,3 +236,37 @@ TEST(RegistryBatch, WritesReachTheFileOnceWhenTheOutermostBatchEnds)
     RegSetInt("after", 2);
     EXPECT_NE(Stored("after"), nullptr);
 }
+
+// A value written through reaches the file in the middle of the command, as
+// the machine's state and a job's progress must for a program that dies
+// there; the batch's other writes go along. A file that refuses it is told
+// of once, when the command ends, and not before.
+TEST(RegistryBatch, AWriteThroughReachesTheFileAtOnceAndARefusalIsToldAtTheEnd)
+{
+    {
+        CRegistryBatch command;
+        RegSetInt("toolnum", 3);
+        RegSetInt("other", 4);
+        RegWriteThrough();
+        ASSERT_NE(Stored("toolnum"), nullptr);
+        EXPECT_EQ(Stored("toolnum")->data[0], 3);
+        EXPECT_NE(Stored("other"), nullptr);
+        RegSetInt("later", 5);
+        EXPECT_EQ(Stored("later"), nullptr);
+    }
+    EXPECT_NE(Stored("later"), nullptr);
+
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    {
+        CFullDisk full;
+        CRegistryBatch command;
+        RegSetInt("toolnum", 6);
+        RegWriteThrough();
+        RegWriteThrough();
+        EXPECT_EQ(Stored("toolnum")->data[0], 3);
+        EXPECT_EQ(TestHost().BoxTexts().size(), boxes);
+    }
+    EXPECT_EQ(TestHost().BoxTexts().size(), boxes + 1);
+    RegSetInt("next", 1);
+    EXPECT_EQ(Stored("toolnum")->data[0], 6);
+}
