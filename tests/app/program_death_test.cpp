@@ -2,8 +2,8 @@
 // power gone. What it leaves on disk is all the next start has, so the
 // settings file must hold the job's name and progress as they were when it
 // died. Opened again from the resume project, Continue then drills every
-// hole the dead run had not, also when an earlier run of the same job had
-// been stopped further on.
+// hole and cuts every line the dead run had not, also when an earlier run
+// of the same job had been stopped further on.
 #include "app/simulated_program.h"
 #include "link/job_codes.h"
 #include "machining/position_dlg.h"
@@ -31,20 +31,26 @@ namespace {
 using Kind = CControllerSimulator::Kind;
 namespace fs = std::filesystem;
 
+enum class Job { Drill, Engrave };
+
 struct DeathCase {
     Kind controller;
-    int tenths;          // the run dies this many tenths of the way through its holes
+    Job job;
+    int tenths;          // the run dies this many tenths of the way through its work
     bool stoppedBefore;  // an earlier run of the job was stopped at 9/10
 };
 
 std::string DeathName(const testing::TestParamInfo<DeathCase>& info)
 {
     const DeathCase& c = info.param;
-    return std::string(c.controller == Kind::Binary ? "Binary" : "Ascii") + "DiesAt" +
-           std::to_string(c.tenths) + "Tenths" + (c.stoppedBefore ? "AfterAStoppedRun" : "");
+    return std::string(c.controller == Kind::Binary ? "Binary" : "Ascii") +
+           (c.job == Job::Drill ? "Drill" : "Engraving") + "DiesAt" + std::to_string(c.tenths) +
+           "Tenths" + (c.stoppedBefore ? "AfterAStoppedRun" : "");
 }
 
-using Holes = std::set<std::array<std::int32_t, 2>>;
+// The work the machine did: each hole drilled, or each move cut, by its
+// ends (pulses).
+using Work = std::set<std::array<std::int32_t, 4>>;
 
 class ProgramDeath : public SimulatedProgramTest<DeathCase> {
 protected:
@@ -55,64 +61,87 @@ protected:
         StartProgram(GetParam().controller);
     }
 
-    Holes Drilled()
+    Work Done()
     {
-        const auto drilled = m_Sim.DrilledPositions();
-        return Holes(drilled.begin(), drilled.end());
+        Work done;
+        if (GetParam().job == Job::Drill) {
+            for (const auto& at : m_Sim.DrilledPositions())
+                done.insert({at[0], at[1], 0, 0});
+        } else {
+            for (const auto& move : m_Sim.ToolPath())
+                done.insert({move.from[0], move.from[1], move.to[0], move.to[1]});
+        }
+        return done;
     }
 
-    // A drill job that runs `act` at its first pump after `holes` holes
-    // were drilled.
-    void DrillWith(std::size_t holes, const std::function<void()>& act)
+    void Forget()
+    {
+        m_Sim.ClearDrilledPositions();
+        m_Sim.ClearToolPath();
+    }
+
+    unsigned Command() const { return GetParam().job == Job::Drill ? ID_MACHINE_DRILL : ID_MACHINE_ENGRAVE; }
+
+    // The job, running `act` at its first pump after `items` holes or moves
+    // were done.
+    void RunWith(std::size_t items, const std::function<void()>& act)
     {
         bool done = false;
         TestHost().OnPump([&](int) {
-            if (!done && m_Sim.DrilledPositions().size() >= holes) {
+            const std::size_t count = GetParam().job == Job::Drill ? m_Sim.DrilledPositions().size()
+                                                                   : m_Sim.ToolPath().size();
+            if (!done && count >= items) {
                 done = true;
                 act();
             }
         });
         AnswerTheJob();
-        Choose(ID_MACHINE_DRILL);
+        Choose(Command());
         TestHost().OnPump(nullptr);
-        EXPECT_TRUE(done) << "the job ended before " << holes << " holes";
+        EXPECT_TRUE(done) << "the job ended before " << items << " items";
     }
 };
 
-TEST_P(ProgramDeath, ContinueAfterTheRestartDrillsEveryHoleTheDeadRunLeft)
+TEST_P(ProgramDeath, ContinueAfterTheRestartDoesEverythingTheDeadRunLeft)
 {
     const DeathCase& c = GetParam();
     const std::string board = CorpusPath("boards/multivibrator") + "/multivibrator";
     NewJob(board + "-B.Cu.gbr", board + ".drl", "");
     if (HasFatalFailure())
         return;
+    if (c.job == Job::Engrave) {
+        TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PATH_CALC);
+        Choose(ID_PATH_CALCULATION);
+        ASSERT_EQ(TestHost().BoxTexts().back(), LoadResString(IDS_PATHS_DONE));
+    }
     Choose(ID_STAGE_MACHINING);
 
-    // A whole run: the holes.
+    // A whole run: the work of the job.
     AnswerTheJob();
-    Choose(ID_MACHINE_DRILL);
-    const Holes planned = Drilled();
+    Choose(Command());
+    const Work planned = Done();
     ASSERT_GT(planned.size(), 25u);
 
     if (c.stoppedBefore) {
         // Stopped near its end, by the position window's STOP; homed.
-        m_Sim.ClearDrilledPositions();
-        DrillWith(planned.size() * 9 / 10, [] { g_PositionDlg.PressButton(IDC_POS_STOP); });
-        ASSERT_LT(Drilled().size(), planned.size());
+        Forget();
+        RunWith(planned.size() * 9 / 10, [] { g_PositionDlg.PressButton(IDC_POS_STOP); });
+        ASSERT_LT(Done().size(), planned.size());
         Choose(ID_MACHINE_HOME);
     }
 
     // The run that dies: what the disk holds at that pump is what a death
-    // there leaves, and the holes drilled so far are all it drilled. The
-    // rest of its run in this process is stopped and forgotten.
-    m_Sim.ClearDrilledPositions();
+    // there leaves, and the work done so far is all it did. The rest of
+    // its run in this process is stopped and forgotten.
+    Forget();
     std::vector<std::uint8_t> settings, resume;
-    Holes before;
-    DrillWith(planned.size() * c.tenths / 10, [&] {
-        ASSERT_EQ(g_JobCode, JOB_DRILL);
+    Work before;
+    const unsigned job = c.job == Job::Drill ? JOB_DRILL : JOB_ENGRAVE;
+    RunWith(planned.size() * c.tenths / 10, [&] {
+        ASSERT_EQ(g_JobCode, job);
         ReadWholeFile(CSettingsStore::DefaultPath(), settings);
         ReadWholeFile((fs::path(g_SystemDir) / ResumeProjectName(g_SystemDir)).string(), resume);
-        before = Drilled();
+        before = Done();
         g_PositionDlg.PressButton(IDC_POS_STOP);
     });
     ASSERT_FALSE(settings.empty());
@@ -137,7 +166,7 @@ TEST_P(ProgramDeath, ContinueAfterTheRestartDrillsEveryHoleTheDeadRunLeft)
     Choose(ID_MACHINE_HOME);
 
     // Continue, one record back as it offers.
-    m_Sim.ClearDrilledPositions();
+    Forget();
     TestHost().DropQueuedDialogs();
     TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_NUMBER_INPUT);
     QueueTheJobsAnswers();
@@ -145,24 +174,27 @@ TEST_P(ProgramDeath, ContinueAfterTheRestartDrillsEveryHoleTheDeadRunLeft)
     Choose(ID_MACHINE_CONTINUE);
     std::vector<std::string> said = TestHost().BoxTexts();
     said.erase(said.begin(), said.begin() + static_cast<long>(boxes));
-    EXPECT_EQ(said, std::vector<std::string>{LoadResString(IDS_DRILLING_DONE)});
+    EXPECT_EQ(said, std::vector<std::string>{LoadResString(c.job == Job::Drill ? IDS_DRILLING_DONE
+                                                                              : IDS_ENGRAVING_DONE)});
 
-    Holes drilled = before;
-    const Holes after = Drilled();
-    drilled.insert(after.begin(), after.end());
-    std::vector<std::array<std::int32_t, 2>> missed;
-    std::set_difference(planned.begin(), planned.end(), drilled.begin(), drilled.end(),
+    Work done = before;
+    const Work after = Done();
+    done.insert(after.begin(), after.end());
+    std::vector<std::array<std::int32_t, 4>> missed;
+    std::set_difference(planned.begin(), planned.end(), done.begin(), done.end(),
                         std::back_inserter(missed));
     EXPECT_TRUE(missed.empty()) << missed.size() << " of " << planned.size()
-                                << " holes never drilled; the dead run drilled " << before.size();
+                                << " never done; the dead run did " << before.size();
     again.ExitInstance();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothControllers, ProgramDeath,
-                         testing::Values(DeathCase{Kind::Binary, 3, false},
-                                         DeathCase{Kind::Binary, 5, true},
-                                         DeathCase{Kind::Ascii, 2, true},
-                                         DeathCase{Kind::Ascii, 7, false}),
+                         testing::Values(DeathCase{Kind::Binary, Job::Drill, 3, false},
+                                         DeathCase{Kind::Binary, Job::Drill, 5, true},
+                                         DeathCase{Kind::Ascii, Job::Drill, 2, true},
+                                         DeathCase{Kind::Ascii, Job::Drill, 7, false},
+                                         DeathCase{Kind::Binary, Job::Engrave, 4, true},
+                                         DeathCase{Kind::Ascii, Job::Engrave, 6, true}),
                          DeathName);
 
 }  // namespace
