@@ -4,6 +4,7 @@
 #include "machining/homing.h"
 
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "link/machine_watch.h"
 #include "platform/host.h"
 #include "platform/program_objects.h"
@@ -223,6 +224,12 @@ int ConnectMachine(const std::function<void()>& resetController)
 {
     g_PortState = -1;
     if (g_MachineLink.OpenAnyPort()) {
+        // A program that died under a job (a crash, a kill, the power of
+        // the computer) left the controller as it stood: its spindle may
+        // turn, its last moves may run. This program holds it stopped, and
+        // what comes next (the homing, the detector test) brings the
+        // operator's hand to the tool.
+        SendMachineStop();
         if (resetController)
             resetController();
         Sleep(200);

@@ -7,6 +7,7 @@
 #include "machining/manual_moves.h"
 #include "machining/plane_data.h"
 #include "machining/position_test.h"
+#include "platform/program_objects.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
@@ -89,9 +90,13 @@ TEST_P(MachineMovesTest, ConnectsAndResetsOrTellsTheOperator)
     EXPECT_EQ(g_PortState, 0);
     EXPECT_EQ(m_Resets, 1);
     EXPECT_EQ(g_StatusText, LoadResString(IDS_MACHINE_CONNECTED));
+    // The machine stopped as a halt stops it (the axes, the spindle, the
+    // outputs, the drives), then the controller's reset.
     const std::vector<std::string> connect =
-        Ascii() ? std::vector<std::string>{"66 CT"}
-                : std::vector<std::string>{"0x1F 292", "0x20 59", "0x1F 1"};
+        Ascii() ? std::vector<std::string>{"66 ST", "22 O70", "22 O51", "00 EB0", "66 CT"}
+                : std::vector<std::string>{"0x1F 292", "0x20 59", "0x3F",      "0x1E 4369", "0x1E 4377",
+                                           "0x1E 4369", "0x1F 292", "0x20 59", "0x1E 4369", "0x20 38",
+                                           "0x1E 4369", "0x1E 4369", "0x1F 1"};
     EXPECT_EQ(Commands(), connect);
     EXPECT_TRUE(TestHost().Boxes().empty());
 
@@ -102,6 +107,36 @@ TEST_P(MachineMovesTest, ConnectsAndResetsOrTellsTheOperator)
     EXPECT_EQ(g_PortState, -1);
     ASSERT_FALSE(TestHost().Boxes().empty());
     EXPECT_EQ(TestHost().BoxTexts().back(), LoadResString(IDS_MACHINE_CONNECT_FAILED));
+}
+
+// A program that died under a job (a crash, a kill, the computer's power)
+// left the controller as it stood: the spindle turning, a move running.
+// The next start's connection stops both before anything else: the
+// homing and the detector test that follow bring the operator to the tool.
+TEST_P(MachineMovesTest, AConnectionStopsTheMachineADeadProgramLeftRunning)
+{
+    Connect(GetParam());
+    g_MachineLink.CmdOutput(7, 1);
+    g_MachineLink.Send();
+    m_Sim.SetTimeScale(1.0);
+    g_MachineLink.CmdMA2(40000.0f, 30000.0f);
+    g_MachineLink.Send();
+    Settle();
+    CControllerSimulator::State state = m_Sim.GetState();
+    ASSERT_TRUE(state.spindleOn);
+    ASSERT_TRUE(state.moving[0] || state.moving[1]);
+
+    // The program gone, and a new one started.
+    g_BinLink.m_Port.Close();
+    ResetProgramObjects();
+    ASSERT_EQ(ConnectMachine(MarkingReset()), 1);
+    Settle();
+    state = m_Sim.GetState();
+    EXPECT_FALSE(state.spindleOn);
+    for (bool moving : state.moving)
+        EXPECT_FALSE(moving);
+    EXPECT_EQ(g_StatusText, LoadResString(IDS_MACHINE_CONNECTED));
+    EXPECT_TRUE(TestHost().Boxes().empty());
 }
 
 TEST_P(MachineMovesTest, HomesZThenXYWithTheModeWordsOfTheConnectedLink)
