@@ -978,3 +978,5 @@ constexpr unsigned IDS_HPGL_UNREAD_DRAWING = 63412;
 constexpr unsigned IDS_SETTINGS_NOT_WRITTEN = 63413;
 // A device or a pipe chosen as a file to read
 constexpr unsigned IDS_FILE_IS_DEVICE = 63414;
+// A job whose board copies reach beyond the table's travel
+constexpr unsigned IDS_LAYOUT_BEYOND_TRAVEL = 63415;

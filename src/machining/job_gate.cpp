@@ -8,6 +8,7 @@
 #include "machining/job_fingerprint.h"
 #include "machining/job_runner.h"
 #include "machining/jog_dlg.h"
+#include "machining/manual_moves.h"
 #include "machining/plane_data.h"
 #include "machining/number_input_dlg.h"
 #include "machining/probe_test_dlg.h"
@@ -20,6 +21,7 @@
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 #include "ui/cmd_ui.h"
+#include "ui/line_store.h"
 
 #include <array>
 #include <cerrno>
@@ -123,6 +125,43 @@ bool ProbeTestPasses(CJobContext& context)
     return context.RunProbeTest() == IDOK;
 }
 
+// The jobs that machine the board copies where the layout placed them.
+bool WorksTheLayout(int code)
+{
+    switch (code) {
+    case JOB_DRILL:
+    case JOB_ISOLATE:
+    case JOB_MILL:
+    case JOB_ROUTE:
+    case JOB_ISOLATE_MILL:
+    case JOB_ENGRAVE:
+    case JOB_ENGRAVE_SELECTION:
+    case JOB_ENGRAVE_CAM:
+    case JOB_DRILL_PREVIEW: return true;
+    default: return false;
+    }
+}
+
+// Board copies moved off the table in the layout, or a board larger than
+// the table, would drive the machine past its travel into its ends, and
+// every move after a stalled one lands off its place: the operator is told
+// where the copies reach, and false is returned.
+bool LayoutOnTheTable()
+{
+    if (!g_ProbeTestDlg.m_Layout || g_ProbeTestDlg.m_Layout->m_BlockList.empty())
+        return true;
+    g_ProbeTestDlg.CalcLayoutExtent();
+    const RECT& e = g_LayoutExtent;
+    if (WithinTravel(e.left, e.top) && WithinTravel(e.right, e.bottom))
+        return true;
+    const CTravel travel = TableTravel();
+    const double mm = g_XYPulsesPerMM;
+    AfxMessageBox(FormatResText(IDS_LAYOUT_BEYOND_TRAVEL, e.left / mm, e.top / mm, e.right / mm,
+                                e.bottom / mm, travel.maxX / mm, travel.maxY / mm),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 // The count typed into Continue's prompt: a whole number, blanks around it
 // allowed; false for anything else.
 bool ParseRecordCount(const std::string& text, long& value)
@@ -184,6 +223,8 @@ int RunJobCommand(unsigned id, CJobContext& context)
         AfxMessageBox(LoadResString(IDS_NO_OUTLINE_PATHS), MB_OK | MB_ICONINFORMATION);
         return 0;
     }
+    if (WorksTheLayout(job.code) && !LayoutOnTheTable())
+        return 0;
     // The command lets the machine run again; a halt from here on (Home,
     // the window closed while the controller is awaited or the probe
     // tested) ends the job at its first step.

@@ -1310,7 +1310,7 @@ std::string ControllerName(const testing::TestParamInfo<EMachineController>& inf
 class GeneratedMachining : public MachineRecordTest,
                            public testing::WithParamInterface<EMachineController> {};
 
-TEST_P(GeneratedMachining, ArcsOfManyRadiiAtNegativeCoordinatesAreCutAsPlanned)
+TEST_P(GeneratedMachining, ArcsOfManyRadiiAtTheTablesZeroCornerAreCutAsPlanned)
 {
     std::string copper, drill, route;
     ASSERT_TRUE(WriteArcJob(TestDir(), copper, drill, route));
@@ -1325,32 +1325,31 @@ TEST_P(GeneratedMachining, ArcsOfManyRadiiAtNegativeCoordinatesAreCutAsPlanned)
     std::sort(radii.begin(), radii.end());
     radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
     EXPECT_GE(radii.size(), 6u);
-    // The copy placed as the layout stage places it, then moved past the
-    // table's zero in both axes for the first side, where every coordinate
-    // the controller is given is negative (the solder side seen from below
-    // is the component side's mirror about the table's middle).
+    // The copy placed as the layout stage places it, then moved to the
+    // table's zero corner for the first side, 300 mil off both edges, where
+    // the controller is given the smallest coordinates the table takes (the
+    // solder side seen from below is the component side's mirror about the
+    // table's middle). Past the table's zero no job starts: the machine
+    // cannot go there.
     PlaceFirstCopy();
     CPanelLayout& panel = doc->m_PanelLayout;
     ASSERT_EQ(panel.m_BlockList.size(), 1u);
     CLayoutBlock& copy = *panel.m_BlockList[0];
     const double halfWidth = std::abs(copy.m_Extent.right - copy.m_Extent.left) / 2.0;
-    const double firstSideX = -(halfWidth + 300);
+    const double halfHeight = std::abs(copy.m_Extent.bottom - copy.m_Extent.top) / 2.0;
+    const double firstSideX = halfWidth + 300;
     const long dx = std::lround(copy.m_Centre.x - (g_CurrentSide == 1 ? g_TableWidth - firstSideX : firstSideX));
-    const long dy = std::max(copy.m_Extent.top, copy.m_Extent.bottom) + 300;
+    const long dy = std::lround(copy.m_Centre.y - (halfHeight + 300));
     copy.m_Centre.x -= dx, copy.m_Centre.y -= dy;
     copy.m_Extent.left -= dx, copy.m_Extent.right -= dx;
     copy.m_Extent.top -= dy, copy.m_Extent.bottom -= dy;
 
     CMachineRecord record;
     ASSERT_TRUE(Machine(GetParam(), record));
-    int negative = 0, arcs = 0;
+    int arcs = 0;
     for (const CMachineCut& c : record.sides[0].table.cuts)
-        if (c.arc) {
-            ++arcs;
-            negative += c.x1 < 0 && c.y1 < 0 && c.x2 < 0 && c.y2 < 0 && c.cx < 0 && c.cy < 0;
-        }
+        arcs += c.arc;
     EXPECT_GT(arcs, 0);
-    EXPECT_EQ(negative, arcs);
     ExpectMatchesPlan(record, 1);
     ExpectTurnedOverItsPins(record);
     for (const CMachineSide& side : record.sides) {

@@ -1,0 +1,99 @@
+// Board copies placed where the table cannot take them: moved off it in the
+// layout (to the right, past its far edge, or before its origin). A job on
+// them would drive the machine past its travel, into its ends, and every
+// move after a stalled one would land off its place: the job does not
+// start, the machine does not move, and the operator reads where the copies
+// reach. Copies that reach to just inside the travel are machined.
+#include "app/simulated_program.h"
+#include "document/velm_doc.h"
+#include "machining/manual_moves.h"
+#include "settings/machine_param_dlg.h"
+#include "support/test_paths.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = CControllerSimulator::Kind;
+
+struct TravelCase {
+    const char* name;
+    Kind controller;
+    unsigned command;
+    double dx, dy;  // mm the copy is moved by from the table's middle
+    bool onTheTable;
+};
+
+std::string TravelName(const testing::TestParamInfo<TravelCase>& info) { return info.param.name; }
+
+class BoardCopiesOffTheTable : public SimulatedProgramTest<TravelCase> {
+protected:
+    void SetUp() override
+    {
+        if (CorpusPath("boards/multivibrator/multivibrator.drl").empty())
+            GTEST_SKIP() << "no corpus";
+        StartProgram(GetParam().controller);
+    }
+};
+
+TEST_P(BoardCopiesOffTheTable, AreNotMachinedAndTheOperatorIsTold)
+{
+    const TravelCase& c = GetParam();
+    const std::string board = CorpusPath("boards/multivibrator") + "/multivibrator";
+    NewJob(board + "-B.Cu.gbr", board + ".drl", "");
+    if (HasFatalFailure())
+        return;
+    if (c.command == ID_MACHINE_ENGRAVE) {
+        TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDOK); }, IDD_PATH_CALC);
+        Choose(ID_PATH_CALCULATION);
+    }
+    Choose(ID_STAGE_MACHINING);
+
+    // The board (47 x 32 mm) lies in the middle of the table; the copy is
+    // moved as the layout's move moves it.
+    const double milPerMM = 1000.0 / 25.4;
+    for (auto& block : m_App.Document()->m_PanelLayout.m_BlockList) {
+        block->m_Centre.x += c.dx * milPerMM;
+        block->m_Centre.y += c.dy * milPerMM;
+    }
+    const auto standing = m_Sim.GetState().position;
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    AnswerTheJob();
+    Choose(c.command);
+    std::vector<std::string> said = TestHost().BoxTexts();
+    said.erase(said.begin(), said.begin() + static_cast<long>(boxes));
+
+    const bool drill = c.command == ID_MACHINE_DRILL;
+    const std::size_t done = drill ? m_Sim.DrilledPositions().size() : m_Sim.ToolPath().size();
+    if (c.onTheTable) {
+        EXPECT_GT(done, 25u);
+        EXPECT_EQ(said, std::vector<std::string>{LoadResString(drill ? IDS_DRILLING_DONE : IDS_ENGRAVING_DONE)});
+        // Everything it did lies inside the travel.
+        const CTravel travel = TableTravel();
+        for (const auto& hole : m_Sim.DrilledPositions())
+            EXPECT_TRUE(hole[0] >= 0 && hole[0] <= travel.maxX && hole[1] >= 0 && hole[1] <= travel.maxY);
+        return;
+    }
+    EXPECT_EQ(done, 0u);
+    // Nothing moved, and the spindle never ran.
+    EXPECT_EQ(m_Sim.GetState().position, standing);
+    EXPECT_EQ(m_Sim.Plunges(), 0);
+    ASSERT_EQ(said.size(), 1u);
+    const std::string head = LoadResString(IDS_LAYOUT_BEYOND_TRAVEL).substr(0, 24);
+    EXPECT_EQ(said[0].substr(0, 24), head) << said[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothControllers, BoardCopiesOffTheTable,
+    testing::Values(TravelCase{"BinaryDrillPastTheFarEdge", Kind::Binary, ID_MACHINE_DRILL, 80.0, 0.0, false},
+                    TravelCase{"AsciiDrillBeforeTheOrigin", Kind::Ascii, ID_MACHINE_DRILL, -80.0, 0.0, false},
+                    TravelCase{"BinaryEngravingPastTheTop", Kind::Binary, ID_MACHINE_ENGRAVE, 0.0, 140.0, false},
+                    TravelCase{"AsciiEngravingBelowTheOrigin", Kind::Ascii, ID_MACHINE_ENGRAVE, 0.0, -140.0,
+                               false},
+                    TravelCase{"BinaryDrillJustInside", Kind::Binary, ID_MACHINE_DRILL, 75.0, 0.0, true},
+                    TravelCase{"AsciiEngravingJustInside", Kind::Ascii, ID_MACHINE_ENGRAVE, -74.0, 130.0, true}),
+    TravelName);
+
+}  // namespace
