@@ -980,3 +980,5 @@ constexpr unsigned IDS_SETTINGS_NOT_WRITTEN = 63413;
 constexpr unsigned IDS_FILE_IS_DEVICE = 63414;
 // A job whose board copies reach beyond the table's travel
 constexpr unsigned IDS_LAYOUT_BEYOND_TRAVEL = 63415;
+// A job whose tool-height detection point lies beyond the table's travel
+constexpr unsigned IDS_DETECT_POINT_BEYOND_TRAVEL = 63416;

@@ -144,20 +144,32 @@ bool WorksTheLayout(int code)
 
 // Board copies moved off the table in the layout, or a board larger than
 // the table, would drive the machine past its travel into its ends, and
-// every move after a stalled one lands off its place: the operator is told
-// where the copies reach, and false is returned.
-bool LayoutOnTheTable()
+// every move after a stalled one lands off its place; so would a tool
+// height detection point chosen off the table, at every touch-off. The
+// operator is told where they lie, and false is returned.
+bool JobOnTheTable(CJobContext& context)
 {
-    if (!g_ProbeTestDlg.m_Layout || g_ProbeTestDlg.m_Layout->m_BlockList.empty())
-        return true;
-    g_ProbeTestDlg.CalcLayoutExtent();
-    const RECT& e = g_LayoutExtent;
-    if (WithinTravel(e.left, e.top) && WithinTravel(e.right, e.bottom))
-        return true;
     const CTravel travel = TableTravel();
     const double mm = g_XYPulsesPerMM;
-    AfxMessageBox(FormatResText(IDS_LAYOUT_BEYOND_TRAVEL, e.left / mm, e.top / mm, e.right / mm,
-                                e.bottom / mm, travel.maxX / mm, travel.maxY / mm),
+    if (g_ProbeTestDlg.m_Layout && !g_ProbeTestDlg.m_Layout->m_BlockList.empty()) {
+        g_ProbeTestDlg.CalcLayoutExtent();
+        const RECT& e = g_LayoutExtent;
+        if (!WithinTravel(e.left, e.top) || !WithinTravel(e.right, e.bottom)) {
+            AfxMessageBox(FormatResText(IDS_LAYOUT_BEYOND_TRAVEL, e.left / mm, e.top / mm, e.right / mm,
+                                        e.bottom / mm, travel.maxX / mm, travel.maxY / mm),
+                          MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    // The touch-offs go to the chosen point (else beside the copies).
+    const CDPoint pick = context.DetectPoint();
+    if (g_SkipProbeTest || g_FixedPlungeMode || (pick.x == 0.0 && pick.y == 0.0))
+        return true;
+    const CDPoint at(pick.x * g_PulsesPerMil, pick.y * g_PulsesPerMil);
+    if (WithinTravel(at.x, at.y))
+        return true;
+    AfxMessageBox(FormatResText(IDS_DETECT_POINT_BEYOND_TRAVEL, at.x / mm, at.y / mm, travel.maxX / mm,
+                                travel.maxY / mm),
                   MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
@@ -223,7 +235,7 @@ int RunJobCommand(unsigned id, CJobContext& context)
         AfxMessageBox(LoadResString(IDS_NO_OUTLINE_PATHS), MB_OK | MB_ICONINFORMATION);
         return 0;
     }
-    if (WorksTheLayout(job.code) && !LayoutOnTheTable())
+    if (WorksTheLayout(job.code) && !JobOnTheTable(context))
         return 0;
     // The command lets the machine run again; a halt from here on (Home,
     // the window closed while the controller is awaited or the probe

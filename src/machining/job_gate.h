@@ -7,6 +7,7 @@
 // items. The view supplies what is its own through CJobContext.
 #pragma once
 
+#include "geometry/point.h"
 #include "link/machine_wait.h"
 #include "settings/machine_param_dlg.h"
 
@@ -69,6 +70,9 @@ public:
     virtual void Home() {}
     // Whether the outline job has route paths to cut (shown ones).
     virtual bool HasOutline() { return true; }
+    // The tool-height detection point the operator chose (mil); both 0
+    // when none is set.
+    virtual CDPoint DetectPoint() { return CDPoint(0.0, 0.0); }
 };
 
 // Whether a job command's runner is running (further down the stack, while

@@ -45,6 +45,11 @@ public:
     }
     void Repaint() override { m_View.Invalidate(); }
     void Home() override { m_View.OnMachineHome(); }
+    CDPoint DetectPoint() override
+    {
+        const CVelmDoc& doc = *m_View.GetDocument();
+        return CDPoint(doc.m_DetectPosX, doc.m_DetectPosY);
+    }
     bool HasOutline() override
     {
         return !OutlineRouteLayers(m_View.GetDocument()->m_PathLayerList, [this](const std::string& name) {

@@ -1,9 +1,10 @@
 // Board copies placed where the table cannot take them: moved off it in the
-// layout (to the right, past its far edge, or before its origin). A job on
-// them would drive the machine past its travel, into its ends, and every
-// move after a stalled one would land off its place: the job does not
-// start, the machine does not move, and the operator reads where the copies
-// reach. Copies that reach to just inside the travel are machined.
+// layout (to the right, past its far edge, or before its origin), or a
+// tool-height detection point chosen off it. A job on them would drive the
+// machine past its travel, into its ends, and every move after a stalled
+// one would land off its place: the job does not start, the machine does
+// not move, and the operator reads where they lie. Copies and a point just
+// inside the travel are machined.
 #include "app/simulated_program.h"
 #include "document/velm_doc.h"
 #include "machining/manual_moves.h"
@@ -24,11 +25,12 @@ struct TravelCase {
     unsigned command;
     double dx, dy;  // mm the copy is moved by from the table's middle
     bool onTheTable;
+    double detectX = 0.0, detectY = 0.0;  // the detection point (mm), none at 0, 0
 };
 
 std::string TravelName(const testing::TestParamInfo<TravelCase>& info) { return info.param.name; }
 
-class BoardCopiesOffTheTable : public SimulatedProgramTest<TravelCase> {
+class OffTheTable : public SimulatedProgramTest<TravelCase> {
 protected:
     void SetUp() override
     {
@@ -38,7 +40,7 @@ protected:
     }
 };
 
-TEST_P(BoardCopiesOffTheTable, AreNotMachinedAndTheOperatorIsTold)
+TEST_P(OffTheTable, NothingIsMachinedAndTheOperatorIsTold)
 {
     const TravelCase& c = GetParam();
     const std::string board = CorpusPath("boards/multivibrator") + "/multivibrator";
@@ -58,6 +60,8 @@ TEST_P(BoardCopiesOffTheTable, AreNotMachinedAndTheOperatorIsTold)
         block->m_Centre.x += c.dx * milPerMM;
         block->m_Centre.y += c.dy * milPerMM;
     }
+    m_App.Document()->m_DetectPosX = c.detectX * milPerMM;
+    m_App.Document()->m_DetectPosY = c.detectY * milPerMM;
     const auto standing = m_Sim.GetState().position;
     const std::size_t boxes = TestHost().BoxTexts().size();
     AnswerTheJob();
@@ -81,19 +85,24 @@ TEST_P(BoardCopiesOffTheTable, AreNotMachinedAndTheOperatorIsTold)
     EXPECT_EQ(m_Sim.GetState().position, standing);
     EXPECT_EQ(m_Sim.Plunges(), 0);
     ASSERT_EQ(said.size(), 1u);
-    const std::string head = LoadResString(IDS_LAYOUT_BEYOND_TRAVEL).substr(0, 24);
+    const unsigned told = c.detectX != 0.0 ? IDS_DETECT_POINT_BEYOND_TRAVEL : IDS_LAYOUT_BEYOND_TRAVEL;
+    const std::string head = LoadResString(told).substr(0, 24);
     EXPECT_EQ(said[0].substr(0, 24), head) << said[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothControllers, BoardCopiesOffTheTable,
+    BothControllers, OffTheTable,
     testing::Values(TravelCase{"BinaryDrillPastTheFarEdge", Kind::Binary, ID_MACHINE_DRILL, 80.0, 0.0, false},
                     TravelCase{"AsciiDrillBeforeTheOrigin", Kind::Ascii, ID_MACHINE_DRILL, -80.0, 0.0, false},
                     TravelCase{"BinaryEngravingPastTheTop", Kind::Binary, ID_MACHINE_ENGRAVE, 0.0, 140.0, false},
                     TravelCase{"AsciiEngravingBelowTheOrigin", Kind::Ascii, ID_MACHINE_ENGRAVE, 0.0, -140.0,
                                false},
                     TravelCase{"BinaryDrillJustInside", Kind::Binary, ID_MACHINE_DRILL, 75.0, 0.0, true},
-                    TravelCase{"AsciiEngravingJustInside", Kind::Ascii, ID_MACHINE_ENGRAVE, -74.0, 130.0, true}),
+                    TravelCase{"AsciiEngravingJustInside", Kind::Ascii, ID_MACHINE_ENGRAVE, -74.0, 130.0, true},
+                    TravelCase{"BinaryDrillDetectedPastTheFarEdge", Kind::Binary, ID_MACHINE_DRILL, 0.0, 0.0,
+                               false, 250.0, 10.0},
+                    TravelCase{"AsciiEngravingDetectedJustInside", Kind::Ascii, ID_MACHINE_ENGRAVE, 0.0, 0.0,
+                               true, 195.0, 5.0}),
     TravelName);
 
 }  // namespace
