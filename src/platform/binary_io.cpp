@@ -489,6 +489,26 @@ bool InScratchFolder(const std::string& path)
            path[folder.size()] == '/';
 }
 
+// The temporary file's pattern beside `path`: its name with ".tmp-XXXXXX"
+// after it, the name shortened (at a character's start) where the whole
+// would pass the longest name a folder takes, so that every name the file
+// system takes can be written.
+std::string TempPatternBeside(const std::string& path)
+{
+    constexpr std::size_t kLongestName = 255;
+    const std::string suffix = ".tmp-XXXXXX";
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t nameEnd = path.size();
+    if (nameEnd - nameStart + suffix.size() > kLongestName) {
+        nameEnd = nameStart + kLongestName - suffix.size();
+        // Not inside a character of several bytes.
+        while (nameEnd > nameStart && (static_cast<unsigned char>(path[nameEnd]) & 0xC0) == 0x80)
+            --nameEnd;
+    }
+    return path.substr(0, nameEnd) + suffix;
+}
+
 // Writes a file through a temporary beside it, which `fill` fills, and
 // renames it over the old one.
 template <class Fill>
@@ -501,7 +521,7 @@ bool WriteReplacing(const std::string& linkPath, const Fill& fill, std::string* 
         SetError(error, "read-only, not replaced:", path);
         return false;
     }
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = TempPatternBeside(path);
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         SetError(error, "cannot create", temp);

@@ -252,3 +252,27 @@ TEST(BinaryIo, AtomicWriteKeepsTheModeAndWritesThroughLinks)
     ASSERT_EQ(::stat((dir + "/new.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
+
+// Any name the file system takes is written, up to its longest: the
+// temporary file the write goes through beside it must not make the name
+// too long (80 Chinese letters are 240 bytes, a name of 255 the most a
+// name may be).
+TEST(BinaryIo, AtomicWriteTakesTheLongestNamesAFolderTakes)
+{
+    std::string chinese;
+    for (int i = 0; i < 80; ++i)
+        chinese += "板";
+    for (const std::string& name : {chinese + ".prj", std::string(255, 'n'), std::string(251, 'n') + ".prj"}) {
+        SCOPED_TRACE(name.size());
+        const std::string path = TestDir() + "/" + name;
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(path, std::vector<std::uint8_t>{1, 2}, &error)) << error;
+        ASSERT_TRUE(WriteFileAtomically(path, std::vector<std::uint8_t>{3}, &error)) << error;
+        std::vector<std::uint8_t> back;
+        ASSERT_TRUE(ReadWholeFile(path, back));
+        EXPECT_EQ(back, std::vector<std::uint8_t>{3});
+    }
+    // No temporary file left beside them.
+    for (const auto& entry : std::filesystem::directory_iterator(TestDir()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
