@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -188,13 +189,24 @@ TEST_P(ProgramDeath, ContinueAfterTheRestartDoesEverythingTheDeadRunLeft)
     again.ExitInstance();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothControllers, ProgramDeath,
-                         testing::Values(DeathCase{Kind::Binary, Job::Drill, 3, false},
-                                         DeathCase{Kind::Binary, Job::Drill, 5, true},
-                                         DeathCase{Kind::Ascii, Job::Drill, 2, true},
-                                         DeathCase{Kind::Ascii, Job::Drill, 7, false},
-                                         DeathCase{Kind::Binary, Job::Engrave, 4, true},
-                                         DeathCase{Kind::Ascii, Job::Engrave, 6, true}),
-                         DeathName);
+// A few points of each job; with ORDUNE_FAULT_MATRIX=full every tenth of
+// both jobs on both controllers, with and without an earlier stopped run.
+std::vector<DeathCase> DeathCases()
+{
+    const char* full = std::getenv("ORDUNE_FAULT_MATRIX");
+    if (!full || std::string(full) != "full")
+        return {DeathCase{Kind::Binary, Job::Drill, 3, false}, DeathCase{Kind::Binary, Job::Drill, 5, true},
+                DeathCase{Kind::Ascii, Job::Drill, 2, true},   DeathCase{Kind::Ascii, Job::Drill, 7, false},
+                DeathCase{Kind::Binary, Job::Engrave, 4, true}, DeathCase{Kind::Ascii, Job::Engrave, 6, true}};
+    std::vector<DeathCase> cases;
+    for (Kind controller : {Kind::Binary, Kind::Ascii})
+        for (Job job : {Job::Drill, Job::Engrave})
+            for (int tenths = 1; tenths <= 9; ++tenths)
+                for (bool stopped : {false, true})
+                    cases.push_back(DeathCase{controller, job, tenths, stopped});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothControllers, ProgramDeath, testing::ValuesIn(DeathCases()), DeathName);
 
 }  // namespace
