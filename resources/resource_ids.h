@@ -982,3 +982,5 @@ constexpr unsigned IDS_FILE_IS_DEVICE = 63414;
 constexpr unsigned IDS_LAYOUT_BEYOND_TRAVEL = 63415;
 // A job whose tool-height detection point lies beyond the table's travel
 constexpr unsigned IDS_DETECT_POINT_BEYOND_TRAVEL = 63416;
+// An upload whose board copies reach beyond the table's travel
+constexpr unsigned IDS_LAYOUT_BEYOND_TRAVEL_UPLOAD = 63417;

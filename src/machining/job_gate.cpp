@@ -149,18 +149,8 @@ bool WorksTheLayout(int code)
 // operator is told where they lie, and false is returned.
 bool JobOnTheTable(CJobContext& context)
 {
-    const CTravel travel = TableTravel();
-    const double mm = g_XYPulsesPerMM;
-    if (g_ProbeTestDlg.m_Layout && !g_ProbeTestDlg.m_Layout->m_BlockList.empty()) {
-        g_ProbeTestDlg.CalcLayoutExtent();
-        const RECT& e = g_LayoutExtent;
-        if (!WithinTravel(e.left, e.top) || !WithinTravel(e.right, e.bottom)) {
-            AfxMessageBox(FormatResText(IDS_LAYOUT_BEYOND_TRAVEL, e.left / mm, e.top / mm, e.right / mm,
-                                        e.bottom / mm, travel.maxX / mm, travel.maxY / mm),
-                          MB_OK | MB_ICONEXCLAMATION);
-            return false;
-        }
-    }
+    if (!LayoutWithinTravel(IDS_LAYOUT_BEYOND_TRAVEL))
+        return false;
     // The touch-offs go to the chosen point (else beside the copies).
     const CDPoint pick = context.DetectPoint();
     if (g_SkipProbeTest || g_FixedPlungeMode || (pick.x == 0.0 && pick.y == 0.0))
@@ -168,6 +158,8 @@ bool JobOnTheTable(CJobContext& context)
     const CDPoint at(pick.x * g_PulsesPerMil, pick.y * g_PulsesPerMil);
     if (WithinTravel(at.x, at.y))
         return true;
+    const CTravel travel = TableTravel();
+    const double mm = g_XYPulsesPerMM;
     AfxMessageBox(FormatResText(IDS_DETECT_POINT_BEYOND_TRAVEL, at.x / mm, at.y / mm, travel.maxX / mm,
                                 travel.maxY / mm),
                   MB_OK | MB_ICONEXCLAMATION);

@@ -4,10 +4,13 @@
 #include "link/link_state.h"
 #include "machining/homing.h"
 #include "machining/plane_data.h"
+#include "machining/probe_test_dlg.h"
 #include "platform/host.h"
 #include "platform/resources.h"
+#include "records/panel_layout.h"
 #include "resource_ids.h"
 #include "settings/machine_settings.h"
+#include "ui/line_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +68,22 @@ bool WithinTravel(double x, double y)
 {
     const CTravel travel = TableTravel();
     return x >= 0.0 && x <= travel.maxX && y >= 0.0 && y <= travel.maxY;
+}
+
+bool LayoutWithinTravel(unsigned refusal)
+{
+    if (!g_ProbeTestDlg.m_Layout || g_ProbeTestDlg.m_Layout->m_BlockList.empty())
+        return true;
+    g_ProbeTestDlg.CalcLayoutExtent();
+    const RECT& e = g_LayoutExtent;
+    if (WithinTravel(e.left, e.top) && WithinTravel(e.right, e.bottom))
+        return true;
+    const CTravel travel = TableTravel();
+    const double mm = g_XYPulsesPerMM;
+    AfxMessageBox(FormatResText(refusal, e.left / mm, e.top / mm, e.right / mm, e.bottom / mm,
+                                travel.maxX / mm, travel.maxY / mm),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 int MoveXYTo(double x, double y, unsigned deadlineMs)

@@ -6,6 +6,7 @@
 #include "machining/hole_text.h"
 #include "machining/job_gate.h"
 #include "machining/machining_cond_dlg.h"
+#include "machining/manual_moves.h"
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "records/board_records.h"
@@ -65,13 +66,15 @@ bool AskConditions(const std::string& prefix, CMachiningCondDlg& dialog)
 
 // Every coordinate of a drill, path or CAM program is placed on a board copy
 // of the layout: without one the program would be empty, and the controller
-// would take it as a good upload.
+// would take it as a good upload; with a copy off the table it would run
+// the machine past its travel.
 bool LayoutPresent(const COwnedList<CLayoutBlock>& blocks)
 {
-    if (!blocks.empty())
-        return true;
-    AfxMessageBox(LoadResString(IDS_UPLOAD_NEEDS_LAYOUT), MB_OK | MB_ICONEXCLAMATION);
-    return false;
+    if (blocks.empty()) {
+        AfxMessageBox(LoadResString(IDS_UPLOAD_NEEDS_LAYOUT), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return LayoutWithinTravel(IDS_LAYOUT_BEYOND_TRAVEL_UPLOAD);
 }
 
 // The feed and height records every program starts with.

@@ -86,8 +86,10 @@ TEST_P(OffTheTable, NothingIsMachinedAndTheOperatorIsTold)
     EXPECT_EQ(m_Sim.Plunges(), 0);
     ASSERT_EQ(said.size(), 1u);
     const unsigned told = c.detectX != 0.0 ? IDS_DETECT_POINT_BEYOND_TRAVEL : IDS_LAYOUT_BEYOND_TRAVEL;
-    const std::string head = LoadResString(told).substr(0, 24);
-    EXPECT_EQ(said[0].substr(0, 24), head) << said[0];
+    // The text up to its first number.
+    const std::string refusal = LoadResString(told);
+    const std::string head = refusal.substr(0, refusal.find('%'));
+    EXPECT_EQ(said[0].substr(0, head.size()), head) << said[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,7 @@
 #include "machining/machining_cond_dlg.h"
 #include "machining/upload_commands.h"
 #include "platform/resources.h"
+#include "records/board_extent.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
@@ -464,6 +465,53 @@ TEST_F(UploadLineTest, AnUploadBeforeAnyLayoutIsRefusedAndSendsNothing)
         EXPECT_TRUE(m_Upload.Packets().empty());
         EXPECT_EQ(m_Upload.Wakes(), 0);
     }
+    view.reset();
+    doc.reset();
+    g_HoleList.clear();
+}
+
+// The same uploads with the board's copy moved off the table in the layout:
+// the controller would run the program past the machine's travel. Each is
+// refused with where the copy reaches, and nothing goes to the controller;
+// on the table, each goes.
+TEST_F(UploadLineTest, AnUploadOfACopyOffTheTableIsRefusedAndSendsNothing)
+{
+    StartUploadController();
+    g_MachineModel = "TQ615";
+    auto doc = std::make_unique<CVelmDoc>();
+    auto view = std::make_unique<CVelmView>(*doc);
+    AddDrillAndPaths(*doc);
+    g_BoardMinX = g_BoardMinY = 0;
+    g_BoardMaxX = g_BoardMaxY = 1000;
+    doc->m_PanelLayout.m_BlockList.push_back(std::make_unique<CLayoutBlock>(0, 0, 1000, 1000));
+    CLayoutBlock& copy = *doc->m_PanelLayout.m_BlockList.front();
+    // The text up to its first number.
+    const std::string refusal = LoadResString(IDS_LAYOUT_BEYOND_TRAVEL_UPLOAD);
+    const std::string head = refusal.substr(0, refusal.find('%'));
+    for (double x : {g_TableWidth + 2000.0, 1000.0}) {
+        copy.m_Centre.x = x;
+        copy.m_Centre.y = 1000.0;
+        for (unsigned id : {ID_UPLOAD_DRILL, ID_UPLOAD_ENGRAVE_PATHS, ID_UPLOAD_ROUTE_PATHS}) {
+            SCOPED_TRACE(testing::Message() << id << " at x " << x);
+            const std::size_t sent = m_Upload.Packets().size();
+            TestHost().DropQueuedDialogs();
+            for (int i = 0; i < 3; ++i)
+                TestHost().QueueDialog([](CDialog& d) { d.PressButton(IDOK); });
+            const std::size_t boxes = TestHost().BoxTexts().size();
+            CommandRouter().Dispatch(id);
+            std::vector<std::string> said = TestHost().BoxTexts();
+            said.erase(said.begin(), said.begin() + static_cast<long>(boxes));
+            if (x > g_TableWidth) {
+                ASSERT_EQ(said.size(), 1u);
+                EXPECT_EQ(said[0].substr(0, head.size()), head) << said[0];
+                EXPECT_EQ(m_Upload.Packets().size(), sent);
+            } else {
+                EXPECT_EQ(said, std::vector<std::string>{"Upload Ok!"});
+                EXPECT_GT(m_Upload.Packets().size(), sent);
+            }
+        }
+    }
+    TestHost().DropQueuedDialogs();
     view.reset();
     doc.reset();
     g_HoleList.clear();
