@@ -72,10 +72,13 @@ bool WithinTravel(double x, double y)
 
 bool LayoutWithinTravel(unsigned refusal)
 {
-    if (!g_ProbeTestDlg.m_Layout || g_ProbeTestDlg.m_Layout->m_BlockList.empty())
+    // The copies as the operator placed them: the registration alignment
+    // moves them by what the camera measured on the table, and a job whose
+    // board is the whole table (a drill or route file alone) would be
+    // turned past its edge by any alignment.
+    RECT e;
+    if (!g_ProbeTestDlg.LayoutExtentAsPlaced(e))
         return true;
-    g_ProbeTestDlg.CalcLayoutExtent();
-    const RECT& e = g_LayoutExtent;
     if (WithinTravel(e.left, e.top) && WithinTravel(e.right, e.bottom))
         return true;
     const CTravel travel = TableTravel();

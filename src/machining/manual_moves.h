@@ -20,8 +20,8 @@ struct CTravel {
 CTravel TableTravel();
 bool WithinTravel(double x, double y);
 // Whether the board copies of the layout the probe test works on
-// (g_ProbeTestDlg.m_Layout) lie on the table, where the machine can reach
-// them; g_LayoutExtent is worked out afresh. When they do not, the operator
+// (g_ProbeTestDlg.m_Layout) lie on the table as they are placed, where the
+// machine can reach them. When they do not, the operator
 // reads where they reach in the text `refusal` (its six numbers: the
 // copies' corners, then the travel's far corner, in mm).
 bool LayoutWithinTravel(unsigned refusal);

@@ -182,13 +182,15 @@ int CPlaneDetectDlg::LoadPlaneData(const std::string& path)
     return 1;
 }
 
-void CProbeTestDlg::CalcLayoutExtent()
+namespace {
+
+// The machining area over every copy of `layout` (see CalcLayoutExtent),
+// through the registration alignment when `aligned`.
+RECT LayoutArea(const CPanelLayout& layout, bool aligned)
 {
-    if (!m_Layout || m_Layout->m_BlockList.empty())
-        return;
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
-    for (const auto& block : m_Layout->m_BlockList) {
+    for (const auto& block : layout.m_BlockList) {
         const double xs[] = {static_cast<double>(g_BoardMinX), static_cast<double>(g_BoardMaxX)};
         const double ys[] = {static_cast<double>(g_BoardMinY), static_cast<double>(g_BoardMaxY)};
         for (double x : xs)
@@ -199,15 +201,33 @@ void CProbeTestDlg::CalcLayoutExtent()
                 // registration alignment the jobs apply to every point.
                 CDPoint m((p.x + block->m_Centre.x) * g_PulsesPerMil,
                           (p.y + block->m_Centre.y) * g_PulsesPerMil);
-                AlignTransformPoint(&m);
+                if (aligned)
+                    AlignTransformPoint(&m);
                 minX = std::min(minX, m.x);
                 minY = std::min(minY, m.y);
                 maxX = std::max(maxX, m.x);
                 maxY = std::max(maxY, m.y);
             }
     }
-    m_LayoutExtent = {static_cast<std::int32_t>(minX), static_cast<std::int32_t>(minY), static_cast<std::int32_t>(maxX),
-                      static_cast<std::int32_t>(maxY)};
+    return {static_cast<std::int32_t>(minX), static_cast<std::int32_t>(minY), static_cast<std::int32_t>(maxX),
+            static_cast<std::int32_t>(maxY)};
+}
+
+}  // namespace
+
+void CProbeTestDlg::CalcLayoutExtent()
+{
+    if (!m_Layout || m_Layout->m_BlockList.empty())
+        return;
+    m_LayoutExtent = LayoutArea(*m_Layout, true);
+}
+
+bool CProbeTestDlg::LayoutExtentAsPlaced(RECT& extent) const
+{
+    if (!m_Layout || m_Layout->m_BlockList.empty())
+        return false;
+    extent = LayoutArea(*m_Layout, false);
+    return true;
 }
 
 namespace {

@@ -27,6 +27,9 @@ public:
     // through the registration alignment. With no copies the area stays as
     // it was.
     void CalcLayoutExtent();
+    // The same area as the copies are placed on the table, before the
+    // registration alignment; false with no copies.
+    bool LayoutExtentAsPlaced(RECT& extent) const;
 
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
