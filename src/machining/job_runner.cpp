@@ -78,6 +78,14 @@ void SendOutput(int output, int state)
 {
     PrepareOutput(output, state);
     Transmit();
+    if (output == 7 && state)
+        NoteSpindleTurning();
+}
+
+void NoteSpindleTurning()
+{
+    if (g_StatusText == LoadResString(IDS_SPINDLE_OFF))
+        g_StatusText.clear();
 }
 
 void PrepareOutput(int output, int state) { g_MachineLink.CmdOutput(output, state); }

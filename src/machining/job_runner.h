@@ -43,6 +43,9 @@ void SendXYTo(double x, double y);
 inline void SendXYTo(const CDPoint& p) { SendXYTo(p.x, p.y); }
 // An output of the controller on (1) or off (0); output 7 is the spindle.
 void SendOutput(int output, int state);
+// The spindle turns again: the tool change's "spindle motor off" leaves
+// the status pane, which would otherwise say so for the rest of the job.
+void NoteSpindleTurning();
 void PrepareOutput(int output, int state);
 // The drives on (1) or off (0).
 void SendDrives(int on);

@@ -237,6 +237,7 @@ void RunChange(CRunnerView& view, const std::string& prompt, int detect, bool co
                 if (g_ControllerKind == 1) {
                     g_BinLink.SetOutputBit(1, 1, true);
                     g_BinLink.SpindleOnPulse();
+                    NoteSpindleTurning();
                 }
             }
             RunnerPause(30);
