@@ -4,6 +4,7 @@
 #include "link/machine_wait.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
+#include "platform/program_state.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
@@ -41,6 +42,9 @@ void CAsciiLink::ClosePort()
     g_BinLink.m_Port.Close();
     m_PortOpen = 0;
     m_PortState = -1;
+    // The status pane said so when the machine was connected.
+    if (g_StatusText == LoadResString(IDS_MACHINE_CONNECTED))
+        g_StatusText.clear();
 }
 
 void CAsciiLink::ControllerLost()

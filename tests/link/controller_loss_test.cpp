@@ -4,6 +4,7 @@
 #include "link_fixture.h"
 
 #include "link/machine_wait.h"
+#include "platform/program_state.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
 
@@ -111,6 +112,8 @@ TEST_F(LinkTest, ControllerThatGoesAwayIsGivenUp)
         g_AbortFlag = 0;
         TestHost().OnPump(nullptr);
         std::size_t boxes = TestHost().Boxes().size();
+        const std::string connected = LoadResString(IDS_MACHINE_CONNECTED);
+        g_StatusText = connected;
         c.arrange(m_Sim);
         std::uint32_t start = GetTickCount();
         EXPECT_FALSE(c.run());
@@ -120,6 +123,8 @@ TEST_F(LinkTest, ControllerThatGoesAwayIsGivenUp)
         EXPECT_EQ(g_PortState, -1);
         EXPECT_EQ(BoxesSince(boxes),
                   (std::vector<std::string>{LoadResString(IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED)}));
+        // The status pane says the machine is connected no longer.
+        EXPECT_NE(g_StatusText, connected);
         // The job's next step goes nowhere, quickly, and is not told again.
         start = GetTickCount();
         EXPECT_FALSE(c.run());
