@@ -76,14 +76,14 @@ bool LayoutWithinTravel(unsigned refusal)
     // moves them by what the camera measured on the table, and a job whose
     // board is the whole table (a drill or route file alone) would be
     // turned past its edge by any alignment.
-    RECT e;
-    if (!g_ProbeTestDlg.LayoutExtentAsPlaced(e))
+    CDPoint least, most;
+    if (!g_ProbeTestDlg.LayoutExtentAsPlaced(least, most))
         return true;
-    if (WithinTravel(e.left, e.top) && WithinTravel(e.right, e.bottom))
+    if (WithinTravel(least.x, least.y) && WithinTravel(most.x, most.y))
         return true;
     const CTravel travel = TableTravel();
     const double mm = g_XYPulsesPerMM;
-    AfxMessageBox(FormatResText(refusal, e.left / mm, e.top / mm, e.right / mm, e.bottom / mm,
+    AfxMessageBox(FormatResText(refusal, least.x / mm, least.y / mm, most.x / mm, most.y / mm,
                                 travel.maxX / mm, travel.maxY / mm),
                   MB_OK | MB_ICONEXCLAMATION);
     return false;

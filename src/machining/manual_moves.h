@@ -21,9 +21,9 @@ CTravel TableTravel();
 bool WithinTravel(double x, double y);
 // Whether the board copies of the layout the probe test works on
 // (g_ProbeTestDlg.m_Layout) lie on the table as they are placed, where the
-// machine can reach them. When they do not, the operator
-// reads where they reach in the text `refusal` (its six numbers: the
-// copies' corners, then the travel's far corner, in mm).
+// machine can reach them. When they do not, the operator reads where they
+// reach in the text `refusal` (its six numbers: the copies' corners, then
+// the travel's far corner, in mm).
 bool LayoutWithinTravel(unsigned refusal);
 
 // Moves X and Y to (x, y) pulses at the speed in force and waits until the

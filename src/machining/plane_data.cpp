@@ -17,8 +17,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -185,8 +188,9 @@ int CPlaneDetectDlg::LoadPlaneData(const std::string& path)
 namespace {
 
 // The machining area over every copy of `layout` (see CalcLayoutExtent),
-// through the registration alignment when `aligned`.
-RECT LayoutArea(const CPanelLayout& layout, bool aligned)
+// through the registration alignment when `aligned`: its least and its
+// greatest corner, in pulses.
+std::pair<CDPoint, CDPoint> LayoutArea(const CPanelLayout& layout, bool aligned)
 {
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
@@ -197,7 +201,7 @@ RECT LayoutArea(const CPanelLayout& layout, bool aligned)
             for (double y : ys) {
                 CDPoint p(x - block->m_RefCentre.x, y - block->m_RefCentre.y);
                 ApplyBoardOrientation(*block, &p);
-                // Where the machine goes: in pulses, through the
+                // Where the machine goes: in pulses, and through the
                 // registration alignment the jobs apply to every point.
                 CDPoint m((p.x + block->m_Centre.x) * g_PulsesPerMil,
                           (p.y + block->m_Centre.y) * g_PulsesPerMil);
@@ -209,8 +213,17 @@ RECT LayoutArea(const CPanelLayout& layout, bool aligned)
                 maxY = std::max(maxY, m.y);
             }
     }
-    return {static_cast<std::int32_t>(minX), static_cast<std::int32_t>(minY), static_cast<std::int32_t>(maxX),
-            static_cast<std::int32_t>(maxY)};
+    return {CDPoint(minX, minY), CDPoint(maxX, maxY)};
+}
+
+// A pulse count as the area keeps it: a copy moved far off the table
+// reaches past what an int holds, and stays far off.
+std::int32_t AreaPulses(double v)
+{
+    constexpr double kMost = std::numeric_limits<std::int32_t>::max();
+    if (std::isnan(v))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(std::clamp(v, -kMost, kMost));
 }
 
 }  // namespace
@@ -219,14 +232,15 @@ void CProbeTestDlg::CalcLayoutExtent()
 {
     if (!m_Layout || m_Layout->m_BlockList.empty())
         return;
-    m_LayoutExtent = LayoutArea(*m_Layout, true);
+    const auto [least, most] = LayoutArea(*m_Layout, true);
+    m_LayoutExtent = {AreaPulses(least.x), AreaPulses(least.y), AreaPulses(most.x), AreaPulses(most.y)};
 }
 
-bool CProbeTestDlg::LayoutExtentAsPlaced(RECT& extent) const
+bool CProbeTestDlg::LayoutExtentAsPlaced(CDPoint& least, CDPoint& most) const
 {
     if (!m_Layout || m_Layout->m_BlockList.empty())
         return false;
-    extent = LayoutArea(*m_Layout, false);
+    std::tie(least, most) = LayoutArea(*m_Layout, false);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // start. The same object carries the machining area of the panel.
 #pragma once
 
+#include "geometry/point.h"
 #include "platform/win_types.h"
 #include "ui/dialog.h"
 
@@ -28,8 +29,9 @@ public:
     // it was.
     void CalcLayoutExtent();
     // The same area as the copies are placed on the table, before the
-    // registration alignment; false with no copies.
-    bool LayoutExtentAsPlaced(RECT& extent) const;
+    // registration alignment: its least and greatest corner (pulses, not
+    // cut to what a RECT holds); false with no copies.
+    bool LayoutExtentAsPlaced(CDPoint& least, CDPoint& most) const;
 
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;

@@ -94,7 +94,7 @@ struct WholeTable {
 
 // The travel check takes the copies as they are placed: a copy that fills
 // the table passes also when taught targets turn the jobs by a degree, and
-// one moved a mil past an edge does not.
+// one moved a mil past an edge, or much farther, does not.
 TEST(LayoutExtent, TheTravelCheckTakesTheCopiesAsPlaced)
 {
     WholeTable job;
@@ -108,7 +108,9 @@ TEST(LayoutExtent, TheTravelCheckTakesTheCopiesAsPlaced)
     g_ProbeTestDlg.CalcLayoutExtent();
     EXPECT_LT(g_LayoutExtent.left, 0);  // the aligned area reaches past the edge
     EXPECT_TRUE(LayoutWithinTravel(IDS_LAYOUT_BEYOND_TRAVEL));
-    for (CDPoint shift : {CDPoint(1, 0), CDPoint(-1, 0), CDPoint(0, 1), CDPoint(0, -1)}) {
+    // A mil past each edge, and far past what a pulse count in an int holds.
+    for (CDPoint shift : {CDPoint(1, 0), CDPoint(-1, 0), CDPoint(0, 1), CDPoint(0, -1), CDPoint(1e9, 0),
+                          CDPoint(0, -1e9)}) {
         CLayoutBlock& copy = *job.layout.m_BlockList.front();
         copy.m_Centre = CDPoint(4000 + shift.x, 3000 + shift.y);
         EXPECT_FALSE(LayoutWithinTravel(IDS_LAYOUT_BEYOND_TRAVEL)) << shift.x << "," << shift.y;
