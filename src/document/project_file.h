@@ -1,7 +1,12 @@
 // The pieces of the project file that other files of the program write or
-// read too: embedded files, drill-tool images and layout-block images.
+// read too: embedded files, drill-tool images, layout-block images, and the
+// program values a project keeps and restores.
 #pragma once
 
+#include "settings/layer_dlg.h"
+#include "settings/machine_param_dlg.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -62,3 +67,17 @@ CExtent ExtentReachingTheJob(CVelmDoc& doc);
 CUnholdableValue CutterNoProjectHolds(CVelmDoc& doc);
 // The limit of positions and sizes, in whole inches, for a message.
 std::string ProjectLimitInches();
+
+// The layers' visibility switches and the machine values a project keeps,
+// in the order it keeps them; opening a project sets them.
+inline std::array<int*, 5> LayerVisibility()
+{
+    return {&g_ShowLayerT1Iso, &g_ShowLayerT2Iso, &g_ShowLayerT1Mil, &g_ShowLayerT2Mil,
+            &g_ShowLayerT3Mil};
+}
+
+inline std::array<float*, 8> MachineValues()
+{
+    return {&g_RapidSpeed, &g_EngraveSpeed, &g_RouteSpeed, &g_DrillDepth,
+            &g_EngraveDepth, &g_RouteDepth, &g_PlungeSpeed, &g_LiftSpeed};
+}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "document/plausible_values.h"
+#include "document/project_file.h"
 #include "document/velm_doc.h"
 #include "platform/binary_io.h"
 #include "platform/program_state.h"
@@ -67,18 +68,6 @@ inline std::array<int*, 10> NumberFormats()
             &g_DrillFormatDlg.dUnitDec, &g_DrillFormatDlg.dInchMM,  &g_GerberFormatDlg.AbsRel,
             &g_GerberFormatDlg.UnitInt, &g_GerberFormatDlg.ZeroSup, &g_GerberFormatDlg.UnitDec,
             &g_GerberFormatDlg.InchMM};
-}
-
-inline std::array<int*, 5> LayerVisibility()
-{
-    return {&g_ShowLayerT1Iso, &g_ShowLayerT2Iso, &g_ShowLayerT1Mil, &g_ShowLayerT2Mil,
-            &g_ShowLayerT3Mil};
-}
-
-inline std::array<float*, 8> MachineValues()
-{
-    return {&g_RapidSpeed, &g_EngraveSpeed, &g_RouteSpeed, &g_DrillDepth,
-            &g_EngraveDepth, &g_RouteDepth, &g_PlungeSpeed, &g_LiftSpeed};
 }
 
 // The cutters' widths and values, of a document to write or to fill.

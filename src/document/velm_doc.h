@@ -529,8 +529,9 @@ public:
     void BuildGroupRelations(CRefList<CIsoElement>& pieces, CRefList<CIsoGroup>& groups,
                              std::uint8_t mode);
     // ---- end of offset-path calculation ----
-    // The drilling job's resume project: 1 once this copy's was saved for the
-    // document now loaded.
+    // The jobs' resume project: 0 until this copy's was saved for the
+    // document now loaded, then the state it was saved in (never 0), so
+    // that a job after a change saves it again.
     int m_ResumeProjectSaved = 0;
     // The tool-height detection point (mil); both 0 when none is set.
     double m_DetectPosX = 0.0;

@@ -5,11 +5,13 @@
 // timer, homing, position readout and panel copies through CViewRunner.
 #include "view/view_runner.h"
 
+#include "document/project_file.h"
 #include "import/drill_reader.h"
 #include "link/job_codes.h"
 #include "machining/drill_job.h"
 #include "machining/drill_list_dlg.h"
 #include "machining/drill_selection.h"
+#include "machining/job_fingerprint.h"
 #include "machining/tool_change.h"
 #include "platform/host.h"
 #include "platform/paths.h"
@@ -38,14 +40,38 @@ std::vector<CRegistrationHole> ReadRegistrationHoles()
     return holes;
 }
 
+namespace {
+
+// What the resume project holds of a job and restores when it is opened:
+// the machining data, the machine values and the layers shown, as one
+// number that is never 0 (0 stands for "not saved").
+int ResumeState(CVelmView& view)
+{
+    CFingerprint state;
+    state.Add(view.MachiningDataFingerprint());
+    for (const float* value : MachineValues())
+        state.Add(*value);
+    for (const int* shown : LayerVisibility())
+        state.Add(*shown);
+    const std::uint64_t value = state.Value();
+    const auto folded = static_cast<int>(static_cast<std::uint32_t>(value ^ (value >> 32)));
+    return folded ? folded : 1;
+}
+
+}  // namespace
+
 void CViewRunner::SaveResumeProject()
 {
+    // Saved again once what it holds has changed since: a project opened
+    // after a crash sets the machine values it holds, and an engraving
+    // continued at the depth of an earlier job cuts the rest too shallow.
     CVelmDoc& doc = *m_View.GetDocument();
-    if (doc.m_ResumeProjectSaved)
+    const int state = ResumeState(m_View);
+    if (doc.m_ResumeProjectSaved == state)
         return;
     const std::string name = ResumeProjectName(g_SystemDir);
     if (doc.SaveProject(name) == 1) {
-        doc.m_ResumeProjectSaved = 1;
+        doc.m_ResumeProjectSaved = state;
         return;
     }
     // One that cannot be written (the save said why) leaves none: the one

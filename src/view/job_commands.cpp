@@ -34,15 +34,7 @@ public:
     void RunRunner(int code, unsigned start) override { m_View.RunJobRunner(code, start); }
     int SurfaceDataOk() override { return m_View.m_SurfaceDataPlausible; }
     int& ResumeCount() override { return m_View.m_ResumeCount; }
-    std::uint64_t JobFingerprint() override
-    {
-        CVelmDoc& doc = *m_View.GetDocument();
-        CPathJobData data;
-        data.isoSegments = &doc.m_GridPathList;
-        data.regions = &doc.m_ClearRegionList;
-        data.layers = &doc.m_PathLayerList;
-        return JobDataFingerprint(data, m_View.m_BlockList);
-    }
+    std::uint64_t JobFingerprint() override { return m_View.MachiningDataFingerprint(); }
     void Repaint() override { m_View.Invalidate(); }
     void Home() override { m_View.OnMachineHome(); }
     CDPoint DetectPoint() override
@@ -87,6 +79,15 @@ constexpr unsigned kRuleCommands[] = {
 bool IsCamLayer(const CPathRecord& layer) { return layer.side == 5 || layer.side == 6; }
 
 }  // namespace
+
+std::uint64_t CVelmView::MachiningDataFingerprint()
+{
+    CPathJobData data;
+    data.isoSegments = &m_Doc.m_GridPathList;
+    data.regions = &m_Doc.m_ClearRegionList;
+    data.layers = &m_Doc.m_PathLayerList;
+    return JobDataFingerprint(data, m_BlockList);
+}
 
 void CVelmView::OnEngraveCamData()
 {

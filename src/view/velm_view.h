@@ -239,6 +239,9 @@ public:
     // jobs' own code installs them. A job without one ends at once.
     void SetJobRunner(int code, JobRunner runner);
     void RunJobRunner(int code, unsigned start);
+    // The fingerprint of the machining data the jobs would work now: the
+    // holes, the paths and this view's board copies (job_fingerprint.h).
+    std::uint64_t MachiningDataFingerprint();
     void OnMachineContinue();
     // Engraves layers of drawing data, one layer a run, until the machining
     // data dialog is cancelled.

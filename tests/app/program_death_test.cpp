@@ -7,9 +7,10 @@
 #include "app/simulated_program.h"
 #include "link/job_codes.h"
 #include "machining/position_dlg.h"
-#include "platform/program_objects.h"
 #include "platform/binary_io.h"
+#include "platform/program_objects.h"
 #include "platform/settings_store.h"
+#include "settings/machine_param_dlg.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/working_files.h"
 #include "support/scripted_host.h"
@@ -18,8 +19,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -39,6 +40,9 @@ struct DeathCase {
     Job job;
     int tenths;          // the run dies this many tenths of the way through its work
     bool stoppedBefore;  // an earlier run of the job was stopped at 9/10
+    // The resume project was first saved by a drill job, and the engraving
+    // depth changed after it.
+    bool depthChanged = false;
 };
 
 std::string DeathName(const testing::TestParamInfo<DeathCase>& info)
@@ -46,7 +50,7 @@ std::string DeathName(const testing::TestParamInfo<DeathCase>& info)
     const DeathCase& c = info.param;
     return std::string(c.controller == Kind::Binary ? "Binary" : "Ascii") +
            (c.job == Job::Drill ? "Drill" : "Engraving") + "DiesAt" + std::to_string(c.tenths) +
-           "Tenths" + (c.stoppedBefore ? "AfterAStoppedRun" : "");
+           "Tenths" + (c.stoppedBefore ? "AfterAStoppedRun" : "") + (c.depthChanged ? "AfterADepthChange" : "");
 }
 
 // The work the machine did: each hole drilled, or each move cut, by its
@@ -116,12 +120,30 @@ TEST_P(ProgramDeath, ContinueAfterTheRestartDoesEverythingTheDeadRunLeft)
         ASSERT_EQ(TestHost().BoxTexts().back(), LoadResString(IDS_PATHS_DONE));
     }
     Choose(ID_STAGE_MACHINING);
+    if (c.depthChanged) {
+        // A drill job saves the resume project; then the operator sets the
+        // engraving deeper.
+        AnswerTheJob();
+        Choose(ID_MACHINE_DRILL);
+        TestHost().DropQueuedDialogs();
+        TestHost().QueueDialog(
+            [](CDialog& dlg) {
+                dlg.SetDlgItemText(IDC_MP_ENGRAVE_DEPTH, "0.15");
+                dlg.PressButton(IDOK);
+            },
+            IDD_MACHINE_PARAMS);
+        Choose(ID_MACHINE_PARAMS);
+        ASSERT_FLOAT_EQ(g_EngraveDepth, 0.15f);
+    }
 
     // A whole run: the work of the job.
     AnswerTheJob();
     Choose(Command());
     const Work planned = Done();
     ASSERT_GT(planned.size(), 25u);
+    std::set<std::int32_t> plannedDepths;
+    for (const auto& move : m_Sim.ToolPath())
+        plannedDepths.insert(move.z);
 
     if (c.stoppedBefore) {
         // Stopped near its end, by the position window's STOP; homed.
@@ -186,6 +208,9 @@ TEST_P(ProgramDeath, ContinueAfterTheRestartDoesEverythingTheDeadRunLeft)
                         std::back_inserter(missed));
     EXPECT_TRUE(missed.empty()) << missed.size() << " of " << planned.size()
                                 << " never done; the dead run did " << before.size();
+    // The rest is cut at the depths the job is set to cut at.
+    for (const auto& move : m_Sim.ToolPath())
+        EXPECT_EQ(plannedDepths.count(move.z), 1u) << "a cut at Z " << move.z;
     again.ExitInstance();
 }
 
@@ -197,13 +222,14 @@ std::vector<DeathCase> DeathCases()
     if (!full || std::string(full) != "full")
         return {DeathCase{Kind::Binary, Job::Drill, 3, false}, DeathCase{Kind::Binary, Job::Drill, 5, true},
                 DeathCase{Kind::Ascii, Job::Drill, 2, true},   DeathCase{Kind::Ascii, Job::Drill, 7, false},
-                DeathCase{Kind::Binary, Job::Engrave, 4, true}, DeathCase{Kind::Ascii, Job::Engrave, 6, true}};
+                DeathCase{Kind::Binary, Job::Engrave, 4, true}, DeathCase{Kind::Ascii, Job::Engrave, 6, true},
+                DeathCase{Kind::Binary, Job::Engrave, 5, false, true}};
     std::vector<DeathCase> cases;
     for (Kind controller : {Kind::Binary, Kind::Ascii})
         for (Job job : {Job::Drill, Job::Engrave})
             for (int tenths = 1; tenths <= 9; ++tenths)
                 for (bool stopped : {false, true})
-                    cases.push_back(DeathCase{controller, job, tenths, stopped});
+                    cases.push_back(DeathCase{controller, job, tenths, stopped, job == Job::Engrave && !stopped});
     return cases;
 }
 

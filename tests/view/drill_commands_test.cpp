@@ -11,6 +11,8 @@
 #include "support/scripted_host.h"
 #include "ui/cmd_ui.h"
 #include "ui/command_router.h"
+#include "settings/layer_dlg.h"
+#include "settings/machine_param_dlg.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/working_files.h"
 #include "support/test_paths.h"
@@ -25,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -136,7 +139,7 @@ TEST_F(DrillCommandsTest, EachCopyDrillsWithItsOwnResumeProject)
         AddDrillTool(g_HoleList, 2, 40, 1, {CDPoint(300, 100)});
         doc->m_ResumeProjectSaved = 0;
         CViewRunner(*view).SaveResumeProject();
-        ::_exit(doc->m_ResumeProjectSaved == 1 ? 0 : 1);   // no clean-up: as a crash leaves it
+        ::_exit(doc->m_ResumeProjectSaved != 0 ? 0 : 1);   // no clean-up: as a crash leaves it
     }
     int status = -1;
     ::waitpid(child, &status, 0);
@@ -153,6 +156,35 @@ TEST_F(DrillCommandsTest, EachCopyDrillsWithItsOwnResumeProject)
     DropInstanceFolder(g_SystemDir);
     EXPECT_EQ(projects().size(), 2u);
     EXPECT_EQ(bytes(own[0]), saved);
+}
+
+// The resume project is what a job continued after a crash starts from:
+// saved again by the next job once the machine values, the layers shown or
+// the machining data have changed since, and not again while nothing has.
+TEST_F(DrillCommandsTest, TheResumeProjectIsSavedAgainOnceWhatItHoldsChanged)
+{
+    BuildBoard();
+    g_SystemDir = TestDir() + "/shared/";
+    std::filesystem::create_directories(g_SystemDir);
+    const std::string path = JoinPath(g_SystemDir, ResumeProjectName(g_SystemDir));
+    auto saves = [this, &path](const std::function<void()>& change) {
+        std::filesystem::remove(path);
+        change();
+        CViewRunner(*view).SaveResumeProject();
+        return std::filesystem::exists(path);
+    };
+    EXPECT_TRUE(saves([] {}));
+    EXPECT_FALSE(saves([] {}));
+    EXPECT_TRUE(saves([] { g_EngraveDepth += 0.1f; }));
+    EXPECT_FALSE(saves([] {}));
+    EXPECT_TRUE(saves([] { g_RouteSpeed *= 0.5f; }));
+    EXPECT_TRUE(saves([] { g_ShowLayerT1Iso = !g_ShowLayerT1Iso; }));
+    EXPECT_TRUE(saves([] { AddDrillTool(g_HoleList, 2, 40, 1, {CDPoint(300, 100)}); }));
+    {
+        CVelmDoc opened;
+        ASSERT_EQ(opened.LoadProject(path), 1);
+        EXPECT_EQ(g_HoleList.size(), 2u);
+    }
 }
 
 }  // namespace
