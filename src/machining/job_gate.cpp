@@ -15,6 +15,7 @@
 #include "platform/host.h"
 #include "platform/program_objects.h"
 #include "platform/resources.h"
+#include "records/panel_layout.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
@@ -149,7 +150,8 @@ bool WorksTheLayout(int code)
 // operator is told where they lie, and false is returned.
 bool JobOnTheTable(CJobContext& context)
 {
-    if (!LayoutWithinTravel(IDS_LAYOUT_BEYOND_TRAVEL))
+    const CPanelLayout* layout = g_ProbeTestDlg.m_Layout;
+    if (layout && !LayoutWithinTravel(layout->m_BlockList, IDS_LAYOUT_BEYOND_TRAVEL))
         return false;
     // The touch-offs go to the chosen point (else beside the copies).
     const CDPoint pick = context.DetectPoint();

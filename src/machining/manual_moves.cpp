@@ -7,7 +7,6 @@
 #include "machining/probe_test_dlg.h"
 #include "platform/host.h"
 #include "platform/resources.h"
-#include "records/panel_layout.h"
 #include "resource_ids.h"
 #include "settings/machine_settings.h"
 #include "ui/line_store.h"
@@ -70,15 +69,15 @@ bool WithinTravel(double x, double y)
     return x >= 0.0 && x <= travel.maxX && y >= 0.0 && y <= travel.maxY;
 }
 
-bool LayoutWithinTravel(unsigned refusal)
+bool LayoutWithinTravel(const COwnedList<CLayoutBlock>& blocks, unsigned refusal)
 {
     // The copies as the operator placed them: the registration alignment
     // moves them by what the camera measured on the table, and a job whose
     // board is the whole table (a drill or route file alone) would be
     // turned past its edge by any alignment.
-    CDPoint least, most;
-    if (!g_ProbeTestDlg.LayoutExtentAsPlaced(least, most))
+    if (blocks.empty())
         return true;
+    const auto [least, most] = LayoutArea(blocks, false);
     if (WithinTravel(least.x, least.y) && WithinTravel(most.x, most.y))
         return true;
     const CTravel travel = TableTravel();

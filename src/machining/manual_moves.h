@@ -5,9 +5,12 @@
 #pragma once
 
 #include "link/machine_wait.h"
+#include "platform/object_lists.h"
 #include "platform/win_types.h"
 
 #include <cstdint>
+
+class CLayoutBlock;
 
 // The table's travel in whole pulses: X from 0 to the table width, Y from
 // 0 to the table height (each times the pulses per mil), Z from 0 (homed,
@@ -19,12 +22,11 @@ struct CTravel {
 };
 CTravel TableTravel();
 bool WithinTravel(double x, double y);
-// Whether the board copies of the layout the probe test works on
-// (g_ProbeTestDlg.m_Layout) lie on the table as they are placed, where the
-// machine can reach them. When they do not, the operator reads where they
-// reach in the text `refusal` (its six numbers: the copies' corners, then
-// the travel's far corner, in mm).
-bool LayoutWithinTravel(unsigned refusal);
+// Whether the board copies `blocks` lie on the table as they are placed,
+// where the machine can reach them. When they do not, the operator reads
+// where they reach in the text `refusal` (its six numbers: the copies'
+// corners, then the travel's far corner, in mm).
+bool LayoutWithinTravel(const COwnedList<CLayoutBlock>& blocks, unsigned refusal);
 
 // Moves X and Y to (x, y) pulses at the speed in force and waits until the
 // machine is there. A target beyond the travel is refused with a message

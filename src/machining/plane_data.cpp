@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -187,14 +186,23 @@ int CPlaneDetectDlg::LoadPlaneData(const std::string& path)
 
 namespace {
 
-// The machining area over every copy of `layout` (see CalcLayoutExtent),
-// through the registration alignment when `aligned`: its least and its
-// greatest corner, in pulses.
-std::pair<CDPoint, CDPoint> LayoutArea(const CPanelLayout& layout, bool aligned)
+// A pulse count as the area keeps it: a copy moved far off the table
+// reaches past what an int holds, and stays far off.
+std::int32_t AreaPulses(double v)
+{
+    constexpr double kMost = std::numeric_limits<std::int32_t>::max();
+    if (std::isnan(v))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(std::clamp(v, -kMost, kMost));
+}
+
+}  // namespace
+
+std::pair<CDPoint, CDPoint> LayoutArea(const COwnedList<CLayoutBlock>& blocks, bool aligned)
 {
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
-    for (const auto& block : layout.m_BlockList) {
+    for (const auto& block : blocks) {
         const double xs[] = {static_cast<double>(g_BoardMinX), static_cast<double>(g_BoardMaxX)};
         const double ys[] = {static_cast<double>(g_BoardMinY), static_cast<double>(g_BoardMaxY)};
         for (double x : xs)
@@ -216,32 +224,12 @@ std::pair<CDPoint, CDPoint> LayoutArea(const CPanelLayout& layout, bool aligned)
     return {CDPoint(minX, minY), CDPoint(maxX, maxY)};
 }
 
-// A pulse count as the area keeps it: a copy moved far off the table
-// reaches past what an int holds, and stays far off.
-std::int32_t AreaPulses(double v)
-{
-    constexpr double kMost = std::numeric_limits<std::int32_t>::max();
-    if (std::isnan(v))
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(std::clamp(v, -kMost, kMost));
-}
-
-}  // namespace
-
 void CProbeTestDlg::CalcLayoutExtent()
 {
     if (!m_Layout || m_Layout->m_BlockList.empty())
         return;
-    const auto [least, most] = LayoutArea(*m_Layout, true);
+    const auto [least, most] = LayoutArea(m_Layout->m_BlockList, true);
     m_LayoutExtent = {AreaPulses(least.x), AreaPulses(least.y), AreaPulses(most.x), AreaPulses(most.y)};
-}
-
-bool CProbeTestDlg::LayoutExtentAsPlaced(CDPoint& least, CDPoint& most) const
-{
-    if (!m_Layout || m_Layout->m_BlockList.empty())
-        return false;
-    std::tie(least, most) = LayoutArea(*m_Layout, false);
-    return true;
 }
 
 namespace {

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "geometry/point.h"
+#include "platform/object_lists.h"
 #include "platform/win_types.h"
 #include "ui/dialog.h"
 
 #include <string>
+#include <utility>
 
+class CLayoutBlock;
 class CPanelLayout;
 
 class CProbeTestDlg : public CDialog {
@@ -28,10 +31,6 @@ public:
     // through the registration alignment. With no copies the area stays as
     // it was.
     void CalcLayoutExtent();
-    // The same area as the copies are placed on the table, before the
-    // registration alignment: its least and greatest corner (pulses, not
-    // cut to what a RECT holds); false with no copies.
-    bool LayoutExtentAsPlaced(CDPoint& least, CDPoint& most) const;
 
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
@@ -59,3 +58,8 @@ private:
 extern CProbeTestDlg g_ProbeTestDlg;
 
 inline RECT& g_LayoutExtent = g_ProbeTestDlg.m_LayoutExtent;
+
+// The machining area over the board copies `blocks`, as CalcLayoutExtent
+// works it out, through the registration alignment when `aligned`: its
+// least and greatest corner in pulses, not cut to what a RECT holds.
+std::pair<CDPoint, CDPoint> LayoutArea(const COwnedList<CLayoutBlock>& blocks, bool aligned);

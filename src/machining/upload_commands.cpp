@@ -74,7 +74,7 @@ bool LayoutPresent(const COwnedList<CLayoutBlock>& blocks)
         AfxMessageBox(LoadResString(IDS_UPLOAD_NEEDS_LAYOUT), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    return LayoutWithinTravel(IDS_LAYOUT_BEYOND_TRAVEL_UPLOAD);
+    return LayoutWithinTravel(blocks, IDS_LAYOUT_BEYOND_TRAVEL_UPLOAD);
 }
 
 // The feed and height records every program starts with.

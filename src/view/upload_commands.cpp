@@ -5,7 +5,6 @@
 #include "view/velm_view.h"
 
 #include "exchange/cam_upload_dlg.h"
-#include "machining/probe_test_dlg.h"
 #include "machining/upload_commands.h"
 #include "platform/host.h"
 #include "resource_ids.h"
@@ -30,10 +29,8 @@ void CVelmView::RegisterUploadCommands()
 {
     // Each upload first makes sure it would not break a live link to a
     // controller of the other families.
-    // The copies it places the program on are this view's layout.
     auto upload = [this](unsigned id, std::function<void()> run) {
-        m_Commands.OnCommand(id, [this, run = std::move(run)] {
-            g_ProbeTestDlg.m_Layout = &m_Doc.m_PanelLayout;
+        m_Commands.OnCommand(id, [run = std::move(run)] {
             if (UploadLineFree())
                 run();
         });

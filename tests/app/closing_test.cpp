@@ -130,8 +130,7 @@ class EndingAtTheSystemsRequest : public SimulatedProgramTest<EndCase> {
 protected:
     void SetUp() override
     {
-        if (GetParam().doing == Doing::DrillJob &&
-            CorpusPath("boards/multivibrator/multivibrator.drl").empty())
+        if (GetParam().doing == Doing::DrillJob && !HaveMultivibrator())
             GTEST_SKIP() << "no corpus";
         StartProgram(GetParam().controller);
     }
@@ -178,8 +177,7 @@ TEST_P(EndingAtTheSystemsRequest, StopsTheMachineFirst)
             QApplication::processEvents();
         });
     } else {
-        const std::string board = CorpusPath("boards/multivibrator") + "/multivibrator";
-        NewJob(board + "-B.Cu.gbr", board + ".drl", "");
+        NewMultivibratorJob();
         if (HasFatalFailure())
             return;
         Choose(ID_STAGE_MACHINING);

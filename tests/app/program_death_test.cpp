@@ -61,7 +61,7 @@ class ProgramDeath : public SimulatedProgramTest<DeathCase> {
 protected:
     void SetUp() override
     {
-        if (CorpusPath("boards/multivibrator/multivibrator.drl").empty())
+        if (!HaveMultivibrator())
             GTEST_SKIP() << "no corpus";
         StartProgram(GetParam().controller);
     }
@@ -110,8 +110,7 @@ protected:
 TEST_P(ProgramDeath, ContinueAfterTheRestartDoesEverythingTheDeadRunLeft)
 {
     const DeathCase& c = GetParam();
-    const std::string board = CorpusPath("boards/multivibrator") + "/multivibrator";
-    NewJob(board + "-B.Cu.gbr", board + ".drl", "");
+    NewMultivibratorJob();
     if (HasFatalFailure())
         return;
     if (c.job == Job::Engrave) {

@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "resource_ids.h"
 #include "support/scripted_host.h"
+#include "support/test_paths.h"
 #include "ui/dialog.h"
 
 #include <QAction>
@@ -69,6 +70,17 @@ protected:
             IDD_WORK_ORDER);
         Choose(ID_FILE_NEW);
         ASSERT_EQ(TestHost().UnansweredDialogs(), 0);
+    }
+
+    // Whether the corpus holds the multivibrator, the small two-layer board
+    // the jobs below are run on.
+    static bool HaveMultivibrator() { return !CorpusPath("boards/multivibrator/multivibrator.drl").empty(); }
+
+    // File > New job of the multivibrator's solder side and drill file.
+    void NewMultivibratorJob()
+    {
+        const std::string board = CorpusPath("boards/multivibrator") + "/multivibrator";
+        NewJob(board + "-B.Cu.gbr", board + ".drl", "");
     }
 
     // The Detector Test: the detector touched to the tool at the machine,

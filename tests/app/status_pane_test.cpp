@@ -3,7 +3,6 @@
 // again the pane no longer says so, for the rest of the job.
 #include "app/simulated_program.h"
 #include "platform/program_state.h"
-#include "support/test_paths.h"
 
 #include <string>
 
@@ -15,7 +14,7 @@ class StatusPane : public SimulatedProgramTest<Kind> {
 protected:
     void SetUp() override
     {
-        if (CorpusPath("boards/multivibrator/multivibrator.drl").empty())
+        if (!HaveMultivibrator())
             GTEST_SKIP() << "no corpus";
         StartProgram(GetParam());
     }
@@ -23,8 +22,7 @@ protected:
 
 TEST_P(StatusPane, NeverSaysTheSpindleIsOffWhileItTurns)
 {
-    const std::string board = CorpusPath("boards/multivibrator") + "/multivibrator";
-    NewJob(board + "-B.Cu.gbr", board + ".drl", "");
+    NewMultivibratorJob();
     if (HasFatalFailure())
         return;
     Choose(ID_STAGE_MACHINING);

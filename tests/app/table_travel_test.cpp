@@ -9,7 +9,6 @@
 #include "document/velm_doc.h"
 #include "machining/manual_moves.h"
 #include "settings/machine_param_dlg.h"
-#include "support/test_paths.h"
 
 #include <cstdint>
 #include <string>
@@ -34,7 +33,7 @@ class OffTheTable : public SimulatedProgramTest<TravelCase> {
 protected:
     void SetUp() override
     {
-        if (CorpusPath("boards/multivibrator/multivibrator.drl").empty())
+        if (!HaveMultivibrator())
             GTEST_SKIP() << "no corpus";
         StartProgram(GetParam().controller);
     }
@@ -43,8 +42,7 @@ protected:
 TEST_P(OffTheTable, NothingIsMachinedAndTheOperatorIsTold)
 {
     const TravelCase& c = GetParam();
-    const std::string board = CorpusPath("boards/multivibrator") + "/multivibrator";
-    NewJob(board + "-B.Cu.gbr", board + ".drl", "");
+    NewMultivibratorJob();
     if (HasFatalFailure())
         return;
     if (c.command == ID_MACHINE_ENGRAVE) {

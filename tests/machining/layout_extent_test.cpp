@@ -107,12 +107,13 @@ TEST(LayoutExtent, TheTravelCheckTakesTheCopiesAsPlaced)
     g_TargetPoints[3] = CDPoint(1000 + 4000 * std::cos(turn), 1000 + 4000 * std::sin(turn));
     g_ProbeTestDlg.CalcLayoutExtent();
     EXPECT_LT(g_LayoutExtent.left, 0);  // the aligned area reaches past the edge
-    EXPECT_TRUE(LayoutWithinTravel(IDS_LAYOUT_BEYOND_TRAVEL));
+    EXPECT_TRUE(LayoutWithinTravel(job.layout.m_BlockList, IDS_LAYOUT_BEYOND_TRAVEL));
     // A mil past each edge, and far past what a pulse count in an int holds.
     for (CDPoint shift : {CDPoint(1, 0), CDPoint(-1, 0), CDPoint(0, 1), CDPoint(0, -1), CDPoint(1e9, 0),
                           CDPoint(0, -1e9)}) {
         CLayoutBlock& copy = *job.layout.m_BlockList.front();
         copy.m_Centre = CDPoint(4000 + shift.x, 3000 + shift.y);
-        EXPECT_FALSE(LayoutWithinTravel(IDS_LAYOUT_BEYOND_TRAVEL)) << shift.x << "," << shift.y;
+        EXPECT_FALSE(LayoutWithinTravel(job.layout.m_BlockList, IDS_LAYOUT_BEYOND_TRAVEL))
+            << shift.x << "," << shift.y;
     }
 }
