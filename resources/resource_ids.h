@@ -984,3 +984,10 @@ constexpr unsigned IDS_LAYOUT_BEYOND_TRAVEL = 63415;
 constexpr unsigned IDS_DETECT_POINT_BEYOND_TRAVEL = 63416;
 // An upload whose board copies reach beyond the table's travel
 constexpr unsigned IDS_LAYOUT_BEYOND_TRAVEL_UPLOAD = 63417;
+// A registration target whose distance from the first one differs between
+// the board and the table
+constexpr unsigned IDS_TARGET_NOT_ON_BOARD = 63418;
+// A registration target away from where the targets taken place its hole
+constexpr unsigned IDS_TARGET_OFF_ITS_PLACE = 63419;
+// A registration target taken on the first target's hole
+constexpr unsigned IDS_TARGET_ON_FIRST = 63420;

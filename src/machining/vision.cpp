@@ -15,7 +15,10 @@
 #include "resource_ids.h"
 #include "settings/machine_settings.h"
 #include "settings/registry.h"
+#include "ui/line_store.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 CCameraSource* g_CameraSource = nullptr;
@@ -57,6 +60,44 @@ int StartDrillSampling(int* sampleMode)
     return 1;
 }
 
+// Whether the machine position `measured` can be the board point
+// `reference` (both pulses) of the board the targets taken so far place.
+// The alignment turns and moves the board and never stretches it: a target
+// the camera was not moved to, or took over another hole, would turn every
+// later job by an angle the board does not have, and the first target's
+// hole taken again gives no direction at all. The operator is told why.
+static bool TargetFitsTheBoard(const CDPoint& reference, const CDPoint& measured)
+{
+    const int n = std::min(g_TargetCount, VISION_TARGET_PAIRS);
+    if (n <= 0)
+        return true;
+    const CDPoint& firstReference = g_TargetPoints[0];
+    const CDPoint& firstMeasured = g_TargetPoints[1];
+    const double onBoard = Distance(reference.x, reference.y, firstReference.x, firstReference.y);
+    if (onBoard < kFirstTargetRadiusMil * g_PulsesPerMil) {
+        AfxMessageBox(LoadResString(IDS_TARGET_ON_FIRST));
+        return false;
+    }
+    // What camera and drilling place a hole off by, and a film's stretch.
+    const double allowed = (kTargetToleranceMil + kTargetStretch * onBoard / g_PulsesPerMil) * g_PulsesPerMil;
+    const double mm = g_XYPulsesPerMM;
+    if (n == 1) {
+        // One target gives no turn yet: only the distance can be judged.
+        const double onTable = Distance(measured.x, measured.y, firstMeasured.x, firstMeasured.y);
+        if (std::fabs(onTable - onBoard) <= allowed)
+            return true;
+        AfxMessageBox(FormatResText(IDS_TARGET_NOT_ON_BOARD, onBoard / mm, onTable / mm));
+        return false;
+    }
+    CDPoint placed = reference;
+    AlignTransformPoint(&placed);
+    if (Distance(placed.x, placed.y, measured.x, measured.y) <= allowed)
+        return true;
+    AfxMessageBox(
+        FormatResText(IDS_TARGET_OFF_ITS_PLACE, placed.x / mm, placed.y / mm, measured.x / mm, measured.y / mm));
+    return false;
+}
+
 void RecordVisionTarget(const CDPoint& hole)
 {
     const int n = g_TargetCount;
@@ -65,8 +106,11 @@ void RecordVisionTarget(const CDPoint& hole)
     CDPoint machine;
     if (!CameraHolePosition(&machine))
         return;
+    const CDPoint reference(hole.x * g_PulsesPerMil, hole.y * g_PulsesPerMil);
+    if (!TargetFitsTheBoard(reference, machine))
+        return;
     Host().MessageBeep(0);
-    g_TargetPoints[2 * n] = CDPoint(hole.x * g_PulsesPerMil, hole.y * g_PulsesPerMil);
+    g_TargetPoints[2 * n] = reference;
     g_TargetPoints[2 * n + 1] = machine;
     CRegistryBatch batch;
     for (int i : {2 * n, 2 * n + 1}) {

@@ -23,6 +23,12 @@ class CLayoutBlock;
 constexpr int kMaxTargetSets = 18;
 // A measured hole matches the camera's hole within this many pulses.
 constexpr double kMatchRadiusPulses = 400.0;
+// A registration target is taken where the targets before it place its
+// hole within this many mil, and this share of its distance from the first
+// one; one closer to the first target than this is on the first one's hole.
+constexpr double kTargetToleranceMil = 10.0;
+constexpr double kTargetStretch = 0.005;
+constexpr double kFirstTargetRadiusMil = 10.0;
 
 class CCameraSource {
 public:
@@ -47,7 +53,9 @@ void LensFocus();
 // operator is told and 0).
 int StartDrillSampling(int* sampleMode);
 // The mouse dispatch's sample: the panel hole `hole` (mil) and the spindle
-// position over it become the next target pair, also in the registry.
+// position over it become the next target pair, also in the registry. A
+// pair no board turned and moved on the table can have with the pairs
+// before it is refused, and the operator told.
 void RecordVisionTarget(const CDPoint& hole);
 // The CCD offset from the calibration hole's spindle position ("x1", "y1")
 // and the camera now over that hole; asks first. 1 when it was stored.

@@ -28,6 +28,7 @@
 #include "view/velm_view.h"
 #include "view/hole_text_walk.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -257,6 +258,56 @@ TEST_F(VisionTest, ATargetWhosePositionComesBackLateIsTakenWhereTheMachineStands
     EXPECT_EQ(g_TargetCount, 1);
     EXPECT_NEAR(g_TargetPoints[1].x, 5100.0, 1e-9);
     EXPECT_NEAR(g_TargetPoints[1].y, 5000.0, 1e-9);
+    ClearVisionData();
+}
+
+// The alignment turns and moves the board, it never stretches it: a target
+// no such board can have is refused, and the jobs keep the ones taken. The
+// board lies on the table turned 3 degrees; each target is a hole picked in
+// the view and where the machine stands when it is taken. Before, every one
+// was taken: the camera left over the last hole turned every later job by
+// tens of degrees, the first target's hole taken again by any angle.
+TEST_F(VisionTest, ATargetTheBoardCannotHaveIsRefusedAndTheJobsKeepTheOnesTaken)
+{
+    StoreCameraOffset(0, 0);
+    const double turn = 3.0 * M_PI / 180.0;
+    // Where a board hole (mil) lies on the table, in pulses.
+    const auto onTable = [&](const CDPoint& hole) {
+        const double x = (hole.x - 1000.0) * g_PulsesPerMil, y = (hole.y - 1000.0) * g_PulsesPerMil;
+        return CDPoint(7000.0 + x * std::cos(turn) - y * std::sin(turn), 6000.0 + x * std::sin(turn) + y * std::cos(turn));
+    };
+    const CDPoint first(1000.0, 1000.0), second(3000.0, 1000.0), third(1000.0, 2500.0), fourth(2800.0, 2700.0);
+    struct Step {
+        const char* what;
+        CDPoint hole, machine;
+        bool taken;
+    } steps[] = {
+        {"the first target", first, onTable(first), true},
+        {"the camera left over the first hole", second, onTable(first), false},
+        {"the first target's hole again", first, onTable(first) + CDPoint(2.0, -1.0), false},
+        {"a second target over its hole", second, onTable(second) + CDPoint(1.5, -2.0), true},
+        {"the camera left over the second hole", third, onTable(second), false},
+        {"the camera over the hole beside the one picked", third, onTable(third + CDPoint(100.0, 0.0)), false},
+        {"a third target over its hole", third, onTable(third), true},
+        {"a fourth one a few mil off", fourth, onTable(fourth) + CDPoint(20.0, 15.0), true},
+    };
+    int taken = 0;
+    for (const Step& step : steps) {
+        const std::size_t boxes = TestHost().Boxes().size();
+        At(std::int32_t(std::lround(step.machine.x)), std::int32_t(std::lround(step.machine.y)));
+        RecordVisionTarget(step.hole);
+        taken += step.taken ? 1 : 0;
+        EXPECT_EQ(g_TargetCount, taken) << step.what;
+        EXPECT_EQ(RegLong("TargetCount"), taken) << step.what;
+        EXPECT_EQ(TestHost().Boxes().size(), boxes + (step.taken ? 0 : 1)) << step.what;
+    }
+    // Every hole of the board goes where it lies on the table.
+    for (const CDPoint& hole : {first, second, third, fourth, CDPoint(500.0, 4000.0), CDPoint(4000.0, 300.0)}) {
+        CDPoint p(hole.x * g_PulsesPerMil, hole.y * g_PulsesPerMil);
+        AlignTransformPoint(&p);
+        const CDPoint want = onTable(hole);
+        EXPECT_LT(std::hypot(p.x - want.x, p.y - want.y), 25.0) << hole.x << ", " << hole.y;
+    }
     ClearVisionData();
 }
 
