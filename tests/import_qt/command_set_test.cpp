@@ -1223,13 +1223,27 @@ protected:
     Verdict Judge(const std::string& command, unsigned seed, std::string& said)
     {
         CDrillMaker g(seed * 7919u + unsigned(std::hash<std::string>()(command)), seed % 2 == 0);
+        return Judge(g, {command}, command + "_" + std::to_string(seed), said);
+    }
+
+    // A file of the commands in their order, each made on what the ones
+    // before it left: its tools, its mode, its origin and its position.
+    Verdict Judge(CDrillMaker& g, const std::vector<std::string>& commands, std::string stem, std::string& said)
+    {
         CDrillCase c;
-        c.names = {command.substr(0, 3)};
-        for (const auto& [name, make] : DrillCommands())
-            if (name == command)
-                make(g, c);
+        for (const std::string& command : commands) {
+            const std::vector<std::string> names = c.names, markers = c.markers;
+            c.names = {command.substr(0, 3)};
+            for (const auto& [name, make] : DrillCommands())
+                if (name == command)
+                    make(g, c);
+            c.names.insert(c.names.end(), names.begin(), names.end());
+            c.markers.insert(c.markers.end(), markers.begin(), markers.end());
+        }
         c.text = g.Text();
-        std::string stem = command + "_" + std::to_string(seed);
+        if (g.lower)
+            for (std::size_t k = 0, n = c.markers.size(); k < n; ++k)
+                c.markers.push_back(Lower(c.markers[k]));
         std::replace(stem.begin(), stem.end(), ' ', '_');
         const std::string folder = JoinPath(TestDir(), "drill_" + stem);
         std::filesystem::create_directories(folder);
@@ -1286,6 +1300,67 @@ TEST_F(DrillCommandSet, EveryExcellonCommandIsDrilledAsTheFileMeansOrRefusedByNa
     }
     if (large)
         PrintTable("Excellon commands", tallies);
+}
+
+// Where a command can stand in a file of several: first (it sets the
+// numbers' form, the unit or the mode of the whole file), in the body, or
+// last (it ends the program).
+enum class Place { First, Body, Last, Alone };
+
+Place PlaceOf(const std::string& command)
+{
+    static const std::map<std::string, Place> places = {
+        {"INCH METRIC LZ TZ", Place::First}, {"M71 M72", Place::First}, {"FMAT VER", Place::First},
+        {"ICI", Place::First}, {"lower case", Place::First}, {"M30", Place::Last},
+        {"concatenated programs", Place::Last}, {"tool C F S B H", Place::Body},
+        {"G00 G01 M15 M16 M17", Place::Body}, {"G02 G03", Place::Body}, {"G85", Place::Body},
+        {"G90 G91", Place::Body}, {"R repeat", Place::Body}, {"M25 pattern", Place::Body}, {"G93", Place::Body},
+        {"tool redefined", Place::Body}};
+    const auto p = places.find(command);
+    return p == places.end() ? Place::Alone : p->second;
+}
+
+// Files of several commands together: a form or unit first, two to five
+// body commands in any order, sometimes an end. Incremental positions have
+// no pattern or zero set among them: the format leaves open where those
+// put an incremental position.
+TEST_F(DrillCommandSet, CommandsTogetherAreDrilledAsTheFileMeansOrRefusedByName)
+{
+    const char* count = std::getenv("ORDUNE_COMMAND_SET_COMBINATIONS");
+    const bool large = count != nullptr;
+    const int files = large ? std::max(1, std::atoi(count)) : 12;
+    std::vector<std::string> first, body, last;
+    for (const auto& [command, make] : DrillCommands()) {
+        const Place p = PlaceOf(command);
+        (p == Place::First ? first : p == Place::Body ? body : p == Place::Last ? last : first).push_back(command);
+    }
+    std::erase_if(first, [](const std::string& command) { return PlaceOf(command) == Place::Alone; });
+    std::map<std::string, Tally> tallies;
+    for (int seed = 1; seed <= files; ++seed) {
+        CDrillMaker g(unsigned(seed) * 104729u + 17u, seed % 2 == 0);
+        std::vector<std::string> commands;
+        if (g.Pick(3))
+            commands.push_back(first[std::size_t(g.Pick(int(first.size())))]);
+        const bool incremental = !commands.empty() && commands[0] == "ICI";
+        for (int k = 2 + g.Pick(4); k > 0; --k) {
+            const std::string& command = body[std::size_t(g.Pick(int(body.size())))];
+            if (!(incremental && (command == "M25 pattern" || command == "G93")))
+                commands.push_back(command);
+        }
+        if (!g.Pick(3))
+            commands.push_back(last[std::size_t(g.Pick(int(last.size())))]);
+        std::string said, name;
+        for (const std::string& command : commands)
+            name += (name.empty() ? "" : "+") + command;
+        const Verdict v = Judge(g, commands, "together_" + std::to_string(seed), said);
+        Count(tallies[name], v, said);
+        if (!large) {
+            EXPECT_TRUE(v == Verdict::AsReference || v == Verdict::RefusedByName)
+                << name << " seed " << seed << ": " << said;
+        }
+    }
+    if (large)
+        PrintTable("Excellon commands together", tallies);
 }
 
 }  // namespace
