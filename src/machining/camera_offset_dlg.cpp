@@ -52,21 +52,26 @@ bool Step(Build build)
     return true;
 }
 
-// A pause that STOP cuts short; false when it did.
+// A pause that STOP cuts short; false when it did. The position is read
+// after it, as at every rest: a controller that reset while the hole paused
+// is found before its next move is made in the frame the reset left.
 bool Pause(unsigned milliseconds)
 {
-    return WaitPumping(milliseconds) != EWaitEnd::Aborted && !g_AbortFlag;
+    return WaitPumping(milliseconds) != EWaitEnd::Aborted && !g_AbortFlag && ReadPositionAnswered() &&
+           !g_AbortFlag;
 }
 
 bool IsBinary() { return g_ControllerKind == 1; }
 
-}  // namespace
+// The machine at rest where it was sent. The position is read at every
+// rest: a controller that reset, a limit switch or an emergency stop on the
+// way shows there, and the watch stops the hole with one message.
+bool Rest() { return AwaitReady() && ReadPositionAnswered() && !g_AbortFlag; }
 
-bool DrillCalibrationHole(ECalibrationHole caller, std::int32_t* holeX, std::int32_t* holeY)
+bool DrillTheHole(ECalibrationHole caller, std::int32_t* holeX, std::int32_t* holeY)
 {
     const bool lens = caller == ECalibrationHole::LensCalibration;
     const bool spindleModel = g_MachineModel.find('H') != std::string::npos;
-    g_AbortFlag = 0;
     g_ToolDown = 0;
     g_JobSpindle = 1;
     if (!Step([] { g_MachineLink.CmdEB(1); }) || !Pause(200))
@@ -86,18 +91,18 @@ bool DrillCalibrationHole(ECalibrationHole caller, std::int32_t* holeX, std::int
             return false;
         g_MachineLink.SetDefaultSpeed();
         if (!Step([&] { g_MachineLink.CmdMA2(static_cast<float>(x0), ToolChangeFrontY()); }) ||
-            !AwaitReady())
+            !Rest())
             return false;
     }
     CPlungeSpeedDlg prompt;
     prompt.m_Prompt = "Change Drill Bit !";
     prompt.DoModal();
     if (!Step([&] { g_MachineLink.CmdMA2(static_cast<float>(x0), static_cast<float>(y0)); }) ||
-        !AwaitReady())
+        !Rest())
         return false;
     const float zTop = g_ZTop * g_ZPulsesPerMM;
     if (!Step([] { g_MachineLink.CmdSP1(2000.0f); }) || !Pause(30) ||
-        !Step([&] { g_MachineLink.CmdMA1(zTop); }) || !AwaitReady())
+        !Step([&] { g_MachineLink.CmdMA1(zTop); }) || !Rest())
         return false;
 
     // Down slowly with the surface detection on: the controller stops Z
@@ -117,7 +122,7 @@ bool DrillCalibrationHole(ECalibrationHole caller, std::int32_t* holeX, std::int
             WatchTouchDescent();
             g_MachineLink.CmdMA1(zTop + 25.0f * g_ZPulsesPerMM);
         }) || !Pause(30) ||
-        !AwaitReady())
+        !Rest())
         return false;
     if (IsBinary())
         g_BinLink.Cmd02(0);
@@ -130,14 +135,10 @@ bool DrillCalibrationHole(ECalibrationHole caller, std::int32_t* holeX, std::int
     const std::int32_t touch = g_MachineZ;
     *holeX = g_MachineX;
     *holeY = g_MachineY;
-    if (lens) {
-        RegSetLongValue("x1", g_MachineX);
-        RegSetLongValue("y1", g_MachineY);
-    }
 
     const auto above = static_cast<float>(touch - 100);
     if (!Step([&] { g_MachineLink.CmdMA1(above); }) ||
-        !Step([] { g_MachineLink.CmdOutput(7, 1); }) || !AwaitReady())
+        !Step([] { g_MachineLink.CmdOutput(7, 1); }) || !Rest())
         return false;
     if (!lens && spindleModel && !Pause(5000))
         return false;
@@ -146,13 +147,37 @@ bool DrillCalibrationHole(ECalibrationHole caller, std::int32_t* holeX, std::int
     g_ToolDown = 1;
     if (!Step([] { g_MachineLink.CmdSP1(g_PlungeSpeed * g_ZPulsesPerMM); }) ||
         !Step([&] { g_MachineLink.CmdMA1(static_cast<float>(touch) + 0.2f * g_ZPulsesPerMM); }) ||
-        !AwaitReady())
+        !Rest())
         return false;
-    if (!Step([&] { g_MachineLink.CmdMA1(above); }) || !AwaitReady() ||
+    if (!Step([&] { g_MachineLink.CmdMA1(above); }) || !Rest() ||
         !Step([] { g_MachineLink.CmdOutput(7, 0); }) || !Step([] { g_MachineLink.CmdHM1(); }) ||
-        !AwaitReady())
+        !Rest())
         return false;
     return true;
+}
+
+}  // namespace
+
+bool DrillCalibrationHole(ECalibrationHole caller, std::int32_t* holeX, std::int32_t* holeY)
+{
+    // The operator's command lets the machine run again. From here on where
+    // the machine rests is judged against the moves sent: the hole's
+    // position is what the camera's offset is measured from, and one read
+    // in a frame a reset or a limit switch moved would misplace every later
+    // camera job.
+    ReleaseMachineHalt();
+    g_AbortFlag = 0;
+    WatchMachine(true);
+    const bool drilled = DrillTheHole(caller, holeX, holeY) && !g_AbortFlag;
+    // However it ended, the machine is left stopped unless the hole is done.
+    EndMachineJob();
+    // The camera's offset is measured from the stored hole: only one that
+    // was drilled is stored.
+    if (drilled && caller == ECalibrationHole::LensCalibration) {
+        RegSetLongValue("x1", *holeX);
+        RegSetLongValue("y1", *holeY);
+    }
+    return drilled;
 }
 
 // ---- Adjust Origin ----

@@ -30,10 +30,12 @@ void StoreCameraOffset(std::int32_t ax, std::int32_t ay);
 enum class ECalibrationHole { AdjustOrigin, LensCalibration };
 
 // Drills the calibration hole: homes Z, offers the tool change, touches the
-// board off with the surface detection and drills 0.2 mm into it. STOP ends
-// it before the next command, the machine left where it is. On success the
-// spindle's X and Y over the hole are returned through `holeX`, `holeY` and
-// true.
+// board off with the surface detection and drills 0.2 mm into it. STOP, or
+// a fault of the machine found where it rests (a reset, a limit switch, an
+// emergency stop, told once), ends it before the next command with the
+// machine stopped. On success the spindle's X and Y over the hole are
+// returned through `holeX`, `holeY` and true; the lens calibration's hole is
+// then stored as "x1", "y1".
 bool DrillCalibrationHole(ECalibrationHole caller, std::int32_t* holeX, std::int32_t* holeY);
 
 class CAdjustOriginDlg : public CDialog {

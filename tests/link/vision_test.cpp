@@ -3,6 +3,7 @@
 // step, the drill-point samples, the measuring keys and the manual
 // locating-hole search.
 #include "link_fixture.h"
+#include "machine_end_checks.h"
 
 #include "geometry/board_orientation.h"
 #include "geometry/registration.h"
@@ -13,6 +14,7 @@
 #include "machining/number_input_dlg.h"
 #include "machining/position_dlg.h"
 #include "machining/locating_holes.h"
+#include "machining/machine_setup.h"
 #include "machining/vision.h"
 #include "platform/resources.h"
 #include "records/board_extent.h"
@@ -129,9 +131,13 @@ TEST_F(VisionTest, TheOriginAdjustsOnAMatchAndKeepsItsCorrectionOtherwise)
 }
 
 // STOP after any command of the calibration hole: nothing more goes to the
-// controller after it.
-TEST_F(VisionTest, TheCalibrationHoleSendsNothingAfterStop)
+// controller after it but the machine's stop, which leaves the spindle and
+// the drives off whatever the hole had switched on.
+TEST_F(VisionTest, TheCalibrationHoleSendsNothingButTheStopAfterStop)
 {
+    m_Sim.ClearLog();
+    SendMachineStop();
+    const std::vector<std::string> stop = SettledLog();
     m_Sim.SetSurface(5000);
     g_ZTop = 10.0f;
     std::int32_t x = 0, y = 0;
@@ -156,7 +162,9 @@ TEST_F(VisionTest, TheCalibrationHoleSendsNothingAfterStop)
             }
         });
         EXPECT_FALSE(DrillCalibrationHole(ECalibrationHole::AdjustOrigin, &x, &y));
-        EXPECT_EQ(SettledLog().size(), heard);
+        const std::vector<std::string> log = SettledLog();
+        ASSERT_GE(log.size(), heard);
+        EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(heard), log.end()), stop);
         g_AbortFlag = 0;
     }
 }
@@ -212,6 +220,64 @@ TEST_P(CalibrationHoleTest, TheOperatorsCommandsWaitTillItIsDrilled)
     EXPECT_EQ(holes[0][0], x);
     EXPECT_EQ(holes[0][1], y);
     TestHost().DropQueuedDialogs();
+}
+
+// The machine's own faults while the calibration hole's spindle turns: the
+// hole is not taken, the operator is told once, and the machine is left
+// stopped. Its position is what the camera's offset is measured from: one
+// read after a reset lies in a frame the next homing moves. Before, the
+// hole said it was drilled after a reset on both controllers, and after an
+// emergency stop or a limit switch on the ASCII one, with its drives on.
+TEST_P(CalibrationHoleTest, AFaultInTheHoleStopsItWithOneMessageAndTakesNoPosition)
+{
+    g_ZTop = 10.0f;
+    std::vector<CMachineFault> faults = MachineFaults();
+    std::erase_if(faults, [](const CMachineFault& fault) { return fault.message == 0; });
+    for (const CMachineFault& c : faults) {
+        // Early in the spindle's run-up, at its end, and in the plunge.
+        for (int at : {1, 4, 9}) {
+            SCOPED_TRACE(std::string(c.name) + " at the spindle's pump " + std::to_string(at));
+            m_Sim.SetEmergencyStop(false);
+            Connect(GetParam());
+            g_PortState = 0;
+            if (GetParam() == Kind::Binary)
+                ResetController();
+            m_Sim.SetSurface(5000);
+            m_Sim.SetDrillLevel(5001);
+            m_Sim.ClearDrilledPositions();
+            RegSetLongValue("x1", -7);
+            RegSetLongValue("y1", -7);
+            bool given = false;
+            int spindlePumps = 0;
+            // Moves that take a while, so the waits pump while the spindle
+            // turns.
+            m_Sim.SetTimeScale(0.02);
+            TestHost().OnPump([&](int) {
+                Settle();
+                if (!given && m_Sim.GetState().spindleOn && ++spindlePumps == at) {
+                    given = true;
+                    c.give(m_Sim);
+                }
+            });
+            const std::size_t boxes = TestHost().BoxTexts().size();
+            DrillLensCalibrationHole();
+            TestHost().OnPump(nullptr);
+            m_Sim.SetTimeScale(0.0);
+            ASSERT_TRUE(given);
+            EXPECT_EQ(g_AbortFlag, 1);
+            EXPECT_EQ(RegLong("x1"), -7);
+            EXPECT_EQ(RegLong("y1"), -7);
+            const std::vector<std::string> texts = TestHost().BoxTexts();
+            ASSERT_EQ(texts.size(), boxes + 1);
+            ExpectToldOf(c, texts.back());
+            Settle();
+            ExpectMachineOff(m_Sim);
+            TestHost().DropQueuedDialogs();
+        }
+    }
+    m_Sim.SetEmergencyStop(false);
+    g_AbortFlag = 0;
+    ReleaseMachineHalt();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothControllers, CalibrationHoleTest, testing::Values(Kind::Ascii, Kind::Binary));
@@ -576,3 +642,4 @@ TEST_F(VisionTest, TheManualSearchCommandRunsThroughTheGateAndFreesTheMachine)
     EXPECT_EQ(TestHost().BoxTexts(), (Lines{"Next Hole", "Next Hole"}));
     EXPECT_EQ(g_JobCode, 0);
 }
+
