@@ -3,6 +3,7 @@
 
 #include "geometry/plane_geometry.h"
 #include "link/link_state.h"
+#include "link/machine_watch.h"
 #include "machining/job_gate.h"
 #include "machining/job_runner.h"
 #include "machining/homing.h"
@@ -119,6 +120,11 @@ void RunLocatingHoleSearch(CHoleTextWalk& holes, const CMachineViewHooks& view)
     g_AbortFlag = 0;
     g_ToolDown = 0;
     g_JobRunning = 1;
+    // From here where the table rests is judged against the moves sent: a
+    // controller that reset, a limit switch or an emergency stop would show
+    // the operator every later hole where it does not lie, as though the
+    // board were misplaced. The walk ends there, with one message.
+    WatchMachine(true);
     holes.SetReadOnly(true);
     view.startTimer();
     g_PositionPollOff = 0;
@@ -146,10 +152,15 @@ void RunLocatingHoleSearch(CHoleTextWalk& holes, const CMachineViewHooks& view)
         if (!MoveXYTo(x * static_cast<double>(g_PulsesPerMil),
                       y * static_cast<double>(g_PulsesPerMil)))
             continue;
+        // Where the table stands is read before the operator looks, and
+        // again after: a fault while the operator looked is found before
+        // the next hole is driven to in the frame it left.
+        if (!ReadPositionAnswered() || g_AbortFlag)
+            break;
         g_MachineLink.CmdEB(0);
         g_MachineLink.Send();
         AfxMessageBox("Next Hole", MB_OK);
-        if (g_AbortFlag)
+        if (g_AbortFlag || !ReadPositionAnswered() || g_AbortFlag)
             break;
         g_MachineLink.CmdEB(1);
         g_MachineLink.Send();

@@ -14,6 +14,7 @@
 #include "machining/number_input_dlg.h"
 #include "machining/position_dlg.h"
 #include "machining/locating_holes.h"
+#include "link/job_codes.h"
 #include "machining/machine_setup.h"
 #include "machining/vision.h"
 #include "platform/resources.h"
@@ -540,6 +541,77 @@ TEST_F(VisionTest, TheSearchHoldsAtEachHoleAndGivesTheJobCodeBackOnEveryWayOut)
     EXPECT_FALSE(g_HoleDataWnd.Edit().GetReadOnly());
     g_AbortFlag = 0;
 }
+
+// The machine's own faults while the search shows the operator its holes:
+// at the first hole, or on the way to the second. The walk ends there with
+// one message and the machine stopped. Before, it went on in the frame the
+// fault left, and showed the operator every later hole where it does not
+// lie, as though the board were misplaced.
+using LocatingHoleSearchTest = CalibrationHoleTest;
+
+TEST_P(LocatingHoleSearchTest, AFaultOnTheWayEndsTheWalkWithOneMessage)
+{
+    FillWindow(g_HoleDataWnd, {"%", "T30C1.25", "X25.4Y25.4", "X50.8Y25.4", "X76.2Y25.4", "X76.2Y50.8"});
+    CDrillTextWalk holes(g_HoleDataWnd, CDrillTextWalk::EUnit::Millimetres);
+    std::vector<CMachineFault> faults = MachineFaults();
+    std::erase_if(faults, [](const CMachineFault& fault) {
+        return fault.message == 0 || std::string(fault.name).find("plunge") != std::string::npos;
+    });
+    for (const CMachineFault& c : faults) {
+        for (const bool atTheHole : {true, false}) {
+            // A limit switch trips on the move after it is set: set at the
+            // first hole, that is the way to the second.
+            if (!atTheHole && std::string(c.name).find("limit") != std::string::npos)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (atTheHole ? " at the first hole" : " on the way to the second"));
+            m_Sim.SetEmergencyStop(false);
+            Connect(GetParam());
+            g_PortState = 0;
+            if (GetParam() == Kind::Binary)
+                ResetController();
+            g_AbortFlag = 0;
+            ReleaseMachineHalt();
+            int shown = 0;
+            TestHost().OnBox([&](const std::string& text) {
+                if (text == "Next Hole" && ++shown == 1 && atTheHole)
+                    c.give(m_Sim);
+            });
+            // Moves that take a while, so the way to the second hole pumps.
+            m_Sim.SetTimeScale(0.2);
+            bool given = atTheHole;
+            TestHost().OnPump([&](int) {
+                Settle();
+                const auto state = m_Sim.GetState();
+                if (!given && shown == 1 && (state.moving[0] || state.moving[1])) {
+                    given = true;
+                    c.give(m_Sim);
+                }
+            });
+            const std::size_t boxes = TestHost().BoxTexts().size();
+            g_JobCode = JOB_FIND_LOCATING_HOLES;
+            RunLocatingHoleSearch(holes, QuietHooks());
+            EndMachineJob();
+            TestHost().OnPump(nullptr);
+            TestHost().OnBox(nullptr);
+            m_Sim.SetTimeScale(0.0);
+            ASSERT_TRUE(given);
+            EXPECT_EQ(g_JobCode, 0);
+            EXPECT_EQ(g_AbortFlag, 1);
+            const std::vector<std::string> all = TestHost().BoxTexts();
+            const std::vector<std::string> texts(all.begin() + static_cast<long>(boxes), all.end());
+            ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+            EXPECT_EQ(texts[0], "Next Hole");
+            ExpectToldOf(c, texts[1]);
+            Settle();
+            ExpectMachineOff(m_Sim);
+        }
+    }
+    m_Sim.SetEmergencyStop(false);
+    g_AbortFlag = 0;
+    ReleaseMachineHalt();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothControllers, LocatingHoleSearchTest, testing::Values(Kind::Ascii, Kind::Binary));
 
 // ---- The Adjust Origin window's buttons ----
 
