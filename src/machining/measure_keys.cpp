@@ -128,7 +128,9 @@ int RecordDrillPoint(const CMeasureKeyView& view)
             return 0;
         char* end = nullptr;
         const double typed = std::strtod(dialog.m_Value.c_str(), &end);
-        if (end == dialog.m_Value.c_str() || !(typed > 0.0)) {
+        // A size past what a float holds would be kept as infinity.
+        if (end == dialog.m_Value.c_str() || !(typed > 0.0) ||
+            !std::isfinite(static_cast<float>(typed * 39.37))) {
             Host().MessageBeep(0);
             return 0;
         }

@@ -407,7 +407,9 @@ void ExchangeReal(CDataExchange* pDX, unsigned id, T& value)
         return;
     }
     double v = 0;
-    if (!ParseNumberText(d.GetDlgItemText(id), v)) {
+    // A number past what the member holds (1e39 for a float) would be kept
+    // as infinity, and sent on as a depth or a speed: it is no number here.
+    if (!ParseNumberText(d.GetDlgItemText(id), v) || std::fabs(v) > double(std::numeric_limits<T>::max())) {
         pDX->Fail(id, LoadResString(IDS_PARSE_REAL));
         return;
     }

@@ -468,6 +468,15 @@ TEST_F(MeasureKeysTest, DrillPointsJoinTheirSizesToolOrANewlyNumberedOne)
     });
     EXPECT_EQ(RecordDrillPoint(keys), 0);
     EXPECT_EQ(size, 0.0f);
+    // No size of nothing, below nothing or past what a size holds.
+    for (const char* typed : {"", "0", "-1", "inf", "1e39"}) {
+        TestHost().QueueDialog([typed](CDialog& d) {
+            d.SetDlgItemText(IDC_NI_VALUE, typed);
+            d.PressButton(IDOK);
+        });
+        EXPECT_EQ(RecordDrillPoint(keys), 0) << typed;
+        EXPECT_EQ(size, 0.0f) << typed;
+    }
     TestHost().QueueDialog([](CDialog& d) {
         d.SetDlgItemText(IDC_NI_VALUE, "0.8");
         d.PressButton(IDOK);

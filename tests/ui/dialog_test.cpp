@@ -107,6 +107,9 @@ TEST(Dialog, RefusedInputKeepsTheDialogOpenAndStopsAtTheField)
         {"12x", "1", "Please enter a whole number.", IDC_COUNT},
         {"99999999999", "1", "Please enter a whole number.", IDC_COUNT},
         {"7", "deep", "Please enter a number.", IDC_DEPTH},
+        // Past a float: it would be kept as infinity.
+        {"7", "1e39", "Please enter a number.", IDC_DEPTH},
+        {"7", "-1e39", "Please enter a number.", IDC_DEPTH},
         {"7", "3.5", "Please enter a number from 0 to 3.", IDC_DEPTH},
     };
     ASSERT_TRUE(LoadLanguageLibraryForTest());
