@@ -165,6 +165,12 @@ bool MatchMeasuredHole(CHoleTextWalk& measure, const COwnedList<CLayoutBlock>& b
     // board copy, starting again at its first line for the next copy.
     int sectionStart = measure.NextLine();
     bool atEnd = false;
+    // The nearest hole, not the first one read: where holes lie closer than
+    // the radius (a fine-pitch connector), the first could be the neighbour
+    // of the hole under the camera, and the board's origin would move by
+    // their distance.
+    double nearest = kMatchRadiusPulses;
+    bool found = false;
     while (!atEnd && !g_AbortFlag) {
         int sectionEnd = sectionStart;
         for (const auto& block : blocks) {
@@ -183,18 +189,22 @@ bool MatchMeasuredHole(CHoleTextWalk& measure, const COwnedList<CLayoutBlock>& b
                 ApplyBoardOrientation(*block, &p);
                 p += block->m_Centre;
                 p *= g_PulsesPerMil;
-                if (DistanceDF(target.x, target.y, static_cast<float>(p.x),
-                               static_cast<float>(p.y)) < kMatchRadiusPulses) {
-                    Host().MessageBeep(0);
+                const double distance =
+                    DistanceDF(target.x, target.y, static_cast<float>(p.x), static_cast<float>(p.y));
+                if (distance < nearest) {
+                    nearest = distance;
+                    found = true;
                     *match = p;
-                    return true;
                 }
             }
             sectionEnd = measure.NextLine();
         }
         sectionStart = sectionEnd;
     }
-    return false;
+    if (!found || g_AbortFlag)
+        return false;
+    Host().MessageBeep(0);
+    return true;
 }
 
 void AdjustOrigin(CHoleTextWalk& measure, const COwnedList<CLayoutBlock>& blocks,

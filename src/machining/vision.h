@@ -63,9 +63,9 @@ int ResetCcdOffset();
 // Drills the calibration hole and brings the camera over it.
 void DrillLensCalibrationHole();
 
-// The measured hole of `measure` that lies within kMatchRadiusPulses of
-// `target` (pulses) on some board copy, placed as the jobs place points;
-// false when none does. The text's lines are selected as they are read.
+// The measured hole of `measure` nearest `target` (pulses) on any board
+// copy, placed as the jobs place points, when it lies within
+// kMatchRadiusPulses; false when none does. The text's lines are selected as they are read.
 bool MatchMeasuredHole(CHoleTextWalk& measure, const COwnedList<CLayoutBlock>& blocks,
                        const CDPoint& target, CDPoint* match);
 // The origin adjustment: the Adjust Origin window, then the match. On a

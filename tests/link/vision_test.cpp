@@ -129,6 +129,15 @@ TEST_F(VisionTest, TheOriginAdjustsOnAMatchAndKeepsItsCorrectionOtherwise)
     matchAt(5080 + 401, 5080);
     EXPECT_EQ(TestHost().BoxTexts().back(), "Adjust Fail !");
     EXPECT_FLOAT_EQ(g_CameraOffsetX, keptX);
+
+    // Holes 50 mil apart, both within the radius: the camera's is the one
+    // nearest it, 20 pulses off the second, not the first one read, 274
+    // pulses off.
+    g_MeasureDataWnd.Edit().ClearAll();
+    FillWindow(g_MeasureDataWnd, {"%", "T1C0.8", "X1.000Y1.000", "X1.050Y1.000"});
+    matchAt(5334 + 20, 5080);
+    EXPECT_EQ(TestHost().BoxTexts().back(), "Adjust Ok !");
+    EXPECT_NEAR(g_CameraOffsetX, 20.0 / 5.08, 1e-3);
 }
 
 // STOP after any command of the calibration hole: nothing more goes to the
