@@ -125,6 +125,9 @@ struct CStrokeVisit {
     const CClearRegion* region;
     const CLayoutBlock* block;
     std::size_t stroke;
+    // The stroke's number in the clearing range (from 1): every copy cuts
+    // the same strokes, so the range numbers each stroke once.
+    long number;
 };
 
 // Regions outermost, then the copies, then the region's strokes.
@@ -132,10 +135,13 @@ std::vector<CStrokeVisit> StrokeOrder(const COwnedList<CClearRegion>& regions,
                                       const COwnedList<CLayoutBlock>& blocks)
 {
     std::vector<CStrokeVisit> order;
-    for (const auto& region : regions)
+    long before = 0;
+    for (const auto& region : regions) {
         for (const auto& block : blocks)
             for (std::size_t i = 0; i < region->strokes.size(); ++i)
-                order.push_back({region.get(), block.get(), i});
+                order.push_back({region.get(), block.get(), i, before + static_cast<long>(i) + 1});
+        before += static_cast<long>(region->strokes.size());
+    }
     return order;
 }
 
@@ -240,7 +246,9 @@ void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
                     PlungeTool(g_ParamM19);
                 }
             } else {
-                CutSegment(view, copy, seg, rules, static_cast<long>(next));
+                // The stroke reached, as the clearing range numbers it:
+                // after a STOP the range it proposes starts there.
+                CutSegment(view, copy, seg, rules, visit.number);
             }
             last = seg.end;
         }

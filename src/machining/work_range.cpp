@@ -5,6 +5,7 @@
 #include "platform/host.h"
 #include "resource_ids.h"
 #include "records/board_records.h"
+#include "records/planner_records.h"
 #include "settings/registry.h"
 
 #include <cstdint>
@@ -44,6 +45,17 @@ bool ResumeRange(CWorkRangeDlg& dlg, const CRangeValues& values, int total, cons
     for (int number = 1; number <= total; ++number)
         mark(number, number < dlg.m_From || number > dlg.m_To);
     return true;
+}
+
+bool ResumeClearingRange(CWorkRangeDlg& dlg, const COwnedList<CClearRegion>& regions)
+{
+    std::vector<CClearStroke*> strokes;
+    for (const auto& region : regions)
+        for (const auto& stroke : region->strokes)
+            strokes.push_back(stroke.get());
+    return ResumeRange(dlg, kMillRange, static_cast<int>(strokes.size()), [&](int number, bool skip) {
+        strokes[static_cast<std::size_t>(number - 1)]->doneMark = skip ? 1 : 0;
+    });
 }
 
 bool ResumeOutlineRange(CWorkRangeDlg& dlg, const COwnedList<CPathRecord>& layers,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+struct CClearRegion;
 struct CPathRecord;
 
 class CWorkRangeDlg : public CDialog {
@@ -42,6 +43,12 @@ using RangeMark = std::function<void(int number, bool skip)>;
 // records, those outside [from, to] to be left out. False on Cancel, with
 // nothing changed.
 bool ResumeRange(CWorkRangeDlg& dlg, const CRangeValues& values, int total, const RangeMark& mark);
+
+// The clearing's range resume: its records are the clearing strokes,
+// region after region, as the milling job numbers them for every copy alike
+// (a stroke is one record however many copies cut it); those outside the
+// range are marked done for the job to pass over. False on Cancel.
+bool ResumeClearingRange(CWorkRangeDlg& dlg, const COwnedList<CClearRegion>& regions);
 
 // The outline's range resume: its records are the segments of the route
 // layers it cuts (shown, side 5), layer after layer, as the outline job

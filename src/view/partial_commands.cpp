@@ -71,17 +71,8 @@ void CVelmView::OnPartialSelectAll()
 
 void CVelmView::OnClearingRangeResume()
 {
-    std::vector<CClearStroke*> strokes;
-    for (const auto& region : m_Doc.m_ClearRegionList)
-        for (const auto& stroke : region->strokes)
-            strokes.push_back(stroke.get());
     m_MillRangeDlg.m_Caption = LoadResString(IDS_CLEARING_RANGE_CAPTION);
-    // A stroke left out carries the mark the milling job leaves on the
-    // strokes it has done, so the job passes over it.
-    if (!ResumeRange(m_MillRangeDlg, kMillRange, static_cast<int>(strokes.size()),
-                     [&](int number, bool skip) {
-                         strokes[static_cast<std::size_t>(number - 1)]->doneMark = skip ? 1 : 0;
-                     }))
+    if (!ResumeClearingRange(m_MillRangeDlg, m_Doc.m_ClearRegionList))
         return;
     const bool changed = SetPartialSubMode(*this, ClearingRange, 3);
     Invalidate();

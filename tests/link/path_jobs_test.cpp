@@ -679,6 +679,63 @@ TEST_P(MillJobTest, EveryPlungeOnATiltedBoardGoesItsDepthBelowTheSurfaceThere)
     }
 }
 
+// STOP in the second copy of a panel, then the clearing range resume: the
+// range it proposes starts with the stroke the job had reached, numbered as
+// the range numbers the strokes (every copy cuts the same ones), and the run
+// that follows cuts what the first left. Every stroke of every copy is cut,
+// the two runs together. Before, the job kept its place among the strokes
+// of all copies: the range proposed started three strokes on, past strokes
+// the second copy never had cut.
+TEST_P(MillJobTest, ClearingRangeResumeInAPanelCutsEveryStrokeOfEveryCopy)
+{
+    AddRegion(20, {{100, 100, 200, 100}, {100, 150, 200, 150}, {100, 200, 200, 200}});
+    AddRegion(20, {{300, 100, 400, 100}, {300, 150, 400, 150}});
+    AddTail(m_View.blocks, Copy(1000, 1000));
+    AddTail(m_View.blocks, Copy(2500, 1000));
+    // Before the second copy's second stroke of the first region, the fifth
+    // the job visits: the last stroke cut is the second copy's first.
+    Press(4);
+    g_JobCode = JOB_MILL;
+    AnswerPrompts(1);
+    RunMillJob(m_View, m_Data, 0);
+    ASSERT_EQ(g_AbortFlag, 1);
+
+    TestHost().OnPump([this](int) { Poll(); });
+    g_AbortFlag = 0;
+    ReleaseMachineHalt();
+    std::vector<std::string> proposed;
+    TestHost().QueueDialog(
+        [&proposed](CDialog& dlg) {
+            proposed = {dlg.GetDlgItemText(IDC_WR_TOTAL), dlg.GetDlgItemText(IDC_WR_FROM),
+                        dlg.GetDlgItemText(IDC_WR_TO)};
+            dlg.PressButton(IDOK);
+        },
+        IDD_WORK_RANGE);
+    CWorkRangeDlg range;
+    ASSERT_TRUE(ResumeClearingRange(range, m_Regions));
+    EXPECT_EQ(proposed, (std::vector<std::string>{"5", "1", "5"}));
+
+    g_JobCode = JOB_MILL;
+    AnswerPrompts(1);
+    RunMillJob(m_View, m_Data, 0);
+    EXPECT_EQ(g_AbortFlag, 0);
+    const std::vector<Cut> cuts = CutMoves();
+    for (const auto& block : m_View.blocks)
+        for (const auto& region : m_Regions)
+            for (const auto& s : region->strokes) {
+                const CDPoint a = BoardToMachine(*block, CDPoint(s->x1, s->y1), EAlign::Registration);
+                const CDPoint b = BoardToMachine(*block, CDPoint(s->x2, s->y2), EAlign::Registration);
+                const bool cut = std::any_of(cuts.begin(), cuts.end(), [&](const Cut& c) {
+                    const auto at = [](const std::array<std::int32_t, 2>& p, const CDPoint& q) {
+                        return std::hypot(p[0] - q.x, p[1] - q.y) <= 1.0;
+                    };
+                    return (at(c.from, a) && at(c.to, b)) || (at(c.from, b) && at(c.to, a));
+                });
+                EXPECT_TRUE(cut) << "stroke " << s->x1 << "," << s->y1 << " of the copy at "
+                                 << block->m_Centre.x;
+            }
+}
+
 // Alone, the milling job prompts for each new cutter size, once for a run
 // of regions of one size.
 TEST_P(MillJobTest, CutterPromptForEachNewSize)
