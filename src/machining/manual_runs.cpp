@@ -45,12 +45,6 @@ void ShowStatus(const std::string& text)
     ShowRunnerCaption(text);
 }
 
-std::string DepthCaption()
-{
-    return FormatResText(IDS_PLUNGE_DEPTH,
-                         (g_ZPulsesPerMM * g_EngraveDepth + g_PlungeOffsetPulses) / g_ZPulsesPerMM);
-}
-
 // A board point (mil) as the machine's point, aligned to the registration.
 CDPoint MachinePoint(const CDPoint& mil)
 {
@@ -276,6 +270,12 @@ struct CManualRunClaim {
 };
 
 }  // namespace
+
+std::string DepthCaption()
+{
+    return FormatResText(IDS_PLUNGE_DEPTH,
+                         (g_ZPulsesPerMM * g_EngraveDepth + g_PlungeOffsetPulses) / g_ZPulsesPerMM);
+}
 
 CDPoint PlaceOnPanel(const CLayoutBlock& block, const CDPoint& hole)
 {

@@ -10,6 +10,7 @@
 #include "machining/job_runner.h"
 
 #include <cstddef>
+#include <string>
 
 struct CDrillTool;
 
@@ -46,6 +47,10 @@ CDPoint PlaceOnPanel(const CLayoutBlock& block, const CDPoint& hole);
 // A key let go: the request it held is dropped, so a hole the pointer
 // crosses later is not drilled by a press that is over.
 void ReleaseManualKey(unsigned key, CManualControls& controls);
+
+// The plunge depth of the manual engraving, with the keys' offset, in mm:
+// a depth in Z, through Z's own step scale.
+std::string DepthCaption();
 
 // The runs themselves (job codes 19 and 18).
 void ManualDrill(CRunnerView& view, CManualControls& controls);

@@ -99,10 +99,12 @@ void CVelmView::OnEngraveCamData()
     for (;;) {
         RegGetInt("machineoffset", g_MachineOffset);
         g_MachiningDataDlg.m_strLayerList = m_Doc.m_LayerName;
-        g_MachiningDataDlg.m_fHeightRef = static_cast<float>(g_MachineOffset / g_XYPulsesPerMM);
+        // A height in Z, kept in Z pulses: through Z's own step scale, which
+        // most models do not share with X and Y.
+        g_MachiningDataDlg.m_fHeightRef = static_cast<float>(g_MachineOffset / g_ZPulsesPerMM);
         if (g_MachiningDataDlg.DoModal() != IDOK)
             break;
-        g_MachineOffset = static_cast<int>(g_MachiningDataDlg.m_fHeightRef * g_XYPulsesPerMM);
+        g_MachineOffset = static_cast<int>(g_MachiningDataDlg.m_fHeightRef * g_ZPulsesPerMM);
         RegSetInt("machineoffset", g_MachineOffset);
         // Only the chosen layer is machined, with the dialog's tool.
         for (const auto& layer : m_Doc.m_PathLayerList) {

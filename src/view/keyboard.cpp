@@ -13,6 +13,7 @@
 #include "machining/job_gate.h"
 #include "machining/machine_timer.h"
 #include "machining/manual_moves.h"
+#include "machining/manual_runs.h"
 #include "machining/number_input_dlg.h"
 #include "machining/position_dlg.h"
 #include "machining/probe_test_dlg.h"
@@ -106,9 +107,7 @@ void CVelmView::OnKeyDown(unsigned key)
     }
     if (m_ManualEngraveMode && (key == VK_UP || key == VK_DOWN || IsPlus(key) || IsMinus(key))) {
         g_PlungeOffsetPulses += (key == VK_UP || IsPlus(key)) ? 1 : -1;
-        g_StatusText = FormatText(LoadResString(IDS_PLUNGE_DEPTH).c_str(),
-                                  (g_XYPulsesPerMM * g_EngraveDepth + g_PlungeOffsetPulses) /
-                                      g_XYPulsesPerMM);
+        g_StatusText = DepthCaption();
         g_PositionDlg.SetWindowText(g_StatusText);
     }
     if (key == VK_HOME && (m_RouteLineMode || m_RouteCircleMode || m_RouteRectMode ||

@@ -297,6 +297,43 @@ TEST_P(MachineStopTest, CamDataEngravesTheChosenLayerUntilCancel)
     }
 }
 
+// The drawing engraving's tool height reference is a height in Z, kept in
+// Z pulses: shown and taken in mm through Z's step scale. On a model whose
+// X and Y take 500 pulses a mm and Z 200, 1 mm was shown as 0.4, and 2 mm
+// typed became 1000 Z pulses, 5 mm, added to every depth of the run.
+TEST_P(MachineStopTest, CamDataHeightReferenceIsTakenInZ)
+{
+    CVelmDoc doc;
+    CVelmView view(doc);
+    ASSERT_TRUE(doc.AddPathLayer("CAMA", 1.0f, 0.0f, 5, 0));
+    doc.m_LayerName = "CAMA;";
+    const float keptXY = g_XYPulsesPerMM, keptZ = g_ZPulsesPerMM;
+    SetXYPulsesPerMM(500.0f);
+    g_ZPulsesPerMM = 200.0f;
+    RegSetInt("machineoffset", 200);
+    std::string shown;
+    TestHost().QueueDialog([&shown](CDialog& dlg) {
+        shown = dlg.GetDlgItemText(IDC_MD_REFERENCE);
+        dlg.SetDlgItemText(IDC_MD_REFERENCE, "2");
+        dlg.PressButton(IDCANCEL);
+    }, IDD_MACHINING_DATA);
+    view.OnEngraveCamData();
+    EXPECT_EQ(shown, "1");
+    TestHost().QueueDialog([](CDialog& dlg) {
+        dlg.SetDlgItemText(IDC_MD_LAYER, "CAMA");
+        dlg.SetDlgItemText(IDC_MD_REFERENCE, "2");
+        dlg.PressButton(IDOK);
+    }, IDD_MACHINING_DATA);
+    TestHost().QueueDialog([](CDialog& dlg) { dlg.PressButton(IDCANCEL); }, IDD_PROBE_TEST);
+    view.OnEngraveCamData();
+    int offset = 0;
+    RegGetInt("machineoffset", offset);
+    EXPECT_EQ(offset, 400);
+    SetXYPulsesPerMM(keptXY);
+    g_ZPulsesPerMM = keptZ;
+    RegSetInt("machineoffset", 0);
+}
+
 // Engrave CAM data with the spindle kept on between the runs: a run that
 // the gate refuses next (the probe test declined) ends the loop with the
 // spindle off. Before, the command ended there with the spindle the last

@@ -60,6 +60,26 @@ TEST_F(KeyTest, TheCopperLineWidthStaysBetweenSixAndTwoHundredAndTwo)
     EXPECT_EQ(g_StatusText, FormatText(LoadResString(IDS_COPPER_WIDTH).c_str(), 6));
 }
 
+// The plunge depth the manual engraving's keys show is a depth in Z: on a
+// model whose Z has another step scale than X and Y (200 and 500 pulses per
+// mm here) it was shown through the X and Y scale, 0.102 mm for 0.105.
+TEST_F(KeyTest, TheManualEngravingsPlungeDepthIsShownInZ)
+{
+    const float keptXY = g_XYPulsesPerMM, keptZ = g_ZPulsesPerMM, keptDepth = g_EngraveDepth;
+    SetXYPulsesPerMM(500.0f);
+    g_ZPulsesPerMM = 200.0f;
+    g_EngraveDepth = 0.1f;
+    g_PlungeOffsetPulses = 0;
+    view->m_ManualEngraveMode = 1;
+    view->OnKeyDown(VK_UP);
+    EXPECT_EQ(g_StatusText, FormatText(LoadResString(IDS_PLUNGE_DEPTH).c_str(), (200.0f * 0.1f + 1.0f) / 200.0f));
+    view->m_ManualEngraveMode = 0;
+    g_PlungeOffsetPulses = 0;
+    SetXYPulsesPerMM(keptXY);
+    g_ZPulsesPerMM = keptZ;
+    g_EngraveDepth = keptDepth;
+}
+
 TEST_F(KeyTest, OnlyTheNumericPadPlusStartsDrillingUnderItsFourConditions)
 {
     struct Case {
