@@ -78,7 +78,8 @@ bool DrillTheHole(ECalibrationHole caller, std::int32_t* holeX, std::int32_t* ho
         return false;
     if (lens && IsBinary() && !g_AbortFlag)
         g_BinLink.Cmd02(0);
-    if (!Step([] { g_MachineLink.CmdHM1(); }) || !Pause(100) || !ReadPositionReply(100))
+    // The pause has read where the table stands.
+    if (!Step([] { g_MachineLink.CmdHM1(); }) || !Pause(100))
         return false;
     const std::int32_t x0 = g_MachineX, y0 = g_MachineY;
     if (lens) {
@@ -130,7 +131,8 @@ bool DrillTheHole(ECalibrationHole caller, std::int32_t* holeX, std::int32_t* ho
         g_BinLink.SetOutputBit(1, 1, false);
         g_BinLink.SpindleOffPulse();
     }
-    if (!Pause(30) || !ReadPositionReply(100))
+    // The pause has read where the tool touched.
+    if (!Pause(30))
         return false;
     const std::int32_t touch = g_MachineZ;
     *holeX = g_MachineX;

@@ -131,7 +131,9 @@ int ResetCcdOffset()
     std::int32_t x1 = 0, y1 = 0;
     RegGetLong("x1", x1);
     RegGetLong("y1", y1);
-    if (!ReadPositionReply(100))
+    // The offset is kept for every later camera job: read where the camera
+    // stands, a late reply waited for.
+    if (!ReadPositionAnswered())
         return 0;
     StoreCameraOffset(x1 - g_MachineX, y1 - g_MachineY);
     Host().MessageBeep(0);
@@ -143,7 +145,7 @@ void DrillLensCalibrationHole()
     std::int32_t x = 0, y = 0;
     if (!DrillCalibrationHole(ECalibrationHole::LensCalibration, &x, &y) || g_AbortFlag)
         return;
-    if (!ReadPositionReply(100))
+    if (!ReadPositionAnswered())
         return;
     const CCameraOffset offset = ReadCameraOffset();
     g_MachineLink.CmdSP3(20.0f * g_XYPulsesPerMM, 20.0f * g_XYPulsesPerMM, 20.0f * g_ZPulsesPerMM);

@@ -100,6 +100,17 @@ TEST_F(VisionTest, TheCcdOffsetIsTheCalibrationHoleLessTheCameraPosition)
     EXPECT_EQ(RegLong("AY"), 4000);
     // Without a camera the program says that the picture's centre is taken.
     EXPECT_EQ(g_StatusText, LoadResString(IDS_NO_CAMERA));
+
+    // A position reply that comes late is waited for: the offset is taken
+    // where the camera stands. Before, the operator's Yes stored nothing,
+    // and nothing said so.
+    ReadPositionReply(20);
+    At(1500, 2500);
+    m_Sim.DelayNextReply(300);
+    TestHost().QueueAnswer(IDYES);
+    EXPECT_EQ(ResetCcdOffset(), 1);
+    EXPECT_EQ(RegLong("AX"), 3500);
+    EXPECT_EQ(RegLong("AY"), 3500);
 }
 
 TEST_F(VisionTest, TheOriginAdjustsOnAMatchAndKeepsItsCorrectionOtherwise)
