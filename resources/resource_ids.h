@@ -991,3 +991,5 @@ constexpr unsigned IDS_TARGET_NOT_ON_BOARD = 63418;
 constexpr unsigned IDS_TARGET_OFF_ITS_PLACE = 63419;
 // A registration target taken on the first target's hole
 constexpr unsigned IDS_TARGET_ON_FIRST = 63420;
+// The keyboard's origin key on a controller that has no counters to set
+constexpr unsigned IDS_ORIGIN_NOT_ON_THIS_CONTROLLER = 63421;

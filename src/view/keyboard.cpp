@@ -276,6 +276,14 @@ void CVelmView::OnKeyDown(unsigned key)
         case 'O':
             if (g_PortState < 0)
                 break;
+            // Only the binary controller has counters to set: its frames on
+            // the ASCII controller's line are no command it knows, and the
+            // controller was given up for them.
+            if (g_ControllerKind != 1) {
+                MessageBeep(0);
+                g_StatusText = LoadResString(IDS_ORIGIN_NOT_ON_THIS_CONTROLLER);
+                break;
+            }
             MessageBeep(0);
             g_BinLink.SetPosX(0);
             g_BinLink.SetPosY(0);

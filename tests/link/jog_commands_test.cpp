@@ -7,6 +7,7 @@
 
 #include "machining/jog_step_dlg.h"
 #include "platform/program_state.h"
+#include "platform/resources.h"
 #include "resource_ids.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
@@ -120,6 +121,32 @@ TEST_P(JogCommandsTest, KeyUStepsZAndReportsTheProbeAndTheZ)
     EXPECT_EQ(m_Sim.GetState().position[2], 100);
     EXPECT_EQ(g_StatusText, "");
     g_UnitSelector = unit;
+}
+
+// Key O while jogging: the binary controller's counters become 0 where the
+// table stands; the ASCII controller has none to set, and the operator is
+// told so. Before, the binary frames went down the ASCII controller's line,
+// which answered them as nothing it knows, and the controller was given up.
+TEST_P(JogCommandsTest, KeyOSetsTheOriginOnlyOnAControllerThatHasOne)
+{
+    view->m_JoystickOn = 1;
+    m_Sim.SetPosition(0, 1000);
+    m_Sim.SetPosition(1, 2000);
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    view->OnKeyDown('O');
+    Settle();
+    EXPECT_EQ(g_PortState, 0);
+    EXPECT_EQ(TestHost().BoxTexts().size(), boxes);
+    const auto state = m_Sim.GetState();
+    if (GetParam() == Kind::Binary) {
+        EXPECT_EQ(state.position[0], 0);
+        EXPECT_EQ(state.position[1], 0);
+        EXPECT_EQ(g_StatusText, "Origin (0,0) mm");
+    } else {
+        EXPECT_EQ(state.position[0], 1000);
+        EXPECT_EQ(state.position[1], 2000);
+        EXPECT_EQ(g_StatusText, LoadResString(IDS_ORIGIN_NOT_ON_THIS_CONTROLLER));
+    }
 }
 
 TEST_P(JogCommandsTest, ItemsFollowThePortTheJobAndStop)
