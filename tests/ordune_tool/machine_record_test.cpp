@@ -52,10 +52,16 @@ constexpr double kPlace = 0.5;  // mil: where a cut or a hole must lie
 constexpr double kPhysics = 1.0;  // mil: the turned board's fit
 constexpr double kJoin = 1.0;     // mil: the gap the jobs close without lifting the tool
 constexpr double kTwin = 2 * kPlace;  // mil: two copies' cuts of one segment
-// mil: where the binary controller ends an arc: on the planned end's pulse
-// (0.246 mil), or the next one where no circle about a whole pulse runs
-// from the pulse the tool stands on to the end's own.
-constexpr double kBinaryArcEnd = 0.3;
+// Where the binary controller ends an arc, in mil: on the planned end's
+// pulse, or the next one where no circle about a whole pulse runs from the
+// pulse the tool stands on to the end's own; a pulse and a half, in the
+// machine's own pulses (0.3 mil at 200 pulses a mm, 0.37 at 160).
+double BinaryArcEnd() { return 1.5 / g_PulsesPerMil; }
+
+// A machine's step scales, pulses a mm; 0: the settings' own.
+struct CStepScales {
+    float xy = 0.0f, z = 0.0f;
+};
 
 struct CBoardJob {
     const char* name;
@@ -613,6 +619,15 @@ int CopiesOffStep(const CMachineSide& side, std::string& example)
 
 class MachineRecordTest : public testing::Test {
 protected:
+    void TearDown() override
+    {
+        // The next test's machine is the settings' own.
+        if (m_Scales.xy) {
+            SetXYPulsesPerMM(m_KeptScales.xy);
+            g_ZPulsesPerMM = m_KeptScales.z;
+        }
+    }
+
     bool Load(const CBoardJob& job, bool offset = false)
     {
         auto path = [](const char* relative) { return relative ? CorpusPath(relative) : std::string(); };
@@ -641,6 +656,14 @@ protected:
         g_DrillFormatDlg.dInchMM = g_DrillFormatDlg.dInchMMSize = drillMM ? 1 : 0;
         if (!doc->LoadWorkOrder())
             return false;
+        // The machine's step scales, as its model's settings give them (the
+        // load has read the settings), before anything is calculated in its
+        // pulses.
+        if (m_Scales.xy) {
+            m_KeptScales = {g_XYPulsesPerMM, g_ZPulsesPerMM};
+            SetXYPulsesPerMM(m_Scales.xy);
+            g_ZPulsesPerMM = m_Scales.z;
+        }
         // As `ordune-tool calc` does.
         doc->ReadStoredTools();
         if (offset) {
@@ -737,7 +760,7 @@ protected:
                         cuts.joined, cuts.offCircle, cuts.closing, worst);
             EXPECT_EQ(cuts.offCircle, 0) << name << " side " << side.side;
             if (controller == EMachineController::Binary) {
-                EXPECT_LE(worst, kBinaryArcEnd) << name << " side " << side.side;
+                EXPECT_LE(worst, BinaryArcEnd()) << name << " side " << side.side;
             }
         }
     }
@@ -816,6 +839,8 @@ protected:
     }
 
     std::unique_ptr<CVelmDoc> doc;
+    // The step scales the next load gives the machine, and those it had.
+    CStepScales m_Scales, m_KeptScales;
 };
 
 std::vector<float> MachineRecordTest::RoutePasses()
@@ -839,12 +864,15 @@ struct CRunCase {
     const CBoardJob* job;
     EMachineController controller;
     bool offset = false;
+    CStepScales scales;
 };
 
 void PrintTo(const CRunCase& run, std::ostream* out)
 {
     *out << (run.job ? run.job->name : "the folder's boards") << ", " << (run.offset ? "offset" : "scan")
          << " engine, " << (run.controller == EMachineController::Binary ? "binary" : "ASCII") << " controller";
+    if (run.scales.xy)
+        *out << ", " << run.scales.xy << " and " << run.scales.z << " pulses a mm";
 }
 
 std::string ControllerWord(EMachineController controller)
@@ -856,6 +884,8 @@ std::string ControllerWord(EMachineController controller)
 std::string RunName(const CRunCase& run)
 {
     return (run.job ? std::string(run.job->name) + "_" : std::string()) + (run.offset ? "Offset_" : "") +
+           (run.scales.xy ? "XY" + std::to_string(int(run.scales.xy)) + "Z" + std::to_string(int(run.scales.z)) + "_"
+                          : std::string()) +
            ControllerWord(run.controller);
 }
 
@@ -866,6 +896,7 @@ class CorpusMachining : public MachineRecordTest, public testing::WithParamInter
 TEST_P(CorpusMachining, TheRecordIsThePlan)
 {
     const CRunCase run = GetParam();
+    m_Scales = run.scales;
     if (!Load(*run.job, run.offset))
         GTEST_SKIP() << "no corpus, or the board did not load and calculate";
     // A model whose spindle turns for the touch-off, run as it is.
@@ -892,7 +923,13 @@ std::vector<CRunCase> AllRuns()
         for (bool offset : {false, true})
             for (EMachineController c : {EMachineController::Binary, EMachineController::Ascii})
                 if ((large || !job.large) && (!offset || large || job.offsetRun))
-                    runs.push_back({&job, c, offset});
+                    runs.push_back({&job, c, offset, {}});
+    // The first board again on machines whose Z has another step scale than
+    // X and Y, as most models have: every depth, arc and estimate in the
+    // machine's own pulses.
+    for (CStepScales scales : {CStepScales{160.0f, 200.0f}, CStepScales{200.0f, 500.0f}})
+        for (EMachineController c : {EMachineController::Binary, EMachineController::Ascii})
+            runs.push_back({&kBoards[0], c, false, scales});
     return runs;
 }
 
@@ -960,10 +997,10 @@ TEST_P(FolderMachining, EveryBoardIsMachinedAsPlanned)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEnginesBothControllers, FolderMachining,
-                         testing::Values(CRunCase{nullptr, EMachineController::Binary, false},
-                                         CRunCase{nullptr, EMachineController::Ascii, false},
-                                         CRunCase{nullptr, EMachineController::Binary, true},
-                                         CRunCase{nullptr, EMachineController::Ascii, true}),
+                         testing::Values(CRunCase{nullptr, EMachineController::Binary, false, {}},
+                                         CRunCase{nullptr, EMachineController::Ascii, false, {}},
+                                         CRunCase{nullptr, EMachineController::Binary, true, {}},
+                                         CRunCase{nullptr, EMachineController::Ascii, true, {}}),
                          RunParamName);
 
 // ---- The third controller's programs: what the drill and engraving
@@ -1357,7 +1394,7 @@ TEST_P(GeneratedMachining, ArcsOfManyRadiiAtTheTablesZeroCornerAreCutAsPlanned)
         std::printf("[ local    ] generated %s side %d: worst arc end %.3f mil\n", record.controller.c_str(),
                     side.side, worst);
         if (GetParam() == EMachineController::Binary) {
-            EXPECT_LE(worst, kBinaryArcEnd) << "side " << side.side;
+            EXPECT_LE(worst, BinaryArcEnd()) << "side " << side.side;
         }
     }
 }
