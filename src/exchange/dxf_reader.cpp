@@ -371,6 +371,10 @@ CDxfPolyline ReadPolyline(CDxfReader& reader, const CDxfEntity& header)
             reader.Refuse(IDS_DXF_BAD_NUMBER, e);
             return {};
         }
+        // A control point of a spline-fitted polyline's frame is not on the
+        // curve: the fitted vertices (70 = 8) are.
+        if (static_cast<int>(e.Number(70)) & 16)
+            continue;
         CDxfVertex v;
         v.x = e.Number(10);
         v.y = e.Number(20);

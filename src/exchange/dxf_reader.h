@@ -148,7 +148,9 @@ CDxfCircle ReadCircle(const CDxfEntity& entity);
 CDxfPolyline ReadLwPolyline(const CDxfEntity& entity);
 // A POLYLINE and the VERTEX entities that follow it up to its SEQEND (which
 // is consumed); another entity ends the vertices too and is handed back. A
-// vertex without sound numbers stops the reading (as TakeEntity).
+// vertex without sound numbers stops the reading (as TakeEntity). The
+// control points of a spline-fitted polyline's frame (VERTEX flags 16) are
+// passed over: the polyline runs through its fitted vertices.
 CDxfPolyline ReadPolyline(CDxfReader& reader, const CDxfEntity& header);
 // The four corners of a SOLID (10/20 to 13/23), x and y.
 std::array<std::array<double, 2>, 4> ReadSolid(const CDxfEntity& entity);

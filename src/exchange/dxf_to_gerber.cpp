@@ -101,20 +101,48 @@ public:
         CPathRecord* layer = Lookup(poly.layer);
         if (!layer || poly.layer.empty())
             return;
-        const bool wide = polyWidth > 0.0;
+        // Each segment is as wide as the vertex it leaves says (40), else
+        // as the polyline (43, or a POLYLINE's default 40): writers give the
+        // widths vertex by vertex when the segments differ, and then give
+        // no width for the whole. Such a polyline is a stroke too, not an
+        // area; a segment of no width in it is a thin line, as a LINE. A
+        // vertex width of 0 gives way to the polyline's, as writers that
+        // fill in every field give it for polylines of one width.
+        bool vertexWidths = false;
+        poly.ForEachSegment(0.0, [&](const CDxfVertex& p, const CDxfVertex&, double) {
+            vertexWidths = vertexWidths || p.startWidth > 0.0;
+        });
+        const bool wide = polyWidth > 0.0 || vertexWidths;
         CPathRecord& target = wide ? Target(*layer) : NewOutline(poly.layer);
-        const int kind = wide ? kWide : kEdge;
-        poly.ForEachSegment(wide ? polyWidth : 0.0, [&](const CDxfVertex& p,
-                                                          const CDxfVertex& q, double width) {
-            if (!wide)
-                width = 0.0;
+        poly.ForEachSegment(0.0, [&](const CDxfVertex& p, const CDxfVertex& q, double) {
+            const double width = !wide ? 0.0 : p.startWidth > 0.0 ? p.startWidth : polyWidth;
+            const int kind = !wide ? kEdge : width > 0.0 ? kWide : kLine;
             if (p.bulge == 0.0)
                 Straight(target, kind, p.x, p.y, q.x, q.y, width);
             else
-                BulgeArcToSegments(float(p.x * m_Factor), float(p.y * m_Factor),
-                                   float(q.x * m_Factor), float(q.y * m_Factor), float(p.bulge),
-                                   float(width * m_Factor), target, kind);
+                Bulge(target, kind, p, q, width);
         });
+    }
+
+    // The pieces of a bulge are cut in single precision; the first starts
+    // and the last ends where the straight items of the polyline have its
+    // vertices, so that an outline stays one closed contour (far from the
+    // origin they came out a unit of the file apart, and the writer began
+    // a new contour there: the area was filled wrong).
+    void Bulge(CPathRecord& target, int kind, const CDxfVertex& p, const CDxfVertex& q,
+               double width)
+    {
+        const std::size_t first = target.items.size();
+        BulgeArcToSegments(float(p.x * m_Factor), float(p.y * m_Factor), float(q.x * m_Factor),
+                           float(q.y * m_Factor), float(p.bulge), float(width * m_Factor), target,
+                           kind);
+        if (target.items.size() == first)
+            return;
+        const double f = float(m_Factor);   // as ScaleDxfItem scales
+        target.items[first]->x1 = p.x * f;
+        target.items[first]->y1 = p.y * f;
+        target.items.back()->x2 = q.x * f;
+        target.items.back()->y2 = q.y * f;
     }
 
     void Solid(const CDxfEntity& e)

@@ -23,7 +23,8 @@ int CollectDxfRoleLayers(const std::string& path, std::string& list);
 // Reads the drawing's entities into `model`: the four role layers (drill,
 // top, bottom, outline, each added at the head), sub-layers "<role>_<n>",
 // and one outline layer "<layer>-<n>" per closed zero-width polyline or
-// SOLID. 0 after a message when the file is unreadable or broken.
+// SOLID. A polyline with a width, for the whole or at its vertices, is a
+// stroke. 0 after a message when the file is unreadable or broken.
 int ConvertDxfRoles(const std::string& path, const CDxfRoles& roles, CDocumentLists& model);
 
 // The output files beside the drawing: its path with the file name's

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <numbers>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -63,16 +64,32 @@ void TakeOutKinds(CPathRecord& layer, std::initializer_list<int> kinds)
     });
 }
 
-std::string Arc(const CPathSegment& a)
-{
-    return Xy(a.x1, a.y1, "D02") +
-           Format("G03X%lldY%lldI%lldJ%lldD01*\nG01*\n", Units(a.x2), Units(a.y2),
-                  Units(a.cx - a.x1), Units(a.cy - a.y1));
-}
-
 std::string Stroke(double x1, double y1, double x2, double y2)
 {
     return Xy(x1, y1, "D02") + Xy(x2, y2, "D01");
+}
+
+// Ends the file's unit cannot tell apart make G75 draw a whole circle:
+// right for an arc of all but a turn (or of a whole one, its ends the same),
+// not for an arc of a speck, which became a circle of its radius.
+bool SpeckOfAnArc(const CPathSegment& a)
+{
+    if ((a.x1 == a.x2 && a.y1 == a.y2) || Units(a.x1) != Units(a.x2) ||
+        Units(a.y1) != Units(a.y2))
+        return false;
+    double sweep = std::atan2(a.y2 - a.cy, a.x2 - a.cx) - std::atan2(a.y1 - a.cy, a.x1 - a.cx);
+    if (sweep < 0.0)
+        sweep += 2.0 * std::numbers::pi;
+    return sweep < std::numbers::pi;
+}
+
+std::string Arc(const CPathSegment& a)
+{
+    if (SpeckOfAnArc(a))
+        return Stroke(a.x1, a.y1, a.x2, a.y2);
+    return Xy(a.x1, a.y1, "D02") +
+           Format("G03X%lldY%lldI%lldJ%lldD01*\nG01*\n", Units(a.x2), Units(a.y2),
+                  Units(a.cx - a.x1), Units(a.cy - a.y1));
 }
 
 // The role layer's lines and arcs as hairlines, in list order, each line

@@ -330,3 +330,129 @@ TEST_F(DxfToGerberTest, ClosedPolylinesWithoutAWidthAreOutlines)
     }
     EXPECT_GE(strokes, 1u);
 }
+
+// Widths given vertex by vertex (40 and 41), as writers give them when the
+// segments of a polyline differ, with no width for the whole: the polyline
+// is a stroke, each segment as wide as the vertex it leaves says, or as the
+// POLYLINE's default where the vertex says nothing; a segment of no width is
+// a thin line. They were taken as areas of no width: a ring came out as a
+// filled triangle and an open track as a sliver.
+TEST_F(DxfToGerberTest, WidthsGivenAtTheVerticesMakeStrokesOfThoseWidths)
+{
+    auto widths = [](const char* w) { return DxfPairs{{40, w}, {41, w}}; };
+    auto join = [](DxfPairs a, const DxfPairs& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const DxfPairs ring = join(
+        join(join({{8, "TOP"}, {90, "3"}, {70, "1"}, {10, "0"}, {20, "0"}}, widths("20")),
+             join({{10, "300"}, {20, "0"}}, widths("20"))),
+        join({{10, "300"}, {20, "300"}}, widths("20")));
+    const DxfPairs track = join(join({{8, "TOP"}, {90, "4"}, {70, "0"}, {10, "0"}, {20, "500"}},
+                                     widths("10")),
+                                join(join({{10, "300"}, {20, "500"}, {10, "300"}, {20, "800"}},
+                                          widths("30")),
+                                     {{10, "0"}, {20, "800"}}));
+    dxf = WriteTestFile("widths.dxf", DxfDrawing({
+        DxfEntity("LWPOLYLINE", ring),
+        DxfEntity("LWPOLYLINE", track),
+        // A POLYLINE 8 wide by default, its second vertex 16.
+        DxfEntity("POLYLINE", {{8, "TOP"}, {66, "1"}, {40, "8"}, {41, "8"}, {70, "0"}}) +
+            DxfEntity("VERTEX", {{8, "TOP"}, {10, "500"}, {20, "0"}}) +
+            DxfEntity("VERTEX", join({{8, "TOP"}, {10, "800"}, {20, "0"}}, widths("16"))) +
+            DxfEntity("VERTEX", {{8, "TOP"}, {10, "800"}, {20, "300"}}) +
+            DxfEntity("SEQEND", {{8, "TOP"}}),
+    }));
+    ASSERT_EQ(Convert("TOP", "", "", "", "mil"), 1);
+    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Read(TestDir() + "/widths.top").find("G36*"), std::string::npos);
+
+    // Loaded back: every segment a track of its width (the thin line a
+    // hairline of 0.1 mil), whichever way round it is drawn.
+    const struct {
+        double x1, y1, x2, y2, width;
+    } segments[] = {
+        {0, 0, 300, 0, 20},     {300, 0, 300, 300, 20},   {300, 300, 0, 0, 20},
+        {0, 500, 300, 500, 10}, {300, 500, 300, 800, 0.1}, {300, 800, 0, 800, 30},
+        {500, 0, 800, 0, 8},    {800, 0, 800, 300, 16},
+    };
+    for (const auto& s : segments) {
+        bool found = false;
+        for (const auto& t : doc->m_TrackList) {
+            auto at = [](float x, float y, double u, double v) {
+                return std::fabs(x - u) < 0.01 && std::fabs(y - v) < 0.01;
+            };
+            found |= std::fabs(t->width - s.width) < 0.01 &&
+                     ((at(t->x1, t->y1, s.x1, s.y1) && at(t->x2, t->y2, s.x2, s.y2)) ||
+                      (at(t->x1, t->y1, s.x2, s.y2) && at(t->x2, t->y2, s.x1, s.y1)));
+        }
+        EXPECT_TRUE(found) << "(" << s.x1 << ", " << s.y1 << ") to (" << s.x2 << ", " << s.y2
+                           << "), " << s.width << " wide";
+    }
+}
+
+// A closed outline with bulges 25 inches from the origin, in mm: its arcs
+// are cut in single precision, and their ends came out a unit of the file
+// away from the straight edges they meet, so the writer began new contours
+// there and the area was filled wrong (slivers of copper where the drawing
+// has none). Each outline is one contour that ends where it starts.
+TEST_F(DxfToGerberTest, OutlinesWithArcsFarOutAreOneClosedContour)
+{
+    dxf = WriteTestFile("far.dxf", DxfDrawing({
+        DxfEntity("LWPOLYLINE",
+                  {{8, "TOP"}, {90, "8"}, {70, "1"}, {43, "0"}, {10, "7.40742"}, {20, "645.72376"},
+                   {42, "0.1150"}, {10, "1.81954"}, {20, "645.70072"}, {42, "-0.4389"},
+                   {10, "5.01265"}, {20, "643.09600"}, {42, "0.4311"}, {10, "6.26047"},
+                   {20, "643.97296"}, {10, "7.20366"}, {20, "641.59673"}, {42, "-0.0838"},
+                   {10, "6.73468"}, {20, "643.81695"}, {10, "8.27880"}, {20, "642.41180"},
+                   {42, "-0.1645"}, {10, "8.57754"}, {20, "642.22513"}, {42, "0.7600"}}),
+    }));
+    ASSERT_EQ(Convert("TOP", "", "", "", "mm"), 1);
+    std::istringstream gerber(Read(TestDir() + "/far.top"));
+    std::vector<std::vector<std::string>> regions;   // the points of each G36 block
+    std::string line;
+    bool inside = false;
+    std::size_t moves = 0;
+    while (std::getline(gerber, line)) {
+        if (line == "G36*") {
+            inside = true;
+            regions.emplace_back();
+        } else if (line == "G37*") {
+            inside = false;
+        } else if (inside) {
+            const std::size_t d = line.find('D');
+            ASSERT_NE(d, std::string::npos) << line;
+            moves += line.compare(d, 3, "D02") == 0;
+            regions.back().push_back(line.substr(0, d));
+        }
+    }
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(moves, 1u);
+    EXPECT_GT(regions[0].size(), 8u);
+    EXPECT_EQ(regions[0].front(), regions[0].back());
+}
+
+// A spline-fitted POLYLINE (flags 4) lists the control points of its frame
+// (VERTEX flags 16) among the vertices fitted to the curve (flags 8); only
+// the latter are on it. The frame's points were joined in as well: copper
+// zigzagged out to every control point.
+TEST_F(DxfToGerberTest, SplineFittedPolylinesRunThroughTheirFittedVerticesOnly)
+{
+    auto vertex = [](const char* x, const char* y, const char* flags) {
+        return DxfEntity("VERTEX", {{8, "TOP"}, {10, x}, {20, y}, {70, flags}});
+    };
+    dxf = WriteTestFile("spline.dxf", DxfDrawing({
+        DxfEntity("POLYLINE", {{8, "TOP"}, {66, "1"}, {40, "10"}, {41, "10"}, {70, "4"}}) +
+            vertex("0", "0", "16") + vertex("100", "100", "8") + vertex("500", "0", "16") +
+            vertex("200", "100", "8") + vertex("300", "150", "8") + vertex("900", "900", "16") +
+            DxfEntity("SEQEND", {{8, "TOP"}}),
+    }));
+    ASSERT_EQ(Convert("TOP", "", "", "", "mil"), 1);
+    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>{});
+    ASSERT_FALSE(doc->m_TrackList.empty());
+    for (const auto& t : doc->m_TrackList)
+        for (auto [x, y] : {std::pair{t->x1, t->y1}, std::pair{t->x2, t->y2}}) {
+            EXPECT_TRUE(x >= 99.99 && x <= 300.01 && y >= 99.99 && y <= 150.01)
+                << "a track reaches (" << x << ", " << y << ")";
+        }
+}

@@ -1,8 +1,10 @@
 // The files DXF to Gerber writes, read by the reference renderer gerbv: it
 // reports no error or warning, and its picture of the copper file is the
 // drawing's own picture (strokes, pad, filled outlines with an arc,
-// hairlines) to within a pixel. Skips when gerbv is absent.
-#include "exchange/exchange_fixture.h"
+// hairlines; arcs whose ends meet) to within a pixel. Random drawings are
+// judged the same way in gerbv_dxf_random_test.cpp. Skips when gerbv is
+// absent.
+#include "exchange_qt/gerbv_fixture.h"
 #include "resource_ids.h"
 
 #include <QImage>
@@ -10,17 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
-
-constexpr double kDpi = 500.0;
-constexpr double kMilPerPixel = 1000.0 / kDpi;
-// The window of both pictures, mil.
-constexpr double kLeft = 0, kBottom = 0, kWidth = 1000, kHeight = 800;
 
 double SegmentDistance(double px, double py, double x1, double y1, double x2, double y2)
 {
@@ -39,36 +34,6 @@ bool InsidePolygon(const std::vector<std::pair<double, double>>& p, double x, do
             inside = !inside;
     return inside;
 }
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-class GerbvDxfTest : public ExchangeTest {
-protected:
-    void SetUp() override
-    {
-        if (std::system("command -v gerbv >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "gerbv is not installed";
-        ExchangeTest::SetUp();
-    }
-
-    // gerbv's messages on reading `file` (and its picture when `png`).
-    std::string Gerbv(const std::string& file, const std::string& png)
-    {
-        const std::string log = TestDir() + "/gerbv.log";
-        char window[160];
-        std::snprintf(window, sizeof window,
-                      " -x png -D %g -B 0 -O %.6fx%.6f -w %dx%d -b '#000000' -f '#FFFFFF' ", kDpi,
-                      kLeft / 1000.0, kBottom / 1000.0, int(kWidth / kMilPerPixel),
-                      int(kHeight / kMilPerPixel));
-        const std::string command = "gerbv" + std::string(window) + "-o " + Quote(png) + " " +
-                                    Quote(file) + " >" + Quote(log) + " 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-};
 
 }  // namespace
 
@@ -96,15 +61,10 @@ TEST_F(GerbvDxfTest, WrittenFilesReadCleanAndLookLikeTheDrawing)
         IDD_DXF_SETTINGS);
     ASSERT_EQ(doc->ConvertDxfToGerber(dxf), 1);
 
+    const CBoardWindow window;   // 0 to 1000 by 0 to 800 mil
     const std::string png = TestDir() + "/top.png";
-    for (const char* file : {"/board.top", "/board.drl"}) {
-        std::string messages = Gerbv(TestDir() + file, png);
-        std::transform(messages.begin(), messages.end(), messages.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        EXPECT_EQ(messages.find("error"), std::string::npos) << file << ": " << messages;
-        EXPECT_EQ(messages.find("warning"), std::string::npos) << file << ": " << messages;
-        EXPECT_EQ(messages.find("critical"), std::string::npos) << file << ": " << messages;
-    }
+    for (const char* file : {"/board.top", "/board.drl"})
+        EXPECT_EQ(GerbvComplaints(TestDir() + file, png), "") << file;
     Gerbv(TestDir() + "/board.top", png);
     QImage image(QString::fromStdString(png));
     ASSERT_FALSE(image.isNull());
@@ -117,7 +77,7 @@ TEST_F(GerbvDxfTest, WrittenFilesReadCleanAndLookLikeTheDrawing)
     }
     bulged.insert(bulged.end(), {{900, 300}, {700, 300}});
     const std::vector<std::pair<double, double>> solid{{100, 500}, {300, 500}, {300, 600}, {100, 600}};
-    const double hair = kMilPerPixel / 2;
+    const double hair = window.MilPerPixel() / 2;
     auto copper = [&](double x, double y) {
         return SegmentDistance(x, y, 100, 100, 600, 100) <= 10 ||
                SegmentDistance(x, y, 600, 100, 600, 400) <= 10 ||
@@ -125,29 +85,49 @@ TEST_F(GerbvDxfTest, WrittenFilesReadCleanAndLookLikeTheDrawing)
                InsidePolygon(solid, x, y) || SegmentDistance(x, y, 100, 700, 900, 700) <= hair ||
                (std::fabs(std::hypot(x - 500, y - 500) - 100) <= hair && x >= 500 && y >= 500);
     };
-    const int w = image.width(), h = image.height();
-    auto theirs = [&](int i, int j) {
-        return i >= 0 && j >= 0 && i < w && j < h && qGray(image.pixel(i, j)) > 127;
-    };
-    auto mine = [&](int i, int j) {
-        return copper(kLeft + (i + 0.5) * kMilPerPixel, kBottom + kHeight - (j + 0.5) * kMilPerPixel);
-    };
-    auto near = [](const std::function<bool(int, int)>& at, int i, int j) {
-        for (int dj = -1; dj <= 1; ++dj)
-            for (int di = -1; di <= 1; ++di)
-                if (at(i + di, j + dj))
-                    return true;
-        return false;
-    };
-    long either = 0, far = 0;
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-            const bool t = theirs(i, j), m = mine(i, j);
-            either += t || m;
-            if (t != m && !(t ? near(mine, i, j) : near(theirs, i, j)))
-                ++far;
-        }
-    std::printf("  %ld of %ld copper pixels differ beyond one pixel\n", far, either);
-    ASSERT_GT(either, 10000);
-    EXPECT_LT(double(far) / double(either), 0.002) << far << " of " << either;
+    CReferencePicture mine(window);
+    mine.Where(copper);
+    const CPictureDifference d = ComparePictures(image, mine, window);
+    std::printf("  %ld of %ld copper pixels differ beyond one pixel\n", d.far, d.either);
+    ASSERT_GT(d.either, 10000);
+    EXPECT_LT(double(d.far) / double(d.either), 0.002) << d.far << " of " << d.either;
+}
+
+// ARCs whose ends the file cannot tell apart: a whole turn (0 to 360) and
+// all but a turn are circles, an arc of a ten-millionth of a turn a speck.
+// The speck was written as an arc whose ends coincide, which a reader draws
+// as a whole circle.
+TEST_F(GerbvDxfTest, ArcsWhoseEndsMeetAreCirclesOrSpecksAsTheirSweep)
+{
+    const std::string dxf = WriteTestFile("arcs.dxf", DxfDrawing({
+        DxfEntity("ARC", {{8, "TOP"}, {10, "250"}, {20, "400"}, {40, "150"}, {50, "0"},
+                          {51, "360"}}),
+        DxfEntity("ARC", {{8, "TOP"}, {10, "750"}, {20, "400"}, {40, "150"}, {50, "30"},
+                          {51, "29.99999999"}}),
+        DxfEntity("ARC", {{8, "TOP"}, {10, "500"}, {20, "400"}, {40, "150"}, {50, "90"},
+                          {51, "90.00000001"}}),
+    }));
+    TestHost().QueueDialog(
+        [](CDialog& d) {
+            d.SetCurSel(IDC_DXF_TOP, d.FindStringExact(IDC_DXF_TOP, "TOP"));
+            d.SetCurSel(IDC_DXF_UNIT, d.FindStringExact(IDC_DXF_UNIT, "mil"));
+            d.PressButton(IDOK);
+        },
+        IDD_DXF_SETTINGS);
+    ASSERT_EQ(doc->ConvertDxfToGerber(dxf), 1);
+
+    const CBoardWindow window;
+    const std::string png = TestDir() + "/arcs.png";
+    ASSERT_EQ(GerbvComplaints(TestDir() + "/arcs.top", png), "");
+    QImage image(QString::fromStdString(png));
+    ASSERT_FALSE(image.isNull());
+    const double hair = window.MilPerPixel() / 2;
+    CReferencePicture mine(window);
+    mine.Where([&](double x, double y) {
+        return std::fabs(std::hypot(x - 250, y - 400) - 150) <= hair ||
+               std::fabs(std::hypot(x - 750, y - 400) - 150) <= hair ||
+               std::hypot(x - 500, y - 550) <= hair;
+    });
+    const CPictureDifference d = ComparePictures(image, mine, window);
+    EXPECT_LE(d.far, 4) << d.far << " of " << d.either;
 }
