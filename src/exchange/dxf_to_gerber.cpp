@@ -93,8 +93,8 @@ public:
 
     void Polyline(const CDxfPolyline& poly)
     {
-        // A polyline that gives no width has none: it is an outline, not a
-        // thin stroke (the reader's stand-in width serves the CAM imports).
+        // A polyline that gives no width has none (the reader's stand-in
+        // width serves the CAM imports).
         const double polyWidth = poly.hasWidth ? poly.width : 0.0;
         if (poly.vertices.empty() || polyWidth < 0.0)
             return;
@@ -113,10 +113,20 @@ public:
             vertexWidths = vertexWidths || p.startWidth > 0.0;
         });
         const bool wide = polyWidth > 0.0 || vertexWidths;
-        CPathRecord& target = wide ? Target(*layer) : NewOutline(poly.layer);
+        // An open polyline of no width is a thin line, as a LINE. As an area
+        // its contour was never closed, which no file's region may be, and
+        // readers closed it with a straight edge: copper filled between the
+        // ends of a line. One whose last vertex comes back to its first is
+        // an outline all the same.
+        const CDxfVertex& first = poly.vertices.front();
+        const CDxfVertex& last = poly.vertices.back();
+        const bool endsMeet = poly.vertices.size() > 2 && std::fabs(first.x - last.x) * m_Factor < 0.001 &&
+                              std::fabs(first.y - last.y) * m_Factor < 0.001;
+        const bool area = !wide && (poly.Closed() || endsMeet);
+        CPathRecord& target = area ? NewOutline(poly.layer) : Target(*layer);
         poly.ForEachSegment(0.0, [&](const CDxfVertex& p, const CDxfVertex& q, double) {
             const double width = !wide ? 0.0 : p.startWidth > 0.0 ? p.startWidth : polyWidth;
-            const int kind = !wide ? kEdge : width > 0.0 ? kWide : kLine;
+            const int kind = area ? kEdge : width > 0.0 ? kWide : kLine;
             if (p.bulge == 0.0)
                 Straight(target, kind, p.x, p.y, q.x, q.y, width);
             else

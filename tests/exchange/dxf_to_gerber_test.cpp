@@ -331,6 +331,39 @@ TEST_F(DxfToGerberTest, ClosedPolylinesWithoutAWidthAreOutlines)
     EXPECT_GE(strokes, 1u);
 }
 
+// Polylines that give no width: an open one is a thin line, as a LINE; one
+// closed by its flag, or whose last vertex comes back to its first, is an
+// area. The open one was written as an area too, a contour that never
+// closes: readers closed it with a straight edge and filled copper between
+// the ends of a line.
+TEST_F(DxfToGerberTest, OpenPolylinesOfNoWidthAreThinLines)
+{
+    dxf = WriteTestFile("thin.dxf", DxfDrawing({
+        DxfLwPolyline("TOP", 0, {{0, 0, 0}, {300, 0, 0}, {300, 300, 0}}, ""),
+        DxfLwPolyline("TOP", 0, {{500, 0, 0}, {800, 0, 0}, {800, 300, 0}, {500, 0, 0}}, ""),
+        DxfLwPolyline("TOP", 1, {{0, 500, 0}, {300, 500, 0}, {300, 800, 0}}, ""),
+    }));
+    ASSERT_EQ(Convert("TOP", "", "", "", "mil"), 1);
+    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>{});
+    const std::string gerber = Read(TestDir() + "/thin.top");
+    std::size_t regions = 0;
+    for (std::size_t at = gerber.find("G36*"); at != std::string::npos; at = gerber.find("G36*", at + 1))
+        ++regions;
+    EXPECT_EQ(regions, 2u) << gerber;
+    // Loaded back: the open one's two segments are hairlines, and nothing
+    // fills the triangle their ends would close.
+    std::size_t thin = 0;
+    for (const auto& t : doc->m_TrackList) {
+        const bool onTheLine = (t->y1 < 0.01 && t->y2 < 0.01 && t->x1 < 300.01 && t->x2 < 300.01) ||
+                               (std::fabs(t->x1 - 300) < 0.01 && std::fabs(t->x2 - 300) < 0.01 && t->y1 < 300.01 &&
+                                t->y2 < 300.01);
+        const bool inTheTriangle = t->x1 > 20 && t->x1 < 280 && t->y1 > 20 && t->y1 < t->x1 - 20;
+        thin += onTheLine && t->width < 1.0;
+        EXPECT_FALSE(inTheTriangle) << "copper at (" << t->x1 << ", " << t->y1 << ")";
+    }
+    EXPECT_EQ(thin, 2u);
+}
+
 // Widths given vertex by vertex (40 and 41), as writers give them when the
 // segments of a polyline differ, with no width for the whole: the polyline
 // is a stroke, each segment as wide as the vertex it leaves says, or as the

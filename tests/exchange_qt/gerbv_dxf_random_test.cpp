@@ -15,9 +15,9 @@
 // round aperture), each segment as wide as its vertex gives (a width of 0
 // there gives way to the polyline's), a segment of no width in it and a
 // LINE or ARC a hairline, a CIRCLE on copper a pad, a closed polyline of no
-// width a filled area, a SOLID the quadrilateral of its corners 1, 2, 4, 3
-// (two lobes when they make a bow tie). Not drawn, because the drawing does
-// not say what copper they are: open polylines of no width, outlines that
+// width a filled area and an open one a hairline, a SOLID the quadrilateral
+// of its corners 1, 2, 4, 3 (two lobes when they make a bow tie). Not drawn,
+// because the drawing does not say what copper they are: outlines that
 // cross themselves, segments whose width changes along them, arcs between
 // equal points, and ARCs that end where they start.
 //
@@ -506,7 +506,8 @@ private:
     // arcs bulging either way, now and then a point given twice (straight
     // to it: an arc between equal points is none). Its width given once,
     // or now and then at each vertex: each segment as wide as the vertex it
-    // leaves, some of them of no width (a thin line, as a LINE).
+    // leaves, some of them of no width (a thin line, as a LINE); now and
+    // then open and of no width at all, a thin line through its points.
     void WidePolyline(const std::string& layer, bool heavy, bool shown)
     {
         const bool below = m_Random.Chance(0.15);
@@ -532,7 +533,9 @@ private:
         const bool closed = flags & 1;
         const std::size_t n = v.size(), segments = closed ? n : n - 1;
         const CNumber width = Length(m_Random.Uniform(6, 60));
-        const bool perVertex = m_Random.Chance(0.25);
+        // Now and then an open one of no width at all: a thin line.
+        const bool thin = !closed && m_Random.Chance(0.15);
+        const bool perVertex = !thin && m_Random.Chance(0.25);
         // With widths at the vertices, a POLYLINE may still give its default
         // width for the vertices that give none; an LWPOLYLINE's is 0.
         const bool withDefault = perVertex && heavy && m_Random.Chance(0.5);
@@ -543,10 +546,13 @@ private:
                 v[k].width = pick <= 1 ? width : pick == 2 ? other : pick == 3 ? none : CNumber{};
             }
         }
-        AddPolyline(heavy, layer, flags, !perVertex || withDefault ? width.text : "", v, below);
+        AddPolyline(heavy, layer, flags,
+                    thin ? (m_Random.Chance(0.5) ? "" : "0") : !perVertex || withDefault ? width.text : "", v,
+                    below);
         // A vertex width of 0 gives way to the polyline's own width.
         auto widthOf = [&](const CVertex& p) {
-            return perVertex && p.width.value > 0 ? p.width.value
+            return thin                          ? 0.0
+                   : perVertex && p.width.value > 0 ? p.width.value
                    : !perVertex || withDefault  ? width.value
                                                 : 0.0;
         };
