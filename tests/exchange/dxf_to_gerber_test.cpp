@@ -174,12 +174,11 @@ TEST_F(DxfToGerberTest, RoleListAndOutlineLayers)
     std::vector<std::string> names;
     for (const auto& layer : model.m_PathLayerList)
         names.push_back(layer->name);
-    // Newest first: each closed outline its own layer, the open one with
-    // flags 128 on TOP-0 too (an outline layer holds zero-width polylines).
-    EXPECT_EQ(names, (std::vector<std::string>{"TOP-0", "TOP_2-1", "TOP_2-0", "TOP_2", "", "",
-                                               "TOP", ""}));
-    EXPECT_EQ(model.m_PathLayerList[1]->items.size(), 3u);
-    EXPECT_EQ(model.m_PathLayerList[0]->items.size(), 2u);
+    // Newest first: each closed outline its own layer; the open one with
+    // flags 128 is a thin line of the layer TOP, beside its LINE.
+    EXPECT_EQ(names, (std::vector<std::string>{"TOP_2-1", "TOP_2-0", "TOP_2", "", "", "TOP", ""}));
+    EXPECT_EQ(model.m_PathLayerList[0]->items.size(), 3u);
+    EXPECT_EQ(model.m_PathLayerList[5]->items.size(), 3u);
 }
 
 TEST_F(DxfToGerberTest, OutputsReplaceOnlyTheFileNamesExtension)
