@@ -404,7 +404,8 @@ int CPlaneDetectDlg::RunProbing(int start)
     // A probe that never touches would go on deeper and further in X into
     // the table: a few tries, inside the travel, then the run stops.
     const CTravel travel = TableTravel();
-    const std::int32_t deeper = m_ZTarget + Trunc(g_XYPulsesPerMM);
+    // A millimetre of Z, through Z's own step scale.
+    const std::int32_t deeper = m_ZTarget + Trunc(g_ZPulsesPerMM);
     const bool zRoom = travel.maxZ <= 0.0 || deeper + 2.5 * g_ZPulsesPerMM <= travel.maxZ;
     if (++s_Run.retries > kMaxProbeRetries || !zRoom) {
         AfxMessageBox(FormatText(IDS_PROBE_NO_CONTACT, g_MachineX, s_Run.pointY), MB_ICONSTOP);

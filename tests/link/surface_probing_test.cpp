@@ -176,6 +176,20 @@ TEST_P(ProbeRetryTest, AProbeThatFindsNoSurfaceStopsAfterItsTriesInsideTheTravel
     EXPECT_EQ(g_AbortFlag, 1);
     g_AbortFlag = 0;
     ReleaseMachineHalt();
+
+    // A millimetre of Z on a machine whose X and Y take 500 pulses a mm and
+    // Z 200: each try went 2.5 mm deeper, through the X and Y scale.
+    const float keptXY = g_XYPulsesPerMM;
+    SetXYPulsesPerMM(500.0f);
+    m_Sim.PowerDip();
+    Connect(GetParam());
+    g_BinLink.SetAbsoluteMode(1);
+    m_Sim.SetSurface(100000);
+    Probe({1000, 1000, 3000, 3000});
+    EXPECT_EQ(g_PlaneDetectDlg.m_ZTarget, 5000 + kMaxProbeRetries * 200);
+    SetXYPulsesPerMM(keptXY);
+    g_AbortFlag = 0;
+    ReleaseMachineHalt();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, ProbeRetryTest, testing::Values(Kind::Binary, Kind::Ascii));
