@@ -325,6 +325,11 @@ void RunDrillJob(CRunnerView& view)
         if (!RunnerServeToolChangeRequest(view, requestPrompt, run.detect))
             break;
         PumpMessages();
+        // Where the table rests is read after the window was served and
+        // before it is driven on: a controller that reset meanwhile is found
+        // before the next hole is made in the frame it left, also where the
+        // lift goes up to Z 0, which a reset leaves as it was.
+        RunnerReadPosition(0);
         if (RunnerStopped())
             break;
         const CDPoint at =

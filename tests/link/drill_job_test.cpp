@@ -366,6 +366,41 @@ TEST_P(DrillJobTest, StopThenContinueDrillsEveryHoleOnce)
     EXPECT_EQ(shown[2], "更換鑽頭 T2.\n直徑 40mil (1.016mm) ");
 }
 
+// A controller that resets while the window is served between two holes,
+// the drill lifted to Z 0 (where a reset leaves Z as it was) and the view's
+// timer not reading the position meanwhile: the job finds it before it
+// drives the table to the next hole. Before, the next holes were drilled in
+// the frame the reset left, and the job said it had finished.
+TEST_P(DrillJobTest, AResetBetweenTwoHolesLiftedToZZeroIsFoundBeforeTheNextMove)
+{
+    AddTool(1, 50.0f, 1, {{100, 100}, {400, 150}, {300, 300}});
+    AddTail(m_View.blocks, Copy(1000, 1000, 400, 300));
+    // The surface at Z 3000: 13 mm of lift and the drill's 2 mm bring the
+    // drill up to Z 0.
+    g_LiftHeight = 13.0f;
+    CPathJobData noPaths;
+    CSimJobCommands command(m_View, noPaths);
+    bool given = false;
+    std::size_t boxes = 0;
+    TestHost().OnPump([&](int) {
+        const auto state = m_Sim.GetState();
+        if (!given && m_Sim.DrilledPositions().size() == 1 && !state.moving[0] && !state.moving[1] &&
+            !state.moving[2] && state.position[2] == 0) {
+            given = true;
+            boxes = TestHost().BoxTexts().size();
+            m_Sim.PowerDip();
+        }
+    });
+    std::vector<std::string> shown;
+    AnswerPrompts(1, shown);
+    EXPECT_EQ(RunJobCommand(ID_MACHINE_DRILL, command), 1);
+    ASSERT_TRUE(given);
+    EXPECT_EQ(m_Sim.DrilledPositions().size(), 1u);
+    ExpectStoppedAsPositionLost(boxes);
+    g_AbortFlag = 0;
+    ReleaseMachineHalt();
+}
+
 // A resume count is used only by the job it was read for. Continue after a
 // job that ran to its end starts nothing, and the drilling after it drills
 // every hole; an outline run between a stopped drilling and its Continue
