@@ -71,8 +71,8 @@ std::string Stroke(double x1, double y1, double x2, double y2)
 
 // Ends the file's unit cannot tell apart make G75 draw a whole circle:
 // right for an arc of all but a turn (or of a whole one, its ends the same),
-// not for an arc of a speck, which became a circle of its radius.
-bool SpeckOfAnArc(const CPathSegment& a)
+// not for a tiny arc, which became a circle of its radius.
+bool TinyArc(const CPathSegment& a)
 {
     if ((a.x1 == a.x2 && a.y1 == a.y2) || Units(a.x1) != Units(a.x2) ||
         Units(a.y1) != Units(a.y2))
@@ -85,7 +85,7 @@ bool SpeckOfAnArc(const CPathSegment& a)
 
 std::string Arc(const CPathSegment& a)
 {
-    if (SpeckOfAnArc(a))
+    if (TinyArc(a))
         return Stroke(a.x1, a.y1, a.x2, a.y2);
     return Xy(a.x1, a.y1, "D02") +
            Format("G03X%lldY%lldI%lldJ%lldD01*\nG01*\n", Units(a.x2), Units(a.y2),

@@ -342,7 +342,7 @@ private:
         CMilPoint c = Somewhere();
         double radius = m_Random.Uniform(20, 300);
         double from = m_Random.Uniform(0, 360), sweep = m_Random.Uniform(3, 357);
-        // Now and then a sweep too short to see: a speck of an arc.
+        // Now and then a sweep too short to see: a tiny arc.
         if (m_Random.Chance(0.05))
             sweep = std::pow(10.0, -m_Random.Uniform(3, 6));
         // Now and then a little of a large circle whose centre lies off the
@@ -796,7 +796,7 @@ protected:
 TEST_F(GerbvRandomDxfTest, RandomDrawingsLookTheSameInTheWrittenFiles)
 {
     // By default drawings that showed faults once, in each unit: widths
-    // given at the vertices (6, mil; 13, mm), a speck of an arc (13, mm;
+    // given at the vertices (6, mil; 13, mm), a tiny arc (13, mm;
     // 17, inch), a spline-fitted POLYLINE and an outline cut into pieces
     // 25 inches out (40, mm).
     std::vector<unsigned> seeds{6, 13, 17, 40};

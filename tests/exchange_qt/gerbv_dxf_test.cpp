@@ -94,10 +94,10 @@ TEST_F(GerbvDxfTest, WrittenFilesReadCleanAndLookLikeTheDrawing)
 }
 
 // ARCs whose ends the file cannot tell apart: a whole turn (0 to 360) and
-// all but a turn are circles, an arc of a ten-millionth of a turn a speck.
-// The speck was written as an arc whose ends coincide, which a reader draws
+// all but a turn are circles, an arc of a ten-millionth of a turn a dot.
+// The tiny arc was written as an arc whose ends coincide, which a reader draws
 // as a whole circle.
-TEST_F(GerbvDxfTest, ArcsWhoseEndsMeetAreCirclesOrSpecksAsTheirSweep)
+TEST_F(GerbvDxfTest, ArcsWhoseEndsMeetAreCirclesOrDotsAsTheirSweep)
 {
     const std::string dxf = WriteTestFile("arcs.dxf", DxfDrawing({
         DxfEntity("ARC", {{8, "TOP"}, {10, "250"}, {20, "400"}, {40, "150"}, {50, "0"},

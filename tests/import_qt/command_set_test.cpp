@@ -1330,11 +1330,13 @@ TEST_F(DrillCommandSet, CommandsTogetherAreDrilledAsTheFileMeansOrRefusedByName)
     const bool large = count != nullptr;
     const int files = large ? std::max(1, std::atoi(count)) : 12;
     std::vector<std::string> first, body, last;
-    for (const auto& [command, make] : DrillCommands()) {
-        const Place p = PlaceOf(command);
-        (p == Place::First ? first : p == Place::Body ? body : p == Place::Last ? last : first).push_back(command);
-    }
-    std::erase_if(first, [](const std::string& command) { return PlaceOf(command) == Place::Alone; });
+    for (const auto& [command, make] : DrillCommands())
+        switch (PlaceOf(command)) {
+        case Place::First: first.push_back(command); break;
+        case Place::Body: body.push_back(command); break;
+        case Place::Last: last.push_back(command); break;
+        case Place::Alone: break;
+        }
     std::map<std::string, Tally> tallies;
     for (int seed = 1; seed <= files; ++seed) {
         CDrillMaker g(unsigned(seed) * 104729u + 17u, seed % 2 == 0);

@@ -252,6 +252,18 @@ protected:
         }
         EXPECT_EQ(m_Sim.Plunges() - plungesBefore, chains);
     }
+    // The range dialog accepted as it comes, what it proposed (total, from,
+    // to) kept in `proposed`.
+    void AcceptTheProposedRange(std::vector<std::string>& proposed)
+    {
+        TestHost().QueueDialog(
+            [&proposed](CDialog& dlg) {
+                proposed = {dlg.GetDlgItemText(IDC_WR_TOTAL), dlg.GetDlgItemText(IDC_WR_FROM),
+                            dlg.GetDlgItemText(IDC_WR_TO)};
+                dlg.PressButton(IDOK);
+            },
+            IDD_WORK_RANGE);
+    }
     // STOP once the progress value `name` reads `atCount`.
     void Press(long atCount, const char* name = "count")
     {
@@ -704,13 +716,7 @@ TEST_P(MillJobTest, ClearingRangeResumeInAPanelCutsEveryStrokeOfEveryCopy)
     g_AbortFlag = 0;
     ReleaseMachineHalt();
     std::vector<std::string> proposed;
-    TestHost().QueueDialog(
-        [&proposed](CDialog& dlg) {
-            proposed = {dlg.GetDlgItemText(IDC_WR_TOTAL), dlg.GetDlgItemText(IDC_WR_FROM),
-                        dlg.GetDlgItemText(IDC_WR_TO)};
-            dlg.PressButton(IDOK);
-        },
-        IDD_WORK_RANGE);
+    AcceptTheProposedRange(proposed);
     CWorkRangeDlg range;
     ASSERT_TRUE(ResumeClearingRange(range, m_Regions));
     EXPECT_EQ(proposed, (std::vector<std::string>{"5", "1", "5"}));
@@ -1016,13 +1022,7 @@ TEST_P(PathJobTest, OutlineRangeResumeCutsEverySegmentOnce)
     TestHost().OnPump([this](int) { Poll(); });
     g_AbortFlag = 0;
     std::vector<std::string> proposed;
-    TestHost().QueueDialog(
-        [&proposed](CDialog& dlg) {
-            proposed = {dlg.GetDlgItemText(IDC_WR_TOTAL), dlg.GetDlgItemText(IDC_WR_FROM),
-                        dlg.GetDlgItemText(IDC_WR_TO)};
-            dlg.PressButton(IDOK);
-        },
-        IDD_WORK_RANGE);
+    AcceptTheProposedRange(proposed);
     CWorkRangeDlg range;
     ASSERT_TRUE(ResumeOutlineRange(range, m_Layers, nullptr));
     EXPECT_EQ(proposed, (std::vector<std::string>{"8", "6", "8"}));
