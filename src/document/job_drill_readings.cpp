@@ -275,19 +275,24 @@ std::string DeclarationAsHeader(const CDrillDeclaration& declared)
     return text;
 }
 
+CHeaderDigits HeaderDigits(int unitInt, int unitDec, int inchMM, int zeroSup, std::size_t longest)
+{
+    const int usualInt = inchMM == 1 ? 3 : 2;
+    CHeaderDigits digits{unitInt, unitDec};
+    if (zeroSup == 0)   // right-aligned: the decimals count, the rest is whole
+        digits.integer = std::max(usualInt, int(longest) - unitDec);
+    else                // left-aligned: what follows the whole digits is decimals
+        digits.decimals = std::max(unitDec, int(longest) - unitInt);
+    return digits;
+}
+
 std::string ReadingAsHeader(const CDrillLoadNotes& notes)
 {
     const CDrillReading& r = notes.reading;
-    const int usualInt = r.inchMM == 1 ? 3 : 2;
-    const int longest = int(notes.longestField);
-    int integer = r.unitInt, decimals = r.unitDec;
-    if (r.zeroSup == 0)   // right-aligned: the decimals count, the rest is whole
-        integer = std::max(usualInt, longest - decimals);
-    else                  // left-aligned: what follows the whole digits is decimals
-        decimals = std::max(decimals, longest - integer);
+    const CHeaderDigits digits = HeaderDigits(r.unitInt, r.unitDec, r.inchMM, r.zeroSup, notes.longestField);
     // Leading zeros left out keeps the trailing ones: "TZ" in the header.
     return std::string(r.inchMM == 1 ? "METRIC," : "INCH,") + (r.zeroSup == 0 ? "TZ" : "LZ") +
-           " ;FILE_FORMAT=" + std::to_string(integer) + ":" + std::to_string(decimals);
+           " ;FILE_FORMAT=" + std::to_string(digits.integer) + ":" + std::to_string(digits.decimals);
 }
 
 void ReadLoneDrills(CVelmDoc& doc, const ToolSizeTable& sizesBefore, CDrillLoadNotes& notes)

@@ -196,6 +196,37 @@ void FindSides(CVelmDoc& doc, const ReadableFiles& files, bool guess)
     doc.m_WorkDataLoaded = 1;
 }
 
+// The copper files that do not say how their numbers read are read in the
+// format the detection guessed from their data (or the settings give): a
+// plot read at ten times or at a tenth of its size looks as whole as the
+// right one, so the operator is told which reading was taken and how large
+// the copper came out. The format is one for both sides.
+void TellCopperReading(const CVelmDoc& doc)
+{
+    std::string open;
+    for (const std::string* list : {&g_ComponentGerberFile, &g_SolderGerberFile}) {
+        std::string rest = *list, name;
+        while (NextGerberPath(rest, name))
+            if (!name.empty() && !GerberNumbersDeclared(name))
+                open += (open.empty() ? "" : ", ") + PrintableText(name);
+    }
+    if (open.empty())
+        return;
+    const CGerberFormatDlg& f = g_GerberFormatDlg;
+    const bool trailing = f.ZeroSup == 1;
+    std::size_t longest = 0;
+    for (const std::string* list : {&g_ComponentGerberFile, &g_SolderGerberFile})
+        longest = std::max(longest, LongestGerberField(*list));
+    const CHeaderDigits digits = HeaderDigits(f.UnitInt, f.UnitDec, f.InchMM, trailing ? 1 : 0, longest);
+    const std::string axis = std::to_string(digits.integer) + std::to_string(digits.decimals);
+    const std::string header = std::string("%FS") + (trailing ? "T" : "L") + "AX" + axis + "Y" + axis + "*%%MO" +
+                               (f.InchMM == 1 ? "MM" : "IN") + "*%";
+    const CExtent& copper = doc.m_GerberExtent;
+    AfxMessageBox(FormatResText(IDS_COPPER_READ_AS, open.c_str(), header.c_str(),
+                                double(copper.maxX) - copper.minX, double(copper.maxY) - copper.minY),
+                  MB_OK);
+}
+
 // Nothing of an earlier job left: origins, extents, side files and data.
 void ResetJob(CVelmDoc& doc)
 {
@@ -436,6 +467,8 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
             AlignSides(*this, sides);
         }
         SetCopperExtent(*this, sides);
+        if (allRead)
+            TellCopperReading(*this);
         // A working folder that cannot take the side files (its disk full)
         // refuses the job, as a file refused part way does: its one
         // message said so.

@@ -173,6 +173,16 @@ std::string NoBoardFindings(const COwnedList<CDrillTool>& tools,
 bool DeclaresItsNumbers(const CDrillDeclaration& declared);
 std::string DeclarationAsHeader(const CDrillDeclaration& declared);
 
+// The whole and decimal digits a header states for a reading, fitted to
+// the longest coordinate of the file: with leading zeros left out
+// (`zeroSup` 0) the decimals count and the rest is whole, at least as many
+// as the unit is usually given with; otherwise what follows the whole digits
+// is decimals.
+struct CHeaderDigits {
+    int integer = 0, decimals = 0;
+};
+CHeaderDigits HeaderDigits(int unitInt, int unitDec, int inchMM, int zeroSup, std::size_t longest);
+
 // A reading as the header that would declare it: the unit and zeros line
 // and the digits of the longest coordinate ("INCH,LZ ;FILE_FORMAT=4:4").
 std::string ReadingAsHeader(const CDrillLoadNotes& notes);

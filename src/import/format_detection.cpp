@@ -389,6 +389,24 @@ int DetectGerberFormat(CBoardModel& model, const std::string& paths, bool guess)
     return 1;
 }
 
+std::size_t LongestGerberField(const std::string& paths)
+{
+    DigitStatistics stats;
+    std::string rest = paths, name, block;
+    while (NextGerberPath(rest, name)) {
+        CGerberSource in;
+        if (!in.Open(name))
+            continue;
+        while (!in.AtEnd()) {
+            ReadGerberBlockPlain(in, block);
+            for (char letter : {'X', 'Y'})
+                if (const std::size_t at = block.find(letter); at != std::string::npos)
+                    stats.Field(UnsignedDigits(block, at));
+        }
+    }
+    return std::size_t(stats.greatest);
+}
+
 int DetectGerberDigits(CBoardModel& model, const std::string& paths)
 {
     CApertureTable apertures(model);

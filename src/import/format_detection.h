@@ -5,6 +5,7 @@
 
 #include "platform/object_lists.h"
 
+#include <cstddef>
 #include <string>
 
 class CBoardModel;
@@ -25,6 +26,8 @@ void DetectDrillFormat(CBoardModel& model, const std::string& paths,
 // Zero suppression, unit and digit counts from the digit strings and the
 // steps between points; 1, or 0 when a file cannot be read.
 int DetectGerberDigits(CBoardModel& model, const std::string& paths);
+// The most digits an X or Y coordinate of the files has (its sign left off).
+std::size_t LongestGerberField(const std::string& paths);
 int DetectDrillDigits(CBoardModel& model, const std::string& paths);
 // The decimal digits from the power-of-ten spacing of the round flashes or
 // the holes.

@@ -772,7 +772,12 @@ void ReadGerberHeader(CGerberSource& in, CApertureTable& apertures)
         ReadGerberBlock(in, block, apertures);
 }
 
-bool GerberFormatDeclaredFirst(const std::string& path)
+namespace {
+
+// Whether `path` gives a format (FS, with the X digits) and a unit (MO)
+// before any block that may hold a number and, with `beforeApertures`,
+// before any aperture, macro or step and repeat.
+bool FormatDeclaredBefore(const std::string& path, bool beforeApertures)
 {
     CGerberSource in;
     if (!in.Open(path))
@@ -788,7 +793,8 @@ bool GerberFormatDeclaredFirst(const std::string& path)
             format = x != std::string::npos && x + 2 < param.size();
         } else if (StartsWith(param, "MOIN") || StartsWith(param, "MOMM")) {
             unit = true;
-        } else if (StartsWith(param, "AD") || StartsWith(param, "AM") || StartsWith(param, "SR")) {
+        } else if (beforeApertures &&
+                   (StartsWith(param, "AD") || StartsWith(param, "AM") || StartsWith(param, "SR"))) {
             decided = true;
         }
         if (!decided && format && unit)
@@ -803,6 +809,12 @@ bool GerberFormatDeclaredFirst(const std::string& path)
     }
     return declared;
 }
+
+}  // namespace
+
+bool GerberFormatDeclaredFirst(const std::string& path) { return FormatDeclaredBefore(path, true); }
+
+bool GerberNumbersDeclared(const std::string& path) { return FormatDeclaredBefore(path, false); }
 
 bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures, long reading)
 {

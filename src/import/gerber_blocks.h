@@ -197,6 +197,10 @@ void HandOverKeptGerberBlocks(const std::string& path);
 // overwrites whatever format it starts with before it uses it. The file is
 // read only as far as it takes to know; false when it cannot be read.
 bool GerberFormatDeclaredFirst(const std::string& path);
+// True when `path` says how its numbers read (FS, with the X digits, and
+// MO) before any block that may hold one; apertures may come first. A file
+// that does not is read in the format the settings or the detection give.
+bool GerberNumbersDeclared(const std::string& path);
 
 // Opens `path` into `in`, telling the operator when it cannot be read.
 bool OpenGerberFile(CGerberSource& in, const std::string& path);

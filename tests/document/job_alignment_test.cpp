@@ -17,6 +17,7 @@
 #include "settings/work_order_dlg.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
+#include "ui/line_store.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,11 @@ struct Job {
     bool saysNotAligned = false;
     // Slots the load says it drills as rows of holes.
     long slots = 0;
+    // A copper file that does not say how its numbers read: the load says
+    // which reading it took, as the header that would declare it, and the
+    // copper's span in mil.
+    const char* copperReading = nullptr;
+    double copperWidth = 0.0, copperHeight = 0.0;
 };
 
 // What one load left.
@@ -314,6 +320,10 @@ std::vector<Job> CorpusJobs()
     jobs[6].componentApertures = c("gerbv-examples/ekf/ekf.gap");
     jobs[6].dialect = kWorkbench;
     jobs[6].dialectName = "WORKBENCH";
+    // An RS-274D plot: 7.8 by 5.4 inches in format 2.3.
+    jobs[6].copperReading = "%FSLAX23Y23*%%MOIN*%";
+    jobs[6].copperWidth = 7772.0;
+    jobs[6].copperHeight = 5422.0;
     return jobs;
 }
 
@@ -339,14 +349,22 @@ void CheckJob(const Job& job, int& load, std::string& table)
     SCOPED_TRACE(job.name);
     Loaded automatic = LoadFresh(job, 1, JoinPath(TestDir(), "load" + std::to_string(++load)));
     Loaded plain = LoadFresh(job, 0, JoinPath(TestDir(), "load" + std::to_string(++load)));
-    // Each load tells of the slots once.
-    for (Loaded* loaded : {&automatic, &plain})
+    // Each load tells of the slots and of the copper's reading once.
+    for (Loaded* loaded : {&automatic, &plain}) {
         if (job.slots > 0) {
             auto slots = std::find(loaded->said.begin(), loaded->said.end(),
                                    SlotsSaid(job.drill, job.slots));
             ASSERT_NE(slots, loaded->said.end()) << Said(loaded->said);
             loaded->said.erase(slots);
         }
+        if (job.copperReading) {
+            auto reading = std::find(loaded->said.begin(), loaded->said.end(),
+                                     FormatResText(IDS_COPPER_READ_AS, job.component.c_str(), job.copperReading,
+                                                   job.copperWidth, job.copperHeight));
+            ASSERT_NE(reading, loaded->said.end()) << Said(loaded->said);
+            loaded->said.erase(reading);
+        }
+    }
 
     ASSERT_EQ(automatic.holes, plain.holes);
     const int all = int(automatic.holes);

@@ -20,6 +20,7 @@
 #include "settings/working_files.h"
 #include "support/full_disk.h"
 #include "ui/edit_wnd.h"
+#include "ui/line_store.h"
 
 #include <sys/stat.h>
 
@@ -143,6 +144,61 @@ TEST_F(JobLoaderTest, ComponentSideIsShiftedOntoTheSolderSide)
         }
     }
     EXPECT_TRUE(TestHost().Boxes().empty()) << TestHost().BoxTexts()[0];
+}
+
+// A copper file that does not say how its numbers read is read in the
+// format the detection guessed from its data, which may be ten times or a
+// tenth of the board: the load says which reading it took, as the header
+// that would declare it, and how large the copper came out, naming only the
+// files that leave it open. A file that declares both its format and its
+// unit, after its apertures or before, is read as it says, without a word.
+TEST_F(JobLoaderTest, CopperThatDoesNotSayHowItsNumbersReadIsNamedWithTheReadingTaken)
+{
+    const std::string apertures = "%ADD10C,0.060*%\n%ADD11C,0.100*%\n";
+    std::ostringstream pads;
+    for (const Pad& p : kRow)
+        pads << "D10*X" << p.x << "Y" << p.y << "D03*\n";
+    const std::string declared = Gerber(apertures, pads.str());
+    struct Case {
+        const char* name;
+        std::string component, solder;
+        const char* named;    // the file the load names, or none
+        const char* header;   // the reading it says it took
+        double width, height;
+    };
+    const Case cases[] = {
+        {"declared", declared, "", nullptr, "", 0, 0},
+        {"apertures before the format", apertures + "%FSLAX23Y23*%\n%MOIN*%\n" + pads.str() + "M02*\n", "",
+         nullptr, "", 0, 0},
+        // The unit the settings give: inch.
+        {"no unit", "%FSLAX23Y23*%\n" + apertures + pads.str() + "M02*\n", "", "top.gbr",
+         "%FSLAX23Y23*%%MOIN*%", 1060, 60},
+        // Its apertures end the detection before it has weighed the pads:
+        // the board comes out at ten times its size, and says so.
+        {"no format, no unit", apertures + "D10*\nX1000Y1000D03*\nX1100Y1000D03*\nX1200Y1000D03*\nX1300Y1100D03*\n"
+                                 "X1400Y1200D03*\nM02*\n",
+         "", "top.gbr", "%FSLAX22Y22*%%MOIN*%", 4060, 2060},
+        {"one side open of two", declared, "%FSLAX23Y23*%\n" + apertures + pads.str() + "M02*\n", "bot.gbr",
+         "%FSLAX23Y23*%%MOIN*%", 1060, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_ComponentGerberFile = WriteFile("top.gbr", c.component);
+        g_SolderGerberFile = c.solder.empty() ? "" : WriteFile("bot.gbr", c.solder);
+        g_GerberFormatDlg.AutoFormat = 1;
+        const std::size_t before = TestHost().Boxes().size();
+        ASSERT_TRUE(doc->LoadWorkOrder());
+        std::vector<std::string> said = TestHost().BoxTexts();
+        said.erase(said.begin(), said.begin() + std::ptrdiff_t(before));
+        if (!c.named) {
+            EXPECT_TRUE(said.empty()) << said[0];
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0], FormatResText(IDS_COPPER_READ_AS, JoinPath(TestDir(), c.named).c_str(), c.header,
+                                         c.width, c.height));
+    }
+    g_SolderGerberFile = "";
 }
 
 TEST_F(JobLoaderTest, UnshiftedSidesBothCountInTheCopperExtent)
