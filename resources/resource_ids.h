@@ -993,5 +993,5 @@ constexpr unsigned IDS_TARGET_OFF_ITS_PLACE = 63419;
 constexpr unsigned IDS_TARGET_ON_FIRST = 63420;
 // The keyboard's origin key on a controller that has no counters to set
 constexpr unsigned IDS_ORIGIN_NOT_ON_THIS_CONTROLLER = 63421;
-// Copper files that do not say how their numbers read, and the reading taken
-constexpr unsigned IDS_COPPER_READ_AS = 63422;
+// Gerber files that do not say how their numbers read, and the reading taken
+constexpr unsigned IDS_GERBER_READ_AS = 63422;

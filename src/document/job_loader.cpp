@@ -39,6 +39,7 @@
 #include "ui/message_dlg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -196,35 +197,78 @@ void FindSides(CVelmDoc& doc, const ReadableFiles& files, bool guess)
     doc.m_WorkDataLoaded = 1;
 }
 
-// The copper files that do not say how their numbers read are read in the
-// format the detection guessed from their data (or the settings give): a
-// plot read at ten times or at a tenth of its size looks as whole as the
-// right one, so the operator is told which reading was taken and how large
-// the copper came out. The format is one for both sides.
-void TellCopperReading(const CVelmDoc& doc)
+// The files of a ";"-separated list that do not say how their numbers read,
+// by name, comma-separated.
+std::string UndeclaredGerberFiles(const std::string& list)
 {
-    std::string open;
-    for (const std::string* list : {&g_ComponentGerberFile, &g_SolderGerberFile}) {
-        std::string rest = *list, name;
-        while (NextGerberPath(rest, name))
-            if (!name.empty() && !GerberNumbersDeclared(name))
-                open += (open.empty() ? "" : ", ") + PrintableText(name);
-    }
-    if (open.empty())
-        return;
-    const CGerberFormatDlg& f = g_GerberFormatDlg;
-    const bool trailing = f.ZeroSup == 1;
-    std::size_t longest = 0;
-    for (const std::string* list : {&g_ComponentGerberFile, &g_SolderGerberFile})
-        longest = std::max(longest, LongestGerberField(*list));
-    const CHeaderDigits digits = HeaderDigits(f.UnitInt, f.UnitDec, f.InchMM, trailing ? 1 : 0, longest);
+    std::string names, rest = list, name;
+    while (NextGerberPath(rest, name))
+        if (!name.empty() && !GerberNumbersDeclared(name))
+            names += (names.empty() ? "" : ", ") + PrintableText(name);
+    return names;
+}
+
+// A Gerber file that does not say how its numbers read is read in the
+// format the settings hold, which the detection guessed from the copper's
+// data: a plot read at ten times or at a tenth of its size looks as whole as
+// the right one, so the operator is told which reading was taken, as the
+// header that would declare it, and how far the data came out.
+void TellOpenReading(const std::string& names, const std::string& lists, const CNumberReading& r,
+                     double width, double height)
+{
+    const bool trailing = r.zeroSup == 1;
+    const CHeaderDigits digits =
+        HeaderDigits(r.unitInt, r.unitDec, r.inchMM, trailing ? 1 : 0, LongestGerberField(lists));
     const std::string axis = std::to_string(digits.integer) + std::to_string(digits.decimals);
     const std::string header = std::string("%FS") + (trailing ? "T" : "L") + "AX" + axis + "Y" + axis + "*%%MO" +
-                               (f.InchMM == 1 ? "MM" : "IN") + "*%";
-    const CExtent& copper = doc.m_GerberExtent;
-    AfxMessageBox(FormatResText(IDS_COPPER_READ_AS, open.c_str(), header.c_str(),
-                                double(copper.maxX) - copper.minX, double(copper.maxY) - copper.minY),
-                  MB_OK);
+                               (r.inchMM == 1 ? "MM" : "IN") + "*%";
+    AfxMessageBox(FormatResText(IDS_GERBER_READ_AS, names.c_str(), header.c_str(), width, height), MB_OK);
+}
+
+// The copper sides' files that leave their numbers open: both sides at
+// once when they were read alike, with the copper's span.
+void TellCopperReadings(const CVelmDoc& doc, const CopperSides& sides)
+{
+    const std::string top = UndeclaredGerberFiles(g_ComponentGerberFile);
+    const std::string bottom = UndeclaredGerberFiles(g_SolderGerberFile);
+    auto span = [](const SideExtent& side) { return side.max - side.min; };
+    if (!top.empty() && !bottom.empty() && sides.componentReading == sides.solderReading) {
+        const CExtent& copper = doc.m_GerberExtent;
+        TellOpenReading(top + ", " + bottom, g_ComponentGerberFile + ";" + g_SolderGerberFile,
+                        sides.componentReading, double(copper.maxX) - copper.minX,
+                        double(copper.maxY) - copper.minY);
+        return;
+    }
+    if (!top.empty())
+        TellOpenReading(top, g_ComponentGerberFile, sides.componentReading, span(sides.component).x,
+                        span(sides.component).y);
+    if (!bottom.empty())
+        TellOpenReading(bottom, g_SolderGerberFile, sides.solderReading, span(sides.solder).x,
+                        span(sides.solder).y);
+}
+
+// The route files that leave their numbers open, with the span of what the
+// route layer holds.
+void TellRouteReading(CVelmDoc& doc)
+{
+    const std::string names = UndeclaredGerberFiles(g_RouteFile);
+    const CNamedLayer* route = doc.FindNamedLayer("route");
+    if (names.empty() || !route)
+        return;
+    CDPoint min(HUGE_VAL, HUGE_VAL), max(-HUGE_VAL, -HUGE_VAL);
+    auto reach = [&](double x, double y) {
+        min = CDPoint(std::min(min.x, x), std::min(min.y, y));
+        max = CDPoint(std::max(max.x, x), std::max(max.y, y));
+    };
+    for (const auto& t : route->tracks) {
+        reach(t->x1, t->y1);
+        reach(t->x2, t->y2);
+    }
+    for (const auto& f : route->flashes)
+        reach(f->x, f->y);
+    if (min.x > max.x)
+        return;
+    TellOpenReading(names, g_RouteFile, CNumberReading::Current(), max.x - min.x, max.y - min.y);
 }
 
 // Nothing of an earlier job left: origins, extents, side files and data.
@@ -273,6 +317,7 @@ bool ReadRoute(CVelmDoc& doc, CMessageDlg& notice, bool copper, const CDPoint& s
     if (copper) {
         if (!doc.LoadRouteGerber(g_RouteFile))
             return false;
+        TellRouteReading(doc);
         if (CNamedLayer* route = doc.FindNamedLayer("route")) {
             const float fx = static_cast<float>(shift.x), fy = static_cast<float>(shift.y);
             ShiftFlashes(route->flashes, fx, fy);
@@ -297,6 +342,7 @@ bool ReadRoute(CVelmDoc& doc, CMessageDlg& notice, bool copper, const CDPoint& s
         AfxMessageBox(WithName(IDS_ROUTE_NO_OUTLINE, g_RouteFile), MB_OK | MB_ICONSTOP);
         return false;
     }
+    TellRouteReading(doc);
     CExtent board = BoardExtent();
     Widen(board, Grown(doc.m_DataExtent, 100));
     SetBoardExtent(board);
@@ -468,7 +514,7 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
         }
         SetCopperExtent(*this, sides);
         if (allRead)
-            TellCopperReading(*this);
+            TellCopperReadings(*this, sides);
         // A working folder that cannot take the side files (its disk full)
         // refuses the job, as a file refused part way does: its one
         // message said so.

@@ -45,6 +45,14 @@ struct SideExtent {
     bool copper = false;  // the side read holds a track or a pad
 };
 
+// The number format a Gerber file was read in: the Gerber format settings
+// as they stood after it was read.
+struct CNumberReading {
+    int unitInt = 0, unitDec = 0, inchMM = 0, zeroSup = 0;
+    bool operator==(const CNumberReading&) const = default;
+    static CNumberReading Current();
+};
+
 // What reading the copper sides leaves for aligning them: each side's
 // extent, the solder side's round flash nearest its top right corner (with
 // automatic file handling), and which side the document holds.
@@ -73,6 +81,8 @@ struct CopperSides {
         CRefList<CTrackRecord> references;
     } componentPads;
     bool holdsSolder = false;
+    // The format each side was read in.
+    CNumberReading componentReading, solderReading;
     // Where each side is while the sides are moved about. A side the
     // document lets go is parked in its side file, which the load writes
     // anyway, so a large job never holds both sides in memory; only when

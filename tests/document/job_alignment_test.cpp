@@ -359,7 +359,7 @@ void CheckJob(const Job& job, int& load, std::string& table)
         }
         if (job.copperReading) {
             auto reading = std::find(loaded->said.begin(), loaded->said.end(),
-                                     FormatResText(IDS_COPPER_READ_AS, job.component.c_str(), job.copperReading,
+                                     FormatResText(IDS_GERBER_READ_AS, job.component.c_str(), job.copperReading,
                                                    job.copperWidth, job.copperHeight));
             ASSERT_NE(reading, loaded->said.end()) << Said(loaded->said);
             loaded->said.erase(reading);

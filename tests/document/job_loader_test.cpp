@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -146,59 +147,77 @@ TEST_F(JobLoaderTest, ComponentSideIsShiftedOntoTheSolderSide)
     EXPECT_TRUE(TestHost().Boxes().empty()) << TestHost().BoxTexts()[0];
 }
 
-// A copper file that does not say how its numbers read is read in the
-// format the detection guessed from its data, which may be ten times or a
-// tenth of the board: the load says which reading it took, as the header
-// that would declare it, and how large the copper came out, naming only the
-// files that leave it open. A file that declares both its format and its
-// unit, after its apertures or before, is read as it says, without a word.
-TEST_F(JobLoaderTest, CopperThatDoesNotSayHowItsNumbersReadIsNamedWithTheReadingTaken)
+// A Gerber file that does not say how its numbers read is read in the
+// format the detection guessed from the copper's data (or the settings
+// give), which may be ten times or a tenth of the board: the load says which
+// reading it took, as the header that would declare it, and how far the
+// file's data came out, naming only the files that leave it open. A file
+// that declares both its format and its unit, after its apertures or
+// before, is read as it says, without a word.
+TEST_F(JobLoaderTest, AGerberFileThatDoesNotSayHowItsNumbersReadIsNamedWithTheReadingTaken)
 {
     const std::string apertures = "%ADD10C,0.060*%\n%ADD11C,0.100*%\n";
     std::ostringstream pads;
     for (const Pad& p : kRow)
         pads << "D10*X" << p.x << "Y" << p.y << "D03*\n";
     const std::string declared = Gerber(apertures, pads.str());
-    struct Case {
-        const char* name;
-        std::string component, solder;
-        const char* named;    // the file the load names, or none
-        const char* header;   // the reading it says it took
+    const std::string noUnit = "%FSLAX23Y23*%\n" + apertures + pads.str() + "M02*\n";
+    const std::string outline = "%ADD10C,0.010*%\nD10*\nX500Y500D02*\nX3500Y500D01*\nX3500Y2500D01*\nM02*\n";
+    struct Said {
+        const char* file;
+        const char* header;   // the reading the load says it took
         double width, height;
     };
+    struct Case {
+        const char* name;
+        std::string component, solder, route;
+        std::vector<Said> said;
+    };
     const Case cases[] = {
-        {"declared", declared, "", nullptr, "", 0, 0},
-        {"apertures before the format", apertures + "%FSLAX23Y23*%\n%MOIN*%\n" + pads.str() + "M02*\n", "",
-         nullptr, "", 0, 0},
+        {"declared", declared, "", "", {}},
+        {"apertures before the format", apertures + "%FSLAX23Y23*%\n%MOIN*%\n" + pads.str() + "M02*\n", "", "", {}},
         // The unit the settings give: inch.
-        {"no unit", "%FSLAX23Y23*%\n" + apertures + pads.str() + "M02*\n", "", "top.gbr",
-         "%FSLAX23Y23*%%MOIN*%", 1060, 60},
+        {"no unit", noUnit, "", "", {{"top.gbr", "%FSLAX23Y23*%%MOIN*%", 1060, 60}}},
         // Its apertures end the detection before it has weighed the pads:
         // the board comes out at ten times its size, and says so.
-        {"no format, no unit", apertures + "D10*\nX1000Y1000D03*\nX1100Y1000D03*\nX1200Y1000D03*\nX1300Y1100D03*\n"
-                                 "X1400Y1200D03*\nM02*\n",
-         "", "top.gbr", "%FSLAX22Y22*%%MOIN*%", 4060, 2060},
-        {"one side open of two", declared, "%FSLAX23Y23*%\n" + apertures + pads.str() + "M02*\n", "bot.gbr",
-         "%FSLAX23Y23*%%MOIN*%", 1060, 60},
+        {"no format, no unit",
+         apertures + "D10*\nX1000Y1000D03*\nX1100Y1000D03*\nX1200Y1000D03*\nX1300Y1100D03*\nX1400Y1200D03*\nM02*\n",
+         "",
+         "",
+         {{"top.gbr", "%FSLAX22Y22*%%MOIN*%", 4060, 2060}}},
+        {"one side open of two", declared, noUnit, "", {{"bot.gbr", "%FSLAX23Y23*%%MOIN*%", 1060, 60}}},
+        {"both sides open, read alike", noUnit, noUnit, "",
+         {{"top.gbr, bot.gbr", "%FSLAX23Y23*%%MOIN*%", 1060, 60}}},
+        // An outline written in 2.3 read in the copper's 2.5: a hundredth
+        // of the board.
+        {"the route open beside copper in another format",
+         "%FSLAX25Y25*%\n%MOIN*%\n%ADD10C,0.060*%\nD10*\nX100000Y100000D03*\nX300000Y100000D03*\nM02*\n", "",
+         outline, {{"edge.gbr", "%FSLAX25Y25*%%MOIN*%", 30, 20}}},
+        {"the route open beside copper in its format", declared, "", outline,
+         {{"edge.gbr", "%FSLAX23Y23*%%MOIN*%", 3000, 2000}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_ComponentGerberFile = WriteFile("top.gbr", c.component);
         g_SolderGerberFile = c.solder.empty() ? "" : WriteFile("bot.gbr", c.solder);
+        g_RouteFile = c.route.empty() ? "" : WriteFile("edge.gbr", c.route);
         g_GerberFormatDlg.AutoFormat = 1;
         const std::size_t before = TestHost().Boxes().size();
         ASSERT_TRUE(doc->LoadWorkOrder());
         std::vector<std::string> said = TestHost().BoxTexts();
         said.erase(said.begin(), said.begin() + std::ptrdiff_t(before));
-        if (!c.named) {
-            EXPECT_TRUE(said.empty()) << said[0];
-            continue;
+        std::vector<std::string> expected;
+        for (const Said& e : c.said) {
+            std::string names = e.file;
+            for (const char* name : {"top.gbr", "bot.gbr", "edge.gbr"})
+                if (const std::size_t at = names.find(name); at != std::string::npos)
+                    names.replace(at, std::strlen(name), JoinPath(TestDir(), name));
+            expected.push_back(FormatResText(IDS_GERBER_READ_AS, names.c_str(), e.header, e.width, e.height));
         }
-        ASSERT_EQ(said.size(), 1u);
-        EXPECT_EQ(said[0], FormatResText(IDS_COPPER_READ_AS, JoinPath(TestDir(), c.named).c_str(), c.header,
-                                         c.width, c.height));
+        EXPECT_EQ(said, expected);
     }
     g_SolderGerberFile = "";
+    g_RouteFile = "";
 }
 
 TEST_F(JobLoaderTest, UnshiftedSidesBothCountInTheCopperExtent)
