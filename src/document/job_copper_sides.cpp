@@ -19,7 +19,6 @@
 #include "records/board_extent.h"
 #include "records/board_records.h"
 #include "records/track_geometry.h"
-#include "settings/gerber_format_dlg.h"
 #include "settings/system_settings_dlg.h"
 #include "settings/work_order_dlg.h"
 #include "settings/working_files.h"
@@ -168,12 +167,6 @@ void KeepComponentPads(const CVelmDoc& doc, CopperSides& sides)
 
 namespace job_loader_internal {
 
-CNumberReading CNumberReading::Current()
-{
-    const CGerberFormatDlg& f = g_GerberFormatDlg;
-    return {f.UnitInt, f.UnitDec, f.InchMM, f.ZeroSup};
-}
-
 void CopperSides::Park(bool solder)
 {
     ParkedSide(solder) = {};
@@ -278,7 +271,7 @@ CopperSides ReadSides(CVelmDoc& doc)
                 refuse(side);
         if (g_HasSolderSide) {
             sides.allRead &= ReadSide(doc, 1, sides.solder, sides);
-            sides.solderReading = CNumberReading::Current();
+            sides.solderReading = CGerberReading::Current();
             sides.holdsSolder = true;
         }
         if (g_HasComponentSide && g_HasSolderSide)
@@ -290,7 +283,7 @@ CopperSides ReadSides(CVelmDoc& doc)
         if (g_HasComponentSide) {
             g_DominantPadRadius = 0.0f;
             sides.allRead &= ReadSide(doc, 0, sides.component, sides);
-            sides.componentReading = CNumberReading::Current();
+            sides.componentReading = CGerberReading::Current();
             sides.holdsSolder = false;
         }
     } else {
@@ -302,11 +295,11 @@ CopperSides ReadSides(CVelmDoc& doc)
                 refuse(side);
         if (g_HasSolderSide) {
             sides.allRead &= ReadSide(doc, 1, sides.solder, sides);
-            sides.solderReading = CNumberReading::Current();
+            sides.solderReading = CGerberReading::Current();
         }
         if (g_HasComponentSide) {
             sides.allRead &= ReadSide(doc, 0, sides.component, sides);
-            sides.componentReading = CNumberReading::Current();
+            sides.componentReading = CGerberReading::Current();
         }
     }
     sides.origin = CDPoint(g_DataOriginX, g_DataOriginY);

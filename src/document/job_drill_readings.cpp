@@ -275,17 +275,6 @@ std::string DeclarationAsHeader(const CDrillDeclaration& declared)
     return text;
 }
 
-CHeaderDigits HeaderDigits(int unitInt, int unitDec, int inchMM, int zeroSup, std::size_t longest)
-{
-    const int usualInt = inchMM == 1 ? 3 : 2;
-    CHeaderDigits digits{unitInt, unitDec};
-    if (zeroSup == 0)   // right-aligned: the decimals count, the rest is whole
-        digits.integer = std::max(usualInt, int(longest) - unitDec);
-    else                // left-aligned: what follows the whole digits is decimals
-        digits.decimals = std::max(unitDec, int(longest) - unitInt);
-    return digits;
-}
-
 std::string ReadingAsHeader(const CDrillLoadNotes& notes)
 {
     const CDrillReading& r = notes.reading;

@@ -197,34 +197,6 @@ void FindSides(CVelmDoc& doc, const ReadableFiles& files, bool guess)
     doc.m_WorkDataLoaded = 1;
 }
 
-// The files of a ";"-separated list that do not say how their numbers read,
-// by name, comma-separated.
-std::string UndeclaredGerberFiles(const std::string& list)
-{
-    std::string names, rest = list, name;
-    while (NextGerberPath(rest, name))
-        if (!name.empty() && !GerberNumbersDeclared(name))
-            names += (names.empty() ? "" : ", ") + PrintableText(name);
-    return names;
-}
-
-// A Gerber file that does not say how its numbers read is read in the
-// format the settings hold, which the detection guessed from the copper's
-// data: a plot read at ten times or at a tenth of its size looks as whole as
-// the right one, so the operator is told which reading was taken, as the
-// header that would declare it, and how far the data came out.
-void TellOpenReading(const std::string& names, const std::string& lists, const CNumberReading& r,
-                     double width, double height)
-{
-    const bool trailing = r.zeroSup == 1;
-    const CHeaderDigits digits =
-        HeaderDigits(r.unitInt, r.unitDec, r.inchMM, trailing ? 1 : 0, LongestGerberField(lists));
-    const std::string axis = std::to_string(digits.integer) + std::to_string(digits.decimals);
-    const std::string header = std::string("%FS") + (trailing ? "T" : "L") + "AX" + axis + "Y" + axis + "*%%MO" +
-                               (r.inchMM == 1 ? "MM" : "IN") + "*%";
-    AfxMessageBox(FormatResText(IDS_GERBER_READ_AS, names.c_str(), header.c_str(), width, height), MB_OK);
-}
-
 // The copper sides' files that leave their numbers open: both sides at
 // once when they were read alike, with the copper's span.
 void TellCopperReadings(const CVelmDoc& doc, const CopperSides& sides)
@@ -234,16 +206,16 @@ void TellCopperReadings(const CVelmDoc& doc, const CopperSides& sides)
     auto span = [](const SideExtent& side) { return side.max - side.min; };
     if (!top.empty() && !bottom.empty() && sides.componentReading == sides.solderReading) {
         const CExtent& copper = doc.m_GerberExtent;
-        TellOpenReading(top + ", " + bottom, g_ComponentGerberFile + ";" + g_SolderGerberFile,
+        TellGerberReading(top + ", " + bottom, g_ComponentGerberFile + ";" + g_SolderGerberFile,
                         sides.componentReading, double(copper.maxX) - copper.minX,
                         double(copper.maxY) - copper.minY);
         return;
     }
     if (!top.empty())
-        TellOpenReading(top, g_ComponentGerberFile, sides.componentReading, span(sides.component).x,
+        TellGerberReading(top, g_ComponentGerberFile, sides.componentReading, span(sides.component).x,
                         span(sides.component).y);
     if (!bottom.empty())
-        TellOpenReading(bottom, g_SolderGerberFile, sides.solderReading, span(sides.solder).x,
+        TellGerberReading(bottom, g_SolderGerberFile, sides.solderReading, span(sides.solder).x,
                         span(sides.solder).y);
 }
 
@@ -268,7 +240,7 @@ void TellRouteReading(CVelmDoc& doc)
         reach(f->x, f->y);
     if (min.x > max.x)
         return;
-    TellOpenReading(names, g_RouteFile, CNumberReading::Current(), max.x - min.x, max.y - min.y);
+    TellGerberReading(names, g_RouteFile, CGerberReading::Current(), max.x - min.x, max.y - min.y);
 }
 
 // Nothing of an earlier job left: origins, extents, side files and data.

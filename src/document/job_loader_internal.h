@@ -8,6 +8,7 @@
 #include "document/velm_doc.h"
 #include "import/drill_import.h"
 #include "import/drill_reader.h"
+#include "import/format_detection.h"
 #include "records/board_model.h"
 #include "records/copper_records.h"
 #include "settings/drill_format_dlg.h"
@@ -45,14 +46,6 @@ struct SideExtent {
     bool copper = false;  // the side read holds a track or a pad
 };
 
-// The number format a Gerber file was read in: the Gerber format settings
-// as they stood after it was read.
-struct CNumberReading {
-    int unitInt = 0, unitDec = 0, inchMM = 0, zeroSup = 0;
-    bool operator==(const CNumberReading&) const = default;
-    static CNumberReading Current();
-};
-
 // What reading the copper sides leaves for aligning them: each side's
 // extent, the solder side's round flash nearest its top right corner (with
 // automatic file handling), and which side the document holds.
@@ -82,7 +75,7 @@ struct CopperSides {
     } componentPads;
     bool holdsSolder = false;
     // The format each side was read in.
-    CNumberReading componentReading, solderReading;
+    CGerberReading componentReading, solderReading;
     // Where each side is while the sides are moved about. A side the
     // document lets go is parked in its side file, which the load writes
     // anyway, so a large job never holds both sides in memory; only when
@@ -182,16 +175,6 @@ std::string NoBoardFindings(const COwnedList<CDrillTool>& tools,
 // its digits), and that declaration as its header writes it.
 bool DeclaresItsNumbers(const CDrillDeclaration& declared);
 std::string DeclarationAsHeader(const CDrillDeclaration& declared);
-
-// The whole and decimal digits a header states for a reading, fitted to
-// the longest coordinate of the file: with leading zeros left out
-// (`zeroSup` 0) the decimals count and the rest is whole, at least as many
-// as the unit is usually given with; otherwise what follows the whole digits
-// is decimals.
-struct CHeaderDigits {
-    int integer = 0, decimals = 0;
-};
-CHeaderDigits HeaderDigits(int unitInt, int unitDec, int inchMM, int zeroSup, std::size_t longest);
 
 // A reading as the header that would declare it: the unit and zeros line
 // and the digits of the longest coordinate ("INCH,LZ ;FILE_FORMAT=4:4").

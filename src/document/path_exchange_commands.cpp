@@ -12,6 +12,7 @@
 #include "exchange/gerber_cam_import.h"
 #include "exchange/hpgl_import.h"
 #include "import/aperture_table.h"
+#include "import/format_detection.h"
 #include "import/gerber_blocks.h"
 #include "import/gerber_number.h"
 #include "import/hpgl_reader.h"
@@ -161,8 +162,13 @@ int CVelmDoc::ImportGerberToCam(const std::string& path)
     }
     if (plot.items == 0)
         return ReportNothingImported(path);
+    const double width = double(plot.maxX) - plot.minX, height = double(plot.maxY) - plot.minY;
     if (!TakeCamImport(plot))
         return 0;
+    // A plot that does not say how its numbers read was read in the format
+    // the settings hold.
+    if (!GerberNumbersDeclared(path))
+        TellGerberReading(PrintableText(path), path, CGerberReading::Current(), width, height);
     return 1;
 }
 

@@ -24,6 +24,7 @@
 #include "settings/drill_format_dlg.h"
 #include "settings/gerber_format_dlg.h"
 #include "settings/model_defaults.h"
+#include "ui/line_store.h"
 
 #include <algorithm>
 #include <array>
@@ -535,4 +536,42 @@ void DetectDrillScale(const COwnedList<CDrillTool>& tools)
         for (const auto& hole : tool->holes)
             spacing.Point(*hole);
     spacing.Apply(DrillFields());
+}
+
+CGerberReading CGerberReading::Current()
+{
+    const CGerberFormatDlg& f = g_GerberFormatDlg;
+    return {f.UnitInt, f.UnitDec, f.InchMM, f.ZeroSup};
+}
+
+CHeaderDigits HeaderDigits(int unitInt, int unitDec, int inchMM, int zeroSup, std::size_t longest)
+{
+    const int usualInt = inchMM == 1 ? 3 : 2;
+    CHeaderDigits digits{unitInt, unitDec};
+    if (zeroSup == 0)   // right-aligned: the decimals count, the rest is whole
+        digits.integer = std::max(usualInt, int(longest) - unitDec);
+    else                // left-aligned: what follows the whole digits is decimals
+        digits.decimals = std::max(unitDec, int(longest) - unitInt);
+    return digits;
+}
+
+std::string UndeclaredGerberFiles(const std::string& list)
+{
+    std::string names, rest = list, name;
+    while (NextGerberPath(rest, name))
+        if (!name.empty() && !GerberNumbersDeclared(name))
+            names += (names.empty() ? "" : ", ") + PrintableText(name);
+    return names;
+}
+
+void TellGerberReading(const std::string& names, const std::string& lists, const CGerberReading& r,
+                       double width, double height)
+{
+    const bool trailing = r.zeroSup == 1;
+    const CHeaderDigits digits =
+        HeaderDigits(r.unitInt, r.unitDec, r.inchMM, trailing ? 1 : 0, LongestGerberField(lists));
+    const std::string axis = std::to_string(digits.integer) + std::to_string(digits.decimals);
+    const std::string header = std::string("%FS") + (trailing ? "T" : "L") + "AX" + axis + "Y" + axis + "*%%MO" +
+                               (r.inchMM == 1 ? "MM" : "IN") + "*%";
+    AfxMessageBox(FormatResText(IDS_GERBER_READ_AS, names.c_str(), header.c_str(), width, height), MB_OK);
 }

@@ -33,3 +33,34 @@ int DetectDrillDigits(CBoardModel& model, const std::string& paths);
 // the holes.
 void DetectGerberScale(const COwnedList<CFlashRecord>& flashes);
 void DetectDrillScale(const COwnedList<CDrillTool>& tools);
+
+// The number format a Gerber file was read in: the Gerber format settings
+// as they stood after it was read.
+struct CGerberReading {
+    int unitInt = 0, unitDec = 0, inchMM = 0, zeroSup = 0;
+    bool operator==(const CGerberReading&) const = default;
+    static CGerberReading Current();
+};
+
+// The whole and decimal digits a header states for a reading, fitted to
+// the longest coordinate of the file: with leading zeros left out
+// (`zeroSup` 0) the decimals count and the rest is whole, at least as many
+// as the unit is usually given with; otherwise what follows the whole digits
+// is decimals.
+struct CHeaderDigits {
+    int integer = 0, decimals = 0;
+};
+CHeaderDigits HeaderDigits(int unitInt, int unitDec, int inchMM, int zeroSup, std::size_t longest);
+
+// The files of a ";"-separated list that do not say how their numbers read
+// (GerberNumbersDeclared), by name, comma-separated; empty when all do.
+std::string UndeclaredGerberFiles(const std::string& list);
+
+// A Gerber file that does not say how its numbers read is read in the
+// format the settings hold (which the detection may have guessed from the
+// copper's data): a plot read at ten times or a tenth of its size looks as
+// whole as the right one, so the operator is told which reading was taken,
+// as the header that would declare it, and how far the data came out.
+// `names` are the files told of, `lists` the paths whose digits count.
+void TellGerberReading(const std::string& names, const std::string& lists, const CGerberReading& reading,
+                       double width, double height);

@@ -11,6 +11,7 @@
 #include "settings/working_files.h"
 #include "support/full_disk.h"
 #include "support/record_makers.h"
+#include "ui/line_store.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -200,7 +201,12 @@ TEST_F(GerberToCamTest, RealPhotoplotHasALayerPerSelectAndEveryDraw)
     const PlotCounts counts = CountPlot(path);
     ASSERT_GT(counts.draws, 1000);
     ASSERT_EQ(doc->ImportGerberToCam(path), 1);
-    EXPECT_TRUE(TestHost().Boxes().empty());
+    // It states no format: the load says how it was read (the settings'
+    // 2.3 in inch, which is its own) and how far its draws reach: the
+    // board of 7.8 by 5.4 inches.
+    const std::string said =
+        FormatResText(IDS_GERBER_READ_AS, path.c_str(), "%FSLAX23Y23*%%MOIN*%", 7764.0, 5414.0);
+    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>{said});
     EXPECT_EQ(doc->m_PathLayerList.size(), std::size_t(counts.selects));
     std::size_t items = 0;
     for (auto& layer : doc->m_PathLayerList) {
