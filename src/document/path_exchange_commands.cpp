@@ -14,7 +14,9 @@
 #include "import/aperture_table.h"
 #include "import/format_detection.h"
 #include "import/gerber_blocks.h"
+#include "import/gerber_interpreter.h"
 #include "import/gerber_number.h"
+#include "import/gerber_tokens.h"
 #include "import/hpgl_reader.h"
 #include "machining/job_gate.h"
 #include "platform/binary_io.h"
@@ -147,13 +149,53 @@ int CVelmDoc::ImportGerberToCam(const std::string& path)
 
     CDxfCamImport plot;
     CGerberToCam gerber(plot);
+    // How draws turn: 0 straight (G01), 2 clockwise (G02), 3 counter-
+    // clockwise (G03), as the last of those words said; arcs are single-
+    // quadrant until a G75.
+    int turning = 0;
+    bool multiQuadrant = false;
     while (!in.AtEnd()) {
         ::ReadGerberBlock(in, block, apertures);
+        const CGerberTokens words(block);
+        double i = 0.0, j = 0.0;
+        const bool offsets = !words.g.comment && ParseGerberIJ(block, words, i, j) != 0;
+        if (!words.g.comment) {
+            // "G3" also stands in G36 and G37.
+            const auto& g = words.g;
+            if (g.g75)
+                multiQuadrant = true;
+            if (g.g74)
+                multiQuadrant = false;
+            if (g.g01)
+                turning = 0;
+            else if (g.g02 || g.g2)
+                turning = 2;
+            else if ((g.g03 || g.g3) && !g.g36 && !g.g37)
+                turning = 3;
+        }
         // Comments (G04) parse as nothing, whatever letters they hold.
         const int kind = ParseGerberBlock(block, point, dWord, 0);
         in.NoteRefusals();
-        if (kind)
-            gerber.Block(kind, point.x, point.y, dWord);
+        const CDPoint at(point.x, point.y);
+        if (kind && turning != 0 && offsets) {
+            CGerberArc arc;
+            arc.end = at;
+            arc.i = i;
+            arc.j = j;
+            arc.ccw = turning == 3;
+            arc.multiQuadrant = multiQuadrant;
+            // A single-quadrant arc that ends where it starts turns not at
+            // all; only a multi-quadrant one is a whole circle.
+            const CDPoint from(gerber.X(), gerber.Y());
+            if (multiQuadrant || at != from) {
+                const CDPoint centre = arc.Centre(from);
+                gerber.ArcBlock(kind, at.x, at.y, dWord, centre.x, centre.y, arc.ccw);
+            } else {
+                gerber.Block(kind, at.x, at.y, dWord);
+            }
+        } else if (kind) {
+            gerber.Block(kind, at.x, at.y, dWord);
+        }
     }
     const std::string problem = in.ProblemMessage(false);
     if (!problem.empty()) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 int DCodeNumber(const std::string& dWord)
 {
@@ -33,6 +34,39 @@ void CGerberToCam::Draw(double x, double y)
         m_Out.Widen(m_X, m_Y);
         m_Out.Widen(x, y);
     }
+    m_X = x;
+    m_Y = y;
+}
+
+void CGerberToCam::ArcBlock(int kind, double x, double y, const std::string& dWord, double cx, double cy,
+                            bool ccw)
+{
+    if (kind < 1 || kind > 3 || DCodeNumber(dWord) != 1 || !m_Layer) {
+        Block(kind, x, y, dWord);
+        return;
+    }
+    const double r = std::hypot(m_X - cx, m_Y - cy);
+    CPathSegment* item = AddCamItem(*m_Layer, ccw ? 1 : 2);
+    item->x1 = m_X;
+    item->y1 = m_Y;
+    item->x2 = x;
+    item->y2 = y;
+    item->cx = cx;
+    item->cy = cy;
+    item->radius = r;
+    ++m_Out.items;
+    // The extent takes what the arc sweeps: its ends and the points of the
+    // circle it passes at each quarter.
+    const double twoPi = 2.0 * M_PI;
+    double a1 = std::atan2(m_Y - cy, m_X - cx), a2 = std::atan2(y - cy, x - cx);
+    if (!ccw)
+        std::swap(a1, a2);
+    if (a2 <= a1)
+        a2 += twoPi;
+    m_Out.Widen(m_X, m_Y);
+    m_Out.Widen(x, y);
+    for (int quarter = int(std::ceil(a1 / (M_PI / 2))); quarter * (M_PI / 2) < a2; ++quarter)
+        m_Out.Widen(cx + r * std::cos(quarter * (M_PI / 2)), cy + r * std::sin(quarter * (M_PI / 2)));
     m_X = x;
     m_Y = y;
 }

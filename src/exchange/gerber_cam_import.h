@@ -1,7 +1,7 @@
 // RS-274D photoplots taken straight into path layers ("GERBER to CAM"):
 // every aperture select opens a new DXF-CAM layer named after its D code,
-// and the draws that follow become its straight pieces, as machining paths
-// that stand as drawn. The caller reads and parses the blocks (comments and
+// and the draws that follow become its straight pieces and arcs, as
+// machining paths that stand as drawn. The caller reads and parses the blocks (comments and
 // parameter blocks never reach here) and hands each data block over; the
 // result is a model of its own that the document takes only when the file
 // was read whole.
@@ -24,6 +24,14 @@ public:
     // last one), 4 for a block with a D word only. D01 draws, D02 moves,
     // a D code from 10 on alone in its block selects an aperture.
     void Block(int kind, double x, double y, const std::string& dWord);
+    // The same for a draw that the block makes an arc about `centre`: the
+    // arc from where the last draw or move ended, counter-clockwise with
+    // `ccw`; one that ends where it starts is the whole circle.
+    void ArcBlock(int kind, double x, double y, const std::string& dWord, double cx, double cy, bool ccw);
+
+    // Where the next draw starts: where the last draw or move ended.
+    double X() const { return m_X; }
+    double Y() const { return m_Y; }
 
 private:
     void Draw(double x, double y);

@@ -101,6 +101,42 @@ TEST_F(GerberToCamTest, LayerPerApertureSelectWithItsChains)
     EXPECT_TRUE(TestHost().Boxes().empty());
 }
 
+// Arcs are cut as the arcs they are, each about the centre its offsets
+// give: multi-quadrant after G75 (signed offsets, one that ends where it
+// starts the whole circle), single-quadrant after G74 (the one centre of the
+// four sign choices that turns it a quarter at most), the way of turning
+// kept from the last G02 or G03 for a block of offsets alone, and straight
+// again after G01. The extent takes what the arcs sweep. Before, every arc
+// was a straight line from its start to its end.
+TEST_F(GerberToCamTest, ArcsAreCutAsArcsAboutTheirCentres)
+{
+    const char* const plot = "%FSLAX23Y23*%\n%MOIN*%\nG54D10*\nX1000Y0D02*\n"
+                             "G75*\nG03X0Y1000I-1000J0D01*\n"     // a quarter counter-clockwise
+                             "G02X-1000Y0I0J-1000D01*\n"           // three quarters clockwise
+                             "X1000Y0I1000J0D01*\n"                // turning on clockwise
+                             "G74*\nG02X2000Y1000I1000J0D01*\n"   // a single quadrant about (2000, 0)
+                             "G75*\nG03X2000Y1000I0J-500D01*\n"   // a whole circle
+                             "G01X3000Y1000D01*\nM02*\n";
+    ASSERT_EQ(doc->ImportGerberToCam(WriteFile("arcs.pho", plot)), 1);
+    ASSERT_EQ(doc->m_PathLayerList.size(), 1u);
+    std::vector<std::vector<double>> items;
+    for (const auto& i : doc->m_PathLayerList.front()->items)
+        items.push_back({double(i->type), i->x1, i->y1, i->x2, i->y2, i->cx, i->cy, i->radius});
+    const std::vector<std::vector<double>> expected = {
+        {1, 1000, 0, 0, 1000, 0, 0, 1000},
+        {2, 0, 1000, -1000, 0, 0, 0, 1000},
+        {2, -1000, 0, 1000, 0, 0, 0, 1000},
+        {2, 1000, 0, 2000, 1000, 2000, 0, 1000},
+        {1, 2000, 1000, 2000, 1000, 2000, 500, 500},
+        {0, 2000, 1000, 3000, 1000, 0, 0, 0},
+    };
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(g_BoardMinX, -1100);
+    EXPECT_EQ(g_BoardMinY, -1100);
+    EXPECT_EQ(g_BoardMaxX, 3100);
+    EXPECT_EQ(g_BoardMaxY, 1100);
+}
+
 // A plot that cannot be used, or a working folder that cannot take the
 // emptied side files (its disk full), leaves the open job whole: its layers
 // and its side files, whose copper a later side switch would otherwise
