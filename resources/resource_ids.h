@@ -995,3 +995,5 @@ constexpr unsigned IDS_TARGET_ON_FIRST = 63420;
 constexpr unsigned IDS_ORIGIN_NOT_ON_THIS_CONTROLLER = 63421;
 // Gerber files that do not say how their numbers read, and the reading taken
 constexpr unsigned IDS_GERBER_READ_AS = 63422;
+// A plot taken to CAM that makes copies of its draws
+constexpr unsigned IDS_GERBER_CAM_COPIES = 63423;

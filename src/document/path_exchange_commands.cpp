@@ -147,6 +147,9 @@ int CVelmDoc::ImportGerberToCam(const std::string& path)
     ParseGerberBlock(block, point, dWord, 1);
     ClearGerberRefusals();
 
+    // Copies (a step and repeat, an aperture block) are looked for once the
+    // plot has been read.
+    in.m_KeepStructure = true;
     CDxfCamImport plot;
     CGerberToCam gerber(plot);
     // How draws turn: 0 straight (G01), 2 clockwise (G02), 3 counter-
@@ -201,6 +204,21 @@ int CVelmDoc::ImportGerberToCam(const std::string& path)
     if (!problem.empty()) {
         AfxMessageBox(problem, MB_OK | MB_ICONEXCLAMATION);
         return 0;
+    }
+    // The draws are taken where they stand: a plot that places copies of
+    // them elsewhere would lose those copies without a word.
+    for (const CGerberSource::CStructureCommand& s : in.m_Structure) {
+        auto copies = [&s](char axis) {
+            const std::size_t at = s.command.find(axis, 2);
+            return at != std::string::npos && std::atof(s.command.c_str() + at + 1) > 1.0;
+        };
+        const bool repeat = s.command.rfind("SR", 0) == 0 && (copies('X') || copies('Y'));
+        const bool block = s.command.rfind("AB", 0) == 0 && s.command.size() > 2;
+        if (repeat || block) {
+            AfxMessageBox(WithValues(IDS_GERBER_CAM_COPIES, {path, std::to_string(s.line), "%" + s.command + "*%"}),
+                          MB_OK | MB_ICONEXCLAMATION);
+            return 0;
+        }
     }
     if (plot.items == 0)
         return ReportNothingImported(path);

@@ -147,12 +147,22 @@ TEST_F(GerberToCamTest, UnusableFileKeepsTheJob)
         const char* what;
         std::string path;
         bool diskFull = false;
+        // The line and the command the message names, where it is one.
+        const char* line = nullptr;
+        const char* command = nullptr;
     } const cases[] = {
         {"missing", JoinPath(TestDir(), "none.pho")},
         {"cut off inside a block", WriteFile("cut.pho", "G54D10*\nX0Y0D02*\nX100Y0D01")},
         {"cut off inside a parameter", WriteFile("param.pho", "G54D10*\nX0Y0D02*\nX9Y9D01*\n%FSLA")},
         {"no draw", WriteFile("moves.pho", "G54D10*\nX0Y0D02*\nM02*\n")},
         {"a full disk", WriteFile("plot.pho", kPlot), true},
+        // Copies of the draws elsewhere, which the import would leave out.
+        {"a step and repeat", WriteFile("repeat.pho", std::string("%SRX3Y1I1.0J0*%\n") + kPlot + "%SR*%\n"), false, "1",
+         "%SRX3Y1I1.0J0*%"},
+        {"an aperture block",
+         WriteFile("block.pho", "%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.010*%\n%ABD20*%\nD10*\nX0Y0D02*\nX100Y0D01*\n"
+                                "%AB*%\nD20*\nX500Y500D03*\nM02*\n"),
+         false, "4", "%ABD20*%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +182,10 @@ TEST_F(GerberToCamTest, UnusableFileKeepsTheJob)
         EXPECT_EQ(Layers().size(), 1u);
         EXPECT_EQ(doc->m_LayerName, "KEEP;");
         EXPECT_EQ(doc->m_FlashList.size(), 1u);
-        EXPECT_EQ(TestHost().Boxes().size(), boxes + 1);
+        ASSERT_EQ(TestHost().Boxes().size(), boxes + 1);
+        if (c.command) {
+            EXPECT_EQ(TestHost().Boxes().back().text, WithValues(IDS_GERBER_CAM_COPIES, {c.path, c.line, c.command}));
+        }
         ASSERT_TRUE(ReadWholeFile(WorkingFilePath("bot.tmp"), bottom));
         EXPECT_EQ(bottom, top);
         doc->ClearAll();
