@@ -997,3 +997,5 @@ constexpr unsigned IDS_ORIGIN_NOT_ON_THIS_CONTROLLER = 63421;
 constexpr unsigned IDS_GERBER_READ_AS = 63422;
 // A plot taken to CAM that makes copies of its draws
 constexpr unsigned IDS_GERBER_CAM_COPIES = 63423;
+// A drawing taken to CAM that also draws with entities the import does not read
+constexpr unsigned IDS_DXF_UNREAD_DRAWING = 63424;

@@ -87,7 +87,13 @@ int CVelmDoc::ImportDxfToPathLayers(const std::string& path)
         AfxMessageBox(WithName(IDS_DXF_NOTHING_IMPORTED, path), MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    return TakeCamImport(in) ? 1 : 0;
+    const std::string unread = in.unread;
+    if (!TakeCamImport(in))
+        return 0;
+    // What was read is the job; what was not must not pass for the drawing.
+    if (!unread.empty())
+        AfxMessageBox(WithValues(IDS_DXF_UNREAD_DRAWING, {path, unread}), MB_OK | MB_ICONEXCLAMATION);
+    return 1;
 }
 
 bool CVelmDoc::TakeCamImport(CDxfCamImport& in)
@@ -166,7 +172,8 @@ int CVelmDoc::ConvertDxfToGerber(const std::string& path)
     roles.unit = settings.m_strUnit;
 
     CDocumentLists converted;
-    if (!ConvertDxfRoles(path, roles, converted))
+    std::string unread;
+    if (!ConvertDxfRoles(path, roles, converted, &unread))
         return 0;
 
     // Only the roles that were given a layer make a file; each file that is
@@ -194,6 +201,10 @@ int CVelmDoc::ConvertDxfToGerber(const std::string& path)
                       : ::WriteGerberRs274x(converted, file, o.layer)))
             return 0;
     }
+    // What was converted is the job; what was not must not pass for the
+    // drawing.
+    if (!unread.empty())
+        AfxMessageBox(WithValues(IDS_DXF_UNREAD_DRAWING, {path, unread}), MB_OK | MB_ICONEXCLAMATION);
 
     m_DxfScale = static_cast<float>(DxfUnitFactor(roles.unit));
     auto fileOf = [&path](const std::string& layer, const char* extension) {

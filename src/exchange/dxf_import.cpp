@@ -47,9 +47,10 @@ public:
             Widen(cx + r * std::cos(q), cy + r * std::sin(q));
     }
 
-    void LwPolyline(const CDxfEntity& entity)
+    void LwPolyline(const CDxfEntity& entity) { Polyline(ReadLwPolyline(entity)); }
+
+    void Polyline(const CDxfPolyline& poly)
     {
-        const CDxfPolyline poly = ReadLwPolyline(entity);
         CPathRecord* layer = FindLayer(m_Out.layers, poly.layer);
         if (!layer || poly.layer.empty() || poly.vertices.empty())
             return;
@@ -164,17 +165,22 @@ int ReadDxfToPathLayers(const std::string& path, const std::string& layerList,
 {
     out = CDxfCamImport();
     out.layerList = layerList;
-    if (!ScanDxfLayerNames(path, {"LWPOLYLINE", "LINE", "CIRCLE", "ARC"}, false, out.layerList))
+    if (!ScanDxfLayerNames(path, {"LWPOLYLINE", "POLYLINE", "LINE", "CIRCLE", "ARC"}, false, out.layerList))
         return 0;
     int place = 0;
     for (const std::string& name : SplitLayerList(out.layerList))
         AddHead(out.layers, NewCamLayer(name, DxfLayerColour(++place)));
 
     CCamReader cam(out);
-    const int read = ForEachDxfEntity(path, [&cam](CDxfReader& reader, const CDxfEntity& entity) {
-        if (!IsCamEntity(entity) || !TakeEntity(reader, entity))
+    CDxfUnreadKinds unread;
+    const int read = ForEachDxfEntity(path, [&](CDxfReader& reader, const CDxfEntity& entity) {
+        const bool taken = IsCamEntity(entity) || entity.type == "POLYLINE";
+        unread.Meet(entity, !taken);
+        if (!taken || !TakeEntity(reader, entity))
             return;
-        if (entity.type == "LWPOLYLINE")
+        if (entity.type == "POLYLINE")
+            cam.Polyline(ReadPolyline(reader, entity));
+        else if (entity.type == "LWPOLYLINE")
             cam.LwPolyline(entity);
         else if (entity.type == "LINE")
             cam.Line(entity);
@@ -187,6 +193,7 @@ int ReadDxfToPathLayers(const std::string& path, const std::string& layerList,
         return 0;
     for (auto& layer : out.layers)
         ChainPathLayer(*layer);
+    out.unread = unread.Kinds();
     return 1;
 }
 
@@ -207,10 +214,15 @@ int ReadDxfMachiningLayer(const std::string& path, const std::string& name,
     auto by = [&](double y) { return y * f - placement.originY; };
 
     const int read = ForEachDxfEntity(path, [&](CDxfReader& reader, const CDxfEntity& entity) {
-        if (entity.Layer() != name || !IsCamEntity(entity) || !TakeEntity(reader, entity))
+        if (entity.Layer() != name || (!IsCamEntity(entity) && entity.type != "POLYLINE") ||
+            !TakeEntity(reader, entity))
             return;
-        if (entity.type == "LWPOLYLINE") {
-            const CDxfPolyline poly = ReadLwPolyline(entity);
+        if (entity.type == "LWPOLYLINE" || entity.type == "POLYLINE") {
+            CDxfPolyline poly = entity.type == "POLYLINE" ? ReadPolyline(reader, entity) : ReadLwPolyline(entity);
+            // A POLYLINE without a width of its own is as thin as such an
+            // LWPOLYLINE.
+            if (entity.type == "POLYLINE" && !poly.hasWidth)
+                poly.width = 0.1;
             if (!(poly.width > 0.0) || poly.vertices.empty())
                 return;
             poly.ForEachSegment(poly.width, [&](const CDxfVertex& p, const CDxfVertex& q,

@@ -19,6 +19,10 @@ struct CDxfCamImport {
     float minX = 1000000.0f, minY = 1000000.0f;
     float maxX = -100000.0f, maxY = -100000.0f;
     int items = 0;                  // items and holes made
+    // The kinds of entity the drawing also draws with that the import does
+    // not take (a SPLINE, a block INSERT, TEXT), comma-separated in the
+    // order met: what they draw is not in the layers.
+    std::string unread;
 
     // Takes a point into the extent.
     void Widen(double x, double y);

@@ -237,6 +237,19 @@ bool HasSoundNumbers(const CDxfEntity& entity)
     return true;
 }
 
+void CDxfUnreadKinds::Meet(const CDxfEntity& entity, bool left)
+{
+    if (entity.type == "SECTION" || entity.type == "ENDSEC") {
+        m_InEntities = entity.type == "SECTION" && entity.Text(2) == "ENTITIES";
+        return;
+    }
+    if (!left || !m_InEntities || entity.type == "VERTEX" || entity.type == "SEQEND" || entity.type == "VIEWPORT")
+        return;
+    const std::string kind = PrintableText(entity.type);
+    if ((", " + m_Kinds + ", ").find(", " + kind + ", ") == std::string::npos)
+        m_Kinds += (m_Kinds.empty() ? "" : ", ") + kind;
+}
+
 bool TakeEntity(CDxfReader& reader, const CDxfEntity& entity)
 {
     if (!HasSoundNumbers(entity)) {

@@ -113,6 +113,23 @@ struct CDxfPolyline {
                                                  double width)>& visit) const;
 };
 
+// The kinds of entity of a drawing's ENTITIES section that a reader leaves
+// out, in the order met: what they draw would be missing from what the
+// reader made without a word. A POLYLINE's vertices and its end belong to
+// it, and a viewport draws nothing.
+class CDxfUnreadKinds {
+public:
+    // Each entity as the reader meets it, `left` when the reader does not
+    // take it.
+    void Meet(const CDxfEntity& entity, bool left);
+    // "SPLINE, INSERT, TEXT"; empty when nothing was left out.
+    const std::string& Kinds() const { return m_Kinds; }
+
+private:
+    bool m_InEntities = false;
+    std::string m_Kinds;
+};
+
 // True for an entity in the drawing's plane, either way up, or of a kind
 // drawn in the drawing's coordinates (LINE); a tilted one stops the reading
 // with a message that names it (IDS_DXF_TILTED).

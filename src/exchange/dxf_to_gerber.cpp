@@ -230,7 +230,7 @@ int CollectDxfRoleLayers(const std::string& path, std::string& list)
                              true, list);
 }
 
-int ConvertDxfRoles(const std::string& path, const CDxfRoles& roles, CDocumentLists& model)
+int ConvertDxfRoles(const std::string& path, const CDxfRoles& roles, CDocumentLists& model, std::string* unread)
 {
     CountEntityName("Reset");
     struct Role {
@@ -241,7 +241,20 @@ int ConvertDxfRoles(const std::string& path, const CDxfRoles& roles, CDocumentLi
         model.AddPathLayer(role.name, 1.0f, 1.0f, role.side, kRoleColour);
 
     CConverter converter(model, DxfUnitFactor(roles.unit));
-    return ForEachDxfEntity(path, [&converter](CDxfReader& reader, const CDxfEntity& entity) {
+    // A role's layer and its sub-layers ("<role>_<n>").
+    auto onRole = [&roles](const std::string& layer) {
+        const std::string role = layer.substr(0, layer.find('_'));
+        for (const std::string* name : {&roles.drill, &roles.top, &roles.bottom, &roles.outline})
+            if (!name->empty() && *name == role)
+                return true;
+        return false;
+    };
+    CDxfUnreadKinds left;
+    const int read = ForEachDxfEntity(path, [&](CDxfReader& reader, const CDxfEntity& entity) {
+        bool kindTaken = false;
+        for (const char* kind : {"POLYLINE", "LWPOLYLINE", "SOLID", "LINE", "ARC", "CIRCLE"})
+            kindTaken |= entity.type == kind;
+        left.Meet(entity, !kindTaken && onRole(entity.Layer()));
         if (converter.Takes(entity) && !TakeEntity(reader, entity))
             return;
         if (entity.type == "POLYLINE")
@@ -261,6 +274,9 @@ int ConvertDxfRoles(const std::string& path, const CDxfRoles& roles, CDocumentLi
         if (!converter.MadeFitsTheWriters())
             reader.Refuse(IDS_DXF_OUT_OF_RANGE, entity);
     });
+    if (read && unread)
+        *unread = left.Kinds();
+    return read;
 }
 
 std::string DxfOutputPath(const std::string& dxfPath, const std::string& extension)

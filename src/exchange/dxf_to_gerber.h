@@ -25,7 +25,10 @@ int CollectDxfRoleLayers(const std::string& path, std::string& list);
 // and one outline layer "<layer>-<n>" per closed zero-width polyline or
 // SOLID. A polyline with a width, for the whole or at its vertices, is a
 // stroke. 0 after a message when the file is unreadable or broken.
-int ConvertDxfRoles(const std::string& path, const CDxfRoles& roles, CDocumentLists& model);
+// `unread`, where given, takes the kinds of entity on the role layers that
+// the conversion does not take (CDxfUnreadKinds).
+int ConvertDxfRoles(const std::string& path, const CDxfRoles& roles, CDocumentLists& model,
+                    std::string* unread = nullptr);
 
 // The output files beside the drawing: its path with the file name's
 // extension (if any) replaced by `extension` (".top", ".bot", ...).

@@ -207,6 +207,7 @@ TEST_F(DxfToCamTest, MachiningLayerIsPlacedLikeTheLoadedJob)
         DxfLwPolyline("CRAVE", 128, {{0, 5, 0}, {1, 5, 0}, {1, 6, 0}}),
         DxfLwPolyline("CRAVE", 1, {{0, 9, 0}, {1, 9, 0}}, "0"),
         DxfCircle("CRAVE", 3, 3, 1),
+        DxfPolyline("CRAVE", 0, {{2, 5, 0}, {3, 5, 0}, {3, 6, 0}}, 0.2),
     }));
     ASSERT_EQ(doc->ImportDxfMachiningLayer(path, "CRAVE"), 1);
     EXPECT_EQ(doc->m_LayerName, "TOPSILK;TOP;CRAVE;");
@@ -215,17 +216,20 @@ TEST_F(DxfToCamTest, MachiningLayerIsPlacedLikeTheLoadedJob)
     EXPECT_EQ(crave->colour, DxfLayerColour(3));
     // The line, 7 chords through 0 degrees (20 degrees in steps of 0.05),
     // one chord of the short arc, the open polyline's two pieces (width
-    // 0.1) and the circle; the zero-width polyline is left out.
-    EXPECT_EQ(crave->items.size(), 1u + 7u + 1u + 2u + 1u);
-    int circles = 0, thin = 0;
+    // 0.1), the circle and the POLYLINE's two pieces (width 0.2); the
+    // zero-width polyline is left out.
+    EXPECT_EQ(crave->items.size(), 1u + 7u + 1u + 2u + 1u + 2u);
+    int circles = 0, thin = 0, polyline = 0;
     double minX = 1e9;
     for (const auto& item : crave->items) {
         circles += item->type == 2;
         thin += item->radius == 0.1;
+        polyline += item->radius == 0.2;
         minX = std::min(minX, std::min(item->x1, item->x2));
     }
     EXPECT_EQ(circles, 1);
     EXPECT_EQ(thin, 2);
+    EXPECT_EQ(polyline, 2);
     EXPECT_NEAR(minX, -100.0, 1e-6);
     // The line from (0, 0) to (1, 0) mm, either way round after chaining.
     bool line = false;

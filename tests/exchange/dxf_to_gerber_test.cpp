@@ -181,6 +181,30 @@ TEST_F(DxfToGerberTest, RoleListAndOutlineLayers)
     EXPECT_EQ(model.m_PathLayerList[5]->items.size(), 3u);
 }
 
+// Entities of kinds the conversion does not take, on a role's layer or its
+// sub-layers, are named once each in the order met, for the operator to
+// hear that what they draw is not in the files; on layers no role takes
+// they draw nothing of the board anyway.
+TEST_F(DxfToGerberTest, KindsTheConversionDoesNotTakeOnTheRoleLayersAreNamed)
+{
+    const std::string path = WriteTestFile("kinds.dxf", DxfDrawing({
+        DxfLine("TOP", 0, 0, 100, 0),
+        DxfEntity("TEXT", {{8, "TOP"}, {10, "0"}, {20, "0"}, {40, "10"}, {1, "R1"}}),
+        DxfEntity("ELLIPSE", {{8, "TOP_1"}, {10, "0"}, {20, "0"}, {11, "50"}, {21, "0"}, {40, "0.5"}}),
+        DxfEntity("SPLINE", {{8, "GND"}, {70, "8"}}),
+        DxfEntity("INSERT", {{8, "BOT"}, {2, "PAD"}, {10, "0"}, {20, "0"}}),
+        DxfEntity("TEXT", {{8, "TOP"}, {10, "0"}, {20, "0"}, {40, "10"}, {1, "R2"}}),
+    }));
+    CDocumentLists model;
+    CDxfRoles roles;
+    roles.top = "TOP";
+    roles.bottom = "BOT";
+    roles.unit = "mil";
+    std::string unread;
+    ASSERT_EQ(ConvertDxfRoles(path, roles, model, &unread), 1);
+    EXPECT_EQ(unread, "TEXT, ELLIPSE, INSERT");
+}
+
 TEST_F(DxfToGerberTest, OutputsReplaceOnlyTheFileNamesExtension)
 {
     for (auto [in, out] : {std::pair<std::string, std::string>{"/a/b.c/d.dxf", "/a/b.c/d.top"},

@@ -3,6 +3,8 @@
 // entities that writer's own reader finds, and DXF to CAM takes it whole.
 #include "exchange/dxf_reader.h"
 #include "exchange/exchange_fixture.h"
+#include "platform/file_messages.h"
+#include "resource_ids.h"
 
 #include <fstream>
 #include <map>
@@ -41,7 +43,7 @@ TEST(DxfReader, EntityCountsPerLayerMatchTheWritersOwnReading)
 TEST_F(ExchangeTest, IndependentDrawingImportsIntoItsLayers)
 {
     ASSERT_EQ(doc->ImportDxfToPathLayers(TestDataPath("ezdxf_drawing.dxf")), 1);
-    EXPECT_EQ(doc->m_LayerName, "TOP;TOP1;HOLE;BOT;LINE;");
+    EXPECT_EQ(doc->m_LayerName, "TOP;TOP1;HOLE;BOT;LINE;A_VERY_LONG_LAYER_NAME_OF_COPPER;");
     EXPECT_EQ(Layer("TOP")->items.size(), 12u);
     EXPECT_EQ(Layer("TOP1")->items.size(), 5u);
     EXPECT_EQ(Layer("HOLE")->items.size(), 7u);
@@ -49,6 +51,13 @@ TEST_F(ExchangeTest, IndependentDrawingImportsIntoItsLayers)
     EXPECT_EQ(Layer("BOT")->items.size(), 6u);
     // The open polyline's two segments and the line.
     EXPECT_EQ(Layer("LINE")->items.size(), 3u);
+    // The closed POLYLINE of three vertices.
+    EXPECT_EQ(Layer("A_VERY_LONG_LAYER_NAME_OF_COPPER")->items.size(), 3u);
     ASSERT_EQ(g_HoleList.size(), 1u);
     EXPECT_EQ(g_HoleList[0]->holes.size(), 7u);
+    // The block's insert, the SOLID and the TEXT draw what the import does
+    // not take: the load says so, in the order the drawing has them.
+    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>{WithValues(IDS_DXF_UNREAD_DRAWING,
+                                                                         {TestDataPath("ezdxf_drawing.dxf"),
+                                                                          "INSERT, SOLID, TEXT"})});
 }

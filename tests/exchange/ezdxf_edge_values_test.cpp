@@ -156,7 +156,7 @@ TEST_F(EdgeValues, AnEntityOfNumbersNoDrawingCanHaveIsRefusedByEveryReaderThatTa
         {"ezdxf_edge_huge.dxf", "ARC", "HUGEARC", {true, true, true, true}},
         {"ezdxf_edge_negative.dxf", "CIRCLE", "NEGHOLE", {true, true, true, true}},
         {"ezdxf_edge_lwpolyline.dxf", "LWPOLYLINE", "LWINF", {true, false, true, true}},
-        {"ezdxf_edge_polyline.dxf", "VERTEX", "POLNAN", {false, false, true, false}},
+        {"ezdxf_edge_polyline.dxf", "VERTEX", "POLNAN", {true, false, true, true}},
     };
     for (const Case& c : cases)
         for (int r = 0; r < kReaders; ++r) {

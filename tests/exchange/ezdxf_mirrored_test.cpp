@@ -6,6 +6,8 @@
 // out of the drawing's plane is refused by name.
 #include "exchange/dxf_to_gerber.h"
 #include "exchange/exchange_fixture.h"
+#include "platform/file_messages.h"
+#include "resource_ids.h"
 #include "records/document_lists.h"
 
 #include <cmath>
@@ -129,7 +131,9 @@ TEST_F(ExchangeTest, MirroredEntitiesComeInWhereTheWritersLibraryPutsThem)
     EXPECT_GT(points.at("ARCP").front().x, 20.0);
 
     ASSERT_EQ(doc->ImportDxfToPathLayers(TestDataPath("ezdxf_mirrored.dxf")), 1);
-    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>{});
+    // The SOLID is DXF to Gerber's alone: the load says it was left out.
+    const std::string said = WithValues(IDS_DXF_UNREAD_DRAWING, {TestDataPath("ezdxf_mirrored.dxf"), "SOLID"});
+    EXPECT_EQ(TestHost().BoxTexts(), std::vector<std::string>{said});
     for (const char* name : {"ARCM", "ARCP", "ARCW", "CIRM", "LWM", "LWMW"})
         ExpectSameGeometry(Layer(name), points.at(name), EKinds::Cam, name);
 }
