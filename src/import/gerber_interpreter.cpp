@@ -797,6 +797,8 @@ void CGerberInterpreter::Replay(const CRecording& body, const CPlacement& place,
 {
     // The copies are drawn where they stand, whatever the file named before.
     m_PointSeen = true;
+    // The body's own polarity, which holds again after a block it flashes.
+    bool clear = false;
     for (const CRecordedOp& op : body.ops) {
         if (g_GerberNumberRefused || !g_GerberRefusedDCode.empty() || m_In->AnyRefusal() || m_Sink.Stopped())
             return;
@@ -841,10 +843,12 @@ void CGerberInterpreter::Replay(const CRecording& body, const CPlacement& place,
             m_Sink.RegionEnd();
             break;
         case CRecordedOp::kPolarity:
-            SinkPolarity(op.flag != toggle);
+            clear = op.flag;
+            SinkPolarity(clear != toggle);
             break;
         case CRecordedOp::kBlock:
             Replay(*op.block, {place.At(op.a), place.m * op.transform}, toggle != op.flag);
+            SinkPolarity(clear != toggle);
             break;
         }
     }

@@ -232,4 +232,42 @@ TEST(GerberInterpreter, AStoppedFileIsReadNoFurther)
     }
 }
 
+// Each object a block or a copy draws in the polarity it was made in,
+// turned over by every clear flash of a block it lies in, whatever the
+// blocks it flashes before it leave the sink in.
+TEST(GerberInterpreter, BlocksAndCopiesDrawEachObjectInItsOwnPolarity)
+{
+    // D11: a pad made clear. D12: D11 and a dark pad after it.
+    const std::string blocks = "%ADD10C,0.010*%%ABD11*%%LPC*%D10*X0Y0D03*%AB*%%LPD*%"
+                               "%ABD12*%D11*X0Y0D03*D10*X100Y0D03*%AB*%";
+    struct PolarityCase {
+        const char* name;
+        std::string body;
+        std::vector<std::string> flashes;
+    };
+    const PolarityCase cases[] = {
+        {"a block flashed in a block", blocks + "D12*X1000Y0D03*", {"clear 1000,0", "dark 1100,0"}},
+        {"... flashed clear, each object turned over",
+         blocks + "%LPC*%D12*X1000Y0D03*%LPD*%D10*X2000Y0D03*",
+         {"dark 1000,0", "clear 1100,0", "dark 2000,0"}},
+        {"a block flashed in the copies of a step and repeat",
+         blocks + "%SRX2Y1I1J0*%D11*X0Y0D03*D10*X100Y0D03*%SR*%",
+         {"clear 0,0", "dark 100,0", "clear 1000,0", "dark 1100,0"}},
+    };
+    for (const PolarityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBoardModel model;
+        RecordingSink sink;
+        std::vector<std::string> flashes;
+        std::string polarity = "dark";
+        for (const std::string& call : Interpret(model, sink, {c.body})) {
+            if (call == "clear" || call == "dark")
+                polarity = call;
+            else if (call.rfind("flash ", 0) == 0)
+                flashes.push_back(polarity + call.substr(5));
+        }
+        EXPECT_EQ(flashes, c.flashes);
+    }
+}
+
 }  // namespace

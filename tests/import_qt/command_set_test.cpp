@@ -19,6 +19,12 @@
 // of the files read as the reference reads them, refused by name, refused
 // without the line or the command named, and WRONG (read silently
 // otherwise).
+//
+// Files of the Gerber commands that place and copy objects together
+// (blocks in blocks, flashed clear or transformed, copies, polarities,
+// transformations) are judged against gerbv's picture of the same copper
+// written plainly; ORDUNE_GERBER_COMBINATIONS=n reads n of them and prints
+// a table by construct.
 #include "document/velm_doc.h"
 #include "import_qt/gerber_cases.h"
 #include "platform/paths.h"
@@ -721,6 +727,639 @@ TEST_F(CommandSet, EveryGerberCommandIsDrawnAsGerbvDrawsItOrRefusedByName)
         PrintTable("Gerber commands", tallies);
 }
 
+
+// ---------------------------------------------------------------- Gerber commands together
+
+// A linear map of the plane, the test's own: x' = a x + b y, y' = c x + d y.
+struct CLinear {
+    double a = 1, b = 0, c = 0, d = 1;
+
+    CDPoint Apply(const CDPoint& p) const { return {a * p.x + b * p.y, c * p.x + d * p.y}; }
+    // This map after `inner`.
+    CLinear operator*(const CLinear& inner) const
+    {
+        return {a * inner.a + b * inner.c, a * inner.b + b * inner.d, c * inner.a + d * inner.c,
+                c * inner.b + d * inner.d};
+    }
+    double Scale() const { return std::sqrt(std::fabs(a * d - b * c)); }
+    bool Mirrored() const { return a * d - b * c < 0; }
+    // An aperture's transformation: mirrored, then scaled, then turned.
+    static CLinear Of(bool mirrorX, bool mirrorY, double scale, double degrees)
+    {
+        const double r = degrees * M_PI / 180;
+        const CLinear mirror{mirrorX ? -1.0 : 1.0, 0, 0, mirrorY ? -1.0 : 1.0}, scaled{scale, 0, 0, scale};
+        const CLinear turn{std::cos(r), -std::sin(r), std::sin(r), std::cos(r)};
+        return turn * scaled * mirror;
+    }
+};
+
+// One object of a layer where the file finally puts it: a flash, a stroke
+// or an arc of an aperture under its transformation, or a region; dark or
+// clear. Positions in mil.
+struct CEdge {
+    CDPoint to;
+    bool arc = false, ccw = false;
+    CDPoint centre;
+};
+struct CObject {
+    enum Kind { kFlash, kStroke, kArc, kRegion } kind = kFlash;
+    int d = 10;   // the aperture
+    CLinear m;
+    CDPoint a, b, c;   // a flash at a; a stroke from a to b; an arc from a to b about c
+    bool ccw = false;
+    std::vector<CEdge> edges;   // a region's, from a
+    bool clear = false;
+};
+using CObjects = std::vector<CObject>;
+
+// `o` of a block flashed at `at` under `t`, in the other polarity where
+// `toggle`: the block's points are placed by the transformation about the
+// block's origin, its apertures are transformed by it after their own.
+CObject Placed(CObject o, const CDPoint& at, const CLinear& t, bool toggle)
+{
+    auto place = [&](const CDPoint& p) { return at + t.Apply(p); };
+    o.a = place(o.a);
+    o.b = place(o.b);
+    o.c = place(o.c);
+    o.m = t * o.m;
+    o.ccw = o.ccw != t.Mirrored();
+    for (CEdge& e : o.edges) {
+        e.to = place(e.to);
+        e.centre = place(e.centre);
+        e.ccw = e.ccw != t.Mirrored();
+    }
+    o.clear = o.clear != toggle;
+    return o;
+}
+
+// A part of an aperture's shape about its origin: a disc or a polygon.
+struct CPart {
+    double d = 0;   // a disc's diameter; 0 for a polygon
+    CDPoint c;
+    std::vector<CDPoint> corners;
+};
+
+// Files of the Gerber commands that place and copy objects, each command
+// on what the ones before it left: aperture blocks (nested, flashed under
+// either polarity and under the aperture transformations), step and
+// repeat, %LP, %LM, %LR, %LS, regions, arcs of both quadrant modes,
+// strokes, macros and polygons. The file's graphics state runs through it
+// as the commands set it, blocks and copies included; each object is also
+// kept where it ends up, for a reference that draws the same copper with
+// nothing but plain apertures, macros of outlines and circles, regions
+// and multi-quadrant arcs, which gerbv reads as the format means them.
+//
+// What the file's commands mean, as assumed here: the commands in a
+// block's definition set the graphics state as anywhere else, so the
+// polarity, the aperture, the transformation and the quadrant mode they
+// leave hold after it; a block's objects take the polarity in force where
+// they are made, and a block flashed clear turns each of them to the
+// other; a block flashed under a transformation is mirrored, scaled and
+// turned about its origin, its apertures transformed by that after their
+// own. The point after a block definition or a step and repeat is not
+// relied on (each stroke, arc and region begins with a move), nor are
+// blocks defined inside a definition flashed outside it.
+class CCombinedMaker {
+public:
+    explicit CCombinedMaker(CGerberMaker& maker) : g(maker)
+    {
+        d21 = g.U(20, 50), x21 = g.U(-15, 15), y21 = g.U(-15, 15);
+        w21 = g.U(30, 80), h21 = g.U(8, 20), bx21 = g.U(-20, 20), by21 = g.U(-20, 20), r21 = Rotation(g);
+        g.head << "%AMLSHAPE*4,1,6,0,0," << g.Size(60) << ",0," << g.Size(60) << "," << g.Size(20) << ","
+               << g.Size(20) << "," << g.Size(20) << "," << g.Size(20) << "," << g.Size(50) << ",0," << g.Size(50)
+               << ",0,0,0*%\n%ADD20LSHAPE*%\n"
+               << "%AMDISCBAR*1,1," << g.Size(d21) << "," << g.Size(x21) << "," << g.Size(y21) << "*21,1,"
+               << g.Size(w21) << "," << g.Size(h21) << "," << g.Size(bx21) << "," << g.Size(by21) << ","
+               << Decimal(r21, 1) << "*%\n%ADD21DISCBAR*%\n";
+    }
+
+    // The file's body: a pour first or not, and a few commands.
+    void Make()
+    {
+        if (g.Pick(2)) {
+            objects.push_back(Region({500, 500}, 0, true));
+            used.insert("pour");
+        }
+        Items(objects, 0, {500, 500}, 330, 3 + g.Pick(5), false);
+        // A dark track last: no file's copper is all cleared, which would
+        // leave gerbv's specks to compare.
+        Polarity(false);
+        Select(11);
+        CObject s;
+        s.kind = CObject::kStroke;
+        s.d = 11;
+        s.a = Point({300, 300}, 150);
+        s.b = Point({700, 700}, 150);
+        s.m = Transform();
+        g.body << g.XY(s.a.x, s.a.y) << "D02*\nG01" << g.XY(s.b.x, s.b.y) << "D01*\n";
+        objects.push_back(s);
+    }
+
+    // The parts of aperture `d`.
+    std::vector<CPart> Parts(int d) const
+    {
+        auto box = [](double x0, double y0, double x1, double y1) {
+            CPart p;
+            p.corners = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+            return p;
+        };
+        switch (d) {
+        case 10: return {{10, {}, {}}};
+        case 11: return {{g.d11, {}, {}}};
+        case 12: return {box(-g.r12w / 2, -g.r12h / 2, g.r12w / 2, g.r12h / 2)};
+        case 13: {
+            const double w = g.o13w, h = g.o13h;
+            if (w >= h)
+                return {{h, {-(w - h) / 2, 0}, {}}, {h, {(w - h) / 2, 0}, {}},
+                        box(-(w - h) / 2, -h / 2, (w - h) / 2, h / 2)};
+            return {{w, {0, -(h - w) / 2}, {}}, {w, {0, (h - w) / 2}, {}},
+                    box(-w / 2, -(h - w) / 2, w / 2, (h - w) / 2)};
+        }
+        case 14: {
+            CPart p;
+            for (int k = 0; k < g.p14n; ++k)
+                p.corners.push_back(Turned({g.p14 / 2, 0}, 360.0 * k / g.p14n));
+            return {p};
+        }
+        case 20: {
+            CPart p;
+            p.corners = {{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 50}, {0, 50}};
+            return {p};
+        }
+        default: {
+            CPart bar = box(bx21 - w21 / 2, by21 - h21 / 2, bx21 + w21 / 2, by21 + h21 / 2);
+            for (CDPoint& p : bar.corners)
+                p = Turned(p, r21);
+            return {{d21, {x21, y21}, {}}, bar};
+        }
+        }
+    }
+
+    // The box `o` covers.
+    void Bounds(const CObject& o, Box& box) const
+    {
+        const double s = o.m.Scale();
+        switch (o.kind) {
+        case CObject::kFlash:
+            for (const CPart& p : Parts(o.d)) {
+                if (p.d > 0) {
+                    const CDPoint c = o.a + o.m.Apply(p.c);
+                    box.Add(c.x, c.y, p.d * s / 2);
+                }
+                for (const CDPoint& q : p.corners) {
+                    const CDPoint c = o.a + o.m.Apply(q);
+                    box.Add(c.x, c.y, 0);
+                }
+            }
+            break;
+        case CObject::kStroke:
+            box.Add(o.a.x, o.a.y, Parts(o.d)[0].d * s / 2);
+            box.Add(o.b.x, o.b.y, Parts(o.d)[0].d * s / 2);
+            break;
+        case CObject::kArc:
+            box.Add(o.c.x, o.c.y, std::hypot(o.a.x - o.c.x, o.a.y - o.c.y) + Parts(o.d)[0].d * s / 2);
+            break;
+        case CObject::kRegion:
+            box.Add(o.a.x, o.a.y, 0);
+            for (const CEdge& e : o.edges)
+                box.Add(e.arc ? e.centre.x : e.to.x, e.arc ? e.centre.y : e.to.y,
+                        e.arc ? std::hypot(e.to.x - e.centre.x, e.to.y - e.centre.y) : 0);
+            break;
+        }
+    }
+
+    // The reference: `objects` in their order, each in its polarity, in a
+    // plain layer of inch.
+    std::string Reference() const
+    {
+        CGerberMaker r = PlainReference(g);
+        bool clear = false;
+        int code = 50;
+        auto circle = [&](const CObject& o) {
+            r.head << "%ADD" << code << "C," << r.Size(Parts(o.d)[0].d * o.m.Scale()) << "*%\n";
+            r.body << "D" << code++ << "*\n";
+        };
+        // A whole circle as two halves: gerbv draws one arc all the way
+        // round only now and then.
+        std::function<void(const CDPoint&, const CDPoint&, const CDPoint&, bool)> arc;
+        arc = [&](const CDPoint& from, const CDPoint& to, const CDPoint& c, bool ccw) {
+            if (from.x == to.x && from.y == to.y) {
+                const CDPoint half(2 * c.x - from.x, 2 * c.y - from.y);
+                arc(from, half, c, ccw);
+                arc(half, to, c, ccw);
+                return;
+            }
+            r.body << "G75*\n" << (ccw ? "G03" : "G02") << r.XY(to.x, to.y) << r.IJ(c.x - from.x, c.y - from.y)
+                   << "D01*\n";
+        };
+        for (const CObject& o : objects) {
+            if (o.clear != clear)
+                r.body << (o.clear ? "%LPC*%\n" : "%LPD*%\n");
+            clear = o.clear;
+            switch (o.kind) {
+            case CObject::kFlash:
+                if (o.d == 10 || o.d == 11) {
+                    circle(o);
+                } else {
+                    std::ostringstream macro;
+                    const char* star = "";
+                    for (const CPart& p : Parts(o.d)) {
+                        macro << star;
+                        star = "*";
+                        if (p.d > 0) {
+                            const CDPoint c = o.m.Apply(p.c);
+                            macro << "1,1," << r.Size(p.d * o.m.Scale()) << "," << r.Size(c.x) << "," << r.Size(c.y);
+                            continue;
+                        }
+                        macro << "4,1," << p.corners.size();
+                        for (std::size_t k = 0; k <= p.corners.size(); ++k) {
+                            const CDPoint c = o.m.Apply(p.corners[k % p.corners.size()]);
+                            macro << "," << r.Size(c.x) << "," << r.Size(c.y);
+                        }
+                        macro << ",0";
+                    }
+                    r.head << "%AMT" << code << "*" << macro.str() << "*%\n%ADD" << code << "T" << code << "*%\n";
+                    r.body << "D" << code++ << "*\n";
+                }
+                r.body << r.XY(o.a.x, o.a.y) << "D03*\n";
+                break;
+            case CObject::kStroke:
+                circle(o);
+                r.body << r.XY(o.a.x, o.a.y) << "D02*\nG01" << r.XY(o.b.x, o.b.y) << "D01*\n";
+                break;
+            case CObject::kArc:
+                circle(o);
+                r.body << r.XY(o.a.x, o.a.y) << "D02*\n";
+                arc(o.a, o.b, o.c, o.ccw);
+                r.body << "G01*\n";
+                break;
+            case CObject::kRegion: {
+                r.body << "G36*\n" << r.XY(o.a.x, o.a.y) << "D02*\n";
+                CDPoint from = o.a;
+                for (const CEdge& e : o.edges) {
+                    if (e.arc)
+                        arc(from, e.to, e.centre, e.ccw);
+                    else
+                        r.body << "G01" << r.XY(e.to.x, e.to.y) << "D01*\n";
+                    from = e.to;
+                }
+                r.body << "G37*\n";
+                break;
+            }
+            }
+        }
+        return r.Text();
+    }
+
+    CGerberMaker& g;
+    CObjects objects;
+    std::set<std::string> used;   // the constructs the file holds
+
+private:
+    static constexpr int kApertures[] = {10, 11, 12, 13, 14, 20, 21};
+
+    CDPoint Point(const CDPoint& o, double reach)
+    {
+        return {g.Q(o.x + g.U(-reach, reach)), g.Q(o.y + g.U(-reach, reach))};
+    }
+    CLinear Transform() const { return CLinear::Of(mirrorX, mirrorY, scale, rotation); }
+    bool Transformed() const { return mirrorX || mirrorY || scale != 1 || rotation != 0; }
+
+    // The polarity, the aperture and the quadrant mode, written where they
+    // change (and now and then where they do not).
+    void Polarity(bool c)
+    {
+        if (c != clear || !g.Pick(8))
+            g.body << (c ? "%LPC*%\n" : "%LPD*%\n");
+        clear = c;
+    }
+    void Select(int d)
+    {
+        if (d != aperture || !g.Pick(8))
+            g.body << "D" << d << "*\n";
+        aperture = d;
+    }
+    void Quadrants(bool multi)
+    {
+        if (quadrant != (multi ? 75 : 74) || !g.Pick(8))
+            g.body << (multi ? "G75*\n" : "G74*\n");
+        quadrant = multi ? 75 : 74;
+    }
+    void NewTransform(int depth, bool inRepeat)
+    {
+        switch (g.Pick(4)) {
+        case 0: {
+            const int m = g.Pick(4);
+            mirrorX = m == 1 || m == 3;
+            mirrorY = m >= 2;
+            g.body << "%LM" << (m == 0 ? "N" : m == 1 ? "X" : m == 2 ? "Y" : "XY") << "*%\n";
+            break;
+        }
+        case 1:
+            rotation = g.Pick(3) ? std::round(g.U(0, 360) * 100) / 100 : 90.0 * g.Pick(4);
+            g.body << "%LR" << Decimal(rotation, 2) << "*%\n";
+            break;
+        case 2:
+            scale = std::round(g.U(0.6, 1.5) * 1000) / 1000;
+            g.body << "%LS" << Decimal(scale, 3) << "*%\n";
+            break;
+        default:
+            mirrorX = mirrorY = false, scale = 1, rotation = 0;
+            g.body << "%LMN*%\n%LR0*%\n%LS1*%\n";
+            break;
+        }
+        used.insert(depth > 0 ? "LM LR LS in AB" : inRepeat ? "LM LR LS in SR" : "LM LR LS");
+    }
+
+    // A region about `o`: a polygon of three to five corners in angle
+    // order, one of its sides an arc now and then.
+    CObject Region(const CDPoint& o, double reach, bool pour = false)
+    {
+        const CDPoint c = Point(o, reach * 0.4);
+        const double radius = pour ? 320 : g.U(reach * 0.3, reach * 0.6);
+        const int n = pour ? 4 : 3 + g.Pick(3);
+        // Never the closing side: the region ends where it began.
+        const int arcSide = pour ? -1 : g.Pick(2) ? g.Pick(n - 1) : -1;
+        const double turn = g.U(0, 360);
+        std::vector<CDPoint> corners;
+        for (int k = 0; k < n; ++k) {
+            const double a = (turn + 360.0 * (k + (pour ? 0.5 : g.U(0, 0.4))) / n) * M_PI / 180;
+            corners.push_back({g.Q(c.x + radius * std::cos(a)), g.Q(c.y + radius * std::sin(a))});
+        }
+        CObject r;
+        r.kind = CObject::kRegion;
+        r.clear = clear;
+        r.a = corners[0];
+        g.body << "G36*\n" << g.XY(r.a.x, r.a.y) << "D02*\n";
+        for (int k = 0; k < n; ++k) {
+            CEdge e;
+            e.to = corners[std::size_t((k + 1) % n)];
+            const CDPoint from = corners[std::size_t(k)];
+            if (k == arcSide) {
+                // An arc about the centre through both corners: the
+                // corners moved onto one circle.
+                const double a1 = std::atan2(from.y - c.y, from.x - c.x);
+                double a2 = std::atan2(e.to.y - c.y, e.to.x - c.x);
+                if (a2 <= a1)
+                    a2 += 2 * M_PI;
+                const double rr = std::hypot(from.x - c.x, from.y - c.y);
+                const bool multi = a2 - a1 > 80 * M_PI / 180 || g.Pick(2);
+                const double i = g.Q(c.x - from.x), j = g.Q(c.y - from.y);
+                e.to = CDPoint(g.Q(from.x + i + rr * std::cos(a2)), g.Q(from.y + j + rr * std::sin(a2)));
+                e.arc = true;
+                e.ccw = true;
+                e.centre = CDPoint(from.x + i, from.y + j);
+                Quadrants(multi);
+                g.body << "G03" << g.XY(e.to.x, e.to.y)
+                       << (multi ? g.IJ(i, j) : g.IJ(std::fabs(i), std::fabs(j))) << "D01*\n";
+                corners[std::size_t(k + 1)] = e.to;
+            } else {
+                g.body << "G01" << g.XY(e.to.x, e.to.y) << "D01*\n";
+            }
+            r.edges.push_back(e);
+        }
+        g.body << "G37*\n";
+        return r;
+    }
+
+    // Block `code` flashed once or twice about `o`, now and then under a
+    // new transformation or polarity.
+    void FlashBlock(CObjects& out, int code, int depth, const CDPoint& o, double reach, bool inRepeat)
+    {
+        const std::string where = depth > 0 ? " in AB" : inRepeat ? " in SR" : "";
+        if (!g.Pick(3))
+            NewTransform(depth, inRepeat);
+        if (!g.Pick(3))
+            Polarity(!clear);
+        Select(code);
+        for (int n = 1 + g.Pick(2); n > 0; --n) {
+            const CDPoint at = Point(o, reach * 0.5);
+            g.body << g.XY(at.x, at.y) << "D03*\n";
+            for (const CObject& b : blocks[code])
+                out.push_back(Placed(b, at, Transform(), clear));
+        }
+        used.insert("AB flash" + where);
+        if (clear)
+            used.insert("AB flash clear" + where);
+        if (Transformed())
+            used.insert("AB flash transformed" + where);
+    }
+
+    // `count` commands about `o` within `reach`, the objects they make put
+    // into `out`; `depth` blocks deep in definitions.
+    void Items(CObjects& out, int depth, const CDPoint& o, double reach, int count, bool inRepeat)
+    {
+        const std::string where = depth > 0 ? " in AB" : inRepeat ? " in SR" : "";
+        for (int k = 0; k < count; ++k) {
+            int what = g.Pick(depth < 2 ? 11 : 9);
+            if (what == 10 && (depth > 0 || inRepeat))
+                what = 9;
+            switch (what) {
+            case 0:
+            case 1: {   // a flash
+                const int d = kApertures[g.Pick(7)];
+                Select(d);
+                CObject f;
+                f.d = d;
+                f.a = Point(o, reach * 0.8);
+                f.m = Transform();
+                f.clear = clear;
+                g.body << g.XY(f.a.x, f.a.y) << "D03*\n";
+                out.push_back(f);
+                used.insert((d >= 20 ? "macro" : d == 14 ? "polygon" : "flash") + where);
+                if (Transformed())
+                    used.insert("transformed flash" + where);
+                break;
+            }
+            case 2: {   // a stroke
+                Select(10 + g.Pick(2));
+                CObject s;
+                s.kind = CObject::kStroke;
+                s.d = aperture;
+                s.a = Point(o, reach * 0.8);
+                s.b = Point(o, reach * 0.8);
+                s.m = Transform();
+                s.clear = clear;
+                g.body << g.XY(s.a.x, s.a.y) << "D02*\nG01" << g.XY(s.b.x, s.b.y) << "D01*\n";
+                out.push_back(s);
+                used.insert("stroke" + where);
+                break;
+            }
+            case 3: {   // an arc, of either quadrant mode
+                Select(10 + g.Pick(2));
+                const bool multi = g.Pick(2);
+                const double radius = g.U(reach * 0.2, reach * 0.6);
+                const CDPoint c = Point(o, reach * 0.3);
+                const double a1 = g.U(0, 360);
+                const double sweep = multi ? (g.Pick(6) ? g.U(-350, 350) : 360 * (g.Pick(2) ? 1 : -1))
+                                           : g.U(10, 80) * (g.Pick(2) ? 1 : -1);
+                CObject a;
+                a.kind = CObject::kArc;
+                a.d = aperture;
+                a.a = CDPoint(g.Q(c.x + radius * std::cos(a1 * M_PI / 180)),
+                              g.Q(c.y + radius * std::sin(a1 * M_PI / 180)));
+                const double i = g.Q(c.x - a.a.x), j = g.Q(c.y - a.a.y);
+                a.c = CDPoint(a.a.x + i, a.a.y + j);
+                a.b = std::fabs(sweep) == 360
+                          ? a.a
+                          : CDPoint(g.Q(a.c.x + radius * std::cos((a1 + sweep) * M_PI / 180)),
+                                    g.Q(a.c.y + radius * std::sin((a1 + sweep) * M_PI / 180)));
+                a.ccw = sweep > 0;
+                a.m = Transform();
+                a.clear = clear;
+                g.body << g.XY(a.a.x, a.a.y) << "D02*\n";
+                Quadrants(multi);
+                g.body << (a.ccw ? "G03" : "G02") << g.XY(a.b.x, a.b.y)
+                       << (multi ? g.IJ(i, j) : g.IJ(std::fabs(i), std::fabs(j))) << "D01*\n";
+                out.push_back(a);
+                used.insert((multi ? "arc G75" : "arc G74") + where);
+                break;
+            }
+            case 4:   // a region
+                out.push_back(Region(o, reach));
+                used.insert("region" + where);
+                break;
+            case 5:   // the polarity
+                Polarity(!clear);
+                used.insert("LP" + where);
+                break;
+            case 6:   // a transformation
+                NewTransform(depth, inRepeat);
+                break;
+            case 7:
+            case 8: {   // a block flashed, if there is one
+                std::vector<int> codes;
+                for (const auto& scope : scopes)
+                    codes.insert(codes.end(), scope.begin(), scope.end());
+                if (!codes.empty())
+                    FlashBlock(out, codes[std::size_t(g.Pick(int(codes.size())))], depth, o, reach, inRepeat);
+                break;
+            }
+            case 9: {   // a block defined (and flashed, mostly)
+                if (depth >= 2 || inRepeat) {
+                    Polarity(!clear);
+                    break;
+                }
+                const int code = nextBlock++;
+                g.body << "%ABD" << code << "*%\n";
+                scopes.emplace_back();
+                CObjects inside;
+                Items(inside, depth + 1, {0, 0}, depth == 0 ? 110 : 45, 1 + g.Pick(4), false);
+                scopes.pop_back();
+                g.body << "%AB*%\n";
+                blocks[code] = inside;
+                scopes.back().push_back(code);
+                used.insert(depth > 0 ? "AB defined in AB" : "AB defined");
+                if (g.Pick(3))
+                    FlashBlock(out, code, depth, o, reach, inRepeat);
+                break;
+            }
+            default: {   // step and repeat
+                // The copied commands are made first: the steps clear what they draw.
+                const std::string before = g.body.str();
+                g.body.str("");
+                CObjects one;
+                Items(one, 0, {kLow + 110, kLow + 110}, 100, 1 + g.Pick(4), true);
+                const std::string copy = g.body.str();
+                g.body.str(before);
+                g.body.seekp(0, std::ios::end);
+                Box box;
+                box.Add(kLow + 110, kLow + 110, 50);   // copies of nothing step too
+                for (const CObject& b : one)
+                    Bounds(b, box);
+                const int nx = 1 + g.Pick(3), ny = nx == 1 ? 2 + g.Pick(2) : 1 + g.Pick(3);
+                // Copies apart; or, all dark, overlapping now and then (the
+                // order they are drawn in then changes nothing).
+                const bool dark = std::none_of(one.begin(), one.end(), [](const CObject& b) { return b.clear; });
+                const bool overlap = dark && g.Pick(2);
+                const double di = g.Q(overlap ? (box.maxX - box.minX) * g.U(0.3, 1) : box.maxX - box.minX + g.U(5, 60));
+                const double dj = g.Q(overlap ? (box.maxY - box.minY) * g.U(0.3, 1) : box.maxY - box.minY + g.U(5, 60));
+                if (overlap)
+                    used.insert("SR overlapping");
+                g.body << "%SRX" << nx << "Y" << ny << "I" << Decimal(g.Units(di), 5) << "J" << Decimal(g.Units(dj), 5)
+                       << "*%\n" << copy << "%SR*%\n";
+                for (int j = 0; j < ny; ++j)
+                    for (int i = 0; i < nx; ++i)
+                        for (const CObject& b : one)
+                            out.push_back(Placed(b, {i * di, j * dj}, CLinear(), false));
+                used.insert("SR");
+                break;
+            }
+            }
+        }
+    }
+
+    std::map<int, CObjects> blocks;
+    // The blocks each definition open (and the file) has defined so far.
+    std::vector<std::vector<int>> scopes{1};
+    int nextBlock = 30;
+    // The graphics state as the file has set it.
+    int aperture = 0, quadrant = 0;
+    bool clear = false, mirrorX = false, mirrorY = false;
+    double scale = 1, rotation = 0;
+    // The macro D21: a disc and a turned bar.
+    double d21, x21, y21, w21, h21, bx21, by21, r21;
+};
+
+// A file of the commands together, judged against gerbv's picture of its
+// copper written plainly; `used` gets the constructs it holds.
+Verdict JudgeTogether(CVelmDoc& doc, unsigned seed, std::set<std::string>& used, std::string& said)
+{
+    CGerberMaker g(seed * 15485863u + 3u, seed % 2 == 0);
+    CCombinedMaker maker(g);
+    maker.Make();
+    used = maker.used;
+    CGerberCase c;
+    c.text = g.Text();
+    c.names = {"aperture block", "step and repeat", "polarity", "arc", "region", "macro", "%LM", "%LR", "%LS"};
+    c.markers = {"%AB", "%SR", "%LP", "%LM", "%LR", "%LS", "G36", "G74", "G75", "G02", "G03"};
+    const std::string stem = "together_" + std::to_string(seed);
+    const std::string path = JoinPath(TestDir(), stem + ".gbr");
+    const std::string reference = JoinPath(TestDir(), stem + "_reference.gbr");
+    std::ofstream(path, std::ios::binary) << c.text;
+    std::ofstream(reference, std::ios::binary) << maker.Reference();
+    if (const char* dir = std::getenv("ORDUNE_GERBV_DIFF_DIR")) {
+        std::ofstream(JoinPath(dir, stem + ".gbr"), std::ios::binary) << c.text;
+        std::ofstream(JoinPath(dir, stem + "_reference.gbr"), std::ios::binary) << maker.Reference();
+    }
+    return JudgeGerberFile(doc, path, reference, c, stem, said);
+}
+
+// ORDUNE_GERBER_COMBINATIONS=n reads n files and prints a table by the
+// constructs the files hold (a file counts under each of its constructs),
+// and the refusals met; ORDUNE_GERBER_COMBINATIONS_FROM=s starts at seed s.
+TEST_F(CommandSet, GerberCommandsTogetherAreDrawnAsTheFileMeansOrRefusedByName)
+{
+    const char* count = std::getenv("ORDUNE_GERBER_COMBINATIONS");
+    const char* from = std::getenv("ORDUNE_GERBER_COMBINATIONS_FROM");
+    const bool large = count != nullptr;
+    const int files = large ? std::max(1, std::atoi(count)) : 8, first = from ? std::max(1, std::atoi(from)) : 1;
+    std::map<std::string, Tally> tallies;
+    std::map<std::string, std::string> refusals;   // the seeds of each
+    for (int seed = first; seed < first + files; ++seed) {
+        std::set<std::string> used;
+        std::string said;
+        const Verdict v = JudgeTogether(*doc, unsigned(seed), used, said);
+        used.insert("(every file)");
+        for (const std::string& construct : used)
+            Count(tallies[construct], v, "seed " + std::to_string(seed) + ": " + said.substr(0, 300));
+        if (v == Verdict::RefusedByName) {
+            // What was refused, without the file, the line and the values.
+            const std::size_t at = said.find(": ", said.find(", line "));
+            std::string what = said.substr(at == std::string::npos ? 0 : at + 2, 60);
+            what = what.substr(0, what.find('%'));
+            refusals[what] += (refusals[what].empty() ? "" : " ") + std::to_string(seed);
+        }
+        if (!large) {
+            EXPECT_TRUE(v == Verdict::AsReference || v == Verdict::RefusedByName) << "seed " << seed << ": " << said;
+        }
+    }
+    if (large) {
+        PrintTable("Gerber commands together", tallies);
+        for (const auto& [what, seeds] : refusals)
+            std::printf("refused: %s (seeds %s)\n", what.c_str(), seeds.c_str());
+    }
+}
 
 // ---------------------------------------------------------------- drill
 
