@@ -999,3 +999,5 @@ constexpr unsigned IDS_GERBER_READ_AS = 63422;
 constexpr unsigned IDS_GERBER_CAM_COPIES = 63423;
 // A drawing taken to CAM that also draws with entities the import does not read
 constexpr unsigned IDS_DXF_UNREAD_DRAWING = 63424;
+// A registration-hole text with a word whose number cannot be read
+constexpr unsigned IDS_REG_HOLE_WORD_UNREADABLE = 63425;

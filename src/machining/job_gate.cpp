@@ -229,6 +229,11 @@ int RunJobCommand(unsigned id, CJobContext& context)
         AfxMessageBox(LoadResString(IDS_NO_OUTLINE_PATHS), MB_OK | MB_ICONINFORMATION);
         return 0;
     }
+    // A hole text that cannot be read whole is told of before anything is
+    // asked or moved.
+    if ((job.code == JOB_DRILL_REG_HOLES || job.code == JOB_ENGRAVE_REG_HOLES) &&
+        !context.RegistrationHolesReadable())
+        return 0;
     if (WorksTheLayout(job.code) && !JobOnTheTable(context))
         return 0;
     // The command lets the machine run again; a halt from here on (Home,

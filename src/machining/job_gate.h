@@ -70,6 +70,11 @@ public:
     virtual void Home() {}
     // Whether the outline job has route paths to cut (shown ones).
     virtual bool HasOutline() { return true; }
+    // Whether the registration-hole jobs have a shown text that reads
+    // whole; false after telling the operator the line and the word whose
+    // number cannot be read (or without a word for a text not shown, which
+    // those jobs never machine).
+    virtual bool RegistrationHolesReadable() { return true; }
     // The tool-height detection point the operator chose (mil); both 0
     // when none is set.
     virtual CDPoint DetectPoint() { return CDPoint(0.0, 0.0); }

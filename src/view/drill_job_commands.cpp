@@ -13,6 +13,7 @@
 #include "machining/drill_selection.h"
 #include "machining/job_fingerprint.h"
 #include "machining/tool_change.h"
+#include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/paths.h"
 #include "records/board_records.h"
@@ -25,19 +26,41 @@
 #include "ui/edit_wnd.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
-std::vector<CRegistrationHole> ReadRegistrationHoles()
+std::vector<CRegistrationHole> ReadRegistrationHoles(std::string* unreadable)
 {
     std::vector<CRegistrationHole> holes;
     CMetricDrillUnits metric(CMetricDrillUnits::EScope::Coordinates);
     CDrillReader reader;
     reader.Attach(&g_HoleDataWnd);
     reader.ReadHeader();
-    for (int code = reader.ReadNextBlock(); code != DRILL_END; code = reader.ReadNextBlock())
+    for (int code = reader.ReadNextBlock(); code != DRILL_END; code = reader.ReadNextBlock()) {
+        // A word such as "X10,5" or "X:10" reads as a number cut short or as
+        // 0: the hole would be drilled off its place.
+        if (!reader.UnreadableWord().empty() || reader.NumberTooLong()) {
+            if (unreadable)
+                *unreadable = FormatResText(IDS_REG_HOLE_WORD_UNREADABLE, long(reader.m_CurrentLine),
+                                            PrintableText(reader.UnreadableWord()).c_str());
+            break;
+        }
         if (code == DRILL_POSITION)
             holes.push_back({CDPoint(reader.m_OutX, reader.m_OutY), reader.m_CurrentLine - 1});
+    }
     return holes;
+}
+
+std::optional<std::vector<CRegistrationHole>> ShownRegistrationHoles()
+{
+    if (!g_HoleDataWnd.IsVisible())
+        return std::nullopt;
+    std::string unreadable;
+    std::vector<CRegistrationHole> holes = ReadRegistrationHoles(&unreadable);
+    if (unreadable.empty())
+        return holes;
+    AfxMessageBox(unreadable, MB_OK | MB_ICONSTOP);
+    return std::nullopt;
 }
 
 namespace {
@@ -143,16 +166,18 @@ void CVelmView::RegisterDrillJobs()
     SetJobRunner(JOB_DRILL_REG_HOLES, [this](unsigned) {
         std::string language;
         RegGetString("Language", language);
-        if (!g_HoleDataWnd.IsVisible())
+        const std::optional<std::vector<CRegistrationHole>> holes = ShownRegistrationHoles();
+        if (!holes)
             return;
         CViewRunner runner(*this);
-        DrillRegistrationHoles(runner, ReadRegistrationHoles(), language);
+        DrillRegistrationHoles(runner, *holes, language);
     });
     SetJobRunner(JOB_ENGRAVE_REG_HOLES, [this](unsigned) {
-        if (!g_HoleDataWnd.IsVisible())
+        const std::optional<std::vector<CRegistrationHole>> holes = ShownRegistrationHoles();
+        if (!holes)
             return;
         CViewRunner runner(*this);
-        EngraveRegistrationHoles(runner, ReadRegistrationHoles());
+        EngraveRegistrationHoles(runner, *holes);
     });
     m_Commands.OnCommand(ID_MACHINE_DRILL_SELECTION, [this] { OnDrillSelect(); });
     m_Commands.OnUpdateCommand(ID_MACHINE_DRILL_SELECTION,

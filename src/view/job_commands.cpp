@@ -20,6 +20,7 @@
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 #include "ui/edit_wnd.h"
+#include "view/view_runner.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ public:
         const CVelmDoc& doc = *m_View.GetDocument();
         return CDPoint(doc.m_DetectPosX, doc.m_DetectPosY);
     }
+    bool RegistrationHolesReadable() override { return ShownRegistrationHoles().has_value(); }
     bool HasOutline() override
     {
         return !OutlineRouteLayers(m_View.GetDocument()->m_PathLayerList, [this](const std::string& name) {

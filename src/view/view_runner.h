@@ -7,6 +7,8 @@
 #include "machining/registration_holes.h"
 #include "view/velm_view.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 class CViewRunner : public CRunnerView {
@@ -35,5 +37,11 @@ private:
 };
 
 // The holes of the registration-hole text (read as millimetres whatever the
-// drill format says), in the text's order.
-std::vector<CRegistrationHole> ReadRegistrationHoles();
+// drill format says), in the text's order. A word whose number cannot be
+// read ("X10,5", "X:10") stops the reading there: `unreadable`, where given,
+// then takes the message that names its line and the word.
+std::vector<CRegistrationHole> ReadRegistrationHoles(std::string* unreadable = nullptr);
+// The holes the registration-hole jobs machine: none while the text is not
+// shown, and none after telling the operator the line and the word of a
+// text that cannot be read whole.
+std::optional<std::vector<CRegistrationHole>> ShownRegistrationHoles();

@@ -21,6 +21,7 @@
 #include "ui/edit_wnd.h"
 #include "support/record_makers.h"
 #include "ui/command_router.h"
+#include "ui/line_store.h"
 #include "view/velm_view.h"
 
 #include <algorithm>
@@ -302,6 +303,36 @@ TEST_P(ViewJobFaultTest, WhatIsChosenWhileARegistrationHoleIsEngravedWaits)
     }
     EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{});
     TestHost().DropQueuedDialogs();
+}
+
+// A registration-hole text with a word whose number cannot be read: "X10,5"
+// would read as X10 and "X:10" as X0, a hole off its place. Either job says
+// which line and word, and the machine does not move.
+TEST_P(ViewJobFaultTest, ARegistrationHoleWordThatCannotBeReadStopsTheJobBeforeTheMachineMoves)
+{
+    const struct {
+        const char* line;
+        const char* word;
+    } cases[] = {{"X10,5Y20", "X10,5"}, {"X20.0Y:20", "Y:20"}};
+    for (const auto& c : cases)
+        for (unsigned command : {ID_MACHINE_DRILL_LOCATING_HOLES, ID_MACHINE_ENGRAVE_LOCATING_HOLES}) {
+            SCOPED_TRACE(std::string(c.line) + (command == ID_MACHINE_DRILL_LOCATING_HOLES ? " drilled" : " engraved"));
+            g_HoleDataWnd.CreateOnce("holes");
+            g_HoleDataWnd.Edit().ClearAll();
+            for (const char* line : {"%", "T30C1.25", "X60.000Y20.000", c.line, "X80.000Y20.000"})
+                g_HoleDataWnd.Edit().WriteLine(line);
+            g_HoleDataWnd.ShowWindow(true);
+            m_Sim.ClearLog();
+            const std::size_t boxes = TestHost().BoxTexts().size();
+            ASSERT_TRUE(CommandRouter().Dispatch(command));
+            g_HoleDataWnd.ShowWindow(false);
+            Settle();
+            EXPECT_EQ(BoxesSince(boxes),
+                      std::vector<std::string>{FormatResText(IDS_REG_HOLE_WORD_UNREADABLE, 4L, c.word)});
+            EXPECT_TRUE(m_Sim.CommandedMoves().empty());
+            EXPECT_TRUE(m_Sim.DrilledPositions().empty());
+            EXPECT_EQ(g_JobCode, JOB_IDLE);
+        }
 }
 
 // The outline of three copies, with a copy's deletion and a vision target's
