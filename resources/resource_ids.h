@@ -999,5 +999,7 @@ constexpr unsigned IDS_GERBER_READ_AS = 63422;
 constexpr unsigned IDS_GERBER_CAM_COPIES = 63423;
 // A drawing taken to CAM that also draws with entities the import does not read
 constexpr unsigned IDS_DXF_UNREAD_DRAWING = 63424;
-// A registration-hole text with a word whose number cannot be read
-constexpr unsigned IDS_REG_HOLE_WORD_UNREADABLE = 63425;
+// A text window's line (registration holes, measured holes) with a word whose number cannot be read
+constexpr unsigned IDS_TEXT_WORD_UNREADABLE = 63425;
+// An aperture file whose sizes were taken for millimetres by their size alone
+constexpr unsigned IDS_APERTURE_UNITS_GUESSED = 63440;

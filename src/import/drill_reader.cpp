@@ -6,6 +6,8 @@
 #include "geometry/board_orientation.h"
 #include "geometry/text_tokens.h"
 #include "geometry/value_stacks.h"
+#include "platform/file_messages.h"
+#include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/work_order_dlg.h"
@@ -408,6 +410,15 @@ void CDrillReader::TakeLine(const std::string& raw)
     // as the machines that drill from these files read them.
     for (char& c : m_LineText)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+std::string UnreadableTextLine(const CDrillReader& reader, const std::string& textName)
+{
+    if (reader.UnreadableWord().empty() && !reader.NumberTooLong())
+        return {};
+    const std::string& word = reader.UnreadableWord().empty() ? reader.m_LineText : reader.UnreadableWord();
+    return FormatResText(IDS_TEXT_WORD_UNREADABLE, textName.c_str(), long(reader.m_CurrentLine),
+                         PrintableText(word).c_str());
 }
 
 void CDrillReader::CheckWord(const char* word)

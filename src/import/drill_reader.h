@@ -28,6 +28,12 @@ class CEditWnd;
 // 0 for a word that names no unit.
 double MilPerUnit(std::string word);
 
+class CDrillReader;
+// The message for the line a text window's reading stopped at, its word's
+// number unreadable (or longer than any number field): `textName` names the
+// window. Empty while every word read so far could be.
+std::string UnreadableTextLine(const CDrillReader& reader, const std::string& textName);
+
 // What a line turned out to be.
 constexpr int DRILL_END = 255;          // end of the text (or no window)
 constexpr int DRILL_NOTHING = 254;

@@ -13,9 +13,9 @@
 #include "machining/drill_selection.h"
 #include "machining/job_fingerprint.h"
 #include "machining/tool_change.h"
-#include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/paths.h"
+#include "platform/resources.h"
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
@@ -39,10 +39,10 @@ std::vector<CRegistrationHole> ReadRegistrationHoles(std::string* unreadable)
     for (int code = reader.ReadNextBlock(); code != DRILL_END; code = reader.ReadNextBlock()) {
         // A word such as "X10,5" or "X:10" reads as a number cut short or as
         // 0: the hole would be drilled off its place.
-        if (!reader.UnreadableWord().empty() || reader.NumberTooLong()) {
+        const std::string refusal = UnreadableTextLine(reader, LoadResString(IDS_HOLE_WND));
+        if (!refusal.empty()) {
             if (unreadable)
-                *unreadable = FormatResText(IDS_REG_HOLE_WORD_UNREADABLE, long(reader.m_CurrentLine),
-                                            PrintableText(reader.UnreadableWord()).c_str());
+                *unreadable = refusal;
             break;
         }
         if (code == DRILL_POSITION)

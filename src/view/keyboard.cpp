@@ -388,6 +388,13 @@ void CVelmView::ImportMeasuredHoles()
         reader.ReadHeader();
         for (int code = reader.ReadNextBlock(); code != DRILL_END;
              code = reader.ReadNextBlock()) {
+            // A word such as "X10,5" would put the hole off its place: the
+            // drill list stays as it is.
+            const std::string refusal = UnreadableTextLine(reader, LoadResString(IDS_MEASURE_WND));
+            if (!refusal.empty()) {
+                AfxMessageBox(refusal, MB_OK | MB_ICONSTOP);
+                return;
+            }
             if (code == DRILL_TOOL) {
                 diameter = reader.m_ToolSize;
             } else if (code == DRILL_POSITION) {

@@ -328,7 +328,8 @@ TEST_P(ViewJobFaultTest, ARegistrationHoleWordThatCannotBeReadStopsTheJobBeforeT
             g_HoleDataWnd.ShowWindow(false);
             Settle();
             EXPECT_EQ(BoxesSince(boxes),
-                      std::vector<std::string>{FormatResText(IDS_REG_HOLE_WORD_UNREADABLE, 4L, c.word)});
+                      std::vector<std::string>{FormatResText(IDS_TEXT_WORD_UNREADABLE,
+                                                               LoadResString(IDS_HOLE_WND).c_str(), 4L, c.word)});
             EXPECT_TRUE(m_Sim.CommandedMoves().empty());
             EXPECT_TRUE(m_Sim.DrilledPositions().empty());
             EXPECT_EQ(g_JobCode, JOB_IDLE);

@@ -6,6 +6,7 @@
 #include "link/link_state.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
+#include "ui/line_store.h"
 #include "settings/layer_dlg.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/default_files.h"
@@ -250,6 +251,16 @@ TEST_F(KeyTest, MeasuredHolesReplaceTheDrillListOnlyWhenAgreed)
     EXPECT_NEAR(g_HoleList[0]->holes[0]->x, 393.7, 0.01);
     EXPECT_NEAR(g_HoleList[0]->holes[0]->y, 1000 - (10000 - 9842.5), 0.05);
     EXPECT_NEAR(g_HoleList[0]->holes[1]->x, 787.4, 0.01);
+
+    // A word whose number cannot be read ("X30,5" would be X30) leaves the
+    // drill list as it is, and says which line and word.
+    g_MeasureDataWnd.m_Edit.WriteLineF("X30,5Y250.0");
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    view->OnKeyDown('R');
+    ASSERT_EQ(TestHost().BoxTexts().size(), boxes + 1);
+    EXPECT_EQ(TestHost().BoxTexts().back(),
+              FormatResText(IDS_TEXT_WORD_UNREADABLE, LoadResString(IDS_MEASURE_WND).c_str(), 5L, "X30,5"));
+    ASSERT_EQ(g_HoleList[0]->holes.size(), 2u);
 }
 
 // Undo stays within its job: a snapshot taken in one job (F1 in the edit
