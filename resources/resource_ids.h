@@ -1001,5 +1001,7 @@ constexpr unsigned IDS_GERBER_CAM_COPIES = 63423;
 constexpr unsigned IDS_DXF_UNREAD_DRAWING = 63424;
 // A text window's line (registration holes, measured holes) with a word whose number cannot be read
 constexpr unsigned IDS_TEXT_WORD_UNREADABLE = 63425;
+// A number keyword of the settings file whose value is no number
+constexpr unsigned IDS_SETTINGS_NOT_A_NUMBER = 63426;
 // An aperture file whose sizes were taken for millimetres by their size alone
 constexpr unsigned IDS_APERTURE_UNITS_GUESSED = 63440;

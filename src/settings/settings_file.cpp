@@ -3,6 +3,7 @@
 // text window.
 #include "settings/settings_file.h"
 
+#include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/line_reader.h"
 #include "platform/paths.h"
@@ -129,7 +130,18 @@ struct Keyword {
     const char* name;
     // The value (upper-cased second word) and the whole cut line.
     std::function<void(const std::string& value, const std::string& line)> apply;
+    // The value is a number: one that is none ("25,5", "X", nothing) sets
+    // nothing, and the load says so.
+    bool number = false;
 };
+
+// Whether `text` is a number whole, as the settings' numbers are written.
+bool IsNumber(const std::string& text)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
+}
 
 // In testing order.
 std::vector<Keyword> Keywords(CDocumentFileSettings& doc)
@@ -146,23 +158,23 @@ std::vector<Keyword> Keywords(CDocumentFileSettings& doc)
         {"GROUP", [&doc](auto& v, auto&) { doc.groupOff = v == "OFF" ? 1 : 0; }},
         {"TOOLPOS", [](auto&, auto& line) { SetToolPositions(line); }},
         {"MACHINE", [](auto& v, auto&) { SetMachine(v); }},
-        {"TOOL_CHANGE_POSITION", [](auto& v, auto&) { g_ToolChangePosition = IntegerValue(v); }},
-        {"XY_ACC", [=](auto& v, auto&) { g_XYAcceleration = toFloat(v); }},
-        {"CHECKTIME", [](auto& v, auto&) { g_CheckTime = IntegerValue(v); }},
-        {"TOOL_DISTANCE", [](auto& v, auto&) { g_ToolDistance = ClampToInt(IntegerValue(v) * 39.37); }},
-        {"Z_TOP", [=](auto& v, auto&) { g_ZTop = toFloat(v); }},
-        {"ZLIMIT", [](auto& v, auto&) { g_ZLimit = ClampToInt(NumberValue(v)); }},
-        {"YLIMIT", [](auto& v, auto&) { g_YLimit = ClampToInt(NumberValue(v)); }},
-        {"XLIMIT", [](auto& v, auto&) { g_XLimit = ClampToInt(NumberValue(v)); }},
+        {"TOOL_CHANGE_POSITION", [](auto& v, auto&) { g_ToolChangePosition = IntegerValue(v); }, true},
+        {"XY_ACC", [=](auto& v, auto&) { g_XYAcceleration = toFloat(v); }, true},
+        {"CHECKTIME", [](auto& v, auto&) { g_CheckTime = IntegerValue(v); }, true},
+        {"TOOL_DISTANCE", [](auto& v, auto&) { g_ToolDistance = ClampToInt(IntegerValue(v) * 39.37); }, true},
+        {"Z_TOP", [=](auto& v, auto&) { g_ZTop = toFloat(v); }, true},
+        {"ZLIMIT", [](auto& v, auto&) { g_ZLimit = ClampToInt(NumberValue(v)); }, true},
+        {"YLIMIT", [](auto& v, auto&) { g_YLimit = ClampToInt(NumberValue(v)); }, true},
+        {"XLIMIT", [](auto& v, auto&) { g_XLimit = ClampToInt(NumberValue(v)); }, true},
         {"XYTWOPHASESTEP", [=](auto& v, auto&) { g_XYTwoPhaseStep = isTrue(v); }},
-        {"HOMESPEED", [=](auto& v, auto&) { g_HomeSpeed = toFloat(v); }},
+        {"HOMESPEED", [=](auto& v, auto&) { g_HomeSpeed = toFloat(v); }, true},
         {"ZTWOPHASESTEP", [=](auto& v, auto&) { g_ZTwoPhaseStep = isTrue(v); }},
         {"ZINVERTDIR", [=](auto& v, auto&) { g_ZInvertDir = isTrue(v); }},
-        {"XYSTEPSCALE", [](auto& v, auto&) { SetXYScale(IntegerValue(v)); }},
-        {"ZSTEPSCALE", [](auto& v, auto&) { SetZScale(IntegerValue(v)); }},
-        {"T1_STEP", [&doc](auto& v, auto&) { doc.t1Step = IntegerValue(v); }},
-        {"BAUD", [](auto& v, auto&) { g_BaudRate = static_cast<std::uint32_t>(IntegerValue(v)); }},
-        {"SIMTOOLSIZE", [=](auto& v, auto&) { g_SimToolSize = toFloat(v); }},
+        {"XYSTEPSCALE", [](auto& v, auto&) { SetXYScale(IntegerValue(v)); }, true},
+        {"ZSTEPSCALE", [](auto& v, auto&) { SetZScale(IntegerValue(v)); }, true},
+        {"T1_STEP", [&doc](auto& v, auto&) { doc.t1Step = IntegerValue(v); }, true},
+        {"BAUD", [](auto& v, auto&) { g_BaudRate = static_cast<std::uint32_t>(IntegerValue(v)); }, true},
+        {"SIMTOOLSIZE", [=](auto& v, auto&) { g_SimToolSize = toFloat(v); }, true},
         {"CONTROL", [=](auto& v, auto&) { zeroOne(v, g_ControllerKind); }},
         {"DRIVERMODE", [](auto& v, auto&) {
              if (v == "0")
@@ -172,18 +184,21 @@ std::vector<Keyword> Keywords(CDocumentFileSettings& doc)
          }},
         {"STEPDRILL", [=](auto& v, auto&) { zeroOne(v, g_StepDrill); }},
         {"DRILLMODE", [=](auto& v, auto&) { zeroOne(v, g_FixedPlungeMode); }},
-        {"SIMDRILLSIZE", [=](auto& v, auto&) { g_SimDrillSize = toFloat(v); }},
-        {"TABLE_WIDTH", [](auto& v, auto&) { g_TableWidth = NumberValue(v) / 0.0254; }},
-        {"ABSDRILLDOWN", [=](auto& v, auto&) { g_AbsDrillDown = toFloat(v); }},
-        {"ABSDRILLUP", [=](auto& v, auto&) { g_AbsDrillUp = toFloat(v); }},
-        {"ABSROUTEDOWN", [=](auto& v, auto&) { g_AbsRouteDown = toFloat(v); }},
-        {"ABSROUTEUP", [=](auto& v, auto&) { g_AbsRouteUp = toFloat(v); }},
-        {"TOOL_UP_DISTANCE", [=](auto& v, auto&) { g_ToolUpDistance = toFloat(v); }},
-        {"TABLE_HEIGHT", [](auto& v, auto&) { g_TableHeight = NumberValue(v) / 0.0254; }},
+        {"SIMDRILLSIZE", [=](auto& v, auto&) { g_SimDrillSize = toFloat(v); }, true},
+        {"TABLE_WIDTH", [](auto& v, auto&) { g_TableWidth = NumberValue(v) / 0.0254; }, true},
+        {"ABSDRILLDOWN", [=](auto& v, auto&) { g_AbsDrillDown = toFloat(v); }, true},
+        {"ABSDRILLUP", [=](auto& v, auto&) { g_AbsDrillUp = toFloat(v); }, true},
+        {"ABSROUTEDOWN", [=](auto& v, auto&) { g_AbsRouteDown = toFloat(v); }, true},
+        {"ABSROUTEUP", [=](auto& v, auto&) { g_AbsRouteUp = toFloat(v); }, true},
+        {"TOOL_UP_DISTANCE", [=](auto& v, auto&) { g_ToolUpDistance = toFloat(v); }, true},
+        {"TABLE_HEIGHT", [](auto& v, auto&) { g_TableHeight = NumberValue(v) / 0.0254; }, true},
     };
 }
 
-void ApplyLine(const std::vector<Keyword>& keywords, const std::string& line)
+// Applies every keyword the line holds. A number keyword whose value is no
+// number sets nothing: its sentence for the operator is added to `refused`.
+void ApplyLine(const std::vector<Keyword>& keywords, const std::string& line, const std::string& file,
+               long lineNumber, std::string& refused)
 {
     std::vector<std::string> words;
     bool split = false;
@@ -194,7 +209,14 @@ void ApplyLine(const std::vector<Keyword>& keywords, const std::string& line)
             words = Words(line);
             split = true;
         }
-        k.apply(words.size() > 1 ? Upper(words[1]) : std::string(), line);
+        const std::string value = words.size() > 1 ? Upper(words[1]) : std::string();
+        if (k.number && !IsNumber(value)) {
+            refused += (refused.empty() ? "" : "\n") +
+                       WithValues(IDS_SETTINGS_NOT_A_NUMBER, {file, std::to_string(lineNumber), k.name,
+                                                               words.size() > 1 ? words[1] : std::string()});
+            continue;
+        }
+        k.apply(value, line);
     }
 }
 
@@ -235,19 +257,25 @@ int LoadSettings(CDocumentFileSettings document, const std::string& path)
     text.ClearAll();
 
     const std::vector<Keyword> keywords = Keywords(document);
-    std::string line;
+    std::string line, refused;
+    long lineNumber = 0;
     // Every line counts, also a last one without a line break.
     while (reader.ReadLine(line)) {
+        ++lineNumber;
         for (std::string piece : SplitLinePieces(line, kLinePiece)) {
             std::size_t comment = piece.find(';');
             if (comment != std::string::npos)
                 piece.erase(comment);
-            ApplyLine(keywords, piece);
+            ApplyLine(keywords, piece, file, lineNumber, refused);
             text.WriteLine(piece);
         }
     }
     reader.Close();
     text.SetModify(false);
+    // A value cut short or read as 0 would set the machine's heights,
+    // limits or speeds to what no one wrote.
+    if (!refused.empty())
+        AfxMessageBox(refused, MB_OK | MB_ICONEXCLAMATION);
 
     LoadVisionTargets();
     return 1;

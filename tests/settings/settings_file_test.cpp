@@ -2,6 +2,7 @@
 #include "settings/settings_file.h"
 
 #include "link/link_state.h"
+#include "platform/file_messages.h"
 #include "platform/paths.h"
 #include "platform/program_objects.h"
 #include "platform/program_state.h"
@@ -12,6 +13,7 @@
 #include "settings/program_options.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
+#include "resource_ids.h"
 #include "settings/vision_targets.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
@@ -193,7 +195,7 @@ TEST(SettingsFile, KeywordsOverTheModelDefaults)
         {"document values, switches and sizes",
          "GROUP off\nT1_STEP 3\nXYTWOPHASESTEP false\nZINVERTDIR true\nDRIVERMODE 1\n"
          "DRILLMODE 1\nSTEPDRILL 1\nTABLE_WIDTH 250\nTABLE_HEIGHT 100\nSIMDRILLSIZE 2.5\n"
-         "HOMESPEED\nZSTEPSCALE 400\nXY_ACC 7.5\nCHECKTIME 600\nTOOL_CHANGE_POSITION 0\n",
+         "ZSTEPSCALE 400\nXY_ACC 7.5\nCHECKTIME 600\nTOOL_CHANGE_POSITION 0\n",
          [](const Loaded& l) {
              EXPECT_EQ(l.groupOff, 1);
              EXPECT_EQ(l.t1Step, 3);
@@ -205,7 +207,6 @@ TEST(SettingsFile, KeywordsOverTheModelDefaults)
              EXPECT_DOUBLE_EQ(g_TableWidth, 250 / 0.0254);
              EXPECT_DOUBLE_EQ(g_TableHeight, 100 / 0.0254);
              EXPECT_EQ(g_SimDrillSize, 2.5f);
-             EXPECT_EQ(g_HomeSpeed, 0.0f);  // no value gives 0
              EXPECT_EQ(g_ZPulsesPerMM, 400.0f);
              EXPECT_EQ(g_XYAcceleration, 7.5f);
              EXPECT_EQ(g_CheckTime, 600);
@@ -225,6 +226,30 @@ TEST(SettingsFile, KeywordsOverTheModelDefaults)
         EXPECT_EQ(l.result, 1);
         c.check(l);
     }
+}
+
+// A number keyword whose value is no number whole (a decimal comma, a
+// word, nothing) sets nothing: read as the C library reads it, "Z_TOP 25,5"
+// was 25 and "XLIMIT abc" 0. One message names each such line; the values
+// keep what the model gave them, and the lines after are read.
+TEST(SettingsFile, AValueThatIsNoNumberKeepsTheSettingAndIsTold)
+{
+    ResetProgramObjects();
+    g_MachineModel = "KX1300H";
+    const std::size_t boxes = TestHost().BoxTexts().size();
+    LoadText("Z_TOP 25,5\nXLIMIT abc\nHOMESPEED\nZLIMIT 12\n");
+    EXPECT_EQ(g_ZTop, 6.0f);   // the model's
+    EXPECT_EQ(g_XLimit, 210);
+    EXPECT_EQ(g_HomeSpeed, 16.0f);
+    EXPECT_EQ(g_ZLimit, 12);
+    const std::string file = JoinPath(TestDir() + "/", "ORDUNE.INI");
+    std::vector<std::string> said = TestHost().BoxTexts();
+    said.erase(said.begin(), said.begin() + std::ptrdiff_t(boxes));
+    auto line = [&file](const char* number, const char* keyword, const char* value) {
+        return WithValues(IDS_SETTINGS_NOT_A_NUMBER, {file, number, keyword, value});
+    };
+    EXPECT_EQ(said, std::vector<std::string>{line("1", "Z_TOP", "25,5") + "\n" + line("2", "XLIMIT", "abc") + "\n" +
+                                             line("3", "HOMESPEED", "")});
 }
 
 TEST(SettingsFile, ToolChangerSlotsSpreadBetweenTwoPoints)
