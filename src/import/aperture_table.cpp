@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -132,8 +133,11 @@ struct CApertureDialect {
     // The record of one report row, sized as the Gerber reader sizes the
     // same aperture of an RS-274X file: X along board X, a round word with
     // unequal sizes an oval (the tools write such pads as obrounds).
-    std::unique_ptr<CApertureRecord> Record(std::string& row, std::string& codeField) const
+    // `turn` gets the rotation of a rectangle or an oval that is no
+    // quarter turn, which no record can hold (0 for all others).
+    std::unique_ptr<CApertureRecord> Record(std::string& row, std::string& codeField, double& turn) const
     {
+        turn = 0.0;
         codeField = GetToken(row, codeColumn);
         auto record = std::make_unique<CApertureRecord>();
         record->shape = Shape(GetToken(row, shapeColumn));
@@ -145,13 +149,19 @@ struct CApertureDialect {
         }
         if (record->height == 0.0f)
             record->height = record->width;
+        double degrees = 0.0;
         if (rotationColumn >= 0) {
-            const double degrees = std::atof(GetToken(row, rotationColumn).c_str());
+            degrees = std::atof(GetToken(row, rotationColumn).c_str());
             if (std::fabs(std::fmod(std::fabs(degrees), 180.0) - 90.0) < 0.01)
                 std::swap(record->width, record->height);
         }
         if (record->shape == "ROUND" && record->width != record->height)
             record->shape = "OVAL";
+        // A circle looks the same at any angle; a rectangle or an oval
+        // turned off the axes would be drawn upright.
+        const double offQuarter = std::fabs(std::remainder(degrees, 90.0));
+        if (record->shape != "ROUND" && offQuarter >= 0.01)
+            turn = degrees;
         return record;
     }
 };
@@ -205,13 +215,30 @@ void CApertureTable::Load(bool report)
                        dialect.prefix.find("APR") != std::string::npos;
     int position = 10;
     std::string codeField;
+    double turn = 0.0;
     while (in.ReadLine(line)) {
         ToUpper(line);
         StripComment(line);
         if (line.size() < 3)
             continue;
         dialect.Prepare(line);
-        auto record = dialect.Record(line, codeField);
+        auto record = dialect.Record(line, codeField, turn);
+        if (turn != 0.0 && std::any_of(codeField.begin(), codeField.end(), IsDigit)) {
+            // Read upright, its pads would be drawn where the board has no
+            // copper: the table is refused at the row.
+            m_Apertures.clear();
+            if (report) {
+                char degrees[32];
+                std::snprintf(degrees, sizeof degrees, "%g", turn);
+                AfxMessageBox(WithValues(IDS_VALUE_NOT_KEPT,
+                                         {g_CurrentApertureFile, std::to_string(in.LineNumber()),
+                                          "the aperture " + codeField + " (" + record->shape + ") is turned by " +
+                                              degrees + " degrees; only quarter turns of a rectangle or an oval "
+                                              "can be read"}),
+                              MB_OK);
+            }
+            return;
+        }
         if (wheel) {
             record->dCode = DCodeOf(WheelCode(position));
             if (codeField != "0")

@@ -13,12 +13,15 @@
 #include "platform/file_messages.h"
 #include "platform/host.h"
 #include "platform/memory_use.h"
+#include "resource_ids.h"
 #include "settings/gerber_format_dlg.h"
 #include "settings/model_defaults.h"
 #include "settings/work_order_dlg.h"
+#include "ui/line_store.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <utility>
 #include <vector>
@@ -293,9 +296,17 @@ void CLayerReader::DetectApertureUnits()
         g_GerberFormatDlg.InchMM2 = 0;
     } else if (m > 8) {
         g_GerberFormatDlg.InchMM2 = 0;
+    } else if (g_GerberFormatDlg.InchMM2 == 1) {
+        // Read as millimetres already, as the settings say: fine lines of
+        // 0.2 mm and less, not millimetres to be scaled once more.
     } else if (m > 0.1) {
+        // Fine lines of mil or sizes of millimetres: the size alone cannot
+        // tell, so the operator is told which was taken.
         factor = 39.37f;
         g_GerberFormatDlg.InchMM2 = 1;
+        char average[32];
+        std::snprintf(average, sizeof average, "%.3g", m);
+        AfxMessageBox(FormatResText(IDS_APERTURE_UNITS_GUESSED, g_CurrentApertureFile.c_str(), average), MB_OK);
     } else {
         factor = 1000.0f;
         g_GerberFormatDlg.InchMM2 = 0;

@@ -242,6 +242,75 @@ TEST_F(ApertureTable, AReportReadsLikeTheDefinitionsItStandsFor)
     EXPECT_TRUE(TestHost().BoxTexts().empty());
 }
 
+// A rectangle or an oval turned off the axes cannot be held upright: the
+// table is refused at its row, naming the file; circles at any angle and
+// quarter turns each way are read.
+TEST_F(ApertureTable, RowsTurnedOffTheAxesAreRefusedAtTheirLine)
+{
+    struct Case { int block; const char* name; const char* text; long line; const char* turn; };
+    const Case refused[] = {
+        {0, "ALLEGRO", "FILM TOP\n10 CIRCLE 10.000 0.000 45.000\n11 RECTANGLE 60.000 30.000 45.000\n", 3, "45"},
+        {0, "ALLEGRO", "FILM TOP\n12 OBLONG_X 80.000 40.000 30.000\n", 2, "30"},
+        {2, "PROTEL", "D10 ROUNDED 10,000 10,000 0,000 LINE\nD11 ROUNDED 24,000 80,000 45,000 FLASH\n", 2, "45"},
+        {2, "PROTEL", "D12 SQUARE 60.000 60.000 -135.000 FLASH\n", 1, "-135"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.text);
+        g_ApertureFormat = c.block;
+        g_CurrentApertureFile = WriteFile("turned.txt", c.text);
+        const std::size_t told = TestHost().BoxTexts().size();
+        doc->LoadApertureFile();
+        EXPECT_TRUE(doc->m_ApertureList.empty());
+        ASSERT_EQ(TestHost().BoxTexts().size(), told + 1);
+        const std::string said = TestHost().BoxTexts().back();
+        EXPECT_NE(said.find(g_CurrentApertureFile), std::string::npos) << said;
+        EXPECT_NE(said.find("第 " + std::to_string(c.line) + " 行"), std::string::npos) << said;
+        EXPECT_NE(said.find("turned by " + std::string(c.turn) + " degrees"), std::string::npos) << said;
+    }
+    g_ApertureFormat = 0;
+    g_CurrentApertureFile = WriteFile("turned.txt", "FILM TOP\n10 CIRCLE 10.000 0.000 45.000\n"
+                                                    "11 RECTANGLE 60.000 30.000 -90.000\n"
+                                                    "12 RECTANGLE 60.000 30.000 450.000\n");
+    const std::size_t told = TestHost().BoxTexts().size();
+    doc->LoadApertureFile();
+    ASSERT_EQ(doc->m_ApertureList.size(), 3u);
+    ExpectAperture(*doc->m_ApertureList[0], "D10", "ROUND", 10, 10);
+    ExpectAperture(*doc->m_ApertureList[1], "D11", "RECT", 30, 60);
+    ExpectAperture(*doc->m_ApertureList[2], "D12", "RECT", 30, 60);
+    EXPECT_EQ(TestHost().BoxTexts().size(), told);
+}
+
+// The plain reader's automatic format takes a table of small sizes for
+// millimetres. Fine lines of a few mil are as likely, so the guess is told
+// by name; a table read as millimetres as the settings say is not scaled
+// a second time.
+TEST_F(ApertureTable, SizesTakenForMillimetresAreTold)
+{
+    g_ApertureFormat = 2;  // PROTEL
+    g_GerberFormatDlg.AutoFormat = 1;
+    const std::string layer = WriteFile("fine.pho", "D10*X0Y0D02*X1000Y0D01*M02*\n");
+    struct Case { int unit; const char* table; float width; bool told; };
+    const Case cases[] = {
+        {0, "D10 ROUNDED 8,000 8,000 0,000 LINE\n", 8.0f * 39.37f, true},
+        {1, "D10 ROUNDED 0,150 0,150 0,000 LINE\n", 0.15f * 39.37f, false},
+        {1, "D10 ROUNDED 0,500 0,500 0,000 LINE\n", 0.5f * 39.37f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        g_GerberFormatDlg.InchMM2 = c.unit;
+        g_CurrentApertureFile = WriteFile("fine.apr", c.table);
+        const std::size_t told = TestHost().BoxTexts().size();
+        ASSERT_EQ(doc->ReadGerberLayer(layer), 1);
+        ASSERT_EQ(doc->m_TrackList.size(), 1u);
+        EXPECT_NEAR(doc->m_TrackList[0]->width, c.width, 0.01);
+        ASSERT_EQ(TestHost().BoxTexts().size(), told + (c.told ? 1 : 0));
+        if (c.told) {
+            EXPECT_NE(TestHost().BoxTexts().back().find(g_CurrentApertureFile), std::string::npos);
+        }
+    }
+    g_GerberFormatDlg.InchMM2 = 0;
+}
+
 TEST_F(ApertureTable, FailuresAreToldOnceWithTheFileName)
 {
     OneTemplate({"FILETYPE $MM", "MIL", "ROUND", "RECT", "OVAL", "$D", "$", "$0", "$0", "$1",
