@@ -1005,3 +1005,6 @@ constexpr unsigned IDS_TEXT_WORD_UNREADABLE = 63425;
 constexpr unsigned IDS_SETTINGS_NOT_A_NUMBER = 63426;
 // An aperture file whose sizes were taken for millimetres by their size alone
 constexpr unsigned IDS_APERTURE_UNITS_GUESSED = 63440;
+// A drill file that leaves its reading open, loaded beside copper without
+// automatic file handling, whose holes land off the pads as read
+constexpr unsigned IDS_DRILL_PLAIN_OFF_PADS = 63441;

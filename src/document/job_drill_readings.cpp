@@ -111,6 +111,24 @@ bool SameHoles(const COwnedList<CDrillTool>& a, const COwnedList<CDrillTool>& b)
     return true;
 }
 
+}  // namespace
+
+namespace job_loader_internal {
+
+CSizesInTheReadingsUnit::CSizesInTheReadingsUnit(const CDrillReading& reading,
+                                                 const CDrillDeclaration& declared)
+    : m_Size(g_DrillFormatDlg.dInchMMSize)
+{
+    if (declared.inchMM < 0 && reading.inchMM >= 0)
+        g_DrillFormatDlg.dInchMMSize = reading.inchMM;
+}
+
+CSizesInTheReadingsUnit::~CSizesInTheReadingsUnit() { g_DrillFormatDlg.dInchMMSize = m_Size; }
+
+}  // namespace job_loader_internal
+
+namespace {
+
 // The one reading of a drill file, of `readings`, that puts most holes on a
 // 50-mil grid inside a machine table as a board's: with it the hole list is
 // read again and `notes` take what it has to tell. False, with the hole
@@ -127,6 +145,7 @@ bool TakeTheGridReading(CVelmDoc& doc, const ToolSizeTable& sizesBefore, CDrillL
         COwnedList<CDrillTool> trial;
         CDrillLoadNotes quiet;
         quiet.quiet = true;
+        const CSizesInTheReadingsUnit sizes(reading, notes.declared);
         if (!::LoadDrillFile(g_DrillFile, trial, nullptr, &reading, &quiet) ||
             !MostHolesOnTheGrid(trial) || !HolesCouldBeABoard(trial, quiet.slotHoles) ||
             (taken && SameHoles(trial, takenHoles)))
@@ -144,6 +163,7 @@ bool TakeTheGridReading(CVelmDoc& doc, const ToolSizeTable& sizesBefore, CDrillL
         COwnedList<CDrillTool> storedHoles = std::move(g_HoleList);
         g_HoleList.clear();
         CDrillLoadNotes takenNotes;
+        const CSizesInTheReadingsUnit sizes(*taken, notes.declared);
         onGrid = doc.LoadDrillFile(g_DrillFile, taken, &takenNotes) != 0;
         if (onGrid) {
             doc.ReadDrillReport(g_DrillFile);

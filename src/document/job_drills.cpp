@@ -157,6 +157,7 @@ bool PlaceInTheCopperReading(CVelmDoc& doc, const CopperSides& sides,
         COwnedList<CDrillTool> trial;
         CDrillLoadNotes quiet;
         quiet.quiet = true;
+        const CSizesInTheReadingsUnit sizes(reading, notes.declared);
         if (!::LoadDrillFile(g_DrillFile, trial, nullptr, &reading, &quiet))
             continue;
         ShiftHoles(trial, move);
@@ -174,6 +175,7 @@ bool PlaceInTheCopperReading(CVelmDoc& doc, const CopperSides& sides,
     if (best && MostHolesOnPads(bestOnPads, bestHoles)) {
         COwnedList<CDrillTool> storedHoles = std::move(g_HoleList);
         g_HoleList.clear();
+        const CSizesInTheReadingsUnit sizes(*best, notes.declared);
         notes = {};
         if (doc.LoadDrillFile(g_DrillFile, best, &notes)) {
             doc.ReadDrillReport(g_DrillFile);
@@ -225,6 +227,24 @@ void AlignDrills(CVelmDoc& doc, const CopperSides& sides, const ToolSizeTable& s
     AfxMessageBox(said, MB_OK);
 }
 
+// Without automatic file handling the holes stand where the file puts
+// them against the copper, and the operator aligns them: only a file that
+// leaves open how its coordinates read, and read so lands off the pads, is
+// told, as the reading may be what put it there (a tenth of the board's
+// size, or millimetres read as inch) and no alignment by hand mends that.
+void TellPlainReadingOffPads(const CVelmDoc& doc, const CopperSides& sides, const CDrillLoadNotes& notes)
+{
+    if (!notes.readingOpen || g_HoleList.empty())
+        return;
+    const std::size_t onPads = HolesOnPadsOfBothSides(doc, sides, notes.slotHoles);
+    const std::size_t holes = HoleCount(g_HoleList);
+    if (MostHolesOnPads(onPads, holes))
+        return;
+    AfxMessageBox(FormatResText(IDS_DRILL_PLAIN_OFF_PADS, notes.path.c_str(), ReadingAsHeader(notes).c_str(),
+                                int(onPads), int(holes)),
+                  MB_OK);
+}
+
 }  // namespace
 
 namespace job_loader_internal {
@@ -250,6 +270,8 @@ bool ReadDrills(CVelmDoc& doc, CMessageDlg& notice, bool copper, bool readable,
         if (g_FileAuto) {
             AlignDrills(doc, sides, sizesBefore, notes);
             CDocumentViewHooks::Run(doc.m_ViewHooks.updateAllViews);
+        } else {
+            TellPlainReadingOffPads(doc, sides, notes);
         }
         TellDrillLoad(notes);
         doc.ComputeBoardExtent();

@@ -207,16 +207,16 @@ void TellCopperReadings(const CVelmDoc& doc, const CopperSides& sides)
     if (!top.empty() && !bottom.empty() && sides.componentReading == sides.solderReading) {
         const CExtent& copper = doc.m_GerberExtent;
         TellGerberReading(top + ", " + bottom, g_ComponentGerberFile + ";" + g_SolderGerberFile,
-                        sides.componentReading, double(copper.maxX) - copper.minX,
-                        double(copper.maxY) - copper.minY);
+                          sides.componentReading, double(copper.maxX) - copper.minX,
+                          double(copper.maxY) - copper.minY);
         return;
     }
     if (!top.empty())
         TellGerberReading(top, g_ComponentGerberFile, sides.componentReading, span(sides.component).x,
-                        span(sides.component).y);
+                          span(sides.component).y);
     if (!bottom.empty())
         TellGerberReading(bottom, g_SolderGerberFile, sides.solderReading, span(sides.solder).x,
-                        span(sides.solder).y);
+                          span(sides.solder).y);
 }
 
 // The route files that leave their numbers open, with the span of what the

@@ -154,6 +154,22 @@ using ToolSizeTable = decltype(g_ToolSizes);
 // file states of its format stays as it says.
 std::vector<CDrillReading> OpenDrillReadings();
 
+// While it lives, a drill file that does not name its unit has its tool
+// sizes read in the unit of `reading`, as the format detection reads them
+// in the unit it finds for the coordinates: a file is written in one unit,
+// and sizes read in the other come out 25.4 times too large or too small.
+// The size unit of the drill format comes back at the end.
+class CSizesInTheReadingsUnit {
+public:
+    CSizesInTheReadingsUnit(const CDrillReading& reading, const CDrillDeclaration& declared);
+    ~CSizesInTheReadingsUnit();
+    CSizesInTheReadingsUnit(const CSizesInTheReadingsUnit&) = delete;
+    CSizesInTheReadingsUnit& operator=(const CSizesInTheReadingsUnit&) = delete;
+
+private:
+    int m_Size;
+};
+
 // The readings the copper's alignment tries, standing against the zeros and
 // digits the file declares.
 std::vector<CDrillReading> OverDeclaredReadings(std::vector<CDrillReading> readings);

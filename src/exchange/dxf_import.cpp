@@ -68,14 +68,10 @@ public:
                 !BulgeArcGeometry(CDPoint(p.x, p.y), CDPoint(q.x, q.y), p.bulge, arc))
                 return;
             // Always counter-clockwise: a clockwise bulge runs from Q to P.
-            CPathSegment* item = AddCamItem(*layer, 1);
-            item->x1 = arc.centre.x + arc.radius * std::cos(arc.start);
-            item->y1 = arc.centre.y + arc.radius * std::sin(arc.start);
-            item->x2 = arc.centre.x + arc.radius * std::cos(arc.end);
-            item->y2 = arc.centre.y + arc.radius * std::sin(arc.end);
-            item->cx = arc.centre.x;
-            item->cy = arc.centre.y;
-            item->radius = arc.radius;
+            const CDPoint& c = arc.centre;
+            const double r = arc.radius;
+            AddCamArc(*layer, 1, CDPoint(c.x + r * std::cos(arc.start), c.y + r * std::sin(arc.start)),
+                      CDPoint(c.x + r * std::cos(arc.end), c.y + r * std::sin(arc.end)), c, r);
             WidenArc(arc.centre.x, arc.centre.y, arc.radius, arc.start, arc.end);
             ++m_Out.items;
         });
@@ -135,14 +131,8 @@ public:
         CPathRecord* layer = FindLayer(m_Out.layers, entity.Layer());
         if (!layer)
             return;
-        CPathSegment* item = AddCamItem(*layer, 2);
-        item->x1 = cx + r * std::cos(a2);
-        item->y1 = cy + r * std::sin(a2);
-        item->x2 = cx + r * std::cos(a1);
-        item->y2 = cy + r * std::sin(a1);
-        item->cx = cx;
-        item->cy = cy;
-        item->radius = r;
+        AddCamArc(*layer, 2, CDPoint(cx + r * std::cos(a2), cy + r * std::sin(a2)),
+                  CDPoint(cx + r * std::cos(a1), cy + r * std::sin(a1)), CDPoint(cx, cy), r);
         ++m_Out.items;
     }
 
@@ -239,12 +229,7 @@ int ReadDxfMachiningLayer(const std::string& path, const std::string& name,
                     by(entity.Number(21)), 0.0);
         } else if (entity.type == "CIRCLE") {
             const auto [cx, cy, r] = ReadCircle(entity);
-            CPathSegment* item = AddCamItem(*layer, 2);
-            item->x1 = item->x2 = bx(cx + r);
-            item->y1 = item->y2 = by(cy);
-            item->cx = bx(cx);
-            item->cy = by(cy);
-            item->radius = r * f;
+            AddCamCircle(*layer, 2, bx(cx), by(cy), r * f);
         } else if (entity.type == "ARC") {
             const CDxfArc arc = ReadArc(entity);
             const double cx = arc.cx, cy = arc.cy, r = arc.r;

@@ -76,11 +76,19 @@ CPathSegment* AddCamLine(CPathRecord& layer, double x1, double y1, double x2, do
 
 CPathSegment* AddCamCircle(CPathRecord& layer, int type, double cx, double cy, double r)
 {
+    return AddCamArc(layer, type, CDPoint(cx + r, cy), CDPoint(cx + r, cy), CDPoint(cx, cy), r);
+}
+
+CPathSegment* AddCamArc(CPathRecord& layer, int type, const CDPoint& start, const CDPoint& end,
+                        const CDPoint& centre, double r)
+{
     CPathSegment* item = AddCamItem(layer, type);
-    item->x1 = item->x2 = cx + r;
-    item->y1 = item->y2 = cy;
-    item->cx = cx;
-    item->cy = cy;
+    item->x1 = start.x;
+    item->y1 = start.y;
+    item->x2 = end.x;
+    item->y2 = end.y;
+    item->cx = centre.x;
+    item->cy = centre.y;
     item->radius = r;
     return item;
 }

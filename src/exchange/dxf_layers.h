@@ -4,6 +4,8 @@
 // that collects the names of a drawing's layers.
 #pragma once
 
+#include "geometry/point.h"
+
 #include "platform/win_types.h"
 
 #include <functional>
@@ -34,6 +36,10 @@ CPathSegment* AddCamLine(CPathRecord& layer, double x1, double y1, double x2, do
                          double width = 0.0);
 // A full circle of `type` about (cx, cy): both ends at its point at angle 0.
 CPathSegment* AddCamCircle(CPathRecord& layer, int type, double cx, double cy, double r);
+// An arc of `type` (1 counter-clockwise, 2 clockwise) from `start` to `end`
+// about `centre`, of radius `r`.
+CPathSegment* AddCamArc(CPathRecord& layer, int type, const CDPoint& start, const CDPoint& end,
+                        const CDPoint& centre, double r);
 
 // Adds to `list` the layer of every entity of the given types, cut at its
 // first "_" when `cutAtUnderscore`. 0 after a message when the file cannot

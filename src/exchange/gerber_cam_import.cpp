@@ -46,14 +46,7 @@ void CGerberToCam::ArcBlock(int kind, double x, double y, const std::string& dWo
         return;
     }
     const double r = std::hypot(m_X - cx, m_Y - cy);
-    CPathSegment* item = AddCamItem(*m_Layer, ccw ? 1 : 2);
-    item->x1 = m_X;
-    item->y1 = m_Y;
-    item->x2 = x;
-    item->y2 = y;
-    item->cx = cx;
-    item->cy = cy;
-    item->radius = r;
+    AddCamArc(*m_Layer, ccw ? 1 : 2, CDPoint(m_X, m_Y), CDPoint(x, y), CDPoint(cx, cy), r);
     ++m_Out.items;
     // The extent takes what the arc sweeps: its ends and the points of the
     // circle it passes at each quarter.

@@ -57,16 +57,6 @@ FormatFields DrillFields()
     return {f.dUnitInt, f.dUnitDec, f.dInchMM, f.dZeroSup};
 }
 
-// The run of decimal digits right after the letter at `at` (a sign gives
-// none).
-std::string_view DigitRun(const std::string& block, std::size_t at)
-{
-    std::size_t end = at + 1;
-    while (end < block.size() && block[end] >= '0' && block[end] <= '9')
-        ++end;
-    return std::string_view(block).substr(at + 1, end - at - 1);
-}
-
 // The coordinate field after the letter at `at`: an optional sign, then
 // digits.
 std::string_view SignedField(const std::string& block, std::size_t at)
@@ -217,7 +207,7 @@ int DetectDigits(const std::string& paths, BlockReader& readBlock, FieldConverte
             for (char letter : {'X', 'Y'}) {
                 const std::size_t at = block.find(letter);
                 if (at != std::string::npos)
-                    stats.Field(DigitRun(block, at));
+                    stats.Field(UnsignedDigits(block, at));
             }
         }
         if (stats.endZero && stats.startZero)
@@ -259,12 +249,12 @@ int DetectDigits(const std::string& paths, BlockReader& readBlock, FieldConverte
             }
             const std::size_t xAt = block.find('X');
             if (xAt != std::string::npos) {
-                stats.Field(DigitRun(block, xAt));
+                stats.Field(UnsignedDigits(block, xAt));
                 curX = convert(block, xAt) + (incremental ? curX : 0.0);
             }
             const std::size_t yAt = block.find('Y');
             if (yAt != std::string::npos) {
-                stats.Field(DigitRun(block, yAt));
+                stats.Field(UnsignedDigits(block, yAt));
                 curY = convert(block, yAt) + (incremental ? curY : 0.0);
             }
             CountStep(std::fabs(prevX - curX), inchSteps, mmSteps);

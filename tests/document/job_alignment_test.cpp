@@ -17,6 +17,8 @@
 #include "settings/work_order_dlg.h"
 #include "support/scripted_host.h"
 #include "support/test_paths.h"
+#include "document/fresh_program.h"
+#include "document/number_writing.h"
 #include "ui/line_store.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,8 @@ struct Job {
     // copper's span in mil.
     const char* copperReading = nullptr;
     double copperWidth = 0.0, copperHeight = 0.0;
+    // The drill format's detection on, as the operator may set it.
+    bool drillAutoFormat = false;
 };
 
 // What one load left.
@@ -127,14 +131,10 @@ std::string SlotsSaid(const std::string& drill, long slots)
 Loaded LoadFresh(const Job& job, int fileAuto, const std::string& folder)
 {
     Loaded result;
-    std::filesystem::create_directories(folder);
-    ::setenv("ORDUNE_SETTINGS_FILE", JoinPath(folder, "settings.reg").c_str(), 1);
-    ResetProgramObjects();
-    EXPECT_TRUE(SeedSystemDir(folder));
-    g_SystemDir = folder;
-    auto doc = std::make_unique<CVelmDoc>();
-    EXPECT_EQ(doc->LoadSettings(), 1);
+    auto doc = FreshProgramIn(folder);
     g_FileAuto = fileAuto;
+    if (job.drillAutoFormat)
+        g_DrillFormatDlg.dAutoFormat = 1;
     if (job.dialect != kAnyDialect) {
         g_ApertureFormat = job.dialect;
         g_CadDialect = job.dialectName;
@@ -519,47 +519,7 @@ TEST(JobAlignment, EveryCorpusJobKeepsItsHolesOnThePadsAndItsOutline)
 
 namespace {
 
-enum class Zeros { Leading, Trailing, None };   // which zeros a field leaves out
-
-// `value` (inch or mm) as a field of `integer`:`decimals` digits.
-std::string Field(double value, int integer, int decimals, Zeros zeros)
-{
-    const bool negative = value < 0.0;
-    const long long scaled = std::llround(std::fabs(value) * std::pow(10.0, decimals));
-    std::ostringstream digits;
-    digits << std::setw(integer + decimals) << std::setfill('0') << scaled;
-    std::string text = digits.str();
-    if (zeros == Zeros::Leading) {
-        text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
-    } else if (zeros == Zeros::Trailing) {
-        const std::size_t last = text.find_last_not_of('0');
-        text.erase(last == std::string::npos ? 1 : last + 1);
-    }
-    return (negative ? "-" : "") + text;
-}
-
-std::string Decimal(double value, int decimals)
-{
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(decimals) << value;
-    return text.str();
-}
-
-// How a made-up drill file writes its coordinates.
-struct Writing {
-    bool metric = false;
-    int integer = 2, decimals = 4;
-    Zeros zeros = Zeros::Leading;
-    bool points = false;   // decimal numbers instead of digit fields
-
-    double Unit(int mil) const { return metric ? mil * 0.0254 : mil / 1000.0; }
-    std::string Coordinate(char axis, int mil) const
-    {
-        return axis + (points ? Decimal(Unit(mil), metric ? 3 : 4)
-                              : Field(Unit(mil), integer, decimals, zeros));
-    }
-    std::string Hole(const Point& p) const { return Coordinate('X', p.x) + Coordinate('Y', p.y); }
-};
+using Writing = NumberWriting;
 
 // What each hole of a load must be: on a pad centre of every side within a
 // mil, of the diameter within a mil, one hole for each pad.
@@ -585,7 +545,7 @@ TEST(JobAlignment, DrillFileConstructsLandOnTheirPads)
     auto body = [&](const Writing& w, const std::string& first = "") {
         std::string text = first;
         for (std::size_t i = first.empty() ? 0 : 1; i < pads.size(); ++i)
-            text += w.Hole(pads[i]) + "\n";
+            text += w.XY(pads[i].x, pads[i].y) + "\n";
         return text + "M30\n";
     };
     Writing inch23{false, 2, 3, Zeros::Leading, false};
@@ -617,7 +577,7 @@ TEST(JobAlignment, DrillFileConstructsLandOnTheirPads)
         {"tool table before the unit", "M48\nT01C.889\n%\nM71\nT01\n" + body(mmPoints), 35.0f},
         {"incremental coordinates", "M48\nINCH,TZ\nICI,ON\nT1C0.035\n%\nT1\n" + steps, 35.0f},
         {"tool select with the first hole",
-         "M48\nINCH,TZ\nT1C0.035\n%\n" + body(inch24, "T1" + inch24.Hole(pads[0]) + "\n"), 35.0f},
+         "M48\nINCH,TZ\nT1C0.035\n%\n" + body(inch24, "T1" + inch24.XY(pads[0].x, pads[0].y) + "\n"), 35.0f},
         {"tool number beyond 99", "M48\nINCH,TZ\nT100C0.035\n%\nT100\n" + body(inch24), 35.0f},
     };
     int load = 0;
@@ -764,7 +724,7 @@ TEST(JobAlignment, ADrillFileAloneIsReadWhereItsHolesLieOnAGrid)
     auto drill = [](const std::string& header, const Writing& w, const std::vector<Point>& holes) {
         std::string text = header;
         for (const Point& h : holes)
-            text += w.Hole(h) + "\n";
+            text += w.XY(h.x, h.y) + "\n";
         return text + "M30\n";
     };
     const Writing inch44{false, 4, 4, Zeros::None, false};
@@ -847,7 +807,7 @@ TEST(JobAlignment, ADeclaredFormatIsJudgedLikeAnyReading)
         const Writing keptLeading{false, 2, 4, Zeros::Trailing, false};
         std::string text = "M48\nINCH,TZ\nT1C0.035\n%\nT1\n";
         for (const Point& h : holes)
-            text += keptLeading.Hole(h) + "\n";
+            text += keptLeading.XY(h.x, h.y) + "\n";
         return Write(name, text + "M30\n");
     };
     const std::string said = LoadResString(IDS_DRILL_DECLARED_READ_ON_GRID);
@@ -960,7 +920,7 @@ TEST(JobAlignment, GeneratedDrillFilesLandOnTheirPads)
         }
         std::string drill = header;
         for (const Point& p : pads)
-            drill += w.Hole(p) + "\n";
+            drill += w.XY(p.x, p.y) + "\n";
         drill += "M30\n";
 
         SCOPED_TRACE("job " + std::to_string(n) + ", style " + std::to_string(style) + ":\n" + drill);
@@ -972,5 +932,132 @@ TEST(JobAlignment, GeneratedDrillFilesLandOnTheirPads)
         ExpectHolesOnPadCentres(loaded, pads.size(), float(diameter));
         if (HasFailure())
             break;
+    }
+}
+
+// A drill file that names no unit, its coordinates and tool sizes decimal
+// millimetres. The reading that puts its holes on the pads (or, alone, on a
+// board's grid) reads the coordinates as millimetres; the tool sizes are
+// the file's too, and read as inch they would be drills of 25 times their
+// size, put on the pads without a word.
+TEST(JobAlignment, UnitlessMillimetreDrillsKeepTheirSizesInTheReadingTaken)
+{
+    // Beside copper a board on a 2 mm grid 250 mm out, whose unit the format
+    // detection does not find; alone a board on a 50-mil grid.
+    std::vector<std::pair<double, double>> besideCopper, alone;
+    for (int i = 0; i < 12; ++i) {
+        besideCopper.emplace_back(256 + 6 * i, 190 + 2 * ((i * 7) % 9));
+        alone.emplace_back((1000 + 200 * i) * 0.0254, (2000 + 50 * ((i * 7) % 9)) * 0.0254);
+    }
+    struct Case {
+        const char* name;
+        const std::vector<std::pair<double, double>>& mm;
+        bool copper;
+    };
+    const Case cases[] = {{"beside copper", besideCopper, true}, {"alone", alone, false}};
+    int load = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Point> board;
+        std::string drill = "M48\nT1C0.889\n%\nT1\n";
+        for (const auto& [x, y] : c.mm) {
+            board.push_back({int(std::lround(x / 0.0254)), int(std::lround(y / 0.0254))});
+            drill += "X" + Decimal(x, 3) + "Y" + Decimal(y, 3) + "\n";
+        }
+        const Job job = MakeJob(c.name, c.copper ? Side("mm-top.gbr", board) : "",
+                                c.copper ? Side("mm-bot.gbr", board) : "", Write("mm.drl", drill + "M30\n"), "");
+        const Loaded loaded = LoadFresh(job, 1, JoinPath(TestDir(), "unitless" + std::to_string(++load)));
+        ASSERT_EQ(loaded.holes, board.size());
+        if (c.copper) {
+            EXPECT_EQ(loaded.onComponent, int(board.size()));
+            EXPECT_EQ(loaded.onSolder, int(board.size()));
+        }
+        for (const Loaded::Hole& hole : loaded.drilled)
+            EXPECT_NEAR(hole.diameter, 35.0f, 0.01);
+        // The drill format's size unit stays the operator's.
+        EXPECT_EQ(g_DrillFormatDlg.dInchMMSize, 0);
+    }
+}
+
+// Without automatic file handling the holes stand where the file puts them,
+// and the operator aligns them; a file that does not say how its numbers
+// read, read so off the pads, is told by its name, as no alignment by hand
+// mends a reading of a tenth of the board's size. The same file read right
+// by the settings, and a declared file off the pads, load without a word.
+TEST(JobAlignment, APlainLoadTellsAnOpenDrillReadingOffThePads)
+{
+    const std::vector<Point> pads = ThroughHoles();
+    auto undeclared = [&](const std::string& name, Zeros zeros) {
+        const Writing w{false, 2, 4, zeros, false};
+        std::string text = "M48\nT1C0.035\n%\nT1\n";
+        for (const Point& p : pads)
+            text += w.XY(p.x, p.y) + "\n";
+        return Write(name, text + "M30\n");
+    };
+    struct Case {
+        const char* name;
+        std::string drill;
+        bool told;
+    };
+    const Case cases[] = {
+        // The settings of a fresh file leave out the trailing zeros.
+        {"leading zeros left out", undeclared("open-leading.drl", Zeros::Leading), true},
+        {"trailing zeros left out", undeclared("open-trailing.drl", Zeros::Trailing), false},
+        {"declared, in another frame", Drill("declared-frame.drl", pads, {-2750, 1234}), false},
+    };
+    int load = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Job job = MakeJob(c.name, Side("plain-top.gbr", pads), Side("plain-bot.gbr", pads), c.drill, "");
+        const Loaded loaded = LoadFresh(job, 0, JoinPath(TestDir(), "plain" + std::to_string(++load)));
+        ASSERT_EQ(loaded.holes, pads.size());
+        if (!c.told) {
+            EXPECT_TRUE(loaded.said.empty()) << Said(loaded.said);
+            continue;
+        }
+        ASSERT_EQ(loaded.said.size(), 1u) << Said(loaded.said);
+        EXPECT_EQ(loaded.said[0], FormatResText(IDS_DRILL_PLAIN_OFF_PADS, c.drill.c_str(),
+                                                "INCH,LZ ;FILE_FORMAT=2:4", 0, int(pads.size())));
+    }
+}
+
+// A board below and left of the origin, its drill file undeclared inch 2.4
+// with the leading zeros left out, read with the drill format's detection
+// on. A minus sign stands before every field: the detection that took no
+// signed field for evidence kept the zeros of the settings and read the
+// digits aligned left, which puts the holes of five-digit fields on their
+// pads and the mounting holes within an inch of the origin, of four digits,
+// ten times as far out, without a word; the pads cannot tell.
+TEST(JobAlignment, ADetectedDrillFormatCountsTheDigitsOfNegativeFields)
+{
+    // On a 100-mil grid, in a pattern of no symmetry.
+    std::vector<Point> pads;
+    for (int i = 0; i < 16; ++i)
+        pads.push_back({-3000 + 100 * i, -1500 - 100 * ((i * i * 7) % 11)});
+    const std::vector<Point> mounts = {{-700, -3300}, {-3300, -800}};
+    const Writing w{false, 2, 4, Zeros::Leading, false};
+    std::string drill = "M48\nT1C0.035\nT2C0.125\n%\nT1\n";
+    for (const Point& p : pads)
+        drill += w.XY(p.x, p.y) + "\n";
+    drill += "T2\n";
+    for (const Point& p : mounts)
+        drill += w.XY(p.x, p.y) + "\n";
+    Job job = MakeJob("below the origin", Side("negative-top.gbr", pads), Side("negative-bot.gbr", pads),
+                      Write("negative.drl", drill + "M30\n"), "");
+    job.drillAutoFormat = true;
+    for (int fileAuto : {1, 0}) {
+        SCOPED_TRACE(fileAuto ? "automatic file handling" : "plain");
+        const Loaded loaded = LoadFresh(job, fileAuto, JoinPath(TestDir(), "negative" + std::to_string(fileAuto)));
+        EXPECT_TRUE(loaded.said.empty()) << Said(loaded.said);
+        ASSERT_EQ(loaded.holes, pads.size() + mounts.size());
+        EXPECT_EQ(loaded.onComponent, int(pads.size()));
+        // The holes keep their places against each other: the first pad's
+        // hole and each mounting hole as far apart as the file means.
+        const CDPoint first = loaded.drilled[0].at;
+        for (std::size_t m = 0; m < mounts.size(); ++m) {
+            const CDPoint at = loaded.drilled[pads.size() + m].at;
+            EXPECT_NEAR(at.x - first.x, mounts[m].x - pads[0].x, 1.0) << m;
+            EXPECT_NEAR(at.y - first.y, mounts[m].y - pads[0].y, 1.0) << m;
+        }
     }
 }

@@ -25,6 +25,7 @@
 // transformations) are judged against gerbv's picture of the same copper
 // written plainly; ORDUNE_GERBER_COMBINATIONS=n reads n of them and prints
 // a table by construct.
+#include "document/fresh_program.h"
 #include "document/velm_doc.h"
 #include "import_qt/gerber_cases.h"
 #include "platform/paths.h"
@@ -1891,12 +1892,7 @@ protected:
         if (const char* dir = std::getenv("ORDUNE_GERBV_DIFF_DIR"))
             std::ofstream(JoinPath(dir, stem + ".drl"), std::ios::binary) << c.text;
 
-        ::setenv("ORDUNE_SETTINGS_FILE", JoinPath(folder, "settings.reg").c_str(), 1);
-        ResetProgramObjects();
-        EXPECT_TRUE(SeedSystemDir(folder));
-        g_SystemDir = folder;
-        auto doc = std::make_unique<CVelmDoc>();
-        EXPECT_EQ(doc->LoadSettings(), 1);
+        auto doc = FreshProgramIn(folder);
         EXPECT_TRUE(LoadLanguageLibraryForTest());
         g_FileAuto = 0;
         g_DrillFile = path;
