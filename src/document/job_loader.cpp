@@ -197,35 +197,32 @@ void FindSides(CVelmDoc& doc, const ReadableFiles& files, bool guess)
     doc.m_WorkDataLoaded = 1;
 }
 
-// The copper sides' files that leave their numbers open: both sides at
-// once when they were read alike, with the copper's span.
-void TellCopperReadings(const CVelmDoc& doc, const CopperSides& sides)
+// The copper sides' files that leave their numbers open (`top`, `bottom`):
+// both sides at once when they were read alike, with the copper's span.
+void TellCopperReadings(const CVelmDoc& doc, const CopperSides& sides, const COpenGerberNumbers& top,
+                        const COpenGerberNumbers& bottom)
 {
-    const std::string top = UndeclaredGerberFiles(g_ComponentGerberFile);
-    const std::string bottom = UndeclaredGerberFiles(g_SolderGerberFile);
     auto span = [](const SideExtent& side) { return side.max - side.min; };
-    if (!top.empty() && !bottom.empty() && sides.componentReading == sides.solderReading) {
+    if (!top.names.empty() && !bottom.names.empty() && sides.componentReading == sides.solderReading) {
         const CExtent& copper = doc.m_GerberExtent;
-        TellGerberReading(top + ", " + bottom, g_ComponentGerberFile + ";" + g_SolderGerberFile,
+        TellGerberReading({top.names + ", " + bottom.names, std::max(top.longest, bottom.longest)},
                           sides.componentReading, double(copper.maxX) - copper.minX,
                           double(copper.maxY) - copper.minY);
         return;
     }
-    if (!top.empty())
-        TellGerberReading(top, g_ComponentGerberFile, sides.componentReading, span(sides.component).x,
-                          span(sides.component).y);
-    if (!bottom.empty())
-        TellGerberReading(bottom, g_SolderGerberFile, sides.solderReading, span(sides.solder).x,
-                          span(sides.solder).y);
+    if (!top.names.empty())
+        TellGerberReading(top, sides.componentReading, span(sides.component).x, span(sides.component).y);
+    if (!bottom.names.empty())
+        TellGerberReading(bottom, sides.solderReading, span(sides.solder).x, span(sides.solder).y);
 }
 
 // The route files that leave their numbers open, with the span of what the
 // route layer holds.
 void TellRouteReading(CVelmDoc& doc)
 {
-    const std::string names = UndeclaredGerberFiles(g_RouteFile);
+    const COpenGerberNumbers open = OpenGerberNumbers(g_RouteFile);
     const CNamedLayer* route = doc.FindNamedLayer("route");
-    if (names.empty() || !route)
+    if (open.names.empty() || !route)
         return;
     CDPoint min(HUGE_VAL, HUGE_VAL), max(-HUGE_VAL, -HUGE_VAL);
     auto reach = [&](double x, double y) {
@@ -240,7 +237,7 @@ void TellRouteReading(CVelmDoc& doc)
         reach(f->x, f->y);
     if (min.x > max.x)
         return;
-    TellGerberReading(names, g_RouteFile, CGerberReading::Current(), max.x - min.x, max.y - min.y);
+    TellGerberReading(open, CGerberReading::Current(), max.x - min.x, max.y - min.y);
 }
 
 // Nothing of an earlier job left: origins, extents, side files and data.
@@ -438,6 +435,11 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
     // format is declared), the extent pre-scan and the read: each is cut
     // into blocks once.
     const bool guess = !CopperFormatsDeclared();
+    // Which copper files leave their numbers open is read now, before their
+    // blocks are kept for the readings: read after them, each file's text
+    // would be held once more while the job's copper is.
+    const COpenGerberNumbers topOpen = OpenGerberNumbers(g_ComponentGerberFile);
+    const COpenGerberNumbers bottomOpen = OpenGerberNumbers(g_SolderGerberFile);
     CKeptGerberBlocks blocks;
     // The pre-scan and the read of a copper file ask for a code it lacks once.
     CKeptApertureAnswers answers;
@@ -486,7 +488,7 @@ bool CVelmDoc::LoadWorkOrder(const CWorkOrderDlg& orderBefore)
         }
         SetCopperExtent(*this, sides);
         if (allRead)
-            TellCopperReadings(*this, sides);
+            TellCopperReadings(*this, sides, topOpen, bottomOpen);
         // A working folder that cannot take the side files (its disk full)
         // refuses the job, as a file refused part way does: its one
         // message said so.

@@ -227,8 +227,9 @@ int CVelmDoc::ImportGerberToCam(const std::string& path)
         return 0;
     // A plot that does not say how its numbers read was read in the format
     // the settings hold.
-    if (!GerberNumbersDeclared(path))
-        TellGerberReading(PrintableText(path), path, CGerberReading::Current(), width, height);
+    const COpenGerberNumbers open = OpenGerberNumbers(path);
+    if (!open.names.empty())
+        TellGerberReading(open, CGerberReading::Current(), width, height);
     return 1;
 }
 

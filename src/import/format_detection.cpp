@@ -545,23 +545,24 @@ CHeaderDigits HeaderDigits(int unitInt, int unitDec, int inchMM, int zeroSup, st
     return digits;
 }
 
-std::string UndeclaredGerberFiles(const std::string& list)
+COpenGerberNumbers OpenGerberNumbers(const std::string& list)
 {
-    std::string names, rest = list, name;
+    COpenGerberNumbers open;
+    std::string rest = list, name;
     while (NextGerberPath(rest, name))
-        if (!name.empty() && !GerberNumbersDeclared(name))
-            names += (names.empty() ? "" : ", ") + PrintableText(name);
-    return names;
+        if (!name.empty() && !GerberNumbersDeclared(name)) {
+            open.names += (open.names.empty() ? "" : ", ") + PrintableText(name);
+            open.longest = std::max(open.longest, LongestGerberField(name));
+        }
+    return open;
 }
 
-void TellGerberReading(const std::string& names, const std::string& lists, const CGerberReading& r,
-                       double width, double height)
+void TellGerberReading(const COpenGerberNumbers& open, const CGerberReading& r, double width, double height)
 {
     const bool trailing = r.zeroSup == 1;
-    const CHeaderDigits digits =
-        HeaderDigits(r.unitInt, r.unitDec, r.inchMM, trailing ? 1 : 0, LongestGerberField(lists));
+    const CHeaderDigits digits = HeaderDigits(r.unitInt, r.unitDec, r.inchMM, trailing ? 1 : 0, open.longest);
     const std::string axis = std::to_string(digits.integer) + std::to_string(digits.decimals);
     const std::string header = std::string("%FS") + (trailing ? "T" : "L") + "AX" + axis + "Y" + axis + "*%%MO" +
                                (r.inchMM == 1 ? "MM" : "IN") + "*%";
-    AfxMessageBox(FormatResText(IDS_GERBER_READ_AS, names.c_str(), header.c_str(), width, height), MB_OK);
+    AfxMessageBox(FormatResText(IDS_GERBER_READ_AS, open.names.c_str(), header.c_str(), width, height), MB_OK);
 }

@@ -53,14 +53,18 @@ struct CHeaderDigits {
 CHeaderDigits HeaderDigits(int unitInt, int unitDec, int inchMM, int zeroSup, std::size_t longest);
 
 // The files of a ";"-separated list that do not say how their numbers read
-// (GerberNumbersDeclared), by name, comma-separated; empty when all do.
-std::string UndeclaredGerberFiles(const std::string& list);
+// (GerberNumbersDeclared): their names, comma-separated (empty when all
+// do), and the most digits a coordinate of theirs has.
+struct COpenGerberNumbers {
+    std::string names;
+    std::size_t longest = 0;
+};
+COpenGerberNumbers OpenGerberNumbers(const std::string& list);
 
 // A Gerber file that does not say how its numbers read is read in the
 // format the settings hold (which the detection may have guessed from the
 // copper's data): a plot read at ten times or a tenth of its size looks as
 // whole as the right one, so the operator is told which reading was taken,
 // as the header that would declare it, and how far the data came out.
-// `names` are the files told of, `lists` the paths whose digits count.
-void TellGerberReading(const std::string& names, const std::string& lists, const CGerberReading& reading,
-                       double width, double height);
+void TellGerberReading(const COpenGerberNumbers& open, const CGerberReading& reading, double width,
+                       double height);
