@@ -5,6 +5,8 @@
 // position window and the document's controller reset.
 #include "view/velm_view.h"
 
+#include "link/machine_wait.h"
+
 #include "link/link_state.h"
 #include "link/program_upload.h"
 #include "machining/homing.h"
@@ -122,7 +124,12 @@ void CVelmView::OnMachineJog()
     CJogDlg dialog;
     if (!g_MachineLink.IsReady() || g_AbortFlag)
         return;
+    const bool haltedBefore = MachineHalted();
     MachineHome();
+    // A homing that a stop ended (the program asked to end, a fault, STOP)
+    // leaves the machine stopped: its drives stay off and no jogging opens.
+    if (!haltedBefore && MachineHalted())
+        return;
     g_PositionPollOff = 0;
     g_AbortFlag = 0;
     g_PositionDlg.CreateOnce();

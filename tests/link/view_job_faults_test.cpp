@@ -305,6 +305,32 @@ TEST_P(ViewJobFaultTest, WhatIsChosenWhileARegistrationHoleIsEngravedWaits)
     TestHost().DropQueuedDialogs();
 }
 
+// Move control homes the machine before it opens: a stop that comes during
+// that homing (the program asked to end, a fault) leaves the machine as the
+// stop left it. Before, the command cleared the stop, switched the drives
+// on again and opened the jogging, and a program ended there left its
+// drives on.
+TEST_P(ViewJobFaultTest, AStopDuringMoveControlsHomingLeavesTheDrivesOff)
+{
+    bool given = false;
+    TestHost().OnPump([&](int) {
+        if (!given) {
+            given = true;
+            HaltMachine();
+        }
+    });
+    ASSERT_TRUE(CommandRouter().Dispatch(ID_MACHINE_JOG));
+    TestHost().OnPump(nullptr);
+    ASSERT_TRUE(given);
+    Settle();
+    const std::vector<unsigned>& shown = TestHost().DialogsShown();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), unsigned(IDD_JOG)), 0);
+    ExpectMachineOff();
+    EXPECT_TRUE(MachineHalted());
+    ReleaseMachineHalt();
+    g_AbortFlag = 0;
+}
+
 // A registration-hole text with a word whose number cannot be read: "X10,5"
 // would read as X10 and "X:10" as X0, a hole off its place. Either job says
 // which line and word, and the machine does not move.
