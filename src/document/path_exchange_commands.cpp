@@ -14,7 +14,7 @@
 #include "import/aperture_table.h"
 #include "import/format_detection.h"
 #include "import/gerber_blocks.h"
-#include "import/gerber_interpreter.h"
+#include "import/gerber_reader_state.h"
 #include "import/gerber_number.h"
 #include "import/gerber_tokens.h"
 #include "import/hpgl_reader.h"
@@ -180,22 +180,13 @@ int CVelmDoc::ImportGerberToCam(const std::string& path)
         const int kind = ParseGerberBlock(block, point, dWord, 0);
         in.NoteRefusals();
         const CDPoint at(point.x, point.y);
-        if (kind && turning != 0 && offsets) {
-            CGerberArc arc;
-            arc.end = at;
-            arc.i = i;
-            arc.j = j;
-            arc.ccw = turning == 3;
-            arc.multiQuadrant = multiQuadrant;
-            // A single-quadrant arc that ends where it starts turns not at
-            // all; only a multi-quadrant one is a whole circle.
-            const CDPoint from(gerber.X(), gerber.Y());
-            if (multiQuadrant || at != from) {
-                const CDPoint centre = arc.Centre(from);
-                gerber.ArcBlock(kind, at.x, at.y, dWord, centre.x, centre.y, arc.ccw);
-            } else {
-                gerber.Block(kind, at.x, at.y, dWord);
-            }
+        // A single-quadrant arc that ends where it starts turns not at all;
+        // only a multi-quadrant one is a whole circle.
+        const CDPoint from(gerber.X(), gerber.Y());
+        if (kind && turning != 0 && offsets && (multiQuadrant || at != from)) {
+            const bool ccw = turning == 3;
+            const CDPoint centre = GerberArcCentre(from, at, i, j, multiQuadrant, ccw);
+            gerber.ArcBlock(kind, at.x, at.y, dWord, centre.x, centre.y, ccw);
         } else if (kind) {
             gerber.Block(kind, at.x, at.y, dWord);
         }

@@ -36,10 +36,11 @@ std::vector<CRegistrationHole> ReadRegistrationHoles(std::string* unreadable)
     CDrillReader reader;
     reader.Attach(&g_HoleDataWnd);
     reader.ReadHeader();
+    const std::string textName = LoadResString(IDS_HOLE_WND);
     for (int code = reader.ReadNextBlock(); code != DRILL_END; code = reader.ReadNextBlock()) {
         // A word such as "X10,5" or "X:10" reads as a number cut short or as
         // 0: the hole would be drilled off its place.
-        const std::string refusal = UnreadableTextLine(reader, LoadResString(IDS_HOLE_WND));
+        const std::string refusal = UnreadableTextLine(reader, textName);
         if (!refusal.empty()) {
             if (unreadable)
                 *unreadable = refusal;

@@ -386,11 +386,12 @@ void CVelmView::ImportMeasuredHoles()
         CDrillReader reader;
         reader.Attach(&g_MeasureDataWnd);
         reader.ReadHeader();
+        const std::string textName = LoadResString(IDS_MEASURE_WND);
         for (int code = reader.ReadNextBlock(); code != DRILL_END;
              code = reader.ReadNextBlock()) {
             // A word such as "X10,5" would put the hole off its place: the
             // drill list stays as it is.
-            const std::string refusal = UnreadableTextLine(reader, LoadResString(IDS_MEASURE_WND));
+            const std::string refusal = UnreadableTextLine(reader, textName);
             if (!refusal.empty()) {
                 AfxMessageBox(refusal, MB_OK | MB_ICONSTOP);
                 return;
