@@ -1008,3 +1008,5 @@ constexpr unsigned IDS_APERTURE_UNITS_GUESSED = 63440;
 // A drill file that leaves its reading open, loaded beside copper without
 // automatic file handling, whose holes land off the pads as read
 constexpr unsigned IDS_DRILL_PLAIN_OFF_PADS = 63441;
+// A drill file whose program stops without its end code: it may be cut short
+constexpr unsigned IDS_DRILL_NO_PROGRAM_END = 63442;

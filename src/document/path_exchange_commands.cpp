@@ -191,7 +191,9 @@ int CVelmDoc::ImportGerberToCam(const std::string& path)
             gerber.Block(kind, at.x, at.y, dWord);
         }
     }
-    const std::string problem = in.ProblemMessage(false);
+    // A plot without its end code may have been cut short: taken, it
+    // would be a part of the plot without a word.
+    const std::string problem = in.ProblemMessage(true);
     if (!problem.empty()) {
         AfxMessageBox(problem, MB_OK | MB_ICONEXCLAMATION);
         return 0;

@@ -7,6 +7,7 @@
 #include "document/project_file_internal.h"
 
 #include "document/file_messages.h"
+#include "import/drill_import.h"
 #include "import/drill_reader.h"
 #include "machining/job_gate.h"
 #include "machining/plane_data.h"
@@ -214,7 +215,13 @@ void TakeDrills(CVelmDoc& doc, const CProjectContent& c)
             g_HoleList.clear();
             g_DrillDataSet = 1;
         } else {
-            doc.LoadDrillFile(WorkingFilePath("drill.tmp"));
+            // An old project's drill text is the one its job was loaded
+            // from, told of then: its end is not asked for again.
+            CDrillLoadNotes notes;
+            if (doc.LoadDrillFile(WorkingFilePath("drill.tmp"), nullptr, &notes)) {
+                notes.unendedLine = 0;
+                TellDrillLoad(notes);
+            }
         }
     }
 }

@@ -119,15 +119,41 @@ std::string FormatText(unsigned id, ...)
     return text;
 }
 
-// Whether a line, its comment left out, begins a drill program (M48) or
-// holds an X or Y word with a value.
-bool HoldsProgramOrCoordinates(const std::string& line)
+// A line without its comment, in capitals.
+std::string ProgramText(const std::string& line)
 {
     std::string text = line.substr(0, line.find(';'));
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (text.find("M48") != std::string::npos)
+    return text;
+}
+
+bool HoldsM48(const std::string& line) { return ProgramText(line).find("M48") != std::string::npos; }
+
+// Whether a line, its comment left out, ends the program: an M word of 30,
+// or of 0 written with its digits ("M00"; an "M" alone is no code).
+bool EndsProgram(const std::string& line)
+{
+    const std::string text = ProgramText(line);
+    for (std::size_t m = text.find('M'); m != std::string::npos; m = text.find('M', m + 1)) {
+        std::size_t end = m + 1;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end == m + 1)
+            continue;
+        const int code = std::atoi(text.c_str() + m + 1);
+        return code == 30 || code == 0;
+    }
+    return false;
+}
+
+// Whether a line, its comment left out, begins a drill program (M48) or
+// holds an X or Y word with a value.
+bool HoldsProgramOrCoordinates(const std::string& line)
+{
+    if (HoldsM48(line))
         return true;
+    const std::string text = ProgramText(line);
     for (std::size_t i = 0; i + 1 < text.size(); ++i)
         if ((text[i] == 'X' || text[i] == 'Y') &&
             (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '-' ||
@@ -244,6 +270,12 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
     COwnedList<CDrillTool> tools;
     CDrillTool* current = nullptr;
     long endLine = 0, afterEndLine = 0;
+    // Whether the program ended (M30, or M00 where it is no tool select),
+    // and the last line that held anything: a file that stops without its
+    // end may have been cut short.
+    bool ended = false;
+    long lastLine = 0;
+    std::string lastText;
     long repeatedHoles = 0;
     long patternHoles = 0;   // made by pattern repeats
     long patternLines = 0;   // read again by pattern repeats
@@ -354,6 +386,10 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
             return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), long(index) + 1));
         }
         const long lineNumber = long(index) + 1;
+        if (fresh && line.find_first_not_of(" \t\r") != std::string::npos) {
+            lastLine = lineNumber;
+            lastText = line;
+        }
         if (fresh) {
             if (!IsTextLine(line))
                 return refuse(FormatText(IDS_DRILL_BAD_LINE, path.c_str(), lineNumber));
@@ -377,6 +413,8 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
                                      reader.UnreadableWord().c_str()));
         // M30 ends the program: what follows it is never drilled. A second
         // program or holes after it are told of, never dropped in silence.
+        if (code == DRILL_M_CODE && EndsProgram(line))
+            ended = true;
         if (code == DRILL_M_CODE && reader.m_Code == 30) {
             endLine = lineNumber;
             for (long after = lineNumber + 1; fresh && file.ReadLine(line); ++after)
@@ -693,6 +731,17 @@ bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
         notes.endLine = endLine;
         notes.afterEndLine = afterEndLine;
     }
+    if (!ended) {
+        notes.unendedLine = lastLine;
+        // Enough of a line to find it by; a longer one ends in "...".
+        constexpr std::size_t kShownLine = 60;
+        notes.unendedText = lastText.size() > kShownLine ? lastText.substr(0, kShownLine) + "..." : lastText;
+        while (!notes.unendedText.empty() &&
+               std::isspace(static_cast<unsigned char>(notes.unendedText.back())))
+            notes.unendedText.pop_back();
+        for (const auto& tool : holeList)
+            notes.unendedHoles += static_cast<long>(tool->holes.size());
+    }
     if (told)
         *told = notes;
     else
@@ -725,6 +774,10 @@ void TellDrillLoad(const CDrillLoadNotes& notes)
     }
     if (!text.empty())
         AfxMessageBox(text, MB_OK);
+    if (notes.unendedLine)
+        AfxMessageBox(FormatText(IDS_DRILL_NO_PROGRAM_END, notes.path.c_str(), notes.unendedLine,
+                                 notes.unendedText.c_str(), notes.unendedHoles),
+                      MB_OK);
     if (notes.afterEndLine)
         AfxMessageBox(FormatText(IDS_DRILL_AFTER_PROGRAM_END, notes.path.c_str(), notes.endLine,
                                  notes.afterEndLine),

@@ -59,6 +59,12 @@ struct CDrillLoadNotes {
     // of that: it was not read. 0 when nothing followed.
     long endLine = 0;
     long afterEndLine = 0;
+    // A file whose program never ends (no M30) may have been cut short: its
+    // last line that holds anything, that line, and the holes read. 0 when
+    // the program ended, or the file holds nothing at all.
+    long unendedLine = 0;
+    std::string unendedText;
+    long unendedHoles = 0;
 };
 bool LoadDrillFile(const std::string& path, COwnedList<CDrillTool>& holeList,
                    const std::function<void()>& loaded, const CDrillReading* reading = nullptr,

@@ -33,7 +33,8 @@ public:
         // The aperture file is the copper side's, whose reading has told
         // of any failure already.
         m_Apertures.Load(false);
-        CGerberInterpreter interpreter(m_Apertures, *this, {.explicitArcs = true, .refuseCutShort = true});
+        CGerberInterpreter interpreter(m_Apertures, *this,
+                                       {.explicitArcs = true, .refuseCutShort = true, .needEndCode = true});
         std::string rest = paths;
         std::string name;
         while (NextGerberPath(rest, name)) {
@@ -45,9 +46,14 @@ public:
             }
             m_Source = &in;
             m_UnkeptLine = 0;
+            const std::size_t drawnBefore = Drawn();
             interpreter.Read(in);
             m_Source = nullptr;
-            std::string problem = in.ProblemMessage(false);
+            // A photoplot that stops without its end code may have been
+            // cut short: refused as the copper is, never read as a shorter
+            // outline or none. A file that neither drew nor stated a format
+            // (an HPGL plot) leaves the loader to say there is no outline.
+            std::string problem = in.ProblemMessage(Drawn() > drawnBefore || in.m_FormatStatements > 0);
             if (!problem.empty()) {
                 backup.Restore();
                 AfxMessageBox(problem, MB_OK | MB_ICONSTOP);
@@ -68,6 +74,8 @@ public:
     }
 
 private:
+    std::size_t Drawn() const { return m_Tracks.size() + m_Pads.Heads() + m_Pads.Tails(); }
+
     // The layer is emptied (or made) only once the read has something to
     // give it, so a refused file leaves the old outline in place.
     void Commit()

@@ -575,7 +575,7 @@ TEST(JobAlignment, DrillFileConstructsLandOnTheirPads)
         {"no header, fields of 3:5 with both zeros",
          "%\nG90\nT01C0.0350\n" + body(inch35), 35.0f},
         {"tool table before the unit", "M48\nT01C.889\n%\nM71\nT01\n" + body(mmPoints), 35.0f},
-        {"incremental coordinates", "M48\nINCH,TZ\nICI,ON\nT1C0.035\n%\nT1\n" + steps, 35.0f},
+        {"incremental coordinates", "M48\nINCH,TZ\nICI,ON\nT1C0.035\n%\nT1\n" + steps + "M30\n", 35.0f},
         {"tool select with the first hole",
          "M48\nINCH,TZ\nT1C0.035\n%\n" + body(inch24, "T1" + inch24.XY(pads[0].x, pads[0].y) + "\n"), 35.0f},
         {"tool number beyond 99", "M48\nINCH,TZ\nT100C0.035\n%\nT100\n" + body(inch24), 35.0f},

@@ -33,7 +33,14 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
+    // The program `text` as a file of its own, ended by M30 unless it has
+    // one (a file without its end is told of as maybe cut short).
     std::string Load(const std::string& text, const std::string& name = "board.drl")
+    {
+        const bool ends = text.find("M30") != std::string::npos || text.find("%FS") != std::string::npos;
+        return LoadAsWritten(ends ? text : text + "M30\n", name);
+    }
+    std::string LoadAsWritten(const std::string& text, const std::string& name = "board.drl")
     {
         std::string path = WriteFile(name, text);
         doc->LoadDrillFile(path);
@@ -270,6 +277,52 @@ TEST_F(DrillImport, ProgramEndCannedTextAndRoutedArcs)
     }
 }
 
+// A program that stops without its end (M30, or M00 where that is no tool
+// select) may have been cut short, its last line too: the holes read are
+// loaded and the file is told of with that line, "X0." here being a hole
+// on the Y axis that the whole line would have put elsewhere. An ended
+// program is not.
+TEST_F(DrillImport, AProgramThatStopsWithoutItsEndIsToldOfAsMaybeCutShort)
+{
+    const std::string header = "M48\nINCH,TZ\nT1C0.030\nT2C0.040\n%\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* dialect;
+        std::size_t holes;
+        long line;          // the line named; 0: nothing told
+        const char* shown;  // that line as shown
+    } const cases[] = {
+        {"cut between two holes", header + "T1\nX01Y01\nX02Y01\n", "", 2, 8, "X02Y01"},
+        {"cut inside a hole's line", header + "T1\nX01Y01\nT2\nX0.", "", 2, 9, "X0."},
+        {"cut in the header", "M48\nINCH,TZ\nT1C0.0", "", 0, 3, "T1C0.0"},
+        {"blank lines after the cut", header + "T1\nX01Y01\n\n  \n", "", 1, 7, "X01Y01"},
+        {"ended by M30", header + "T1\nX01Y01\nM30\n", "", 1, 0, ""},
+        {"ended by M00", header + "T1\nX01Y01\nM00\n", "", 1, 0, ""},
+        // The variant's M00 selects the next tool.
+        {"an M00 that selects a tool", "T1C0.030\nT2C0.040\nG90\nX01Y01\nM00\nX02Y02\n", "ALLEGRO", 2, 6,
+         "X02Y02"},
+    };
+    const std::string dialect = g_CadDialect;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_CadDialect = c.dialect;
+        const std::size_t before = TestHost().BoxTexts().size();
+        const std::string path = LoadAsWritten(c.text);
+        std::size_t holes = 0;
+        for (const auto& tool : g_HoleList)
+            holes += tool->holes.size();
+        EXPECT_EQ(holes, c.holes);
+        const std::vector<std::string> texts = TestHost().BoxTexts();
+        ASSERT_EQ(texts.size(), before + (c.line ? 1 : 0));
+        if (c.line) {
+            EXPECT_EQ(texts.back(), FormatResText(IDS_DRILL_NO_PROGRAM_END, path.c_str(), c.line, c.shown,
+                                                  static_cast<long>(c.holes)));
+        }
+    }
+    g_CadDialect = dialect;
+}
+
 // The digits a FILE_FORMAT comment states (the last well-formed one) go with
 // the unit and zeros of the unit line, before or after it; digits beyond a
 // format are further decimals, never dropped.
@@ -319,7 +372,7 @@ TEST_F(DrillImport, AMissingOrBrokenFileLeavesTheHoleListAsItWas)
     Load("T3C0.040\nX01Y01\nX0.1234567890123456789012Y01\n", "long.drl");
     // A repeat count beyond any board would fill the memory.
     Load("T4C0.040\nX01Y01\nR2000000000X01Y0\n", "repeat.drl");
-    Load("", "empty.drl");
+    LoadAsWritten("", "empty.drl");
     std::filesystem::create_directories(TestDir() + "/folder.drl");
     EXPECT_EQ(doc->LoadDrillFile(TestDir() + "/folder.drl"), 0);
     const auto texts = TestHost().BoxTexts();
@@ -496,7 +549,7 @@ TEST_F(DrillImport, DeclaredFormatsLandWithOrWithoutTheAutomaticFormat)
             // The drill format of a fresh settings file.
             SetFreshDrillFormat(autoFormat);
             g_ToolSizes.fill(0.0f);
-            const std::string path = WriteFile("declared.drl", c.text);
+            const std::string path = WriteFile("declared.drl", c.text + std::string("M30\n"));
             doc->DetectDrillFormat(path);
             doc->LoadDrillFile(path);
             ASSERT_EQ(g_HoleList.size(), 1u);
@@ -804,7 +857,7 @@ TEST_F(DrillImport, ToolsWithoutASizeTakeTheSizeTheirCommentStates)
     const std::string dialect = g_CadDialect;
     g_CadDialect = "PADS";
     const std::string path =
-        WriteFile("sized.drl", "M48\nINCH,LZ\nT1\nT2\n%\nT1\nX1.0Y1.0\nT2\nX2.0Y1.0\n");
+        WriteFile("sized.drl", "M48\nINCH,LZ\nT1\nT2\n%\nT1\nX1.0Y1.0\nT2\nX2.0Y1.0\nM30\n");
     WriteFile("sized.rep", "Tool list\n\n\n1 0.6 1\n");
     CDrillLoadNotes notes;
     ASSERT_TRUE(LoadDrillFile(path, g_HoleList, nullptr, nullptr, &notes));

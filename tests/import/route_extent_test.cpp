@@ -102,11 +102,19 @@ TEST_F(RouteReader, HpglGivesAnEmptyLayerAndMissingFilesAreReported)
     doc->LoadRouteGerber(JoinPath(TestDir(), "none.gbr"));
     EXPECT_NE(TestHost().BoxTexts().back().find("none.gbr"), std::string::npos);
 
-    // A file cut inside a block keeps the outline read before.
+    // A file cut short keeps the outline read before: cut inside a block,
+    // between two blocks after some draws, or in its header (a format, no
+    // draw yet). Taken, each would be a shorter outline, or none.
     doc->LoadRouteGerber(WriteFile("ok.gbr", Gerber(kRound10, "D10*X0Y0D02*X1000Y0D01*")));
-    doc->LoadRouteGerber(WriteFile("cut.gbr", "%FSLAX23Y23*%\nD10*X0Y0D02*X500Y0D0"));
-    EXPECT_EQ(Route(*doc).tracks.size(), 1u);
-    EXPECT_NE(TestHost().BoxTexts().back().find("cut.gbr"), std::string::npos);
+    for (const char* cut : {"%FSLAX23Y23*%\nD10*X0Y0D02*X500Y0D0", "%FSLAX23Y23*%\nD10*X0Y0D02*X500Y0D01*\n",
+                            "%FSLAX23Y23*%\n%MOIN*%\n"}) {
+        SCOPED_TRACE(cut);
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        EXPECT_FALSE(doc->LoadRouteGerber(WriteFile("cut.gbr", cut)));
+        EXPECT_EQ(Route(*doc).tracks.size(), 1u);
+        ASSERT_EQ(TestHost().BoxTexts().size(), boxes + 1);
+        EXPECT_NE(TestHost().BoxTexts().back().find("cut.gbr"), std::string::npos);
+    }
 }
 
 using ExtentScan = ImportTest;
