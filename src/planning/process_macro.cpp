@@ -94,10 +94,15 @@ bool ReadInt(const char*& p, int& value)
     return true;
 }
 
+// Whether a number read up to `p` was a word whole: a blank or the line's
+// end follows it ("6.5" read as the int 6, or "4,5" as 4, was not).
+bool EndsWord(const char* p) { return *p == '\0' || *p == ' ' || *p == '\t' || *p == '\r'; }
+
 // The line as a word, the offset, the pitch and the plunge offset: the
-// keyword must open the line. False when the offset or the pitch is missing
-// or outside what a calculation can take; a missing plunge offset is left
-// out.
+// keyword must open the line. False when the offset or the pitch is missing,
+// outside what a calculation can take, or not a number whole (a pitch or a
+// plunge offset with decimals, a decimal comma); a missing plunge offset is
+// left out.
 bool ReadNumbers(const std::string& line, CMacroStep& step)
 {
     const char* p = SkipBlanks(line.c_str());
@@ -106,11 +111,11 @@ bool ReadNumbers(const std::string& line, CMacroStep& step)
     p = SkipBlanks(p);
     char* end = nullptr;
     const float offset = std::strtof(p, &end);
-    if (end == p)
+    if (end == p || !EndsWord(end))
         return false;
     p = end;
     int pitch = 0;
-    if (!ReadInt(p, pitch))
+    if (!ReadInt(p, pitch) || !EndsWord(p))
         return false;
     if (!std::isfinite(offset) || offset < CALC_MIN_OFFSET || offset > CALC_MAX_OFFSET ||
         pitch < CALC_MIN_PITCH || pitch > CALC_MAX_PITCH)
@@ -118,7 +123,7 @@ bool ReadNumbers(const std::string& line, CMacroStep& step)
     step.offset = offset;
     step.pitch = pitch;
     step.hasPlunge = ReadInt(p, step.plunge) ? 1 : 0;
-    return true;
+    return !step.hasPlunge || EndsWord(p);
 }
 
 CMacroBlock Fault(unsigned id, int line)

@@ -142,6 +142,18 @@ TEST(MacroBlock, ReadsEachLinesStepsAndStopsAtFaults)
          IDS_MACRO_MISSING_NUMBERS, 1},
         {"an offset that is no number", "DESCRIPTION $a\r\nSEPARATE nan 6\r\n}\r\n", 0, "",
          IDS_MACRO_MISSING_NUMBERS, 1},
+        // Numbers read only in part would calculate at another pitch or
+        // plunge than the line says.
+        {"a pitch with decimals", "DESCRIPTION $a\r\nSEPARATE 4 6.5 20\r\n}\r\n", 0, "",
+         IDS_MACRO_MISSING_NUMBERS, 1},
+        {"a plunge offset with decimals", "DESCRIPTION $a\r\nCALMILL 4 6 20.5\r\n}\r\n", 0, "",
+         IDS_MACRO_MISSING_NUMBERS, 1},
+        {"a decimal comma", "DESCRIPTION $a\r\nSEPARATE 4,5 6 20\r\n}\r\n", 0, "",
+         IDS_MACRO_MISSING_NUMBERS, 1},
+        {"a plunge offset with a decimal comma", "DESCRIPTION $a\r\nSEPARATE 4 6 20,5\r\n}\r\n", 0, "",
+         IDS_MACRO_MISSING_NUMBERS, 1},
+        {"numbers followed by a step of the same line", "DESCRIPTION $a\r\nSEPARATE 4 6\tSORT\r\n}\r\n", 0,
+         "- | SEPARATE 4 6 _+SORT | -", 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
