@@ -1010,3 +1010,5 @@ constexpr unsigned IDS_APERTURE_UNITS_GUESSED = 63440;
 constexpr unsigned IDS_DRILL_PLAIN_OFF_PADS = 63441;
 // A drill file whose program stops without its end code: it may be cut short
 constexpr unsigned IDS_DRILL_NO_PROGRAM_END = 63442;
+// A plane-data file whose points are not the whole grid its header gives
+constexpr unsigned IDS_PLANE_FILE_NOT_ITS_GRID = 63460;

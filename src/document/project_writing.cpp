@@ -8,6 +8,7 @@
 
 #include "document/file_messages.h"
 #include "link/machine_wait.h"
+#include "link/working_depth.h"
 #include "machining/job_gate.h"
 #include "machining/plane_data.h"
 #include "platform/host.h"
@@ -186,7 +187,11 @@ bool WriteSetup(const std::string& layerNames, CBinaryWriter& out)
     for (const int* v : NumberFormats())
         out.I32(*v);
     bool embedded = AppendFileToStream("pdrill.tmp", out);
-    embedded = g_PlaneDetectDlg.SavePlaneData(WorkingFilePath("temp.pos")) && embedded;
+    // The surface in use lies over the rectangle it was committed on: a
+    // copy moved since has changed the layout extent, and the points over
+    // that would open as another surface.
+    const RECT* area = g_SurfaceCompensation ? &g_PlaneDetectDlg.m_AreaRect : nullptr;
+    embedded = g_PlaneDetectDlg.SavePlaneData(WorkingFilePath("temp.pos"), area) && embedded;
     embedded = AppendFileToStream("temp.pos", out) && embedded;
     out.FixedText(layerNames, LAYER_NAMES_FIELD);
     return embedded;

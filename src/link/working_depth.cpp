@@ -40,23 +40,38 @@ std::int64_t LineCount(std::int64_t span, std::int64_t step)
     return span / step + (span % step == 0 ? 1 : 2);
 }
 
+// The grid's step in pulses and its lines along X and Y over `area` at
+// `spacing` mm; none for a step below one pulse or an area turned inside
+// out. The rectangle and spacing may come from a file: they are taken in 64
+// bits.
+struct CGridLines {
+    std::int64_t step = 0, columns = 0, rows = 0;
+};
+
+std::optional<CGridLines> GridLines(const RECT& area, int spacing)
+{
+    const double stepPulses = static_cast<float>(spacing) * g_XYPulsesPerMM;
+    if (!(stepPulses >= 1.0 && stepPulses < 2147483648.0) || std::int64_t(area.right) < area.left ||
+        std::int64_t(area.bottom) < area.top)
+        return std::nullopt;
+    CGridLines lines;
+    lines.step = static_cast<std::int64_t>(stepPulses);
+    lines.columns = LineCount(std::int64_t(area.right) - area.left, lines.step);
+    lines.rows = LineCount(std::int64_t(area.bottom) - area.top, lines.step);
+    return lines;
+}
+
 // The cell under (x, y), or none when the grid has no cell there. A point on
 // the right or top edge belongs to the last cell, not to one past it, so no
-// corner index runs into the next row. The rectangle and spacing may come
-// from a file: they are taken in 64 bits and a step below one pulse has no
-// cells.
+// corner index runs into the next row.
 std::optional<CGridCell> FindCell(const CProbeGrid& grid, int x, int y)
 {
     const std::int64_t left = grid.m_AreaRect.left, right = grid.m_AreaRect.right;
     const std::int64_t bottom = grid.m_AreaRect.top, top = grid.m_AreaRect.bottom;
-    const double stepPulses = static_cast<float>(grid.m_GridSpacing) * g_XYPulsesPerMM;
-    if (!(stepPulses >= 1.0 && stepPulses < 2147483648.0) || right < left || top < bottom)
+    const std::optional<CGridLines> lines = GridLines(grid.m_AreaRect, grid.m_GridSpacing);
+    if (!lines || lines->columns < 2 || lines->rows < 2)
         return std::nullopt;
-    const std::int64_t step = static_cast<std::int64_t>(stepPulses);
-    const std::int64_t columns = LineCount(right - left, step);
-    const std::int64_t rows = LineCount(top - bottom, step);
-    if (columns < 2 || rows < 2)
-        return std::nullopt;
+    const std::int64_t step = lines->step, columns = lines->columns, rows = lines->rows;
     CGridCell cell;
     cell.x = static_cast<int>(std::clamp<std::int64_t>(x, left, right));
     cell.y = static_cast<int>(std::clamp<std::int64_t>(y, bottom, top));
@@ -154,6 +169,14 @@ double SurfaceBase()
 }  // namespace
 
 int g_SurfaceCompensation = 0;
+
+std::optional<CProbeGridSize> ProbeGridSize(const RECT& area, int spacing)
+{
+    const std::optional<CGridLines> lines = GridLines(area, spacing);
+    if (!lines)
+        return std::nullopt;
+    return CProbeGridSize{lines->columns, lines->rows};
+}
 
 int GetSurfaceHeight(int x, int y)
 {

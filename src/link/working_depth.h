@@ -8,6 +8,7 @@
 #include "platform/win_types.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // One probed surface point (machine pulses).
@@ -28,6 +29,15 @@ public:
     // left and top hold minimum X and Y, right and bottom maximum X and Y.
     RECT m_AreaRect;
 };
+
+// The points a finished probing of `area` at `spacing` mm holds, row by row
+// (at the set XY pulses a mm): a column a step from the left edge and one at
+// the right edge, a row likewise from the bottom. None where the spacing
+// gives no step of a pulse or more, or the area is turned inside out.
+struct CProbeGridSize {
+    std::int64_t columns = 0, rows = 0;
+};
+std::optional<CProbeGridSize> ProbeGridSize(const RECT& area, int spacing);
 
 // The probing window's surface, which every depth reads.
 extern CProbeGrid& g_SurfaceGrid;

@@ -4,6 +4,7 @@
 
 #include "geometry/board_orientation.h"
 #include "geometry/registration.h"
+#include "link/working_depth.h"
 #include "platform/binary_io.h"
 #include "platform/host.h"
 #include "platform/program_state.h"
@@ -14,6 +15,7 @@
 #include "settings/machine_settings.h"
 #include "settings/work_order_dlg.h"
 #include "ui/line_control.h"
+#include "ui/line_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,12 +143,12 @@ void CPlaneDetectDlg::AverageZ()
     m_AverageZ = static_cast<std::int32_t>(sum / static_cast<std::int64_t>(m_Points.size()));
 }
 
-int CPlaneDetectDlg::SavePlaneData(const std::string& path)
+int CPlaneDetectDlg::SavePlaneData(const std::string& path, const RECT* area)
 {
     CPlaneData data;
     data.spacing = m_GridSpacing;
     data.averageZ = m_AverageZ;
-    data.extent = g_LayoutExtent;
+    data.extent = area ? *area : g_LayoutExtent;
     data.startX = m_GridStartX;
     data.startY = m_GridStartY;
     data.points = m_Points;
@@ -166,6 +168,21 @@ int CPlaneDetectDlg::LoadPlaneData(const std::string& path)
     CPlaneData data;
     if (!ParsePlaneData(bytes, data)) {
         TellFileFailure(IDS_PLANE_FILE_BAD, path);
+        return 0;
+    }
+    // A probing commits only a whole grid: a file of fewer points, or of a
+    // point cut in two, was cut short, and one of more or fewer points than
+    // its grid has at this machine's pulses a millimetre was probed with
+    // other settings. Either would give depths from the wrong points, or
+    // from none beyond the last.
+    const std::optional<CProbeGridSize> grid = ProbeGridSize(data.extent, data.spacing);
+    const bool pointCut = (bytes.size() - kPlaneHeaderBytes) % 12 != 0;
+    if (!data.points.empty() &&
+        (pointCut || !grid || std::int64_t(data.points.size()) != grid->columns * grid->rows)) {
+        AfxMessageBox(FormatResText(IDS_PLANE_FILE_NOT_ITS_GRID, path.c_str(), long(data.points.size()),
+                                 grid ? long(grid->columns) : 0L, grid ? long(grid->rows) : 0L,
+                                 grid ? long(grid->columns * grid->rows) : 0L),
+                      MB_ICONEXCLAMATION);
         return 0;
     }
     m_GridSpacing = data.spacing;

@@ -94,7 +94,9 @@ public:
     // The integer mean of the points' Z; kept as it is without points.
     void AverageZ();
     // 1 when the file was written. A file that cannot be written is told.
-    int SavePlaneData(const std::string& path);
+    // The points are written as lying over `area`, or over the layout
+    // extent without one.
+    int SavePlaneData(const std::string& path, const RECT* area = nullptr);
     // 1 when the file was read; a file that cannot be read or holds no
     // plane is told and changes nothing.
     int LoadPlaneData(const std::string& path);

@@ -12,6 +12,7 @@
 #include "machining/probe_test_dlg.h"
 #include "platform/program_state.h"
 #include "resource_ids.h"
+#include "settings/machine_settings.h"
 #include "support/language.h"
 #include "support/paint_counter.h"
 #include "support/scripted_host.h"
@@ -333,8 +334,11 @@ TEST_F(DialogWindow, TheProbingWindowsLoadStartsTheProfileClean)
     QApplication::processEvents();
     ASSERT_FALSE(ProfileDarkRows(box, 0.25).empty());
 
+    // A whole grid of three rows of three, 10 mm (2000 pulses) apart.
+    const float pulsesBefore = g_XYPulsesPerMM;
+    g_XYPulsesPerMM = 200.0f;
     CPlaneData plane;
-    plane.spacing = 5;
+    plane.spacing = 10;
     plane.extent = {0, 0, 4000, 4000};
     const std::int32_t heights[3][3] = {{5000, 4990, 4980}, {5025, 5025, 5025}, {4970, 4985, 5000}};
     for (int row = 0; row < 3; ++row)
@@ -348,6 +352,7 @@ TEST_F(DialogWindow, TheProbingWindowsLoadStartsTheProfileClean)
     SetHost(&chooser);
     load->click();
     SetHost(&m_Host);
+    g_XYPulsesPerMM = pulsesBefore;
     QApplication::processEvents();
 
     ASSERT_EQ(g_PlaneDetectDlg.m_Points.size(), 9u);  // the Load took the file

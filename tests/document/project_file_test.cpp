@@ -5,6 +5,7 @@
 
 #include "document/project_file.h"
 #include "link/link_state.h"
+#include "link/working_depth.h"
 #include "machining/plane_data.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
@@ -19,6 +20,7 @@
 #include "settings/gerber_format_dlg.h"
 #include "settings/layer_dlg.h"
 #include "settings/machine_param_dlg.h"
+#include "settings/machine_settings.h"
 #include "settings/registry.h"
 #include "settings/vision_targets.h"
 #include "settings/work_order_dlg.h"
@@ -93,8 +95,11 @@ protected:
         doc->m_ToolWidth2 = 11.0f;
         g_DrillFormatDlg.dUnitDec = 3;
         g_GerberFormatDlg.UnitInt = 3;
+        // A whole grid of one row of two points, a step of 7 mm apart.
         g_PlaneDetectDlg.m_GridSpacing = 7;
-        g_PlaneDetectDlg.m_Points = {CProbePoint{1200, 10, 20}, CProbePoint{1300, 2010, 20}};
+        const int step = static_cast<int>(7.0f * g_XYPulsesPerMM);
+        g_LayoutExtent = RECT{10, 20, 10 + step, 20};
+        g_PlaneDetectDlg.m_Points = {CProbePoint{1200, 10, 20}, CProbePoint{1300, 10 + step, 20}};
         g_PlaneDetectDlg.m_AverageZ = 1250;
         doc->m_LayerName = "T1ISO;ROUTE;";
         g_ShowLayerT2Mil = 0;
@@ -239,6 +244,41 @@ TEST_F(ProjectFile, FileNamesWithAnyCharacterSaveAndOpenAgain)
         EXPECT_EQ(g_SolderGerberFile, name);
         EXPECT_EQ(g_DrillFile, name);
     }
+}
+
+// The surface in use was committed over the rectangle it was probed on. A
+// copy moved since changes the layout extent, which the depths do not
+// follow: the project keeps the surface over its own rectangle, and opens
+// with the heights it had. Written over the moved extent, its points were
+// stretched over another rectangle, or were not its whole grid.
+TEST_F(ProjectFile, ASurfaceInUseOpensOverTheRectangleItWasProbedOn)
+{
+    g_XYPulsesPerMM = 200.0f;
+    const int step = 2000;  // 10 mm
+    const RECT probed{10, 20, 10 + step, 20 + step};
+    CPlaneDetectDlg& plane = g_PlaneDetectDlg;
+    plane.m_GridSpacing = 10;
+    plane.m_Points = {CProbePoint{1000, probed.left, probed.top}, CProbePoint{1100, probed.right, probed.top},
+                      CProbePoint{1040, probed.left, probed.bottom},
+                      CProbePoint{1300, probed.right, probed.bottom}};
+    plane.m_AreaRect = probed;
+    g_SurfaceCompensation = 1;
+    const CDPoint inside(10 + step * 0.7, 20 + step * 0.4);
+    const int height = GetSurfaceHeight(int(inside.x), int(inside.y));
+    ASSERT_GT(height, 1000);
+
+    g_LayoutExtent = RECT{1010, 20, 1510 + step, 20 + step};   // a copy moved right and out
+    ASSERT_EQ(doc->SaveProject(ProjectPath()), 1);
+    ResetProgramObjects();
+    g_XYPulsesPerMM = 200.0f;
+    doc = std::make_unique<CVelmDoc>();
+    const std::size_t boxes = TestHost().Boxes().size();
+    ASSERT_EQ(doc->LoadProject(ProjectPath()), 1);
+    EXPECT_EQ(TestHost().Boxes().size(), boxes);
+    ASSERT_EQ(plane.m_Points.size(), 4u);
+    EXPECT_EQ(plane.m_AreaRect.left, probed.left);
+    EXPECT_EQ(plane.m_AreaRect.right, probed.right);
+    EXPECT_EQ(GetSurfaceHeight(int(inside.x), int(inside.y)), height);
 }
 
 TEST_F(ProjectFile, JobWithoutRouteLayerGetsAnEmptyOneAndKeepsMachineValues)

@@ -237,11 +237,11 @@ TEST_F(WorkingDepthTest, SmoothingReplacesTheStrayCornerAndSettingChangesTheLowe
 TEST_F(WorkingDepthTest, APlaneDataFileGivesTheSurfaceItHolds)
 {
     CBinaryWriter file;
-    for (std::int32_t v : {5, 999, 10, 20, 2010, 1020, 10, 20})  // spacing, average, extent, start
+    // 5 mm is 1000 pulses: a row of two points.
+    for (std::int32_t v : {5, 999, 0, 0, 1000, 0, 0, 0})  // spacing, average, extent, start
         file.I32(v);
     for (std::int32_t v : {1000, 0, 0, 1100, 1000, 0})  // two points: Z, X, Y
         file.I32(v);
-    file.I32(7);  // a record cut short
     const std::string path = TestDir() + "/surface.pos";
     ASSERT_TRUE(WriteFileAtomically(path, file.Data()));
 
@@ -251,8 +251,8 @@ TEST_F(WorkingDepthTest, APlaneDataFileGivesTheSurfaceItHolds)
     EXPECT_EQ(g_SurfaceGrid.m_Points[1].z, 1100);
     EXPECT_EQ(g_SurfaceGrid.m_Points[1].x, 1000);
     EXPECT_EQ(g_SurfaceGrid.m_AverageZ, 1050);  // the points' mean, not the file's
-    EXPECT_EQ(g_LayoutExtent.right, 2010);
-    EXPECT_EQ(g_LayoutExtent.bottom, 1020);
+    EXPECT_EQ(g_LayoutExtent.right, 1000);
+    EXPECT_EQ(g_LayoutExtent.bottom, 0);
 
     // A file too short for its header is refused and the surface stays.
     ASSERT_TRUE(WriteFileAtomically(path, std::vector<std::uint8_t>{1, 2, 3, 4}));

@@ -292,8 +292,8 @@ bool ReadSurface(const std::string& path)
     return true;
 }
 
-// Plane-data files of a few grids: a whole one, one whose last row is cut
-// short, one probed along a single line.
+// Plane-data files of a few whole grids (a grid cut short is refused): two
+// of several rows, one probed along a single line.
 std::vector<std::string> MakeSurfaces(const std::string& folder)
 {
     const int step = static_cast<int>(10 * g_XYPulsesPerMM);
@@ -312,7 +312,7 @@ std::vector<std::string> MakeSurfaces(const std::string& folder)
     };
     std::vector<std::string> files;
     int n = 0;
-    for (const auto& bytes : {grid(4, 3, 12), grid(5, 4, 17), grid(6, 1, 6)}) {
+    for (const auto& bytes : {grid(4, 3, 12), grid(5, 4, 20), grid(6, 1, 6)}) {
         const std::string path = JoinPath(folder, "plane" + std::to_string(n++) + ".pos");
         WriteBytes(path, std::string(bytes.begin(), bytes.end()));
         files.push_back(path);
