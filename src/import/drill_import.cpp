@@ -224,6 +224,25 @@ bool IsToolRow(const ReportDialect& dialect, const std::string& line)
            (digit(size[0]) || (size[0] == '.' && size.size() > 1 && digit(size[1])));
 }
 
+// Whether the line holds the words of `phrase`, however many blanks or tabs
+// stand between them: a report whose columns were lined up with tabs has
+// "Hole\tSize" for its heading.
+bool HoldsPhrase(const std::string& line, const std::string& phrase)
+{
+    auto words = [](const std::string& text) {
+        std::string spaced;
+        for (char c : text) {
+            const bool blank = c == ' ' || c == '\t';
+            if (!blank)
+                spaced += c;
+            else if (!spaced.empty() && spaced.back() != ' ')
+                spaced += ' ';
+        }
+        return spaced;
+    };
+    return words(line).find(words(phrase)) != std::string::npos;
+}
+
 const ReportDialect* FindReportDialect(const std::string& dialect)
 {
     static const ReportDialect protel{".drr", "Hole Size", 2, true, true, "--------", 0};
@@ -821,7 +840,7 @@ void ReadDrillReport(const std::string& drillPath, COwnedList<CDrillTool>& holeL
         return;
 
     std::string line;
-    while (file.ReadLine(line) && line.find(dialect->marker) == std::string::npos) {
+    while (file.ReadLine(line) && !HoldsPhrase(line, dialect->marker)) {
     }
     // The lines between the heading and the first row: its rule, a blank
     // line, a line of units. Never a row: a report whose rule comes right

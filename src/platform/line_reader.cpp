@@ -38,19 +38,88 @@ public:
     {
         struct stat info {};
         const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-        if (regular && info.st_size >= kMappedFrom && ReadMapped(fileno(file), std::size_t(info.st_size)))
+        if (regular && info.st_size >= kMappedFrom && ReadMapped(fileno(file), std::size_t(info.st_size))) {
+            Settle();
             return true;
+        }
         if (regular && info.st_size > 0)
             m_Text.reserve(static_cast<std::size_t>(info.st_size));
         char buffer[65536];
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
             m_Text.append(buffer, n);
-        return !std::ferror(file);
+        if (std::ferror(file))
+            return false;
+        Settle();
+        return true;
     }
 
 private:
     static constexpr off_t kMappedFrom = 256 * 1024;
+
+    // The text as the readers take it. A file a Windows editor saved as
+    // "Unicode" (UTF-16, known by its byte-order mark) becomes the UTF-8 the
+    // program reads: read byte by byte it was a NUL after every character,
+    // and a photoplot was refused for a number too large, an aperture table
+    // read as empty. The DOS end-of-file marks (Ctrl-Z) some tools still
+    // write after the last line are no text either: a photoplot complete to
+    // its M02 was refused as cut short.
+    void Settle()
+    {
+        const std::string_view text = View();
+        const bool littleEndian = text.starts_with("\xFF\xFE");
+        if (littleEndian || text.starts_with("\xFE\xFF")) {
+            std::string utf8 = Utf8FromUtf16(text.substr(2), littleEndian);
+            UnmapRoom(m_Mapped, m_MappedSize);
+            m_Mapped = nullptr;
+            m_MappedSize = m_Size = 0;
+            m_Text = std::move(utf8);
+        }
+        std::size_t size = View().size();
+        while (size > 0 && View()[size - 1] == '\x1A')
+            --size;
+        if (m_Mapped)
+            m_Size = size;
+        else
+            m_Text.resize(size);
+    }
+
+    static std::string Utf8FromUtf16(std::string_view bytes, bool littleEndian)
+    {
+        auto unit = [&](std::size_t at) {
+            const auto first = static_cast<unsigned char>(bytes[at]);
+            const auto second = static_cast<unsigned char>(bytes[at + 1]);
+            return littleEndian ? unsigned(first | second << 8) : unsigned(first << 8 | second);
+        };
+        std::string out;
+        out.reserve(bytes.size() / 2);
+        for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+            unsigned code = unit(at);
+            if (code >= 0xD800 && code < 0xDC00 && at + 3 < bytes.size() && unit(at + 2) >= 0xDC00 &&
+                unit(at + 2) < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+                at += 2;
+            } else if (code >= 0xD800 && code < 0xE000) {
+                code = 0xFFFD;   // half of a pair: no character
+            }
+            if (code < 0x80) {
+                out += char(code);
+            } else if (code < 0x800) {
+                out += char(0xC0 | code >> 6);
+                out += char(0x80 | (code & 0x3F));
+            } else if (code < 0x10000) {
+                out += char(0xE0 | code >> 12);
+                out += char(0x80 | (code >> 6 & 0x3F));
+                out += char(0x80 | (code & 0x3F));
+            } else {
+                out += char(0xF0 | code >> 18);
+                out += char(0x80 | (code >> 12 & 0x3F));
+                out += char(0x80 | (code >> 6 & 0x3F));
+                out += char(0x80 | (code & 0x3F));
+            }
+        }
+        return out;
+    }
 
     // Reads the file into fresh mapped memory of its size; false, with
     // nothing kept, when it cannot be mapped or the file is no longer the
@@ -210,8 +279,13 @@ int CTextLineReader::Get()
         return EOF;
     const char c = text[m_Pos++];
     if (c == '\r') {
+        // CR CR LF is one line end: a CRLF file that went through a text
+        // conversion once more (a transfer in text mode) has it after every
+        // line, and its lines are not blank lines between the others.
         if (m_Pos < text.size() && text[m_Pos] == '\n')
             ++m_Pos;
+        else if (m_Pos + 1 < text.size() && text[m_Pos] == '\r' && text[m_Pos + 1] == '\n')
+            m_Pos += 2;
         return '\n';
     }
     return static_cast<unsigned char>(c);

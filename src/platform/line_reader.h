@@ -1,5 +1,7 @@
-// Reads text files line by line, with CRLF, LF or a lone CR as the line end and
-// lines of any length. The program's text readers take their lines from here.
+// Reads text files line by line, with CRLF, LF, a lone CR or CR CR LF as the
+// line end and lines of any length; a UTF-8 or UTF-16 file with its
+// byte-order mark reads as UTF-8 text, and Ctrl-Z marks at the end of a file
+// are no text. The program's text readers take their lines from here.
 #pragma once
 
 #include <cstdio>
@@ -48,7 +50,7 @@ public:
     std::size_t TextSize() const;
 
 private:
-    // Reads one character; a CR or CRLF comes back as '\n'.
+    // Reads one character; a line end (CR, CRLF or CR CR LF) comes back as '\n'.
     int Get();
 
     std::shared_ptr<const CFileText> m_Text;

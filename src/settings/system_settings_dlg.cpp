@@ -10,6 +10,7 @@
 #include "settings/program_options.h"
 #include "settings/registry.h"
 #include "ui/edit_wnd.h"
+#include "ui/line_store.h"
 
 #include <filesystem>
 #include <system_error>
@@ -105,14 +106,14 @@ bool CSystemSettingsDlg::OnInitDialog()
     for (unsigned id : {IDC_SYS_LANGUAGE, IDC_SYS_UNIT, IDC_SYS_PORT, IDC_SYS_MODEL})
         ResetContent(id);
     // The languages the settings file offers: the text after the "$" of each
-    // "LANGUAGE" line.
+    // "LANGUAGE" line, without the blanks after it (the language library is
+    // found by that name).
     CLineEdit& settings = g_SettingsTextWnd.Edit();
     for (int n = 0; n < settings.GetLineCount(); ++n) {
         std::string line = settings.GetLineText(n);
-        std::size_t dollar = line.find('$');
-        if (line.find("LANGUAGE") == std::string::npos || dollar == std::string::npos)
+        if (line.find("LANGUAGE") == std::string::npos || line.find('$') == std::string::npos)
             continue;
-        AddString(IDC_SYS_LANGUAGE, line.substr(dollar + 1, kLanguageMax));
+        AddString(IDC_SYS_LANGUAGE, BlockEntryName(line).substr(0, kLanguageMax));
     }
     for (const char* unit : {"mm", "mil", "pulse"})
         AddString(IDC_SYS_UNIT, unit);

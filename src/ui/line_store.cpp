@@ -261,9 +261,15 @@ std::vector<std::string> SplitLinePieces(const std::string& line, std::size_t ma
 
 std::string BlockEntryName(const std::string& line)
 {
+    // A name is matched as it stands ("PROTEL" picks the drill report's
+    // reading): a blank left after it by an editor, or before a comment the
+    // settings file cuts off, made it another name.
+    const std::size_t last = line.find_last_not_of(" \t");
+    if (last == std::string::npos)
+        return std::string();
     const std::size_t dollar = line.find('$');
     if (dollar != std::string::npos)
-        return line.substr(dollar + 1);
+        return dollar < last ? line.substr(dollar + 1, last - dollar) : std::string();
     const std::size_t first = line.find_first_not_of(" \t");
-    return first == std::string::npos ? std::string() : line.substr(first);
+    return line.substr(first, last - first + 1);
 }

@@ -139,6 +139,7 @@ std::vector<std::string> SplitLinePieces(const std::string& line, std::size_t ma
 // settings file's dialects, the macro text's methods): the text after its
 // first "$", else the line itself without its leading blanks, so a heading
 // without a name still has an entry and entry numbers stay block numbers.
+// Blanks and tabs after the name are not part of it.
 std::string BlockEntryName(const std::string& line);
 
 // printf-style formatting of any length.

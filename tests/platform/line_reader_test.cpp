@@ -174,3 +174,37 @@ TEST(TextLineReader, ALargeFileReadsLikeASmallOne)
     }
     EXPECT_EQ(lines(path), std::vector<std::string>{"M02*"});
 }
+
+// A file saved as UTF-16 ("Unicode" in a Windows editor), known by its
+// byte-order mark, reads as the same text in UTF-8; Ctrl-Z marks after the
+// last line are no text; CR CR LF, a CRLF file converted once more, is one
+// line end.
+TEST(TextLineReader, Utf16DosEndMarksAndDoubledCrReadAsThePlainText)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"UTF-16LE", "\xFF\xFE" "G\0" "0\0" "4\0" "\r\0\n\0" "M\0" "0\0" "2\0" "*\0"s, {"G04", "M02*"}},
+        {"UTF-16BE", "\xFE\xFF" "\0X" "\0\r" "\0Y"s, {"X", "Y"}},
+        {"UTF-16LE beyond ASCII", "\xFF\xFE" "\xB5\0" "\x2C\x6A" "\x3D\xD8\x00\xDE" "\n\0"s,
+         {"\xC2\xB5\xE6\xA8\xAC\xF0\x9F\x98\x80"}},
+        {"half of a pair, odd last byte", "\xFF\xFE" "\x3D\xD8" "A\0" "B"s, {"\xEF\xBF\xBD" "A"}},
+        {"only the mark", "\xFF\xFE"s, {}},
+        {"Ctrl-Z after the end", "M48\r\nM30\r\n\x1A\x1A"s, {"M48", "M30"}},
+        {"Ctrl-Z inside a line stays", "A\x1A" "B\n"s, {"A\x1A" "B"}},
+        {"CR CR LF", "one\r\r\ntwo\r\r\n\r\r\nfour"s, {"one", "two", "", "four"}},
+        {"CR CR without LF: two ends", "one\r\rtwo"s, {"one", "", "two"}},
+    };
+    for (const auto& c : cases) {
+        CTextLineReader r;
+        ASSERT_TRUE(r.Open(WriteText("spelt.txt", c.bytes)));
+        std::vector<std::string> lines;
+        std::string line;
+        while (r.ReadLine(line))
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+}
