@@ -552,12 +552,17 @@ bool OpenGerberFile(CGerberSource& in, const std::string& path)
 bool CGerberSource::NoteNewRefusal()
 {
     const bool number = TakeGerberNumberRefusal();
-    std::string code;
+    std::string code, decimal;
     const bool dCode = TakeGerberDCodeRefusal(code);
+    const bool decimalPoint = TakeGerberDecimalRefusal(decimal);
     if (!m_RefusedNumberLine && !m_RefusedDCodeLine && !m_RefusedValueLine) {
         if (dCode) {
             m_RefusedDCodeLine = Line();
             m_RefusedDCode = std::move(code);
+        } else if (decimalPoint) {
+            m_RefusedValueLine = Line();
+            m_RefusedValue = "the coordinate " + decimal +
+                             " is written with a decimal point, which the format's whole numbers never have";
         } else if (number) {
             m_RefusedNumberLine = Line();
         }

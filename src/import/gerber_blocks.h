@@ -103,7 +103,7 @@ public:
     // new to note, costs no call.
     bool NoteRefusals()
     {
-        if (g_GerberNumberRefused || !g_GerberRefusedDCode.empty())
+        if (GerberRefusalPending())
             return NoteNewRefusal();
         return AnyRefusal();
     }

@@ -800,7 +800,7 @@ void CGerberInterpreter::Replay(const CRecording& body, const CPlacement& place,
     // The body's own polarity, which holds again after a block it flashes.
     bool clear = false;
     for (const CRecordedOp& op : body.ops) {
-        if (g_GerberNumberRefused || !g_GerberRefusedDCode.empty() || m_In->AnyRefusal() || m_Sink.Stopped())
+        if (GerberRefusalPending() || m_In->AnyRefusal() || m_Sink.Stopped())
             return;
         switch (op.kind) {
         case CRecordedOp::kSelect:

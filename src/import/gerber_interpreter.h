@@ -188,7 +188,7 @@ private:
     // Asked after every block, so the common answer costs no call.
     bool Refused()
     {
-        if (!g_GerberNumberRefused && g_GerberRefusedDCode.empty() && !m_In->AnyRefusal())
+        if (!GerberRefusalPending() && !m_In->AnyRefusal())
             return false;
         return NoteRefusal();
     }

@@ -283,6 +283,10 @@ double FloatMil(bool negative, double whole, double fraction)
     if (SplitPlainDigits(digits, padFraction, negative, w, f, fits)) {
         whole = double(w);
         fraction = double(f);
+    } else if (digits.find_first_of(".,") != std::string_view::npos) {
+        if (g_GerberRefusedDecimal.empty())
+            g_GerberRefusedDecimal.assign(digits);
+        return false;
     } else {
         fits = TextParts(digits, padFraction, wholeNumbers, negative, whole, fraction);
     }
@@ -439,6 +443,7 @@ void RefuseGerberDCode(std::string_view code)
 
 void ClearGerberRefusals()
 {
+    g_GerberRefusedDecimal.clear();
     g_GerberNumberRefused = false;
     g_GerberRefusedDCode.clear();
 }

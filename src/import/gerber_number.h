@@ -80,5 +80,23 @@ inline bool TakeGerberDCodeRefusal(std::string& code)
     return !code.empty();
 }
 void RefuseGerberDCode(std::string_view code);
-// Both refusals forgotten, as a new reading starts.
+
+// A coordinate written with a decimal point or comma ("X1.5"): the format
+// reads whole numbers only, and its digit arithmetic would put such a point
+// far from where the file means it. The first such coordinate since the last
+// ask, empty when none; the conversion gave 0. Asking clears it.
+inline std::string g_GerberRefusedDecimal;
+inline bool TakeGerberDecimalRefusal(std::string& digits)
+{
+    digits.swap(g_GerberRefusedDecimal);
+    g_GerberRefusedDecimal.clear();
+    return !digits.empty();
+}
+// Whether a conversion has met a refusal not yet asked for. Inline: the
+// readers ask after every block.
+inline bool GerberRefusalPending()
+{
+    return g_GerberNumberRefused || !g_GerberRefusedDCode.empty() || !g_GerberRefusedDecimal.empty();
+}
+// The refusals forgotten, as a new reading starts.
 void ClearGerberRefusals();

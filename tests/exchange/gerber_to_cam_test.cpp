@@ -156,6 +156,7 @@ TEST_F(GerberToCamTest, UnusableFileKeepsTheJob)
         {"cut off inside a parameter", WriteFile("param.pho", "G54D10*\nX0Y0D02*\nX9Y9D01*\n%FSLA")},
         // Cut between two blocks: whole blocks, but not the whole plot.
         {"cut off before its end code", WriteFile("unended.pho", "G54D10*\nX0Y0D02*\nX100Y0D01*\n")},
+        {"a coordinate with a decimal point", WriteFile("decimal.pho", "G54D10*\nX0Y0D02*\nX1.5Y0D01*\nM02*\n")},
         {"no draw", WriteFile("moves.pho", "G54D10*\nX0Y0D02*\nM02*\n")},
         {"a full disk", WriteFile("plot.pho", kPlot), true},
         // Copies of the draws elsewhere, which the import would leave out.

@@ -367,7 +367,9 @@ std::string RandomPlot(unsigned seed, const char* unread)
 // draws lies on an item read, and every item read is drawn (a line's ends
 // and middle, a circle all round). A plot that also draws with an
 // instruction the import does not read keeps what was read, and the
-// operator is told which instruction it was. Skipped without hp2xx.
+// operator is told which instruction it was. Skipped without hp2xx. For a
+// longer hunt ORDUNE_HPGL_RANDOM_PLOTS names how many plots to make (28),
+// from the seed ORDUNE_HPGL_RANDOM_FIRST (1).
 TEST_F(HpglImportTest, GeneratedPlotsReadAsHp2xxRendersThem)
 {
     if (std::system("command -v hp2xx > /dev/null 2>&1") != 0)
@@ -375,7 +377,12 @@ TEST_F(HpglImportTest, GeneratedPlotsReadAsHp2xxRendersThem)
     const char* const unread[] = {nullptr, nullptr, "AA2500,2000,90", "ER300,200", "EW200,0,90",
                                   "AR100,100,-45", "LBTEXT\x03"};
     const double tolerance = 2.0;  // plotter units
-    for (unsigned seed = 1; seed <= 28; ++seed) {
+    auto setting = [](const char* name, unsigned fallback) {
+        const char* value = std::getenv(name);
+        return value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : fallback;
+    };
+    const unsigned first = setting("ORDUNE_HPGL_RANDOM_FIRST", 1), plots = setting("ORDUNE_HPGL_RANDOM_PLOTS", 28);
+    for (unsigned seed = first; seed < first + plots; ++seed) {
         const char* extra = unread[seed % std::size(unread)];
         SCOPED_TRACE(testing::Message() << "seed " << seed << (extra ? " with " : "") << (extra ? extra : ""));
         const std::string text = RandomPlot(seed, extra);

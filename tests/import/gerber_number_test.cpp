@@ -105,7 +105,7 @@ TextReading ReadAsText(std::string digits, int unitInt, int unitDec, int zeroSup
 // units, on words of up to a dozen digits with and without a sign, on long
 // words, most of them zeros in front (a whole of few digits, or not), and on
 // words with one byte that is no digit (the bytes beside '0' and '9' too),
-// which are read as texts.
+// which are read as texts; but a decimal point refuses its word.
 TEST(GerberDigits, SummedDigitsReadAsTheirText)
 {
     std::mt19937 random(17);
@@ -129,9 +129,20 @@ TEST(GerberDigits, SummedDigitsReadAsTheirText)
                         SCOPED_TRACE(digits + " " + std::to_string(unitInt) + std::to_string(unitDec) +
                                      " zeros " + std::to_string(zeroSup) + " mm " + std::to_string(inchMM));
                         Format(unitInt, unitDec, zeroSup, inchMM);
-                        const TextReading text = ReadAsText(digits, unitInt, unitDec, zeroSup, inchMM);
                         std::string a = digits, b = digits;
                         TakeGerberNumberRefusal();
+                        if (digits.find('.') != std::string::npos) {
+                            // A decimal point is no digit the format reads: the
+                            // word is refused as written, not read as a text.
+                            std::string refused;
+                            EXPECT_EQ(GerberDigitsToNumber(a), 0.0);
+                            EXPECT_EQ(GerberDigitsToInt(b), 0);
+                            EXPECT_TRUE(TakeGerberDecimalRefusal(refused));
+                            EXPECT_EQ(refused, digits);
+                            EXPECT_FALSE(TakeGerberNumberRefusal());
+                            continue;
+                        }
+                        const TextReading text = ReadAsText(digits, unitInt, unitDec, zeroSup, inchMM);
                         const double number = GerberDigitsToNumber(a);
                         EXPECT_EQ(TakeGerberNumberRefusal(), text.refused);
                         const int whole = GerberDigitsToInt(b);

@@ -212,6 +212,39 @@ TEST_F(GerberRobust, NumbersNoBoardCanHoldAndStepRepeatAreRefused)
     EXPECT_EQ(ReadLayer("%FSLAX23Y23*%\n%SRX1Y1I0J0*%\n%ADD10C,0.010*%\nD10*X0Y0D03*\nM02*\n"), 1);
 }
 
+// A photoplot's coordinates are whole numbers in the format it declares. One
+// written with a decimal point or comma was read by the format's digit
+// arithmetic: "X1.5" in 2.4 came out 0.15 mil from the origin, not 1.5
+// inches. The file is refused at the line, naming the coordinate.
+TEST_F(GerberRobust, ACoordinateWithADecimalPointIsRefusedAtItsLine)
+{
+    const std::string good = Gerber("%ADD10C,0.010*%\n", "D10*X0Y0D02*X100Y0D01*");
+    const struct {
+        const char* body;
+        long line;
+        const char* coordinate;
+    } cases[] = {
+        {"X1.5Y2D03*\n", 5, "1.5"},
+        {"X10000Y0D02*\nY2.25D01*\n", 6, "2.25"},
+        {"X-.5Y0D03*\n", 5, "-.5"},
+        {"X1,5Y0D03*\n", 5, "1,5"},
+        {"G75*\nX0Y0D02*\nG03X20000Y0I1.0J0D01*\n", 7, "1.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        ASSERT_EQ(ReadLayer(good), 1);
+        const std::size_t before = TestHost().BoxTexts().size();
+        EXPECT_EQ(ReadLayer(std::string("%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\n") + c.body + "M02*\n"), 0);
+        EXPECT_EQ(doc->m_TrackList.size(), 1u);
+        ASSERT_EQ(TestHost().BoxTexts().size(), before + 1);
+        EXPECT_EQ(TestHost().BoxTexts().back(),
+                  WithValues(IDS_VALUE_NOT_KEPT, {JoinPath(TestDir(), "layer.gbr"), std::to_string(c.line),
+                                                  std::string("the coordinate ") + c.coordinate +
+                                                      " is written with a decimal point, which the format's "
+                                                      "whole numbers never have"}));
+    }
+}
+
 // An image parameter that inverts, mirrors, scales, rotates, exchanges the
 // axes of, shifts or knocks out the board would make it another board: the
 // file is refused, naming the parameter. The same parameters that leave the
