@@ -879,8 +879,18 @@ void ReadDrillReport(const std::string& drillPath, COwnedList<CDrillTool>& holeL
             }
             continue;
         }
+        // A report written with decimal commas ("0,8mm") has its sizes so:
+        // read up to the comma they were 0 or a whole number.
+        if (sizeWord.find('.') == std::string::npos)
+            for (std::size_t i = 1; i + 1 < sizeWord.size(); ++i)
+                if (sizeWord[i] == ',' && std::isdigit(static_cast<unsigned char>(sizeWord[i - 1])) &&
+                    std::isdigit(static_cast<unsigned char>(sizeWord[i + 1])))
+                    sizeWord[i] = '.';
         char* unitAt = nullptr;
         const double number = std::strtod(sizeWord.c_str(), &unitAt);
+        // A row whose size is no number sizes nothing: the tool keeps its own.
+        if (unitAt == sizeWord.c_str())
+            continue;
         const double perUnit = unitAt && *unitAt ? MilPerUnit(unitAt) : 0.0;
         const float size = static_cast<float>(perUnit > 0.0 ? number * perUnit : number);
         if (!std::isfinite(size))

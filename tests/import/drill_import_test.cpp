@@ -649,6 +649,16 @@ TEST_F(DrillImport, ReportsGiveTheToolSizes)
          "T2    8mil (0.2032mm)    1                0.00 Inch (0.00 mm)\n"
          "------------------------------------------------------------\n",
          6.0f, 8.0f},
+        // Written with decimal commas: read up to the comma, 0.8 mm was 0
+        // and 1.2 mm 1 mm.
+        {"PROTEL", "job.v2/board.drr",
+         "Tool       Hole Size             Hole Count\n"
+         "------------------------------------------------------------\n"
+         "T1         0,8mm (31,496mil)     2\n"
+         "T2         1,2mm (47,244mil)     1\n"
+         "------------------------------------------------------------\n",
+         31.496f, 47.244f},
+        {"PADS", "job.v2/board.rep", "Tool list\n\n\n1 0,6 2\n2 0,9 1\n", 23.622f, 35.433f},
         {"ORCAD", "job.v2/board.dts", "x\nTOOL SPEED FEED\n\n\nT1 30 2\nT2 40.5 1\n", 30.0f,
          40.5f},
         {"PADS", "job.v2/board.rep", "Tool list\n\n\n1 0.6 2\n2 0.9 1\n", 23.622f, 35.433f},
@@ -666,6 +676,16 @@ TEST_F(DrillImport, ReportsGiveTheToolSizes)
         doc->ReadDrillReport(path);
         ExpectTools({{1, c.first, 2}, {2, c.second, 1}});
     }
+    // A row whose size is no number sizes nothing: the tool keeps its own,
+    // not a size of 0.
+    g_CadDialect = "PADS";
+    std::filesystem::remove_all(TestDir() + "/job.v2");
+    g_ToolSizes.fill(0.0f);
+    const std::string path = Load(drill, "job.v2/board.drl");
+    const float own = g_HoleList[0]->diameter;
+    WriteFile("job.v2/board.rep", "Tool list\n\n\n1 n/a 2\n2 0.9 1\n");
+    doc->ReadDrillReport(path);
+    ExpectTools({{2, 35.433f, 1}, {1, own, 2}});
     // PROTEL clears the table first: 1.25 mm for tools 0 and 30.
     g_CadDialect = "PROTEL";
     WriteFile("job.v2/board.drr", "Hole Size\n\n\nT1 0.8\n");
