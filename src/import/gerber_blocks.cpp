@@ -721,7 +721,7 @@ auto ParameterAction(CGerberSource& in, CApertureTable& apertures)
         // refused at the line that defines it, as it is at an image
         // parameter that would make the board another one.
         if (!in.m_RefusedValueLine) {
-            std::string why = StartsWith(param, "ADD") ? NegativeApertureSize(param)
+            std::string why = StartsWith(param, "ADD") ? UnusableApertureSize(param)
                               : StartsWith(param, "FS") ? UnreadableFormatStatement(param)
                                                         : UnappliedImageParameter(param);
             if (!why.empty()) {
@@ -890,7 +890,7 @@ bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures, l
     return true;
 }
 
-std::string NegativeApertureSize(const std::string& param)
+std::string UnusableApertureSize(const std::string& param)
 {
     int dNumber = 0;
     std::string name;
@@ -905,6 +905,18 @@ std::string NegativeApertureSize(const std::string& param)
         if (values[i] < 0.0f)
             return "the aperture D" + std::to_string(dNumber) + " has a negative size";
     }
+    // A hole (round, or as wide and high as its two values) lies inside its
+    // aperture. One that covers the aperture leaves no copper, and was drawn
+    // as a ring about it. Sizes written with decimal commas, which read as
+    // separators, come out so: "C,0,0500" is a hole of 500 in nothing.
+    const std::size_t holeAt = name == "C" ? 1 : name == "P" ? 3 : 2;
+    const auto value = [&values](std::size_t i) { return i < values.size() ? values[i] : 0.0f; };
+    const float size = name == "R" || name == "O" ? std::min(value(0), value(1)) : value(0);
+    const float hole = std::max(value(holeAt), value(holeAt + 1));
+    if (hole > 0.0f && hole >= size)
+        return "the aperture %" + param.substr(0, param.find('*')) +
+               "*% has a hole no smaller than itself, which leaves no copper (numbers written with decimal "
+               "commas read so)";
     return {};
 }
 

@@ -224,9 +224,10 @@ void ReadGerberBlockPlain(CGerberSource& in, std::string& block);
 bool ApplyGerberParameter(const std::string& param, CApertureTable& apertures, long reading = 0);
 
 // What a standard aperture's definition asks that no aperture can be: a
-// diameter, side or hole below 0 (a polygon's rotation may be). Empty when
-// the definition is sound; macros take their values as they come.
-std::string NegativeApertureSize(const std::string& param);
+// diameter, side or hole below 0 (a polygon's rotation may be), or a hole
+// no smaller than the aperture. Empty when the definition is sound; macros
+// take their values as they come.
+std::string UnusableApertureSize(const std::string& param);
 
 
 // Reads the text of an aperture definition ("ADD10C,0.01*"): the D number,

@@ -245,6 +245,46 @@ TEST_F(GerberRobust, ACoordinateWithADecimalPointIsRefusedAtItsLine)
     }
 }
 
+// A hole lies inside its aperture. One that covers it leaves no copper, and
+// was drawn as a ring about the aperture; a table written with decimal
+// commas, which read as separators, gives such holes ("C,0,0500" is a hole
+// of 500 in an aperture of 0). The file is refused at the definition.
+TEST_F(GerberRobust, AnApertureWhoseHoleCoversItIsRefusedNamingIt)
+{
+    const std::string good = Gerber("%ADD10C,0.010*%\n", "D10*X0Y0D02*X100Y0D01*");
+    const struct {
+        const char* definition;
+        bool refused;
+    } cases[] = {
+        {"ADD11C,0,0500", true},
+        {"ADD11R,0,060X0,040", true},
+        {"ADD11C,0.020X0.050", true},
+        {"ADD11R,0.060X0.040X0.030X0.040", true},
+        {"ADD11P,0.050X6X0X0.050", true},
+        {"ADD11C,0.050X0.020", false},
+        {"ADD11C,0.050X0.025X0.030", false},
+        {"ADD11O,0.060X0.040X0.030", false},
+        {"ADD11C,0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.definition);
+        ASSERT_EQ(ReadLayer(good), 1);
+        const std::size_t before = TestHost().BoxTexts().size();
+        const std::string text =
+            std::string("%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.010*%\n%") + c.definition + "*%\nD10*X0Y0D03*\nM02*\n";
+        EXPECT_EQ(ReadLayer(text), c.refused ? 0 : 1);
+        ASSERT_EQ(TestHost().BoxTexts().size(), before + (c.refused ? 1 : 0));
+        if (c.refused) {
+            EXPECT_EQ(TestHost().BoxTexts().back(),
+                      WithValues(IDS_VALUE_NOT_KEPT,
+                                 {JoinPath(TestDir(), "layer.gbr"), "4",
+                                  std::string("the aperture %") + c.definition +
+                                      "*% has a hole no smaller than itself, which leaves no copper (numbers "
+                                      "written with decimal commas read so)"}));
+        }
+    }
+}
+
 // An image parameter that inverts, mirrors, scales, rotates, exchanges the
 // axes of, shifts or knocks out the board would make it another board: the
 // file is refused, naming the parameter. The same parameters that leave the
