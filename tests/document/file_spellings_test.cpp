@@ -426,20 +426,7 @@ TEST_F(FileSpellings, DrillReports)
         const char* text;
     };
     const Report reports[] = {
-        {"PROTEL", "board.drr",
-         "------------------------------------------------------------\n"
-         "NCDrill File Report For: board.PcbDoc 12/11/2026 9:41:07 AM\n"
-         "------------------------------------------------------------\n"
-         "Layer Pair : Top Layer to Bottom Layer\n"
-         "ASCII RoundHoles File : board-RoundHoles.TXT\n"
-         "EIA File   : board.DRL\n\n"
-         "Tool       Hole Size             Hole Count Plated       Hole Type  Tool Travel\n"
-         "------------------------------------------------------------\n"
-         "T1         0.8mm (31.496mil)     2          PTH          Round      2.54mm (0.10inch)\n"
-         "T2         1mm (39.37mil)        1          PTH          Round      0.00mm (0.00inch)\n"
-         "------------------------------------------------------------\n"
-         "Totals                           3\n\n"
-         "Total Processing Time (hh:mm:ss) : 00:00:00\n"},
+        {"PROTEL", "board.drr", kProtelDrillReport},
         {"PADS", "board.rep", "Tool list\n\n\n1 0.6 2\n2 0.9 1\n"},
         {"WORKBENCH", "board.rep", "Tool Size Count\n\n1     35.0    2\n2     40.0    1\n"},
     };

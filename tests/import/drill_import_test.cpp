@@ -615,20 +615,7 @@ TEST_F(DrillImport, ReportsGiveTheToolSizes)
         // The report as the CAD tool writes it: the rule right under the
         // heading, the first tool right under the rule.
         {"PROTEL", "job.v2/board.drr",
-         "------------------------------------------------------------\n"
-         "NCDrill File Report For: board.PcbDoc 12/11/2026 9:41:07 AM\n"
-         "------------------------------------------------------------\n"
-         "Layer Pair : Top Layer to Bottom Layer\n"
-         "ASCII RoundHoles File : board-RoundHoles.TXT\n"
-         "EIA File   : board.DRL\n\n"
-         "Tool       Hole Size             Hole Count Plated       Hole Type  Tool Travel\n"
-         "------------------------------------------------------------\n"
-         "T1         0.8mm (31.496mil)     2          PTH          Round      2.54mm (0.10inch)\n"
-         "T2         1mm (39.37mil)        1          PTH          Round      0.00mm (0.00inch)\n"
-         "------------------------------------------------------------\n"
-         "Totals                           3\n\n"
-         "Total Processing Time (hh:mm:ss) : 00:00:00\n",
-         31.496f, 39.37f},
+         kProtelDrillReport, 31.496f, 39.37f},
         // An older report of the same dialect, in mil.
         {"PROTEL", "job.v2/board.drr",
          "NCDrill File Report For: board.PCB 11-Dec-2026 09:41:07\n\n"
