@@ -63,3 +63,11 @@ int GetFirstInt(const std::string& s)
     }
     return static_cast<int>(value);
 }
+
+void DecimalCommasToPoints(std::string& text)
+{
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == ',' && digit(text[i - 1]) && digit(text[i + 1]))
+            text[i] = '.';
+}

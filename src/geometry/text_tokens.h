@@ -18,3 +18,6 @@ std::string GetToken(std::string& line, int n);
 // is skipped like any other character, so the result is never negative); 0
 // when there is no digit. Runs too long for an int give the largest int.
 int GetFirstInt(const std::string& s);
+// Each comma between two digits becomes a decimal point: "39,370" is one
+// number as a tool that writes decimal commas means it, and no field moves.
+void DecimalCommasToPoints(std::string& text);

@@ -123,11 +123,8 @@ struct CApertureDialect {
     // its sizes that way, so "39,370" stays one number and no field moves.
     void Prepare(std::string& row) const
     {
-        if (!decimalComma)
-            return;
-        for (std::size_t i = 1; i + 1 < row.size(); ++i)
-            if (row[i] == ',' && IsDigit(row[i - 1]) && IsDigit(row[i + 1]))
-                row[i] = '.';
+        if (decimalComma)
+            DecimalCommasToPoints(row);
     }
 
     // The record of one report row, sized as the Gerber reader sizes the

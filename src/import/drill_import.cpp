@@ -2,6 +2,7 @@
 // the CAD drill report beside it, and the order of the tools by diameter.
 #include "import/drill_import.h"
 
+#include "geometry/text_tokens.h"
 #include "import/drill_reader.h"
 #include "platform/file_messages.h"
 #include "platform/host.h"
@@ -128,8 +129,6 @@ std::string ProgramText(const std::string& line)
     return text;
 }
 
-bool HoldsM48(const std::string& line) { return ProgramText(line).find("M48") != std::string::npos; }
-
 // Whether a line, its comment left out, ends the program: an M word of 30,
 // or of 0 written with its digits ("M00"; an "M" alone is no code).
 bool EndsProgram(const std::string& line)
@@ -151,9 +150,9 @@ bool EndsProgram(const std::string& line)
 // holds an X or Y word with a value.
 bool HoldsProgramOrCoordinates(const std::string& line)
 {
-    if (HoldsM48(line))
-        return true;
     const std::string text = ProgramText(line);
+    if (text.find("M48") != std::string::npos)
+        return true;
     for (std::size_t i = 0; i + 1 < text.size(); ++i)
         if ((text[i] == 'X' || text[i] == 'Y') &&
             (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '-' ||
@@ -882,10 +881,7 @@ void ReadDrillReport(const std::string& drillPath, COwnedList<CDrillTool>& holeL
         // A report written with decimal commas ("0,8mm") has its sizes so:
         // read up to the comma they were 0 or a whole number.
         if (sizeWord.find('.') == std::string::npos)
-            for (std::size_t i = 1; i + 1 < sizeWord.size(); ++i)
-                if (sizeWord[i] == ',' && std::isdigit(static_cast<unsigned char>(sizeWord[i - 1])) &&
-                    std::isdigit(static_cast<unsigned char>(sizeWord[i + 1])))
-                    sizeWord[i] = '.';
+            DecimalCommasToPoints(sizeWord);
         char* unitAt = nullptr;
         const double number = std::strtod(sizeWord.c_str(), &unitAt);
         // A row whose size is no number sizes nothing: the tool keeps its own.
