@@ -100,6 +100,84 @@ TEST_P(ControllerFaultJobTest, EveryItemIsCutOnceOrTheJobStopsAndContinueCutsThe
     }
 }
 
+// A controller can fail again while Continue takes up the job it lost: the
+// progress kept then must be the continued run's, measured from the job's
+// start, so that the next Continue cuts what is left and nothing twice but
+// the items under way at each stop.
+TEST_P(ControllerFaultJobTest, AFaultWhileContinuingLeavesTheNextContinueTheRest)
+{
+    const std::vector<int> firstTenths = FullMatrix() ? std::vector<int>{1, 3, 5, 7, 9} : std::vector<int>{4};
+    const std::vector<int> secondTenths = FullMatrix() ? std::vector<int>{1, 2, 4, 6} : std::vector<int>{2};
+    for (const CJob& job : kJobs) {
+        SCOPED_TRACE(job.name);
+        ArmAt(0, EFault::OneRefusal, job);
+        ASSERT_EQ(RunFresh(job), 1);
+        const std::vector<CCutItem> expected = CutSoFar(job);
+        const std::size_t heard = m_Sim.Log().size();
+        for (const CFault& first : kFaults) {
+            // The whole matrix on request; else a hang-up, then each fault.
+            if (first.outcome != EOutcome::Stops || (!FullMatrix() && first.fault != EFault::HangUp))
+                continue;
+            for (const CFault& second : kFaults) {
+                for (int a : firstTenths) {
+                    for (int b : secondTenths) {
+                        const std::size_t firstPoint = heard * static_cast<std::size_t>(a) / 10;
+                        const std::size_t secondPoint = heard * static_cast<std::size_t>(b) / 10;
+                        SCOPED_TRACE(std::string(first.name) + " after " + std::to_string(firstPoint) + ", then " +
+                                     second.name + " after " + std::to_string(secondPoint) + " of " +
+                                     std::to_string(heard) + " commands");
+                        ArmAt(firstPoint, first.fault, job);
+                        RunFresh(job);
+                        ASSERT_TRUE(m_Armed);
+                        std::vector<CCutItem> underWay;
+                        std::vector<CCutItem> cut = CutSoFar(job);
+                        if (!cut.empty())
+                            underWay.push_back(cut.back());
+
+                        // Found again, Continue with the second fault on its way.
+                        m_JobStarted = false;
+                        Reconnect();
+                        m_Sim.ClearLog();
+                        m_JobStarted = true;
+                        ArmAt(secondPoint, second.fault, job);
+                        auto continueGoingBackNothing = [this] {
+                            TestHost().DropQueuedDialogs();
+                            TestHost().QueueDialog([](CDialog& dlg) {
+                                dlg.Control(1046).text = "0";
+                                dlg.PressButton(IDOK);
+                            });
+                            AnswerPrompts(4);
+                        };
+                        continueGoingBackNothing();
+                        Continue(m_Command);
+                        cut = CutSoFar(job);
+                        if (m_Armed && g_AbortFlag != 0) {
+                            if (!cut.empty())
+                                underWay.push_back(cut.back());
+                            // And once more, on a line that holds.
+                            ArmAt(0, second.fault, job);
+                            Reconnect();
+                            continueGoingBackNothing();
+                            Continue(m_Command);
+                            cut = CutSoFar(job);
+                        }
+                        EXPECT_EQ(g_AbortFlag, 0);
+                        for (std::size_t i = 0; i < expected.size(); ++i) {
+                            int times = 0, again = 0;
+                            for (const CCutItem& item : cut)
+                                times += Same(item, expected[i]) ? 1 : 0;
+                            for (const CCutItem& item : underWay)
+                                again += Same(item, expected[i]) ? 1 : 0;
+                            EXPECT_GE(times, 1) << "item " << i << " never cut";
+                            EXPECT_LE(times, 1 + again) << "item " << i << " cut again";
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // What the line does at the fault of the matrix below, and how the job must
 // end: the line works on (a late, noisy, repeated or cut reply) and the job
 // completes; the replies are stuck past the stop's time and the job stops
