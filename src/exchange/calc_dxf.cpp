@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <numbers>
 
 const char* const kDxfEngineCopperLayer = "ISO_COPPER";
 const char* const kDxfEnginePieceLayer = "ISO_PIECES";
@@ -23,6 +25,23 @@ bool IsCamSide(int side) { return side == 5 || side == 6; }
 double DirectionPlusTurn(double dx, double dy)
 {
     return 360.0 + float(std::atan2(dy, dx) * 180.0 / 3.1415926);
+}
+
+// An angle as the file gives it back: to three decimals.
+double AsWritten(double degrees)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", degrees);
+    return std::strtod(text, nullptr);
+}
+
+// Whether the file would give an arc from `start` to `end` (degrees) the
+// same angle at both ends: readers take such an ARC for no arc at all, for
+// a whole circle, or either.
+bool AnglesMeet(double start, double end)
+{
+    const double apart = std::fmod(std::fabs(AsWritten(start) - AsWritten(end)), 360.0);
+    return apart < 1e-6 || apart > 360.0 - 1e-6;
 }
 
 }  // namespace
@@ -89,14 +108,35 @@ void WriteDxfLayerItems(CDxfEntityWriter& out, const CPathRecord& layer,
             continue;
         }
         const double r = float(std::hypot(s.x1 - s.cx, s.y1 - s.cy));
-        if (s.x1 == s.x2 && s.y1 == s.y2)
+        if (s.x1 == s.x2 && s.y1 == s.y2) {
             out.Circle(dxfLayer, s.cx, s.cy, r);
-        else if (s.type == 1)
-            out.Arc(dxfLayer, s.cx, s.cy, r, DirectionPlusTurn(s.x1 - s.cx, s.y1 - s.cy),
-                    DirectionPlusTurn(s.x2 - s.cx, s.y2 - s.cy));
-        else if (s.type == 2)
-            out.Arc(dxfLayer, s.cx, s.cy, r, DirectionPlusTurn(s.x2 - s.cx, s.y2 - s.cy),
-                    DirectionPlusTurn(s.x1 - s.cx, s.y1 - s.cy));
+            continue;
+        }
+        if (s.type != 1 && s.type != 2)
+            continue;
+        // Counter-clockwise from `start` to `end`, as DXF arcs run.
+        const double atStart = DirectionPlusTurn(s.x1 - s.cx, s.y1 - s.cy);
+        const double atEnd = DirectionPlusTurn(s.x2 - s.cx, s.y2 - s.cy);
+        const double start = s.type == 1 ? atStart : atEnd, end = s.type == 1 ? atEnd : atStart;
+        if (!AnglesMeet(start, end)) {
+            out.Arc(dxfLayer, s.cx, s.cy, r, start, end);
+            continue;
+        }
+        // Ends closer than the angles' decimals tell apart: an arc of all
+        // but a hair of a turn is that circle, a hair's arc the straight
+        // piece between its ends. Written as an ARC it came back as nothing
+        // or as a whole circle cut across the board. Its sweep is taken
+        // from the points: the angles' single precision may have put the
+        // ends the other way round.
+        double sweep = std::atan2(s.y2 - s.cy, s.x2 - s.cx) - std::atan2(s.y1 - s.cy, s.x1 - s.cx);
+        if (s.type == 2)
+            sweep = -sweep;
+        if (sweep < 0.0)
+            sweep += 2.0 * std::numbers::pi;
+        if (sweep >= std::numbers::pi)
+            out.Circle(dxfLayer, s.cx, s.cy, r);
+        else
+            out.Line(dxfLayer, s.x1, s.y1, s.x2, s.y2);
     }
 }
 
@@ -119,8 +159,22 @@ void WriteDxfTopIsoEntity(CDxfEntityWriter& out, const CIsoElementPool& elements
             e->Class == ISO_SOURCE ? kDxfEngineCopperLayer : kDxfEnginePieceLayer;
         if (e->Kind == ISO_LINE)
             out.Line(layer, e->Pt0.x, e->Pt0.y, e->Pt1.x, e->Pt1.y);
-        else if (e->Kind == ISO_ARC)
+        if (e->Kind != ISO_ARC)
+            continue;
+        if (!AnglesMeet(e->StartAngle, e->EndAngle)) {
             out.Arc(layer, e->Pt0.x, e->Pt0.y, e->Radius, e->StartAngle, e->EndAngle);
+            continue;
+        }
+        // As for the path items: the engine's arc of a whole turn (its two
+        // angles equal) or all but a hair of one is its circle, a hair's arc
+        // the line from its start point to its end point.
+        double sweep = std::fmod(e->EndAngle - e->StartAngle, 360.0);
+        if (sweep <= 0.0)
+            sweep += 360.0;
+        if (sweep >= 180.0)
+            out.Circle(layer, e->Pt0.x, e->Pt0.y, e->Radius);
+        else
+            out.Line(layer, e->Pt1.x, e->Pt1.y, e->Pt2.x, e->Pt2.y);
     }
 }
 

@@ -43,7 +43,9 @@ private:
 
 // The items of one path layer on DXF layer `dxfLayer`: lines (types 0 and
 // 10), circles (an arc whose ends coincide), arcs (type 1 as it runs,
-// type 2 turned round); other types are left out.
+// type 2 turned round); other types are left out. An arc whose ends the
+// three decimals of its angles do not tell apart goes out as its circle
+// (all but a hair of a turn) or as the line between its ends.
 void WriteDxfLayerItems(CDxfEntityWriter& out, const CPathRecord& layer,
                         const std::string& dxfLayer);
 // Every tool layer of that name on the board sides, on "TOP<name>" or

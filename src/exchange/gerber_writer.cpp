@@ -28,6 +28,8 @@ namespace {
 
 enum ItemKind { kLine = 0, kArc = 1, kCircle = 3, kWide = 4, kEdge = 5 };
 constexpr int kSubLayers = 10;
+// The hairline aperture's code, unless the sizes' codes (11, 12, ...) reach
+// it: then the first code after them.
 constexpr int kHairline = 201;
 
 std::string Format(const char* format, auto... values)
@@ -94,9 +96,9 @@ std::string Arc(const CPathSegment& a)
 
 // The role layer's lines and arcs as hairlines, in list order, each line
 // drawn from its end to its start.
-void WriteRoleHairlines(CPathRecord& layer, std::string& out)
+void WriteRoleHairlines(CPathRecord& layer, int hairline, std::string& out)
 {
-    out += Format("D%d*\n", kHairline);
+    out += Format("D%d*\n", hairline);
     for (auto& item : layer.items) {
         if (item->type == kArc)
             out += Arc(*item);
@@ -133,7 +135,7 @@ StrokeKey KeyOf(const CPathSegment& s)
 // A sub-layer's lines as chains of touching strokes (each chain after its
 // own D201 select, a stroke that repeats another of its chain either way
 // round written once), then its arcs; everything written is taken out.
-void WriteSubLayerHairlines(CPathRecord& layer, std::string& out)
+void WriteSubLayerHairlines(CPathRecord& layer, int hairline, std::string& out)
 {
     std::vector<CPathSegment*> lines;
     for (auto& item : layer.items)
@@ -146,7 +148,7 @@ void WriteSubLayerHairlines(CPathRecord& layer, std::string& out)
             continue;
         chain.clear();
         chains.Collect(*line, chain);
-        out += Format("D%d*\n", kHairline);
+        out += Format("D%d*\n", hairline);
         std::unordered_set<StrokeKey, StrokeKeyHash> written;
         for (CPathSegment* member : chain)
             if (written.insert(KeyOf(*member)).second)
@@ -156,7 +158,7 @@ void WriteSubLayerHairlines(CPathRecord& layer, std::string& out)
     for (auto& item : layer.items)
         if (item->type == kArc) {
             if (!arcs)
-                out += Format("D%d*\n", kHairline);
+                out += Format("D%d*\n", hairline);
             arcs = true;
             out += Arc(*item);
         }
@@ -218,7 +220,20 @@ void WriteOutlines(const std::vector<CPathRecord*>& outlines, std::string& out)
     }
 }
 
-std::string Diameter(double radius) { return Format("%g", 2.0 * radius / 1000.0); }
+// A diameter in inch. Gerber numbers have no exponent: a size "%g" would
+// write as "4e-05" is written out in decimals.
+std::string Diameter(double radius)
+{
+    std::string text = Format("%g", 2.0 * radius / 1000.0);
+    if (text.find('e') == std::string::npos)
+        return text;
+    text = Format("%.9f", 2.0 * radius / 1000.0);
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
 
 // The Gerber text of a role: `layers` its role layer (when there is one,
 // first) and sub-layers, `outlines` their outline layers.
@@ -243,14 +258,17 @@ std::string RenderRole(const std::string& base, const std::vector<CPathRecord*>&
             out += Format("%%ADD%dR,%sX%s*%%\n", code, Diameter(table[n].size).c_str(),
                           Diameter(table[n].size).c_str());
     }
-    out += Format("%%ADD%dC,0.0001*%%\nG75*\nG01*\n", kHairline);
+    // A second definition of one code would give its flashes and strokes
+    // the hairline's size, or the hairlines theirs.
+    const int hairline = std::max(kHairline, int(table.size()) + 11);
+    out += Format("%%ADD%dC,0.0001*%%\nG75*\nG01*\n", hairline);
 
     CPathRecord* role = layers.empty() || layers.front()->name != base ? nullptr : layers.front();
     if (role)
-        WriteRoleHairlines(*role, out);
+        WriteRoleHairlines(*role, hairline, out);
     for (CPathRecord* layer : layers)
         if (layer != role)
-            WriteSubLayerHairlines(*layer, out);
+            WriteSubLayerHairlines(*layer, hairline, out);
 
     WriteOutlines(outlines, out);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -509,11 +510,23 @@ std::string TempPatternBeside(const std::string& path)
     return path.substr(0, nameEnd) + suffix;
 }
 
+// A write past the file size limit (ulimit -f) raises a signal whose
+// default action ends the program on the spot, job and unsaved work with
+// it. Ignored, the write fails with EFBIG instead and is told like a full
+// disk. A handler someone installed stays.
+void LetOversizeWritesFail()
+{
+    struct sigaction now {};
+    if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
+
 // Writes a file through a temporary beside it, which `fill` fills, and
 // renames it over the old one.
 template <class Fill>
 bool WriteReplacing(const std::string& linkPath, const Fill& fill, std::string* error, bool durable)
 {
+    LetOversizeWritesFail();
     const std::string path = FollowLinks(linkPath);
     const CReplacedFile replaced = ReplacedFile(path);
     if (replaced.exists && IsReadOnlyFile(path)) {

@@ -14,7 +14,12 @@
 #include "settings/work_order_dlg.h"
 #include "support/scripted_host.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -161,6 +166,44 @@ TEST_F(ExportFiles, ADrillOnlyJobIsExportedAsItsHoles)
     doc->OnCmdMsg(ID_EXPORT_LASER);
     ASSERT_EQ(TestHost().Boxes().size(), 1u);
     EXPECT_EQ(TestHost().Boxes().back().text, LoadResString(IDS_NOTHING_TO_EXPORT));
+}
+
+// A file size limit (ulimit -f) as a full disk: a write past it raises a
+// signal whose default action ended the program. Each export is run in a
+// process of its own that starts with that default, as the program does;
+// the write must fail, be told, and leave no file.
+TEST_F(ExportFiles, AFileSizeLimitIsToldAndLeavesNoFile)
+{
+    SmallJob();
+    for (int i = 0; i < 4000; ++i)
+        AddSegment(*doc->m_PathLayerList.front(), 0, i, 0, i, 100);
+    CPathRecord* role = doc->AddPathLayer("ROLE", 1, 1, 0, 0);
+    for (int i = 0; i < 4000; ++i)
+        AddSegment(*role, 3, 0, 0, 0, 0, i, 0)->radius = 10;
+    const struct {
+        const char* name;
+        std::function<int(const std::string&)> write;
+    } exports[] = {
+        {"job.kxq", [this](const std::string& path) { return doc->WriteKxqFile(path); }},
+        {"job.las", [this](const std::string& path) { return doc->WriteLaserFile(path); }},
+        {"job.drl", [this](const std::string& path) { return doc->WriteExcellonDrill(path, "ROLE"); }},
+        {"job.top", [this](const std::string& path) { return doc->WriteGerberRs274x(path, "ROLE"); }},
+    };
+    for (const auto& e : exports) {
+        const std::string path = OutPath(e.name);
+        EXPECT_EXIT(
+            {
+                std::signal(SIGXFSZ, SIG_DFL);
+                struct rlimit limit {};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = 4096;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                const int written = e.write(path);
+                std::_Exit(written == 0 && TestHost().Boxes().size() == 1 && !std::filesystem::exists(path) ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << e.name;
+    }
 }
 
 }  // namespace

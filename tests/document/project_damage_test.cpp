@@ -16,6 +16,7 @@
 #include "settings/machine_param_dlg.h"
 #include "settings/model_defaults.h"
 #include "settings/work_order_dlg.h"
+#include "support/env_number.h"
 #include "support/scripted_host.h"
 
 #include <algorithm>
@@ -264,12 +265,6 @@ const char* const kBlocks[] = {"head", "aperture table", "panel layout", "drill 
                                "route text", "work stage", "side files", "path layers",
                                "number formats and layer names", "layer visibility", "drill tools",
                                "route layer", "machine values", "bytes after the"};
-
-int EnvNumber(const char* name, int fallback)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? std::atoi(value) : fallback;
-}
 
 }  // namespace
 

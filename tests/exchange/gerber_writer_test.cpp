@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -202,4 +204,44 @@ TEST(GerberWriter, HairlineFileOfLinesOutlinesAndCirclesAsPolygons)
     Add(top, 0, 0, 0, 100000, 0);
     EXPECT_EQ(WriteGerberRs274xHairline(model, TestDir() + "/far.gbr", "TOP"), 0);
     EXPECT_FALSE(std::filesystem::exists(TestDir() + "/far.gbr"));
+}
+
+// Many pad sizes: the sizes' codes run from D11 past D201, the hairline's
+// code. Read as the format defines it (one definition per code, a flash
+// made with the aperture selected last), every pad has its own size and the
+// hairlines stay hairlines; no size is written with an exponent.
+TEST(GerberWriter, EveryCodeIsDefinedOnceWhateverTheNumberOfSizes)
+{
+    CDocumentLists model;
+    CPathRecord& top = *model.AddPathLayer("TOP", 1, 1, 0, 0);
+    std::vector<double> radii;
+    for (int i = 0; i < 230; ++i)
+        radii.push_back(i == 0 ? 0.02 : 1.0 + 0.5 * i);
+    for (std::size_t i = 0; i < radii.size(); ++i)
+        AddCircle(top, 100.0 * double(i), 0, radii[i]);
+    Add(top, 0, 0, 500, 1000, 500);
+
+    const std::string text = RenderGerberRs274x(model, "TOP");
+    std::map<int, double> diameters;
+    std::vector<double> flashed, stroked;
+    int current = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        int code = 0;
+        char rest[64] = {};
+        if (std::sscanf(line.c_str(), "%%ADD%dC,%63[^*]", &code, rest) == 2) {
+            EXPECT_EQ(std::string(rest).find_first_not_of("0123456789."), std::string::npos) << line;
+            EXPECT_TRUE(diameters.emplace(code, std::strtod(rest, nullptr)).second) << "D" << code << " twice";
+        } else if (line.size() > 1 && line[0] == 'D' && std::sscanf(line.c_str(), "D%d*", &code) == 1) {
+            current = code;
+        } else if (line.find("D03*") != std::string::npos) {
+            flashed.push_back(diameters.at(current));
+        } else if (line.find("D01*") != std::string::npos) {
+            stroked.push_back(diameters.at(current));
+        }
+    }
+    ASSERT_EQ(flashed.size(), radii.size());
+    for (std::size_t i = 0; i < radii.size(); ++i)
+        EXPECT_NEAR(flashed[i], 2.0 * radii[i] / 1000.0, 1e-9) << "pad " << i;
+    EXPECT_EQ(stroked, std::vector<double>{0.0001});
 }

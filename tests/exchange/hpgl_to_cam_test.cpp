@@ -9,6 +9,7 @@
 #include "platform/resources.h"
 #include "records/board_extent.h"
 #include "resource_ids.h"
+#include "support/env_number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -377,11 +378,8 @@ TEST_F(HpglImportTest, GeneratedPlotsReadAsHp2xxRendersThem)
     const char* const unread[] = {nullptr, nullptr, "AA2500,2000,90", "ER300,200", "EW200,0,90",
                                   "AR100,100,-45", "LBTEXT\x03"};
     const double tolerance = 2.0;  // plotter units
-    auto setting = [](const char* name, unsigned fallback) {
-        const char* value = std::getenv(name);
-        return value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : fallback;
-    };
-    const unsigned first = setting("ORDUNE_HPGL_RANDOM_FIRST", 1), plots = setting("ORDUNE_HPGL_RANDOM_PLOTS", 28);
+    const auto first = static_cast<unsigned>(EnvNumber("ORDUNE_HPGL_RANDOM_FIRST", 1));
+    const auto plots = static_cast<unsigned>(EnvNumber("ORDUNE_HPGL_RANDOM_PLOTS", 28));
     for (unsigned seed = first; seed < first + plots; ++seed) {
         const char* extra = unread[seed % std::size(unread)];
         SCOPED_TRACE(testing::Message() << "seed " << seed << (extra ? " with " : "") << (extra ? extra : ""));

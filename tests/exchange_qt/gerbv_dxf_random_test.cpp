@@ -27,6 +27,7 @@
 // kept there, with a picture of where the two differ.
 #include "exchange_qt/gerbv_fixture.h"
 #include "resource_ids.h"
+#include "support/env_number.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -680,12 +681,6 @@ private:
     CRandomDrawing m_Drawing;
 };
 
-long EnvironmentNumber(const char* name, long fallback)
-{
-    const char* text = std::getenv(name);
-    return text && *text ? std::strtol(text, nullptr, 10) : fallback;
-}
-
 class GerbvRandomDxfTest : public GerbvDxfTest {
 protected:
     // Converts the drawing of `seed`, top copper TOP and drill DRILL; then
@@ -800,8 +795,8 @@ TEST_F(GerbvRandomDxfTest, RandomDrawingsLookTheSameInTheWrittenFiles)
     // 17, inch), a spline-fitted POLYLINE and an outline cut into pieces
     // 25 inches out (40, mm).
     std::vector<unsigned> seeds{6, 13, 17, 40};
-    if (const long count = EnvironmentNumber("ORDUNE_DXF_RANDOM_DRAWINGS", 0); count > 0) {
-        const long first = EnvironmentNumber("ORDUNE_DXF_RANDOM_SEED", 1);
+    if (const long count = EnvNumber("ORDUNE_DXF_RANDOM_DRAWINGS", 0); count > 0) {
+        const long first = EnvNumber("ORDUNE_DXF_RANDOM_SEED", 1);
         seeds.clear();
         for (long seed = first; seed < first + count; ++seed)
             seeds.push_back(unsigned(seed));
