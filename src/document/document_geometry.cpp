@@ -2,6 +2,7 @@
 // isolation planner starts from, switching the working side with the board
 // flip, and the update handlers of the work-stage and side commands.
 #include "document/velm_doc.h"
+#include "geometry/board_orientation.h"
 #include "geometry/small_utils.h"
 
 #include "import/drill_reader.h"
@@ -15,6 +16,7 @@
 #include "settings/drill_format_dlg.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
+#include "settings/vision_targets.h"
 #include "settings/work_order_dlg.h"
 #include "ui/cmd_ui.h"
 #include "ui/edit_wnd.h"
@@ -187,6 +189,13 @@ int CVelmDoc::SwitchSide(int toSide)
     g_CopperColor = toSide == COMPONENT_SIDE ? COMPONENT_COPPER_COLOR : SOLDER_COPPER_COLOR;
     CDocumentViewHooks::Run(m_ViewHooks.updateAllViews);
     m_PanelLayout.MirrorBlocks(g_TableWidth);
+    // Where the board was found on the table turns over with it, as the
+    // copies do: the taught targets and the origin correction were measured
+    // on the board. Kept as they were, the other side would be cut where the
+    // first side's correction puts it, out of register with every hole
+    // through both.
+    MirrorVisionTargets(g_TableWidth * g_PulsesPerMil);
+    g_CameraOffsetX = -g_CameraOffsetX;
     m_PanelLayout.ClearSelections();
     return 1;
 }

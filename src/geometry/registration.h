@@ -21,3 +21,6 @@ extern int g_TargetCount;
 // Maps the point in place (after the board orientation). With no targets the
 // point is left exactly as it is; otherwise the arithmetic is single precision.
 void AlignTransformPoint(CDPoint* p);
+// The turn (radians) the alignment gives every point, 0 with fewer than two
+// targets: a shift made before the alignment comes out of it turned by this.
+float AlignTurn();

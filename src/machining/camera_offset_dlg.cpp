@@ -8,6 +8,7 @@
 #include "machining/job_gate.h"
 #include "machining/job_runner.h"
 #include "machining/plunge_speed_dlg.h"
+#include "machining/vision.h"
 #include "platform/host.h"
 #include "platform/resources.h"
 #include "resource_ids.h"
@@ -273,8 +274,12 @@ void CAdjustOriginDlg::OnGetOffset()
     // The offset is kept for every later camera job: never from a stale read.
     if (!ReadPositionAnswered())
         return;
-    m_CamX = g_MachineX;
-    m_CamY = g_MachineY;
+    // The camera's hole taken where it lies, not at the picture's centre.
+    double dx = 0.0, dy = 0.0;
+    if (g_CameraSource && !g_CameraSource->HoleOffset(&dx, &dy))
+        dx = dy = 0.0;
+    m_CamX = static_cast<std::int32_t>(std::lround(g_MachineX + dx));
+    m_CamY = static_cast<std::int32_t>(std::lround(g_MachineY + dy));
     StoreCameraOffset(m_HoleX - m_CamX, m_HoleY - m_CamY);
 }
 

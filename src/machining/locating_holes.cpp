@@ -69,17 +69,23 @@ int WriteHolePair(CLineEdit& text, int pair, double tableWidth, double tableHeig
 void WriteSquareHoles(CLineEdit& text, double a, double b, double tableWidth, double tableHeight)
 {
     const double cx = tableWidth / 2.0, cy = tableHeight / 2.0;
-    const double xs[2] = {cx - a / 2.0, cx + a / 2.0};
-    const double ys[2] = {cy - b / 2.0, cy + b / 2.0};
+    // The right-hand holes are the left-hand ones turned over about the
+    // table's middle line, where the board turned over puts them: cut to a
+    // whole mil each, an odd side or a table of no whole width left them up
+    // to two mil apart, and the board did not sit on its pins.
+    const double left = double(static_cast<long>(cx - a / 2.0));
+    const double xs[2] = {left, tableWidth - left};
+    const double ys[2] = {double(static_cast<long>(cy - b / 2.0)), double(static_cast<long>(cy + b / 2.0))};
     for (double y : ys)
         for (double x : xs)
-            WriteHoleLine(text, double(static_cast<long>(x)), double(static_cast<long>(y)));
+            WriteHoleLine(text, x, y);
 }
 
 void AddHolePair(CLineEdit& text, int x, int y, double tableWidth)
 {
     WriteHoleLine(text, x, y);
-    WriteHoleLine(text, static_cast<int>(tableWidth - x), y);
+    // Where the board turned over puts the first, not cut to a whole mil.
+    WriteHoleLine(text, tableWidth - x, y);
 }
 
 bool FindHoleNear(CHoleTextWalk& holes, const CDPoint& point, CDPoint* found)

@@ -24,13 +24,15 @@ void EnsureHoleHeader(CLineEdit& text);
 // the pair number is out of range; 1 when written.
 int WriteHolePair(CLineEdit& text, int pair, double tableWidth, double tableHeight);
 
-// The four corners of an a x b mil rectangle centred on the table, each cut
-// to a whole mil: lower left, lower right, upper left, upper right.
+// The four corners of an a x b mil rectangle centred on the table: lower
+// left, lower right, upper left, upper right. The left and the y are cut to
+// a whole mil; the right ones are the left turned over about the table's
+// middle line, as the pins need them.
 void WriteSquareHoles(CLineEdit& text, double a, double b, double tableWidth,
                       double tableHeight);
 
 // A hole added with the mouse at (x, y) table mils: its line and the line
-// of its partner mirrored across the table's width (cut to a whole mil).
+// of its partner mirrored across the table's width.
 void AddHolePair(CLineEdit& text, int x, int y, double tableWidth);
 // The first hole of the text within 40 mil of `point` (mil); false when
 // none is.

@@ -135,7 +135,14 @@ int ResetCcdOffset()
     // stands, a late reply waited for.
     if (!ReadPositionAnswered())
         return 0;
-    StoreCameraOffset(x1 - g_MachineX, y1 - g_MachineY);
+    // Where the camera would stand centred on the hole: the hole the camera
+    // shows off its picture's centre is taken where it lies, as a target is,
+    // or every target and preview would be off by what the centring missed.
+    double dx = 0.0, dy = 0.0;
+    if (g_CameraSource && !g_CameraSource->HoleOffset(&dx, &dy))
+        dx = dy = 0.0;
+    StoreCameraOffset(x1 - static_cast<std::int32_t>(std::lround(g_MachineX + dx)),
+                      y1 - static_cast<std::int32_t>(std::lround(g_MachineY + dy)));
     Host().MessageBeep(0);
     return 1;
 }
@@ -191,6 +198,9 @@ bool MatchMeasuredHole(CHoleTextWalk& measure, const COwnedList<CLayoutBlock>& b
                 ApplyBoardOrientation(*block, &p);
                 p += block->m_Centre;
                 p *= g_PulsesPerMil;
+                // Where the jobs send it: with taught targets in force, the
+                // board found by them is the one the camera looks at.
+                AlignTransformPoint(&p);
                 const double distance =
                     DistanceDF(target.x, target.y, static_cast<float>(p.x), static_cast<float>(p.y));
                 if (distance < nearest) {
@@ -247,7 +257,14 @@ void AdjustOrigin(CHoleTextWalk& measure, const COwnedList<CLayoutBlock>& blocks
         AfxMessageBox("Adjust Fail !");
         return;
     }
-    g_CameraOffsetX = static_cast<float>((target.x - match.x) / g_PulsesPerMil);
-    g_CameraOffsetY = static_cast<float>((target.y - match.y) / g_PulsesPerMil);
+    // The correction is added before the alignment, which turns it with the
+    // board: turned back, it moves the hole onto the one the camera sees.
+    // Taken as it stands, the taught targets' correction counted twice.
+    const double turn = -static_cast<double>(AlignTurn());
+    const CDPoint miss = target - match;
+    const CDPoint shift(miss.x * std::cos(turn) - miss.y * std::sin(turn),
+                        miss.x * std::sin(turn) + miss.y * std::cos(turn));
+    g_CameraOffsetX = static_cast<float>(shift.x / g_PulsesPerMil);
+    g_CameraOffsetY = static_cast<float>(shift.y / g_PulsesPerMil);
     AfxMessageBox("Adjust Ok !");
 }

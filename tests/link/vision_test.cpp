@@ -32,6 +32,7 @@
 #include "view/hole_text_walk.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -309,8 +310,9 @@ TEST_F(VisionTest, SamplesTakeTheHoleTheCameraSeesAndStopAt18Sets)
     g_CameraSource = &source;
     StoreCameraOffset(100, 0);
     At(5000, 5000);
-    // The camera looks at (4900, 5000) and sees a hole 50 and 10 pulses off.
-    source.camera.holes.push_back({4950.0, 5010.0});
+    // The camera looks at (5100, 5000) and sees a hole 50 and 10 pulses off:
+    // the target is where that hole lies.
+    source.camera.holes.push_back({5150.0, 5010.0});
     RecordVisionTarget(CDPoint(1000.0, 2000.0));
     g_CameraSource = nullptr;
     EXPECT_EQ(g_TargetCount, 1);
@@ -329,6 +331,47 @@ TEST_F(VisionTest, SamplesTakeTheHoleTheCameraSeesAndStopAt18Sets)
     ClearVisionData();
     EXPECT_EQ(StartDrillSampling(&mode), 1);
     EXPECT_EQ(mode, 1);
+}
+
+// The camera's offset is taken from the hole where the camera shows it, as
+// every target is: the camera (mounted 3000, -2000 pulses from the spindle)
+// jogged near the calibration hole but not centred on it. Before, the
+// picture's centre was taken, and every later target, preview and origin
+// adjustment was off by what the centring missed.
+TEST_F(VisionTest, TheCcdOffsetIsTakenFromTheHoleWhereTheCameraShowsIt)
+{
+    CSimCameraSource source(m_Sim);
+    g_CameraSource = &source;
+    source.camera.holes.push_back({20000.0, 15000.0});
+    RegSetLongValue("x1", 20000);
+    RegSetLongValue("y1", 15000);
+    const struct {
+        const char* way;
+        std::function<void()> take;
+    } ways[] = {
+        {"CCD offset command",
+         [] {
+             TestHost().QueueAnswer(IDYES);
+             EXPECT_EQ(ResetCcdOffset(), 1);
+         }},
+        {"Get Offset of the Adjust Origin window",
+         [] {
+             CAdjustOriginDlg dialog;
+             dialog.m_HoleX = 20000;
+             dialog.m_HoleY = 15000;
+             dialog.OnGetOffset();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        // The source looks through the offset stored so far: the true one.
+        StoreCameraOffset(3000, -2000);
+        At(20000 - 3000 + 37, 15000 + 2000 - 25);
+        way.take();
+        EXPECT_EQ(ReadCameraOffset().x, 3000);
+        EXPECT_EQ(ReadCameraOffset().y, -2000);
+    }
+    g_CameraSource = nullptr;
 }
 
 // A target is where the machine stands when it is taken: a position reply

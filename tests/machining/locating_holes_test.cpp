@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,5 +171,37 @@ TEST(RegistrationHoles, EveryHoleWrittenIsReadBackWhereItWasPut)
             }
         }
         EXPECT_EQ(g_DrillFormatDlg.dInchMM, inchOrMm);
+    }
+}
+
+// The pins stand in the holes drilled through board and table; turned over
+// about the table's middle line, every hole of the board must land on one
+// of them. Squares of odd sides and tables of no whole width (310 mm) left
+// the right-hand holes a mil or two off where the left-hand ones land, and
+// a pair added with the mouse likewise.
+TEST(RegistrationHoles, TurnedOverEveryHoleLandsOnAnotherHoleOfTheText)
+{
+    for (const double w : {12204.0, 12345.0, 310.0 / 0.0254}) {
+        for (const double side : {1000.0, 1001.0, 333.3}) {
+            SCOPED_TRACE("table " + std::to_string(w) + ", side " + std::to_string(side));
+            g_HoleDataWnd.CreateOnce("holes");
+            CLineEdit& text = g_HoleDataWnd.Edit();
+            text.ClearAll();
+            EnsureHoleHeader(text);
+            ASSERT_EQ(WriteHolePair(text, 3, w, 7874.0), 1);
+            WriteSquareHoles(text, side, side, w, 7874.0);
+            AddHolePair(text, 1234, 2000, w);
+            std::vector<CDPoint> holes;
+            for (const CRegistrationHole& hole : ReadRegistrationHoles())
+                holes.push_back(hole.at);
+            ASSERT_EQ(holes.size(), 8u);
+            for (const CDPoint& hole : holes) {
+                double nearest = 1e9;
+                for (const CDPoint& pin : holes)
+                    nearest = std::min(nearest, std::hypot(w - hole.x - pin.x, hole.y - pin.y));
+                // The text keeps 0.0001 mm.
+                EXPECT_LT(nearest, 0.01) << hole.x << ", " << hole.y;
+            }
+        }
     }
 }

@@ -5,7 +5,7 @@
 bool CSimCamera::HoleOffset(std::int32_t x, std::int32_t y, std::int32_t ax, std::int32_t ay,
                             double* dx, double* dy) const
 {
-    const double cx = static_cast<double>(x) - ax, cy = static_cast<double>(y) - ay;
+    const double cx = static_cast<double>(x) + ax, cy = static_cast<double>(y) + ay;
     double best = fieldRadius;
     bool found = false;
     for (const Hole& h : holes) {
