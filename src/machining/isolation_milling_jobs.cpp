@@ -5,6 +5,7 @@
 
 #include "link/job_codes.h"
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "machining/position_dlg.h"
 #include "platform/message_pump.h"
 #include "platform/program_objects.h"
@@ -191,6 +192,11 @@ void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
     const CLayoutBlock* copyOf = nullptr;
     const CClearRegion* regionOf = nullptr;
     std::size_t next = ResumeStart(view, order.size());
+    // Where the tool last went down: the strokes of its chain are followed
+    // only until the controller says it is ready, which it also says under
+    // an emergency stop or after a limit switch, so none of them is known
+    // to be cut until the tool is lifted.
+    std::size_t chainFirst = next;
     for (; next < order.size() && !g_AbortFlag; ++next) {
         const CStrokeVisit& visit = order[next];
         if (visit.region != regionOf) {
@@ -235,6 +241,7 @@ void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
                 seg.start = *last;
             } else {
                 LiftTool();
+                chainFirst = next;
                 RunnerServeToolChangeRequest(view, requestPrompt, 1);
                 TravelTo(copy.Machine(seg.start));
                 PlungeTool(g_ParamM19);
@@ -258,6 +265,10 @@ void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
 
     CloseLift(false);
     if (g_AbortFlag) {
+        // Stopped by a fault of the machine, seen at a wait strokes later:
+        // Continue takes the job up with the chain that was under way.
+        if (MachineStopTold())
+            StoreProgress(static_cast<long>(chainFirst));
         RunnerAbandon(view, false);
         return;
     }
@@ -272,7 +283,10 @@ void RunIsolateAndMill(CRunnerView& view, CPathJobData& data, int fresh)
         g_IsoMillPhase = 2;
         g_MachineOffset = 0;
     }
-    StoreWorkName("ISOLATE");
+    // Under a name of its own: Continue takes up the isolation half and then
+    // mills. Under the isolation's name it cut only the isolation, and the
+    // clearing was never milled, without a word.
+    StoreWorkName(kIsolateMillWork);
     if (g_IsoMillPhase == 2) {
         RunIsolationJob(view, data);
         // The milling half counts its own strokes from its first.

@@ -11,6 +11,7 @@
 #include "machining/manual_moves.h"
 #include "machining/plane_data.h"
 #include "machining/number_input_dlg.h"
+#include "machining/path_jobs.h"
 #include "machining/probe_test_dlg.h"
 #include "platform/host.h"
 #include "platform/program_objects.h"
@@ -35,6 +36,8 @@ namespace {
 bool s_HomeAfterRunner = false;
 // The outermost runner has finished its work (TellJobDone).
 bool s_JobDone = false;
+// Continue is starting the combined job it found stopped.
+bool s_ContinuingCombined = false;
 
 const CProgramObjectReset s_Reset([] {
     s_HomeAfterRunner = false;
@@ -285,7 +288,9 @@ int RunJobCommand(unsigned id, CJobContext& context)
         s_JobDone = false;
     {
         CRunnerActive active;
-        context.RunRunner(job.code, job.runnerArg);
+        // Continue takes the combined job up where it stopped: the runner's
+        // start argument 0 keeps the touched-off height a fresh start drops.
+        context.RunRunner(job.code, s_ContinuingCombined && job.code == JOB_ISOLATE_MILL ? 0u : job.runnerArg);
     }
     // However the runner ended, the machine is left stopped unless the job
     // finished its work.
@@ -404,6 +409,14 @@ int Continue(CJobContext& context)
     for (const auto& [name, id] : kResumable)
         if (work == name)
             started |= RunJobCommand(id, context);
+    // The combined job stopped in its isolation half: that half from the
+    // progress kept, then the milling.
+    if (work == kIsolateMillWork) {
+        g_IsoMillPhase = 2;
+        s_ContinuingCombined = true;
+        started |= RunJobCommand(ID_MACHINE_ISOLATE_MILL, context);
+        s_ContinuingCombined = false;
+    }
     // The count belongs to the job it was read for: when that job did not
     // start (nothing to resume, or its gate refused), the next job command
     // must not take it and skip its work.

@@ -23,6 +23,8 @@ struct CPathRecord;
 // Which half of the combined isolation-and-milling job is next: 2 the
 // isolation half, 1 the milling half (0 before any combined job ran).
 extern int g_IsoMillPhase;
+// The name the combined job keeps for Continue while its isolation half runs.
+inline constexpr const char* kIsolateMillWork = "ISOMILL";
 
 // The board data the path jobs cut and what they ask of the view about it.
 struct CPathJobData {

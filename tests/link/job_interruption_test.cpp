@@ -305,7 +305,7 @@ TEST_P(JobInterruptionTest, HomeOrAMoveThatNeverEndsStopsTheJobAndContinueCutsTh
 
                 // The operator homes the machine after a stall (Home has
                 // homed it already), then Continue, going back no records;
-                // a combined job stopped in its isolation is then milled.
+                // a combined job stopped in its isolation goes on to mill.
                 const CItem underWay = first.empty() ? CItem{} : first.back();
                 ArmAt(0, what, job);
                 m_Sim.HoldMotion(false);
@@ -317,10 +317,6 @@ TEST_P(JobInterruptionTest, HomeOrAMoveThatNeverEndsStopsTheJobAndContinueCutsTh
                 boxes = TestHost().BoxTexts().size();
                 EXPECT_TRUE(CommandRouter().Dispatch(ID_MACHINE_CONTINUE));
                 EXPECT_EQ(g_AbortFlag, 0);
-                if (job.command == ID_MACHINE_ISOLATE_MILL && work == "ISOLATE") {
-                    Answer();
-                    CommandRouter().Dispatch(ID_MACHINE_MILL);
-                }
                 EXPECT_EQ(BoxesSince(boxes), done);
                 ExpectEachCutOnce(expected, CutSoFar(job), first.empty() ? nullptr : &underWay);
             }

@@ -330,6 +330,95 @@ TEST_P(MachineEndTest, EveryJobEndsFinishedOrWithTheMachineStoppedAndOneMessage)
     }
 }
 
+// Every end of a job that Continue takes up, and then another end while it
+// does: the operator sets the machine right, finds the controller again and
+// continues until the job is whole. Each item is cut, and none twice but the
+// ones under way at an end. By default each job meets a third of the ends
+// at one point, and the continued run the same end; ORDUNE_FAULT_MATRIX=full
+// gives every pair of ends at every point.
+TEST_P(MachineEndTest, ContinueAfterAnyEndsCutsTheWholeJobOnce)
+{
+    int jobIndex = 0;
+    for (const CJob& job : kMatrixJobs) {
+        if (IsProbing(job) || job.command == ID_ENGRAVE_CAM_DATA || job.command == ID_MACHINE_ENGRAVE_LOCATING_HOLES ||
+            job.command == ID_MACHINE_ROUTE || job.command == ID_MACHINE_DRILL_LOCATING_HOLES)
+            continue;
+        SCOPED_TRACE(job.name);
+        EndAt(0, EEnd::Completion, job);
+        ASSERT_EQ(RunFresh(job), 1);
+        const std::vector<CCutItem> expected = CutSoFar(job);
+        const std::size_t heard = m_Sim.Log().size();
+        int endIndex = 0;
+        for (const CEnd& first : kEnds) {
+            ++endIndex;
+            if (first.end == EEnd::Completion || first.end == EEnd::WindowClosed)
+                continue;
+            if (!FullMatrix() && (endIndex + jobIndex) % 3 != 0)
+                continue;
+            for (const CEnd& second : kEnds) {
+                if (second.end == EEnd::WindowClosed || (!FullMatrix() && second.end != first.end))
+                    continue;
+                for (int fifth = 1; fifth <= 4; ++fifth) {
+                    if (!FullMatrix() && fifth != 1 + (jobIndex + endIndex) % 4)
+                        continue;
+                    const std::size_t point = heard * static_cast<std::size_t>(fifth) / 5;
+                    const std::size_t secondPoint = heard / 5;
+                    SCOPED_TRACE(std::string(first.name) + " after " + std::to_string(point) + ", then " +
+                                 second.name + " after " + std::to_string(secondPoint) + " of " +
+                                 std::to_string(heard) + " commands");
+                    EndAt(point, first.end, job);
+                    m_Sim.PowerDip();
+                    RunFresh(job);
+                    std::vector<CCutItem> underWay;
+                    std::vector<CCutItem> cut = CutSoFar(job);
+                    if (!m_Armed || (!g_AbortFlag && first.end != EEnd::Home))
+                        continue;  // over before the end came, or no harm done
+                    if (!cut.empty())
+                        underWay.push_back(cut.back());
+                    for (int round = 0; round < 3; ++round) {
+                        // The operator lets go of the emergency stop, puts the
+                        // board back and finds the controller again.
+                        m_Sim.SetEmergencyStop(false);
+                        m_JobStarted = false;
+                        Reconnect();
+                        m_Sim.ClearLog();
+                        m_JobStarted = true;
+                        EndAt(round == 0 ? secondPoint : 0, round == 0 ? second.end : EEnd::Completion, job);
+                        TestHost().DropQueuedDialogs();
+                        TestHost().QueueDialog([](CDialog& dlg) {
+                            dlg.Control(1046).text = "0";
+                            dlg.PressButton(IDOK);
+                        });
+                        AnswerPrompts(4);
+                        std::string work;
+                        RegGetString("WORK", work);
+                        if (work.empty())
+                            break;
+                        Continue(m_Command);
+                        const std::vector<CCutItem> now = CutSoFar(job);
+                        if (now.size() > cut.size() && m_Armed)
+                            underWay.push_back(now.back());
+                        cut = now;
+                        if (!g_AbortFlag && !(m_Armed && second.end == EEnd::Home && round == 0))
+                            break;
+                    }
+                    m_Sim.SetEmergencyStop(false);
+                    for (std::size_t i = 0; i < expected.size(); ++i) {
+                        int times = 0, again = 0;
+                        for (const CCutItem& item : cut)
+                            times += Same(item, expected[i]) ? 1 : 0;
+                        for (const CCutItem& item : underWay)
+                            again += Same(item, expected[i]) ? 1 : 0;
+                        EXPECT_GE(times, 1) << "item " << i << " of " << expected.size() << " never cut";
+                        EXPECT_LE(times, 1 + again) << "item " << i << " cut again";
+                    }
+                }
+            }
+        }
+        ++jobIndex;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothProtocols, MachineEndTest,
                          ::testing::Values(Kind::Binary, Kind::Ascii), ProtocolName);
 
