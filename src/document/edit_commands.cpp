@@ -3,7 +3,10 @@
 #include "document/velm_doc.h"
 
 #include "editing/add_copper.h"
+#include "editing/drill_point_edit.h"
 #include "records/board_extent.h"
+#include "records/board_records.h"
+#include "records/track_geometry.h"
 #include "settings/work_order_dlg.h"
 
 #include <algorithm>
@@ -33,6 +36,13 @@ int CVelmDoc::AlignSidesOnPads(CDPoint p1, CDPoint p2)
     if (!SwitchToOtherSide())
         return 0;
     ShiftSideCopper(*this, shift);
+    // The whole board moves, not its copper alone: the holes and the route
+    // left where they were lay off the pads and the outline by the shift.
+    ShiftHoles(g_HoleList, shift);
+    if (CNamedLayer* route = FindNamedLayer("route")) {
+        ShiftTracks(route->tracks, static_cast<float>(-shift.x), static_cast<float>(-shift.y));
+        ShiftFlashes(route->flashes, static_cast<float>(-shift.x), static_cast<float>(-shift.y));
+    }
     g_BoardMaxX = static_cast<int>(most.x + shift.x);
     g_BoardMaxY = static_cast<int>(most.y + shift.y);
     return 1;

@@ -504,6 +504,12 @@ TEST_F(EditModes, SideAlignmentPutsBothSidesOnOnePadOrAbortsUntouched)
     doc->m_TrackList.clear();
     g_CurrentSide = 0;
     AddFlash(doc->m_FlashList, 250, 250, 20);
+    // A hole through the solder pad, and the outline past it.
+    AddDrillTool(g_HoleList, 1, 10, 1, {CDPoint(260, 240)});
+    doc->m_NamedLayerList.push_back(std::make_unique<CNamedLayer>());
+    CNamedLayer& route = *doc->m_NamedLayerList.back();
+    route.name = "route";
+    AddTrack(route.tracks, 0, 250, 300, 450, 300, 8);
 
     view->OnCopperAlign();
     Click(0, 0);                                   // beside every pad
@@ -525,6 +531,14 @@ TEST_F(EditModes, SideAlignmentPutsBothSidesOnOnePadOrAbortsUntouched)
     EXPECT_FLOAT_EQ(doc->m_TrackList[0]->x2, 260);
     // The far corner: the track's end at 400 measured with its width.
     EXPECT_EQ(g_BoardMaxX, 270);
+    // The hole and the outline moved with the board: the hole on both pads.
+    ASSERT_EQ(g_HoleList.size(), 1u);
+    ASSERT_EQ(g_HoleList[0]->holes.size(), 1u);
+    EXPECT_DOUBLE_EQ(g_HoleList[0]->holes[0]->x, 120);
+    EXPECT_DOUBLE_EQ(g_HoleList[0]->holes[0]->y, 120);
+    EXPECT_FLOAT_EQ(route.tracks[0]->x1, 110);
+    EXPECT_FLOAT_EQ(route.tracks[0]->y2, 180);
+    g_HoleList.clear();
 
     // The other side's file gone: the alignment ends with this side as it
     // was, and nothing overwrites the other side.
