@@ -972,6 +972,11 @@ constexpr unsigned IDS_ESTIMATE_DRILL_TOOL = 63407;
 constexpr unsigned IDS_ESTIMATE_CHANGES = 63408;
 constexpr unsigned IDS_ESTIMATE_NOT_COVERED = 63409;
 constexpr unsigned IDS_ESTIMATE_NOTHING = 63410;
+// The estimate after an engraving was stopped: Continue takes it up there
+constexpr unsigned IDS_ESTIMATE_CONTINUED = 63480;
+// The isolation and clearing jobs, which the estimate names but does not time
+constexpr unsigned IDS_ESTIMATE_ISOLATION_JOB = 63481;
+constexpr unsigned IDS_ESTIMATE_CLEARING_JOB = 63482;
 constexpr unsigned IDS_UPLOAD_OTHER_CONTROLLER = 63411;
 constexpr unsigned IDS_HPGL_UNREAD_DRAWING = 63412;
 // The settings file refused a write (its disk full, its folder not writable)

@@ -16,6 +16,9 @@
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 
+#include <algorithm>
+#include <map>
+
 using namespace path_jobs_internal;
 
 int g_IsoMillPhase = 0;
@@ -180,6 +183,24 @@ void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
         return;
 
     const std::vector<CStrokeVisit> order = StrokeOrder(*data.regions, blocks);
+    // The range resume numbers a stroke once for every copy and cuts the
+    // strokes of its range on every copy again, none before its first. So
+    // the progress kept is the stroke reached only on the region's last
+    // copy; on an earlier one the copies after it still lack the region's
+    // strokes before the one reached, and the progress is the region's
+    // first stroke that this run cuts.
+    std::map<const CClearRegion*, long> regionFirstCut;
+    for (const CStrokeVisit& visit : order)
+        if (StrokeToCut(*visit.region->strokes[visit.stroke]))
+            regionFirstCut.emplace(visit.region, visit.number);
+    const CLayoutBlock* lastCopy = blocks.back().get();
+    // The progress where the tool last went down: the strokes of its chain
+    // are followed only until the controller says it is ready, which it
+    // also says under an emergency stop, after a reset or a limit switch,
+    // so none of them is known to be cut until the tool is lifted. 0: none
+    // yet.
+    long chainFirst = 0;
+    long unconfirmed = 0;
     const double total = static_cast<double>(order.size());
     CCutRules rules;
     rules.feed = g_ParamM19;
@@ -192,11 +213,8 @@ void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
     const CLayoutBlock* copyOf = nullptr;
     const CClearRegion* regionOf = nullptr;
     std::size_t next = ResumeStart(view, order.size());
-    // Where the tool last went down: the strokes of its chain are followed
-    // only until the controller says it is ready, which it also says under
-    // an emergency stop or after a limit switch, so none of them is known
-    // to be cut until the tool is lifted.
-    std::size_t chainFirst = next;
+    // The same chain's first stroke in this run's order, for Continue.
+    std::size_t chainFirstVisit = next;
     for (; next < order.size() && !g_AbortFlag; ++next) {
         const CStrokeVisit& visit = order[next];
         if (visit.region != regionOf) {
@@ -234,6 +252,10 @@ void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
         if (StrokeToCut(s)) {
             const CCopy copy{visit.block, EAlign::Registration};
             CCutSegment seg{CDPoint(s.x1, s.y1), CDPoint(s.x2, s.y2), CDPoint(), 0};
+            long reached = visit.number;
+            if (visit.block != lastCopy && regionFirstCut.count(visit.region))
+                reached = regionFirstCut[visit.region];
+            unconfirmed = chainFirst ? std::min(chainFirst, reached) : reached;
             if (Continues(last, seg.start)) {
             } else if (Continues(last, seg.end)) {
                 // Cut backwards, from where the tool stands to the start.
@@ -241,7 +263,8 @@ void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
                 seg.start = *last;
             } else {
                 LiftTool();
-                chainFirst = next;
+                chainFirst = reached;
+                chainFirstVisit = next;
                 RunnerServeToolChangeRequest(view, requestPrompt, 1);
                 TravelTo(copy.Machine(seg.start));
                 PlungeTool(g_ParamM19);
@@ -255,7 +278,7 @@ void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
             } else {
                 // The stroke reached, as the clearing range numbers it:
                 // after a STOP the range it proposes starts there.
-                CutSegment(view, copy, seg, rules, visit.number);
+                CutSegment(view, copy, seg, rules, reached);
             }
             last = seg.end;
         }
@@ -266,9 +289,13 @@ void RunMillJob(CRunnerView& view, CPathJobData& data, int argument)
     CloseLift(false);
     if (g_AbortFlag) {
         // Stopped by a fault of the machine, seen at a wait strokes later:
-        // Continue takes the job up with the chain that was under way.
-        if (MachineStopTold())
-            StoreProgress(static_cast<long>(chainFirst));
+        // the range, and Continue, take the job up with the chain that was
+        // under way.
+        if (MachineStopTold()) {
+            if (unconfirmed > 0)
+                RegSetLongValue("MILL_NOW", static_cast<std::int32_t>(unconfirmed));
+            StoreProgress(static_cast<long>(chainFirstVisit));
+        }
         RunnerAbandon(view, false);
         return;
     }

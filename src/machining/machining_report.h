@@ -13,6 +13,7 @@
 #include "ui/line_store.h"
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ struct CEstimateInput {
     std::vector<CDPoint> registrationHoles;
     int resumeCount = 0;
     std::function<bool(const std::string&)> layerVisible;
+    // The isolation segments and clearing strokes the isolation and milling
+    // jobs cut on the side in work: those jobs are named, not timed.
+    std::size_t isolationSegments = 0;
+    std::size_t clearingStrokes = 0;
 };
 
 // The jobs of a board in the order the operator runs them, and the tool

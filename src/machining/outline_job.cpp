@@ -6,6 +6,7 @@
 
 #include "link/job_codes.h"
 #include "link/link_state.h"
+#include "link/machine_wait.h"
 #include "machining/job_gate.h"
 #include "machining/tool_change.h"
 #include "platform/message_pump.h"
@@ -16,7 +17,9 @@
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace path_jobs_internal;
 
@@ -95,9 +98,40 @@ void RunOutlineJob(CRunnerView& view, CPathJobData& data)
     long counter = 0;
     long cutDistance = 0;
     CLayerDepth layerDepth;
-    for (float depth : RoutePassDepths(totalDepth, g_RouteAutoFlag != 0)) {
+    const std::vector<float> passes = RoutePassDepths(totalDepth, g_RouteAutoFlag != 0);
+    // The range resume numbers a record once for every copy and cuts the
+    // records of its range in every pass and on every copy again, none
+    // before its first. So the progress kept is the record reached only in
+    // the last pass on the last copy cut; on an earlier copy the copies
+    // after it still lack the layer's records before the one reached, and
+    // in an earlier pass every record still lacks its deeper passes: the
+    // progress is then the first record of the layer, or of the run, that
+    // this run cuts.
+    long firstCut = 0;
+    std::map<const CPathRecord*, long> layerFirstCut;
+    for (const CLayerVisit& visit : order)
+        if (visit.segment->skip == 0) {
+            if (firstCut == 0)
+                firstCut = visit.record;
+            layerFirstCut.emplace(visit.layer, visit.record);
+        }
+    const CLayoutBlock* lastCopyCut = nullptr;
+    for (const auto& block : blocks)
+        if (block->m_Selected == 0)
+            lastCopyCut = block.get();
+    // The progress where the tool last went down: the cuts of its chain are
+    // sent without a wait, so none of them is known to be made until the
+    // tool is lifted. STOP halts the machine on the record reached; an
+    // emergency stop or a controller reset is seen only at a wait, cuts
+    // later, and the records since the chain began may not have been cut.
+    // 0: none yet.
+    long chainFirst = 0;
+    long unconfirmed = 0;
+    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
         if (g_AbortFlag)
             break;
+        const float depth = passes[pass];
+        const bool lastPass = pass + 1 == passes.size();
         g_RouteDepth = depth;
         LastEnd last;
         const CLayoutBlock* copyOf = nullptr;
@@ -121,8 +155,15 @@ void RunOutlineJob(CRunnerView& view, CPathJobData& data)
             // on from the wrong item. Its own progress is the record reached,
             // numbered as the range resume numbers the outline's records:
             // after a STOP the range it proposes starts with the record that
-            // was interrupted, or with the next one when none was.
-            RegSetLongValue("OUTLINE_NOW", static_cast<std::int32_t>(visit.record));
+            // was interrupted, or with the next one when none was, or
+            // earlier where the range could not otherwise cut the rest.
+            long reached = visit.record;
+            if (!lastPass && firstCut != 0)
+                reached = firstCut;
+            else if (visit.block != lastCopyCut && layerFirstCut.count(visit.layer))
+                reached = layerFirstCut[visit.layer];
+            unconfirmed = chainFirst ? std::min(chainFirst, reached) : reached;
+            RegSetLongValue("OUTLINE_NOW", static_cast<std::int32_t>(reached));
             WriteProgressThrough(counter == 0);
             ShowCount(counter, total);
             PumpMessages();
@@ -159,6 +200,7 @@ void RunOutlineJob(CRunnerView& view, CPathJobData& data)
                         cutDistance = 0;
                         ProbeToolHeight(view);
                     }
+                    chainFirst = reached;
                     TravelTo(copy.Machine(seg.start));
                     PlungeTool(g_RouteSpeed);
                 }
@@ -173,6 +215,10 @@ void RunOutlineJob(CRunnerView& view, CPathJobData& data)
     CloseLift(false);
     g_RouteDepth = totalDepth;
     if (g_AbortFlag) {
+        // Stopped by a fault of the machine: the range starts with the
+        // chain that was under way.
+        if (MachineStopTold() && unconfirmed > 0)
+            RegSetLongValue("OUTLINE_NOW", static_cast<std::int32_t>(unconfirmed));
         RunnerAbandon(view, false);
         return;
     }

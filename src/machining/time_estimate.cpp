@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -400,6 +401,9 @@ public:
     void Side(int side, bool resumed);
     void Outline();
     void ToolChanges();
+    // The isolation and milling jobs of the side in work, which are not
+    // timed: named, so the total is not taken for the whole job.
+    void IsolationAndClearing(int side);
 
 private:
     CToolMotion Motion(double feed, double arcLimit, double arcSpeed, double plunge, double zTravel) const
@@ -525,8 +529,13 @@ void CJobWalk::Layer(const CMoveTimer& timer, const CPathRecord& layer, CDPoint&
 {
     const float perMil = static_cast<float>(m_PerMil);
     for (const auto& block : *m_In.blocks) {
-        if (outline && block->m_Selected)
+        // A copy left out of the partial machining is passed over by the
+        // engraving and the outline alike; its segments still count among
+        // those a resumed engraving skips.
+        if (block->m_Selected) {
+            toSkip = std::max(0L, toSkip - static_cast<long>(layer.items.size()));
             continue;
+        }
         const CDPoint centre = block->m_Centre;
         // Each copy starts with a travel; then the engraving travels only
         // where a segment starts beyond its join from the last end (in the
@@ -777,6 +786,20 @@ void CJobWalk::Drilling()
                       Surface() - up);
 }
 
+void CJobWalk::IsolationAndClearing(int side)
+{
+    const EJobStep step = side == 0 ? EJobStep::ComponentSide : EJobStep::SolderSide;
+    const std::pair<std::size_t, unsigned> jobs[] = {{m_In.isolationSegments, IDS_ESTIMATE_ISOLATION_JOB},
+                                                     {m_In.clearingStrokes, IDS_ESTIMATE_CLEARING_JOB}};
+    for (const auto& [items, text] : jobs) {
+        if (items == 0)
+            continue;
+        char name[96];
+        std::snprintf(name, sizeof name, LoadResString(text).c_str(), static_cast<long>(items));
+        m_Out.parts.push_back(CEstimatePart{step, name, 0.0, 0.0, false});
+    }
+}
+
 void CJobWalk::ToolChanges()
 {
     if (m_Changes == 0)
@@ -831,9 +854,12 @@ CJobEstimate EstimateJob(const CEstimateInput& input)
     walk.Drilling();
     // The holes go through from the first side.
     const int first = sides[0] || !sides[1] ? 0 : 1;
-    for (int side : {first, 1 - first})
+    for (int side : {first, 1 - first}) {
         if (sides[side])
             walk.Side(side, side == g_CurrentSide);
+        if (side == (g_CurrentSide == 1 ? 1 : 0))
+            walk.IsolationAndClearing(side);
+    }
     walk.Outline();
     walk.ToolChanges();
     return estimate;
@@ -850,6 +876,12 @@ void CMachiningReportDlg::Estimate(const CEstimateInput& input)
         if (part.step != shown) {
             shown = part.step;
             m_ReportText.WriteLineF("[ %s ]", LoadResString(StepTitle(part.step)).c_str());
+            // The engraving of the side in work is estimated from where
+            // Continue takes it up: said, as the time is not the whole side's.
+            const EJobStep inWork = g_CurrentSide == 1 ? EJobStep::SolderSide : EJobStep::ComponentSide;
+            if (part.step == inWork && input.resumeCount > 0)
+                m_ReportText.WriteLineF(LoadResString(IDS_ESTIMATE_CONTINUED).c_str(),
+                                        static_cast<long>(input.resumeCount) + 1);
         }
         if (part.estimated)
             total += WritePartSummary(part.name, part.lengthMM, part.seconds);

@@ -6,15 +6,19 @@
 #include "link/job_codes.h"
 #include "link/link_state.h"
 #include "link/working_depth.h"
+#include "machining/job_fingerprint.h"
 #include "machining/job_gate.h"
+#include "machining/job_runner.h"
 #include "machining/machining_report.h"
 #include "machining/surface_probing.h"
+#include "records/planner_records.h"
 #include "view/board_drawers.h"
 #include "view/view_runner.h"
 #include "resource_ids.h"
 #include "settings/layer_dlg.h"
 #include "settings/machine_param_dlg.h"
 #include "settings/machine_settings.h"
+#include "settings/registry.h"
 #include "ui/cmd_ui.h"
 
 #include <algorithm>
@@ -125,7 +129,22 @@ void CVelmView::OnEstimateTime()
     for (const CRegistrationHole& hole : ReadRegistrationHoles())
         input.registrationHoles.push_back(hole.at);
     input.resumeCount = m_ResumeCount;
+    // Between jobs the resume count is 0: after an engraving of this board
+    // was stopped, Continue takes it up from its stored progress, and the
+    // estimate covers what is left of it, not the whole side.
+    if (input.resumeCount == 0) {
+        const CStoredWork stored = ReadStoredWork();
+        const std::uint64_t storedFor = FingerprintFromText(stored.job);
+        std::int32_t count = 0;
+        RegGetLong("count", count);
+        if (stored.name == "TP" && count > 0 &&
+            (storedFor == 0 || storedFor == MachiningDataFingerprint()))
+            input.resumeCount = count;
+    }
     input.layerVisible = [this](const std::string& name) { return IsLayerVisible(name.c_str()) != 0; };
+    input.isolationSegments = m_Doc.m_GridPathList.size();
+    for (const auto& region : m_Doc.m_ClearRegionList)
+        input.clearingStrokes += region->strokes.size();
     report.Estimate(input);
 }
 

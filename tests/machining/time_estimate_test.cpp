@@ -197,6 +197,36 @@ TEST_F(TimeEstimateTest, ResumeSkipsTheMachinedSegmentsOfTheWalk)
     EXPECT_GT(resumed.StepSeconds(EJobStep::SolderSide), 0.0);
 }
 
+// A copy left out of the partial machining is passed over by the engraving,
+// and so by its estimate, but its segments still count among those a
+// resumed engraving skips. Before, the estimate engraved it all the same.
+TEST_F(TimeEstimateTest, CopiesLeftOutCostNothingButCountInTheResume)
+{
+    auto alone = [this](std::size_t keep) {
+        COwnedList<CLayoutBlock> kept;
+        kept.push_back(std::make_unique<CLayoutBlock>(*m_Blocks[keep]));
+        std::swap(kept, m_Blocks);
+        Estimate(0);
+        std::swap(kept, m_Blocks);
+        return static_cast<double>(AddMachineSeconds("T1ISO", 0.0f));
+    };
+    const double first = alone(0), second = alone(1);
+    ASSERT_GT(first, 0.0);
+    struct Case {
+        bool leaveOutFirst, leaveOutSecond;
+        int resume;
+        double seconds;
+    } cases[] = {{true, false, 0, second}, {true, false, 3, second}, {false, true, 0, first},
+                 {true, true, 0, 0.0}, {false, false, 3, second}};
+    for (const Case& c : cases) {
+        m_Blocks[0]->m_Selected = c.leaveOutFirst ? 1 : 0;
+        m_Blocks[1]->m_Selected = c.leaveOutSecond ? 1 : 0;
+        Estimate(c.resume);
+        EXPECT_NEAR(AddMachineSeconds("T1ISO", 0.0f), c.seconds, 1e-4)
+            << c.leaveOutFirst << c.leaveOutSecond << " resume " << c.resume;
+    }
+}
+
 // The ASCII controller takes the same moves slower: its commands and
 // questions cross a line of 9600 baud, and the link waits for each answer.
 // Its accelerations are the set-up's 5 x 20000 and 2 x 20000 pulses/s^2.
