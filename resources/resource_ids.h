@@ -923,6 +923,9 @@ constexpr unsigned IDS_UPLOAD_NEEDS_LAYOUT = 63162;
 constexpr unsigned IDS_MACHINE_LOST_STOPPED = 63163;
 constexpr unsigned IDS_MACHINE_LOST_SPINDLE_UNCONFIRMED = 63164;
 constexpr unsigned IDS_UPLOAD_NEEDS_LOCATING_HOLES = 63165;
+// An upload whose program would machine nothing: refused before the
+// controller's program is replaced
+constexpr unsigned IDS_UPLOAD_NOTHING_TO_MACHINE = 63470;
 constexpr unsigned IDS_OUTLINE_INTERRUPTED_BY_HOME = 63166;
 // A machine that rests where it was not sent (a reset controller, a limit
 // switch) or reports an emergency stop; closing the window while a job runs;

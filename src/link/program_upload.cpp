@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -241,6 +242,16 @@ bool UplSendProgram(const CUplProgram& program, bool run)
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
         return false;
     }
+    // A program of no motion would replace the controller's program with
+    // nothing and be told a good upload.
+    const auto machines = [](const CUplRecord& r) {
+        return r.kind == UPL_CUT_TO || r.kind == UPL_ARC_MID || r.kind == UPL_CHAIN_START || r.kind == UPL_DRILL ||
+               r.kind == UPL_CHAIN_END || r.kind == UPL_CIRCLE;
+    };
+    if (std::none_of(program.Records().begin(), program.Records().end(), machines)) {
+        AfxMessageBox(LoadResString(IDS_UPLOAD_NOTHING_TO_MACHINE), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     if (!UplConnect())
         return false;
     unsigned number = 1;
@@ -282,7 +293,11 @@ double SafeSqrt(double value) { return value < 0.0 ? 0.0 : std::sqrt(value); }
 
 namespace {
 
-constexpr float kTwoPi = 6.28318f;
+// A whole turn as near as a float holds it. A turn short by its sixth
+// decimal (6.28318) shifts the mid point of an arc that crosses the x axis
+// along its circle by that much: on a nearly straight arc of a large radius
+// the shift passes the arc's end, and the controller cuts a loop.
+constexpr float kTwoPi = static_cast<float>(2.0 * std::numbers::pi);
 
 CDPoint MidpointAt(const CDPoint& c, const CDPoint& p1, float a1, float a2)
 {
@@ -360,6 +375,22 @@ CDPoint PlaceOnCopy(const CLayoutBlock& block, const CDPoint& point)
     return p;
 }
 
+namespace {
+
+// A board point on the table: placed on its copy, then through the
+// registration alignment, which works in machine pulses. Holes and paths
+// alike, as the drilling and engraving jobs place them: a hole placed
+// without it would miss its pad on a board measured turned or shifted.
+CDPoint TablePoint(const CLayoutBlock& block, double x, double y)
+{
+    CDPoint p = PlaceOnCopy(block, CDPoint(x, y));
+    p *= g_PulsesPerMil;
+    AlignTransformPoint(&p);
+    return CDPoint(p.x / g_PulsesPerMil, p.y / g_PulsesPerMil);
+}
+
+}  // namespace
+
 void BuildDrillBody(CUplProgram& program, const COwnedList<CDrillTool>& tools,
                     const COwnedList<CLayoutBlock>& blocks, const std::vector<float>& feeds)
 {
@@ -387,7 +418,7 @@ void BuildDrillBody(CUplProgram& program, const COwnedList<CDrillTool>& tools,
             if (tool->mode == 0)
                 continue;
             for (const auto& hole : tool->holes) {
-                const CDPoint p = PlaceOnCopy(*block, *hole);
+                const CDPoint p = TablePoint(*block, hole->x, hole->y);
                 program.Point(UPL_DRILL, p.x, p.y);
             }
         }
@@ -396,20 +427,40 @@ void BuildDrillBody(CUplProgram& program, const COwnedList<CDrillTool>& tools,
 
 namespace {
 
-// A path point on the table: placed on its copy, then through the
-// registration alignment, which works in machine pulses.
-CDPoint PathPoint(const CLayoutBlock& block, double x, double y)
-{
-    CDPoint p = PlaceOnCopy(block, CDPoint(x, y));
-    p *= g_PulsesPerMil;
-    AlignTransformPoint(&p);
-    return CDPoint(p.x / g_PulsesPerMil, p.y / g_PulsesPerMil);
-}
-
 bool SignsMixed(const CLayoutBlock& block)
 {
     return (block.m_Sign.x == -1 && block.m_Sign.y == 1) ||
            (block.m_Sign.x == 1 && block.m_Sign.y == -1);
+}
+
+enum class ESegmentShape { Line, Arc, Circle };
+
+// How far an arc about `c` runs from `s` to `e` in its direction (+1: the
+// angle grows), in [0, 2 pi).
+double ArcRun(const CDPoint& s, const CDPoint& e, const CDPoint& c, int direction)
+{
+    double run = direction * (std::atan2(e.y - c.y, e.x - c.x) - std::atan2(s.y - c.y, s.x - c.x));
+    run = std::fmod(run, 2.0 * std::numbers::pi);
+    return run < 0.0 ? run + 2.0 * std::numbers::pi : run;
+}
+
+// How a segment goes to the controller. An arc whose ends lie within 0.1
+// mil of each other is a whole turn, sent as a circle record; but one that
+// runs only that hair in its own direction is no turn at all, and goes as a
+// cut to its end, which lies off its arc by less than its length. Ends
+// closer than kEndsAsOne are one point, whatever the float rounding made of
+// a whole turn's end.
+ESegmentShape ShapeOf(int type, const CDPoint& s, const CDPoint& e, const CDPoint& c, int direction)
+{
+    constexpr double kEndsAsOne = 0.01;
+    if (type == 0 || type == 10)
+        return ESegmentShape::Line;
+    const double span = Distance(s.x, s.y, e.x, e.y);
+    if (span >= 0.1)
+        return ESegmentShape::Arc;
+    if (span < kEndsAsOne)
+        return ESegmentShape::Circle;
+    return ArcRun(s, e, c, direction) < std::numbers::pi ? ESegmentShape::Line : ESegmentShape::Circle;
 }
 
 }  // namespace
@@ -435,11 +486,19 @@ void BuildPathBody(CUplProgram& program, const std::vector<const CPathRecord*>& 
             for (const auto& seg : layer->items) {
                 if (seg->flag != 0)
                     continue;
-                const CDPoint s = PathPoint(*block, seg->x1, seg->y1);
-                const CDPoint e = PathPoint(*block, seg->x2, seg->y2);
-                const bool line = seg->type == 0 || seg->type == 10;
-                const double span = Distance(s.x, s.y, e.x, e.y);
-                if (havePrevious && Distance(s.x, s.y, previousEnd.x, previousEnd.y) <= 1.0) {
+                const CDPoint s = TablePoint(*block, seg->x1, seg->y1);
+                const CDPoint e = TablePoint(*block, seg->x2, seg->y2);
+                const CDPoint c = TablePoint(*block, seg->cx, seg->cy);
+                // +1: the angle grows from the start to the end, as type 1
+                // runs; a mirroring copy turns it the other way.
+                int direction = seg->type == 1 ? 1 : -1;
+                if (block->m_Swap)
+                    direction = -direction;
+                if (SignsMixed(*block))
+                    direction = -direction;
+                const ESegmentShape shape = ShapeOf(seg->type, s, e, c, direction);
+                if (shape != ESegmentShape::Circle && havePrevious &&
+                    Distance(s.x, s.y, previousEnd.x, previousEnd.y) <= 1.0) {
                     if (pending)
                         program.Point(UPL_CUT_TO, pendingPoint.x, pendingPoint.y);
                     pending = false;
@@ -448,44 +507,51 @@ void BuildPathBody(CUplProgram& program, const std::vector<const CPathRecord*>& 
                     // arc's start that is a circle of another centre and
                     // radius, the arc off the plan. The tool goes onto the
                     // start first; a line just ends where planned.
-                    if (!line && s != previousEnd)
+                    if (shape == ESegmentShape::Arc && s != previousEnd)
                         program.Point(UPL_CUT_TO, s.x, s.y);
                 } else {
+                    // A full circle is a cycle of its own that the
+                    // controller begins and ends itself: a chain before it
+                    // lifts at its last point, and none runs on from it.
                     if (pending)
                         program.Point(UPL_CHAIN_END, pendingPoint.x, pendingPoint.y);
                     pending = false;
-                    if (line || span >= 0.1)
+                    if (shape != ESegmentShape::Circle)
                         program.Point(UPL_CHAIN_START, s.x, s.y);
                 }
-                if (line) {
-                    pendingPoint = e;
-                    pending = true;
-                } else {
-                    const CDPoint c = PathPoint(*block, seg->cx, seg->cy);
-                    // +1: the angle grows from the start to the end, as
-                    // type 1 runs; a mirroring copy turns it the other way.
-                    int direction = seg->type == 1 ? 1 : -1;
-                    if (block->m_Swap)
-                        direction = -direction;
-                    if (SignsMixed(*block))
-                        direction = -direction;
-                    if (span >= 0.1) {
-                        // The mid point on the segment's own arc: ArcMidpointCW
-                        // takes the angles growing from P1 to P2 (clockwise
-                        // as the screen shows it, y down).
-                        const CDPoint mid =
-                            direction > 0 ? ArcMidpointCW(c, s, e) : ArcMidpointCCW(c, s, e);
-                        program.Point(UPL_ARC_MID, mid.x, mid.y);
-                        pendingPoint = e;
-                        pending = true;
+                if (shape == ESegmentShape::Arc) {
+                    // The mid point on the segment's own arc: ArcMidpointCW
+                    // takes the angles growing from P1 to P2 (clockwise as
+                    // the screen shows it, y down).
+                    auto midpoint = [direction, &c](const CDPoint& from, const CDPoint& to) {
+                        return direction > 0 ? ArcMidpointCW(c, from, to) : ArcMidpointCCW(c, from, to);
+                    };
+                    const CDPoint mid = midpoint(s, e);
+                    const double r = Distance(c.x, c.y, s.x, s.y);
+                    if (ArcRun(s, e, c, direction) > std::numbers::pi && Distance(s.x, s.y, e.x, e.y) * 64 < r) {
+                        // Nearly a whole turn: the circle through the start,
+                        // the mid point and an end that close to the start
+                        // turns on the rounding of the two, mils off the
+                        // plan on a large arc. It goes as its two halves,
+                        // each three points well apart.
+                        const CDPoint first = midpoint(s, mid), second = midpoint(mid, e);
+                        program.Point(UPL_ARC_MID, first.x, first.y);
+                        program.Point(UPL_CUT_TO, mid.x, mid.y);
+                        program.Point(UPL_ARC_MID, second.x, second.y);
                     } else {
-                        const double r = Distance(c.x, c.y, s.x, s.y);
-                        // The diameter in hundredths of a millimetre, as far
-                        // as the record's 16 bits reach.
-                        const double hundredths = std::min(2.0 * 2.54 * r, 65535.0);
-                        program.Circle(c.x, c.y, static_cast<std::uint16_t>(hundredths));
+                        program.Point(UPL_ARC_MID, mid.x, mid.y);
                     }
+                } else if (shape == ESegmentShape::Circle) {
+                    const double r = Distance(c.x, c.y, s.x, s.y);
+                    // The diameter in hundredths of a millimetre, as far as
+                    // the record's 16 bits reach.
+                    const double hundredths = std::min(2.0 * 2.54 * r, 65535.0);
+                    program.Circle(c.x, c.y, static_cast<std::uint16_t>(hundredths));
+                    havePrevious = false;
+                    continue;
                 }
+                pendingPoint = e;
+                pending = true;
                 previousEnd = e;
                 havePrevious = true;
             }

@@ -93,7 +93,8 @@ bool UplSendMoveXY(float value1, float value2);
 int UplRecvPacket(unsigned char* record);
 
 // Sends `program` numbered from 1, then runs it when `run`. A program of
-// more records than the numbers reach is refused before anything is sent.
+// more records than the numbers reach, or of nothing to machine, is refused
+// before anything is sent.
 // Tells the operator "Upload Ok!" or "Upload Fail !"; true on success.
 bool UplSendProgram(const CUplProgram& program, bool run);
 

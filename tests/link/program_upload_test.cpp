@@ -12,6 +12,8 @@
 #include "records/board_records.h"
 #include "resource_ids.h"
 #include "settings/drill_format_dlg.h"
+#include "settings/layer_dlg.h"
+#include "settings/work_order_dlg.h"
 #include "settings/registry.h"
 #include "settings/system_settings_dlg.h"
 #include "sim_upload.h"
@@ -24,6 +26,7 @@
 #include <cstring>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -257,14 +260,15 @@ TEST_F(UploadLineTest, AProgramGoesRecordByRecordAndRunsOnlyWhenAsked)
     CUplProgram program;
     program.Feed(4.0f);
     program.Height(-1.0f, 1.0f);
+    program.Point(UPL_DRILL, 0.0, 0.0);
     ASSERT_TRUE(UplSendProgram(program, false));
     auto packets = m_Upload.Packets();
-    ASSERT_EQ(packets.size(), 3u);
+    ASSERT_EQ(packets.size(), 4u);
     EXPECT_EQ(packets[0].number, 1u);
     EXPECT_EQ(packets[0].command, UPL_RECORD_COMMAND);
-    EXPECT_EQ(packets[2].wire, (std::vector<unsigned char>{0xE8, 0xAA, 0x03, 0x00, 0, 0, 0, 0, 0, 0,
+    EXPECT_EQ(packets[3].wire, (std::vector<unsigned char>{0xE8, 0xAA, 0x04, 0x00, 0, 0, 0, 0, 0, 0,
                                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0B,
-                                                           0x0E}));
+                                                           0x0F}));
     EXPECT_EQ(m_Upload.RunBytes(), 0);
     EXPECT_EQ(TestHost().BoxTexts().back(), "Upload Ok!");
 
@@ -278,7 +282,7 @@ TEST_F(UploadLineTest, OneRefusalIsSentAgainTwoStopTheUpload)
     StartUploadController();
     CUplProgram program;
     program.Feed(4.0f);
-    program.Feed(5.0f);
+    program.Point(UPL_DRILL, 0.0, 0.0);
     m_Upload.RefuseNext(1);
     ASSERT_TRUE(UplSendProgram(program, false));
     EXPECT_EQ(m_Upload.Packets().size(), 3u);
@@ -296,7 +300,7 @@ TEST_F(UploadLineTest, AsleepOrOverlongNothingIsSent)
     StartUploadController();
     m_Upload.StayAsleep(true);
     CUplProgram small;
-    small.Feed(1.0f);
+    small.Point(UPL_DRILL, 0.0, 0.0);
     EXPECT_FALSE(UplSendProgram(small, false));
     EXPECT_EQ(TestHost().BoxTexts().back(), "Teach Mode ! or RS232 not connected !");
     m_Upload.StayAsleep(false);
@@ -309,6 +313,53 @@ TEST_F(UploadLineTest, AsleepOrOverlongNothingIsSent)
     EXPECT_NE(TestHost().BoxTexts().back().find("65536"), std::string::npos);
     EXPECT_EQ(m_Upload.Wakes(), wakes);
     EXPECT_TRUE(m_Upload.Packets().empty());
+}
+
+// Uploads whose program would machine nothing: the engraving layers shown
+// hold only segments left out, no routing layer is shown, the CAM layer
+// chosen is none of the drawing's, every drill tool is skipped. Each is
+// refused with the message that says so, and nothing reaches the
+// controller, whose program an empty one would replace, told a good upload.
+TEST_F(UploadLineTest, AnUploadThatMachinesNothingIsRefusedAndSendsNothing)
+{
+    StartUploadController();
+    COwnedList<CPathRecord> layers;
+    auto layer = std::make_unique<CPathRecord>();
+    layer->name = "TEXT";
+    layer->side = 5;
+    layer->items.push_back(Line(0, 0, 100, 0));
+    layer->items.front()->flag = 1;
+    layers.push_back(std::move(layer));
+    auto tool = std::make_unique<CDrillTool>();
+    tool->toolNumber = 1;
+    tool->diameter = 31.5f;
+    tool->mode = 0;
+    tool->holes.push_back(std::make_unique<CDPoint>(100.0, 100.0));
+    g_HoleList.push_back(std::move(tool));
+    CCamUploadSettings cam;
+    cam.layer = "OUTLINE";
+    cam.feedText = "6";
+    const std::vector<std::pair<const char*, std::function<int()>>> uploads = {
+        {"engraving of left-out segments", [&] { return UploadEngravePaths({layers.front().get()}, OneCopy()); }},
+        {"routing of no layer", [&] { return UploadRoutePaths({}, OneCopy()); }},
+        {"CAM of a layer not in the drawing", [&] { return UploadCamPaths(layers, OneCopy(), cam); }},
+        {"drill of skipped tools", [&] { return UploadDrillCoordinates(OneCopy()); }},
+    };
+    for (const auto& [name, upload] : uploads) {
+        SCOPED_TRACE(name);
+        TestHost().DropQueuedDialogs();
+        TestHost().QueueDialog([](CDialog& d) { d.EndDialog(IDOK); });
+        const std::size_t boxes = TestHost().BoxTexts().size();
+        EXPECT_EQ(upload(), 0);
+        const std::vector<std::string> said = TestHost().BoxTexts();
+        ASSERT_EQ(said.size(), boxes + 1);
+        EXPECT_EQ(said.back(), LoadResString(IDS_UPLOAD_NOTHING_TO_MACHINE));
+        EXPECT_EQ(m_Upload.Wakes(), 0);
+        EXPECT_TRUE(m_Upload.Packets().empty());
+    }
+    EXPECT_EQ(layers.front()->side, 5);  // the CAM layers back as they were
+    TestHost().DropQueuedDialogs();
+    g_HoleList.clear();
 }
 
 TEST_F(UploadLineTest, TheCamUploadWorksTheChosenLayerAtThisUploadsHeight)
@@ -481,6 +532,11 @@ TEST_F(UploadLineTest, AnUploadOfACopyOffTheTableIsRefusedAndSendsNothing)
     auto doc = std::make_unique<CVelmDoc>();
     auto view = std::make_unique<CVelmView>(*doc);
     AddDrillAndPaths(*doc);
+    // The engraving layer shown on the working side, so that each upload
+    // has something to send.
+    const int shown = g_ShowLayerT1Iso, side = g_CurrentSide;
+    g_ShowLayerT1Iso = 1;
+    g_CurrentSide = 0;
     g_BoardMinX = g_BoardMinY = 0;
     g_BoardMaxX = g_BoardMaxY = 1000;
     doc->m_PanelLayout.m_BlockList.push_back(std::make_unique<CLayoutBlock>(0, 0, 1000, 1000));
@@ -512,6 +568,8 @@ TEST_F(UploadLineTest, AnUploadOfACopyOffTheTableIsRefusedAndSendsNothing)
         }
     }
     TestHost().DropQueuedDialogs();
+    g_ShowLayerT1Iso = shown;
+    g_CurrentSide = side;
     view.reset();
     doc.reset();
     g_HoleList.clear();

@@ -13,6 +13,7 @@ bool CUploadControllerSim::Start()
     if (!m_Pty.Open())
         return false;
     m_Heard = m_Said = 0;
+    m_HeardBytes.clear();
     // A new start has none of the faults and records of the last run.
     m_Packets.clear();
     m_Pending.clear();
@@ -20,7 +21,7 @@ bool CUploadControllerSim::Start()
     m_Wakes = m_RunBytes = m_HomeBytes = 0;
     m_Refuse = m_Ignore = 0;
     m_FaultAt = 0;
-    m_Noise = m_HangUp = m_Late = m_ThenDead = false;
+    m_Noise = m_HangUp = m_Late = m_ThenDead = m_Restarted = false;
     m_SinceFault = -1;
     m_Held.clear();
     m_Stop = false;
@@ -80,6 +81,10 @@ void CUploadControllerSim::ArmIfDue()
     case EFault::Noise: m_Noise = true; break;
     case EFault::HangUp: m_HangUp = true; break;
     case EFault::Late: m_Late = true; break;
+    case EFault::Reset:
+        m_Packets.clear();
+        m_Restarted = true;
+        break;
     }
 }
 
@@ -104,6 +109,12 @@ std::vector<CUploadControllerSim::Packet> CUploadControllerSim::Packets()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Packets;
+}
+
+std::vector<unsigned char> CUploadControllerSim::Heard()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_HeardBytes;
 }
 
 int CUploadControllerSim::Wakes()
@@ -154,6 +165,7 @@ CSimLineEnd::Account CUploadControllerSim::Serve(int waitMs)
         if (got <= 0)
             break;
         m_Heard += static_cast<std::size_t>(got);
+        m_HeardBytes.insert(m_HeardBytes.end(), buf, buf + got);
         if (m_HangUp) {
             // Closing our side hangs the line up for the program.
             m_Pty.HangUp();
@@ -201,6 +213,8 @@ void CUploadControllerSim::Handle(unsigned char b)
         const auto expected = static_cast<unsigned char>(sum & 0xFF);
         if (m_SinceFault >= 0 && m_SinceFault++ >= 1 && m_ThenDead)
             return;
+        if (m_Restarted)
+            return;
         if (m_Ignore > 0) {
             --m_Ignore;
             return;
@@ -236,6 +250,7 @@ void CUploadControllerSim::Handle(unsigned char b)
         if (m_PrevWake) {
             m_PrevWake = false;
             ++m_Wakes;
+            m_Restarted = false;
             if (!m_Asleep)
                 Answer(0xF0);
         } else {

@@ -48,8 +48,10 @@ public:
     // answer held back until the program sends again (late), or every packet
     // from then on ignored (silent for good).
     // `thenDead`: every packet after the first one the fault met is ignored
-    // (the line dead for good after the fault).
-    enum class EFault { Refuse, Ignore, Noise, HangUp, Late, Silent };
+    // (the line dead for good after the fault). A reset: the controller
+    // starts afresh, forgets the records it took and answers no packet
+    // until it is woken again.
+    enum class EFault { Refuse, Ignore, Noise, HangUp, Late, Silent, Reset };
     void FaultAfter(std::size_t packets, EFault fault, int count = 1, bool thenDead = false);
 
     // Called with every packet accepted (from the controller's thread).
@@ -58,6 +60,9 @@ public:
     static std::string Describe(const Packet& packet);
 
     std::vector<Packet> Packets();
+    // Every byte heard on the line since the start, in order: what a reader
+    // of the program's own can take apart.
+    std::vector<unsigned char> Heard();
     int Wakes();
     int RunBytes();
     int HomeBytes();
@@ -74,6 +79,7 @@ private:
     std::mutex m_Mutex;
     std::size_t m_Heard = 0;  // bytes read from the line since the start
     std::size_t m_Said = 0;   // bytes written to it
+    std::vector<unsigned char> m_HeardBytes;
     std::vector<Packet> m_Packets;
     std::function<void(const Packet&)> m_Sink;
     std::vector<unsigned char> m_Pending;  // a packet being received
@@ -84,6 +90,7 @@ private:
     int m_Refuse = 0;
     int m_Ignore = 0;
     bool m_Asleep = false;
+    bool m_Restarted = false;  // reset and not woken since
     std::size_t m_FaultAt = 0;  // 0: no fault armed
     EFault m_Fault = EFault::Refuse;
     int m_FaultCount = 0;
