@@ -9,6 +9,7 @@
 // normal run; ORDUNE_CALC_DXF_RANDOM_FIRST=s starts at seed s.
 #include "exchange/calc_dxf.h"
 #include "exchange/exchange_fixture.h"
+#include "support/curve_distance.h"
 #include "support/env_number.h"
 #include "support/record_makers.h"
 
@@ -26,50 +27,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-// A line, or an arc counter-clockwise from `from` through `sweep` radians
-// (a whole turn for a circle).
-struct CCurve {
-    bool arc = false;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;   // a line's ends
-    double cx = 0, cy = 0, r = 0, from = 0, sweep = 0;
-
-    double At(double t, bool y) const
-    {
-        if (!arc)
-            return y ? y1 + t * (y2 - y1) : x1 + t * (x2 - x1);
-        const double a = from + t * sweep;
-        return y ? cy + r * std::sin(a) : cx + r * std::cos(a);
-    }
-
-    // The distance of (x, y) from the curve.
-    double Distance(double x, double y) const
-    {
-        if (!arc) {
-            const double dx = x2 - x1, dy = y2 - y1, len2 = dx * dx + dy * dy;
-            const double t = len2 > 0 ? std::clamp(((x - x1) * dx + (y - y1) * dy) / len2, 0.0, 1.0) : 0.0;
-            return std::hypot(x - (x1 + t * dx), y - (y1 + t * dy));
-        }
-        double a = std::atan2(y - cy, x - cx) - from;
-        a -= 2 * kPi * std::floor(a / (2 * kPi));
-        if (a <= sweep)
-            return std::fabs(std::hypot(x - cx, y - cy) - r);
-        return std::min(std::hypot(x - At(0, false), y - At(0, true)),
-                        std::hypot(x - At(1, false), y - At(1, true)));
-    }
-};
-
-// The largest distance of a point of either curve from the other.
-double Apart(const CCurve& a, const CCurve& b)
-{
-    double worst = 0;
-    for (int k = 0; k <= 64; ++k) {
-        const double t = k / 64.0;
-        worst = std::max(worst, b.Distance(a.At(t, false), a.At(t, true)));
-        worst = std::max(worst, a.Distance(b.At(t, false), b.At(t, true)));
-    }
-    return worst;
-}
 
 // What a path item means: its line, or its arc run counter-clockwise (a
 // clockwise one from its end), a whole turn when its ends are one point.

@@ -162,15 +162,7 @@ TEST_P(ControllerFaultJobTest, AFaultWhileContinuingLeavesTheNextContinueTheRest
                             cut = CutSoFar(job);
                         }
                         EXPECT_EQ(g_AbortFlag, 0);
-                        for (std::size_t i = 0; i < expected.size(); ++i) {
-                            int times = 0, again = 0;
-                            for (const CCutItem& item : cut)
-                                times += Same(item, expected[i]) ? 1 : 0;
-                            for (const CCutItem& item : underWay)
-                                again += Same(item, expected[i]) ? 1 : 0;
-                            EXPECT_GE(times, 1) << "item " << i << " never cut";
-                            EXPECT_LE(times, 1 + again) << "item " << i << " cut again";
-                        }
+                        ExpectEachCutOnceBut(expected, cut, underWay);
                     }
                 }
             }

@@ -478,6 +478,22 @@ inline void ExpectEachCutOnce(const std::vector<CCutItem>& expected, const std::
     EXPECT_EQ(known, cut.size()) << "something was cut that the job does not hold";
 }
 
+// As above after several stops: each of `underWay` (the items under way at
+// each stop) may be cut once more.
+inline void ExpectEachCutOnceBut(const std::vector<CCutItem>& expected, const std::vector<CCutItem>& cut,
+                                 const std::vector<CCutItem>& underWay)
+{
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        int times = 0, again = 0;
+        for (const CCutItem& item : cut)
+            times += Same(item, expected[i]) ? 1 : 0;
+        for (const CCutItem& item : underWay)
+            again += Same(item, expected[i]) ? 1 : 0;
+        EXPECT_GE(times, 1) << "item " << i << " of " << expected.size() << " never cut";
+        EXPECT_LE(times, 1 + again) << "item " << i << " cut again";
+    }
+}
+
 
 inline bool FullMatrix()
 {

@@ -403,15 +403,7 @@ TEST_P(MachineEndTest, ContinueAfterAnyEndsCutsTheWholeJobOnce)
                             break;
                     }
                     m_Sim.SetEmergencyStop(false);
-                    for (std::size_t i = 0; i < expected.size(); ++i) {
-                        int times = 0, again = 0;
-                        for (const CCutItem& item : cut)
-                            times += Same(item, expected[i]) ? 1 : 0;
-                        for (const CCutItem& item : underWay)
-                            again += Same(item, expected[i]) ? 1 : 0;
-                        EXPECT_GE(times, 1) << "item " << i << " of " << expected.size() << " never cut";
-                        EXPECT_LE(times, 1 + again) << "item " << i << " cut again";
-                    }
+                    ExpectEachCutOnceBut(expected, cut, underWay);
                 }
             }
         }

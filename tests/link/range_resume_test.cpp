@@ -8,6 +8,7 @@
 // ORDUNE_RANGE_RESUME_FIRST (default 1); ORDUNE_RANGE_RESUME_TELL=1 prints
 // the range proposed after each break.
 #include "link_fixture.h"
+#include "path_job_settings.h"
 #include "sim_runner_view.h"
 
 #include "link/job_codes.h"
@@ -115,28 +116,7 @@ protected:
         Connect(GetParam());
         if (GetParam() == Kind::Binary)
             ResetController();  // absolute moves on the binary road
-        g_PortState = 0;
-        g_MachineModel = "KX1100";
-        g_ToolChangePosition = 0;
-        g_SkipProbeTest = 0;
-        g_FixedPlungeMode = 0;
-        g_ZTop = 10.0f;
-        g_EngraveDepth = 0.1f;
-        g_RouteDepth = 1.6f;
-        g_RouteAutoFlag = 1;
-        g_LiftHeight = 2.0f;
-        g_LiftSpeed = 50.0f;
-        g_RapidSpeed = 100.0f;
-        g_RouteSpeed = 10.0f;
-        g_EngraveSpeed = 10.0f;
-        g_ParamM19 = 5.0f;
-        g_ToolDistance = 0;
-        g_CheckTime = 0;
-        g_CurrentSide = 0;
-        g_PlungeOffsetPulses = 0;
-        g_MachineOffset = 0;
-        g_SurfaceGrid.m_Points.clear();
-        g_LayoutExtent = {0, 0, 20000, 10000};
+        SetPathJobMachine();
         m_Sim.SetSurface(kSurfaceZ);
         m_Sim.SetCutLevel(kSurfaceZ + 1);
         m_Data.regions = &m_Regions;
