@@ -57,6 +57,11 @@ void RunIsolationJob(CRunnerView& view, CPathJobData& data)
     const std::string requestPrompt = LoadResString(IDS_CHANGE_CUTTING_TOOL);
     LastEnd last;
     std::size_t next = ResumeStart(view, items);
+    // Where the tool last went down: the segments of its chain are sent
+    // on without a wait for each, and a limit switch that stopped one is
+    // seen at a wait segments later, so none of them is known to be cut
+    // until the tool is lifted.
+    std::size_t chainFirst = next;
     const CLayoutBlock* copyOf = nullptr;
     for (; next < items && !g_AbortFlag && g_JobCode != JOB_IDLE; ++next) {
         const CLayoutBlock& block = *blocks[next / segments.size()];
@@ -86,6 +91,7 @@ void RunIsolationJob(CRunnerView& view, CPathJobData& data)
                                   s.type};
             if (!Continues(last, seg.start)) {
                 LiftTool();
+                chainFirst = next;
                 if (!RunnerServeToolChangeRequest(view, requestPrompt, 1))
                     break;
                 if (!TravelTo(copy.Machine(seg.start)))
@@ -108,6 +114,10 @@ void RunIsolationJob(CRunnerView& view, CPathJobData& data)
 
     CloseLift(false);
     if (g_AbortFlag) {
+        // Stopped by a fault of the machine: Continue takes the job up with
+        // the chain that was under way.
+        if (MachineStopTold())
+            StoreProgress(static_cast<long>(chainFirst));
         RunnerAbandon(view, false);
         return;
     }

@@ -479,9 +479,11 @@ inline void ExpectEachCutOnce(const std::vector<CCutItem>& expected, const std::
 }
 
 // As above after several stops: each of `underWay` (the items under way at
-// each stop) may be cut once more.
+// each stop) may be cut once more; with `chainsAgain`, any item may (a
+// fault seen at a wait items later sends Continue back to the start of the
+// chain under way, which may have been cut).
 inline void ExpectEachCutOnceBut(const std::vector<CCutItem>& expected, const std::vector<CCutItem>& cut,
-                                 const std::vector<CCutItem>& underWay)
+                                 const std::vector<CCutItem>& underWay, bool chainsAgain = false)
 {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         int times = 0, again = 0;
@@ -490,7 +492,7 @@ inline void ExpectEachCutOnceBut(const std::vector<CCutItem>& expected, const st
         for (const CCutItem& item : underWay)
             again += Same(item, expected[i]) ? 1 : 0;
         EXPECT_GE(times, 1) << "item " << i << " of " << expected.size() << " never cut";
-        EXPECT_LE(times, 1 + again) << "item " << i << " cut again";
+        EXPECT_LE(times, 1 + again + (chainsAgain ? 1 : 0)) << "item " << i << " cut again";
     }
 }
 

@@ -333,9 +333,10 @@ TEST_P(MachineEndTest, EveryJobEndsFinishedOrWithTheMachineStoppedAndOneMessage)
 // Every end of a job that Continue takes up, and then another end while it
 // does: the operator sets the machine right, finds the controller again and
 // continues until the job is whole. Each item is cut, and none twice but the
-// ones under way at an end. By default each job meets a third of the ends
-// at one point, and the continued run the same end; ORDUNE_FAULT_MATRIX=full
-// gives every pair of ends at every point.
+// ones under way at an end, or after a fault of the machine those of the
+// chain under way. By default each job meets a third of the ends
+// and a limit switch at one point, and the continued run the same end;
+// ORDUNE_FAULT_MATRIX=full gives every pair of ends at every point.
 TEST_P(MachineEndTest, ContinueAfterAnyEndsCutsTheWholeJobOnce)
 {
     int jobIndex = 0;
@@ -353,13 +354,17 @@ TEST_P(MachineEndTest, ContinueAfterAnyEndsCutsTheWholeJobOnce)
             ++endIndex;
             if (first.end == EEnd::Completion || first.end == EEnd::WindowClosed)
                 continue;
-            if (!FullMatrix() && (endIndex + jobIndex) % 3 != 0)
+            // By default a third of the ends, and a limit switch on every
+            // job: it stops a move part way, which the job sees only at a
+            // later wait.
+            const bool limit = first.end == EEnd::LimitStop;
+            if (!FullMatrix() && (endIndex + jobIndex) % 3 != 0 && !limit)
                 continue;
             for (const CEnd& second : kEnds) {
                 if (second.end == EEnd::WindowClosed || (!FullMatrix() && second.end != first.end))
                     continue;
                 for (int fifth = 1; fifth <= 4; ++fifth) {
-                    if (!FullMatrix() && fifth != 1 + (jobIndex + endIndex) % 4)
+                    if (!FullMatrix() && fifth != (limit ? 2 : 1 + (jobIndex + endIndex) % 4))
                         continue;
                     const std::size_t point = heard * static_cast<std::size_t>(fifth) / 5;
                     const std::size_t secondPoint = heard / 5;
@@ -403,7 +408,8 @@ TEST_P(MachineEndTest, ContinueAfterAnyEndsCutsTheWholeJobOnce)
                             break;
                     }
                     m_Sim.SetEmergencyStop(false);
-                    ExpectEachCutOnceBut(expected, cut, underWay);
+                    const bool machineFault = !IsOperatorEnd(first.end) || !IsOperatorEnd(second.end);
+                    ExpectEachCutOnceBut(expected, cut, underWay, machineFault);
                 }
             }
         }
