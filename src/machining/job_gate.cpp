@@ -36,8 +36,6 @@ namespace {
 bool s_HomeAfterRunner = false;
 // The outermost runner has finished its work (TellJobDone).
 bool s_JobDone = false;
-// Continue is starting the combined job it found stopped.
-bool s_ContinuingCombined = false;
 
 const CProgramObjectReset s_Reset([] {
     s_HomeAfterRunner = false;
@@ -215,7 +213,7 @@ bool MachineIdleAndConnected()
     return g_PortState >= 0 && g_JobCode == 0 && !g_AbortFlag && JobRunnersAtWork() == 0;
 }
 
-int RunJobCommand(unsigned id, CJobContext& context)
+int RunJobCommand(unsigned id, CJobContext& context, bool resuming)
 {
     const CJobCommand* found = FindJobCommand(id);
     if (!found)
@@ -289,8 +287,8 @@ int RunJobCommand(unsigned id, CJobContext& context)
     {
         CRunnerActive active;
         // Continue takes the combined job up where it stopped: the runner's
-        // start argument 0 keeps the touched-off height a fresh start drops.
-        context.RunRunner(job.code, s_ContinuingCombined && job.code == JOB_ISOLATE_MILL ? 0u : job.runnerArg);
+        // start argument 0.
+        context.RunRunner(job.code, resuming && job.code == JOB_ISOLATE_MILL ? 0u : job.runnerArg);
     }
     // However the runner ended, the machine is left stopped unless the job
     // finished its work.
@@ -413,9 +411,7 @@ int Continue(CJobContext& context)
     // progress kept, then the milling.
     if (work == kIsolateMillWork) {
         g_IsoMillPhase = 2;
-        s_ContinuingCombined = true;
-        started |= RunJobCommand(ID_MACHINE_ISOLATE_MILL, context);
-        s_ContinuingCombined = false;
+        started |= RunJobCommand(ID_MACHINE_ISOLATE_MILL, context, true);
     }
     // The count belongs to the job it was read for: when that job did not
     // start (nothing to resume, or its gate refused), the next job command

@@ -117,8 +117,9 @@ void StopMachineForUnattendedEnd();
 // Runs the job command `id` through the gate. Returns 1 when its runner ran;
 // 0 when the gate refused, the controller never became ready, or the probe
 // test or the operator declined (then nothing is stored and the job code is
-// 0 again).
-int RunJobCommand(unsigned id, CJobContext& context);
+// 0 again). `resuming`: Continue takes the job up (the combined job's runner
+// then keeps the touched-off height a fresh start drops).
+int RunJobCommand(unsigned id, CJobContext& context, bool resuming = false);
 
 // Machine/Process/Continue: asks how many records to go back from the stored
 // progress and runs the job named by "WORK" from there. Cancel and a text

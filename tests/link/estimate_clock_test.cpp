@@ -49,20 +49,6 @@ protected:
         ViewJobTest::TearDown();
     }
 
-    // Every dialog answered: the probe device works, each tool is changed,
-    // Continue goes back no records.
-    void Answer()
-    {
-        TestHost().DropQueuedDialogs();
-        for (int i = 0; i < 16; ++i)
-            TestHost().QueueDialog([](CDialog& dlg) {
-                if (dlg.TemplateId() == IDD_PROBE_TEST)
-                    g_ProbeTestDlg.m_Success = 1;
-                if (dlg.TemplateId() == IDD_NUMBER_INPUT)
-                    dlg.Control(IDC_NI_VALUE).text = "0";
-                dlg.PressButton(IDOK);
-            });
-    }
 
     // The machine's seconds over `command`, STOP pressed once the job's
     // progress "count" reads `stopAt` (0: never).
@@ -76,7 +62,7 @@ protected:
                 g_PositionDlg.PressButton(IDC_POS_STOP);
             }
         });
-        Answer();
+        AnswerEveryDialog();
         g_AbortFlag = 0;
         Settle();
         const double before = m_Sim.MachineSeconds();

@@ -135,20 +135,6 @@ protected:
         }
     }
 
-    // The operator's answers: the probe device works, every tool is changed,
-    // and Continue goes back no records.
-    void Answer()
-    {
-        TestHost().DropQueuedDialogs();
-        for (int i = 0; i < 16; ++i)
-            TestHost().QueueDialog([](CDialog& dlg) {
-                if (dlg.TemplateId() == IDD_PROBE_TEST)
-                    g_ProbeTestDlg.m_Success = 1;
-                if (dlg.TemplateId() == IDD_NUMBER_INPUT)
-                    dlg.Control(IDC_NI_VALUE).text = "0";
-                dlg.PressButton(IDOK);
-            });
-    }
 
     std::vector<CItem> CutSoFar(const CJobCase& job)
     {
@@ -210,7 +196,7 @@ protected:
         m_Sim.ClearLog();
         m_Sim.ClearDrilledPositions();
         m_Sim.ClearToolPath();
-        Answer();
+        AnswerEveryDialog();
         CommandRouter().Dispatch(job.command);
     }
 
@@ -313,7 +299,7 @@ TEST_P(JobInterruptionTest, HomeOrAMoveThatNeverEndsStopsTheJobAndContinueCutsTh
                     CommandRouter().Dispatch(ID_MACHINE_HOME);
                     EXPECT_EQ(g_AbortFlag, 0);
                 }
-                Answer();
+                AnswerEveryDialog();
                 boxes = TestHost().BoxTexts().size();
                 EXPECT_TRUE(CommandRouter().Dispatch(ID_MACHINE_CONTINUE));
                 EXPECT_EQ(g_AbortFlag, 0);

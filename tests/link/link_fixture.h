@@ -7,6 +7,9 @@
 #include "controller_simulator.h"
 #include "driven_line.h"
 #include "link/link_state.h"
+#include "machining/number_input_dlg.h"
+#include "machining/probe_test_dlg.h"
+#include "resource_ids.h"
 #include "settings/system_settings_dlg.h"
 #include "support/scripted_host.h"
 
@@ -78,3 +81,18 @@ protected:
     CDrivenLine m_Line{TestHost()};
     CControllerSimulator m_Sim;
 };
+
+// Every dialog of a job answered as the operator who wants it done: the
+// probe device works, each tool is changed, Continue goes back no records.
+inline void AnswerEveryDialog()
+{
+    TestHost().DropQueuedDialogs();
+    for (int i = 0; i < 16; ++i)
+        TestHost().QueueDialog([](CDialog& dlg) {
+            if (dlg.TemplateId() == IDD_PROBE_TEST)
+                g_ProbeTestDlg.m_Success = 1;
+            if (dlg.TemplateId() == IDD_NUMBER_INPUT)
+                dlg.Control(IDC_NI_VALUE).text = "0";
+            dlg.PressButton(IDOK);
+        });
+}
